@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The icon font that stands for the app's symbol names.
+namespace SymbolFont {
+
+// Loads the font into the application; returns its family, or "" when the file is missing.
+QString load();
+
+} // namespace SymbolFont

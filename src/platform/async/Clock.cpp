@@ -1,0 +1,6 @@
+#include "Clock.h"
+
+SystemClock &SystemClock::shared() {
+    static SystemClock clock;
+    return clock;
+}

@@ -1,0 +1,76 @@
+#include "QmlHarness.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QTest>
+
+QmlHarness::QmlHarness() : m_engine(std::make_unique<QQmlEngine>()) {}
+
+QmlHarness::~QmlHarness() {
+    delete m_root;
+    m_root = nullptr;
+    m_ownedWindow.reset();
+}
+
+QObject *QmlHarness::load(const QUrl &url, const QVariantMap &initialProperties, QSize size) {
+    QQmlComponent component(m_engine.get(), url);
+    return finish(component, initialProperties, size);
+}
+
+QObject *QmlHarness::loadData(const QByteArray &qml, const QVariantMap &initialProperties, QSize size) {
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Inline.qml")));
+    return finish(component, initialProperties, size);
+}
+
+QObject *QmlHarness::finish(QQmlComponent &component, const QVariantMap &initialProperties, QSize size) {
+    m_errors.clear();
+    if (component.isError()) {
+        for (const auto &error : component.errors()) {
+            m_errors.append(error.toString());
+        }
+        return nullptr;
+    }
+    QObject *object = component.createWithInitialProperties(initialProperties);
+    if (!object) {
+        for (const auto &error : component.errors()) {
+            m_errors.append(error.toString());
+        }
+        return nullptr;
+    }
+    m_root = object;
+    if (auto *window = qobject_cast<QQuickWindow *>(object)) {
+        m_window = window;
+        if (size.isValid() && window->width() <= 0) {
+            window->resize(size);
+        }
+    } else if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        m_ownedWindow = std::make_unique<QQuickWindow>();
+        m_window = m_ownedWindow.get();
+        m_window->resize(size);
+        item->setParentItem(m_window->contentItem());
+        item->setSize(size);
+    }
+    if (m_window) {
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window, 2000)) {
+            m_errors.append(QStringLiteral("window was not exposed"));
+        }
+    }
+    return object;
+}
+
+QString QmlHarness::grab(const QString &name) {
+    if (!m_window) {
+        return {};
+    }
+    const QImage image = m_window->grabWindow();
+    if (image.isNull()) {
+        return {};
+    }
+    const QString dir = QStringLiteral(CORVANE_SCREENS_DIR);
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    return image.save(path) ? path : QString();
+}
