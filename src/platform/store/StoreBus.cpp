@@ -1,0 +1,6 @@
+#include "StoreBus.h"
+
+StoreBus *StoreBus::instance() {
+    static StoreBus bus;
+    return &bus;
+}
