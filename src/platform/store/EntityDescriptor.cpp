@@ -80,7 +80,7 @@ int EntityDescriptor::relationIndex(QStringView name) const {
 int EntityDescriptor::requireAttribute(QStringView name) const {
     const int index = attributeIndex(name);
     if (index < 0) {
-        throw StoreError(StoreError::Kind::Usage, m_name + QStringLiteral(" has no attribute ") + name);
+        throw StoreError(StoreError::Kind::Usage, m_name + QStringLiteral(" has no attribute ") + name.toString());
     }
     return index;
 }
@@ -88,7 +88,7 @@ int EntityDescriptor::requireAttribute(QStringView name) const {
 int EntityDescriptor::requireRelation(QStringView name) const {
     const int index = relationIndex(name);
     if (index < 0) {
-        throw StoreError(StoreError::Kind::Usage, m_name + QStringLiteral(" has no relation ") + name);
+        throw StoreError(StoreError::Kind::Usage, m_name + QStringLiteral(" has no relation ") + name.toString());
     }
     return index;
 }

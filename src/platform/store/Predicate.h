@@ -66,6 +66,9 @@ private:
 
 struct SortDescriptor {
     enum Order { Ascending, Descending };
+    SortDescriptor(QString attributeName, Order sortOrder = Ascending, bool localizedCompare = false)
+        : attribute(std::move(attributeName)), order(sortOrder), localized(localizedCompare) {}
+
     QString attribute;
     Order order = Ascending;
     // Compare text with the user's locale (QCollator). Such a sort runs in
@@ -77,6 +80,11 @@ struct SortDescriptor {
 // (absent values first when ascending, last when descending; ties in
 // insertion order), skipping `offset` rows and returning at most `limit`.
 struct FetchDescriptor {
+    FetchDescriptor() = default;
+    FetchDescriptor(Predicate filter, QList<SortDescriptor> sort = {}, std::optional<qint64> fetchLimit = {},
+                    qint64 fetchOffset = 0)
+        : predicate(std::move(filter)), sortBy(std::move(sort)), limit(fetchLimit), offset(fetchOffset) {}
+
     Predicate predicate;
     QList<SortDescriptor> sortBy;
     std::optional<qint64> limit;

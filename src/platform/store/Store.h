@@ -2,10 +2,11 @@
 
 // The app's object store: entities kept in SQLite, used through contexts.
 //
-//   // Declare an entity (see StoreEntity.h for the field-list syntax):
-//   #define TASK_FIELDS(F)                                            \
-//       F(Required, Uuid, id, setId, "id", Store::Unique)             \
-//       F(Required, Text, title, setTitle, "title", Store::Folded)    \
+//   // Declare an entity (see StoreEntity.h for the field-list syntax; the
+//   // lines of the field list end with backslashes):
+//   #define TASK_FIELDS(F)
+//       F(Required, Uuid, id, setId, "id", Store::Unique)
+//       F(Required, Text, title, setTitle, "title", Store::Folded)
 //       F(Optional, Bool, isCompleted, setIsCompleted, "isCompleted", Store::NoFlags)
 //   class Task : public StoreObject {
 //       Q_OBJECT

@@ -103,7 +103,9 @@ void StoreContainer::createTables() {
 
     for (const auto accessor : m_schema.entities) {
         const EntityDescriptor &entity = accessor();
-        QStringList columns{QStringLiteral("pk INTEGER PRIMARY KEY")};
+        // AUTOINCREMENT: a key is never reused, so an identity map elsewhere never
+        // mistakes a new record for a deleted one.
+        QStringList columns{QStringLiteral("pk INTEGER PRIMARY KEY AUTOINCREMENT")};
         QStringList statements;
         for (int i = 0; i < entity.attributes().size(); ++i) {
             const auto &attribute = entity.attributes()[i];

@@ -16,11 +16,11 @@
 // saved. An Optional field reads and writes std::optional<T> in C++ and a
 // QVariant property in QML (undefined when absent); it starts absent.
 //
-// Header:
+// Header (in real code each line of the field list ends with a backslash):
 //   class NoteTask;
-//   #define NOTE_FIELDS(F)                                              \
-//       F(Required, Uuid, id, setId, "id", Store::Unique)               \
-//       F(Required, Text, title, setTitle, "title", Store::Folded)      \
+//   #define NOTE_FIELDS(F)
+//       F(Required, Uuid, id, setId, "id", Store::Unique)
+//       F(Required, Text, title, setTitle, "title", Store::Folded)
 //       F(Optional, Bool, isTrashed, setIsTrashed, "isDeleted", Store::NoFlags)
 //   class Note : public StoreObject {
 //       Q_OBJECT

@@ -71,7 +71,7 @@ const RelationDescriptor &StoreObject::checkedRelation(int relation, bool toMany
 
 StoreObject *StoreObject::relatedObject(int relation) const {
     checkedRelation(relation, false);
-    auto &state = const_cast<RelationState &>(m_relations[relation]);
+    auto &state = const_cast<StoreObject *>(this)->m_relations[relation];
     if (!state.loaded) {
         const auto &target = m_entity->relations()[relation].target();
         state.one = state.onePk > 0 && m_context ? m_context->loadObject(target, state.onePk) : nullptr;
@@ -98,7 +98,7 @@ std::optional<QList<StoreObject *>> StoreObject::relatedObjects(int relation) co
 }
 
 void StoreObject::ensureLoaded(int relation) const {
-    auto &state = const_cast<RelationState &>(m_relations[relation]);
+    auto &state = const_cast<StoreObject *>(this)->m_relations[relation];
     if (state.loaded) {
         return;
     }
@@ -154,11 +154,11 @@ void StoreObject::setRelatedObject(int relation, StoreObject *target) {
 
 void StoreObject::addChild(int relation, StoreObject *child) {
     ensureLoaded(relation);
-    auto &state = m_relations[relation];
-    if (state.many && state.many->contains(child)) {
+    if (m_relations[relation].many && m_relations[relation].many->contains(child)) {
         return;
     }
-    willChange();
+    willChange(); // snapshots share data with m_relations: take references only after this
+    auto &state = m_relations[relation];
     if (!state.many) {
         state.many.emplace();
     }
@@ -168,12 +168,11 @@ void StoreObject::addChild(int relation, StoreObject *child) {
 
 void StoreObject::removeChild(int relation, StoreObject *child) {
     ensureLoaded(relation);
-    auto &state = m_relations[relation];
-    if (!state.many || !state.many->contains(child)) {
+    if (!m_relations[relation].many || !m_relations[relation].many->contains(child)) {
         return;
     }
     willChange();
-    state.many->removeAll(child);
+    m_relations[relation].many->removeAll(child);
     notify(m_entity->relations()[relation].notifySignal);
 }
 
