@@ -80,7 +80,8 @@ int EntityDescriptor::relationIndex(QStringView name) const {
 int EntityDescriptor::requireAttribute(QStringView name) const {
     const int index = attributeIndex(name);
     if (index < 0) {
-        throw StoreError(StoreError::Kind::Usage, m_name + QStringLiteral(" has no attribute ") + name.toString());
+        throw StoreError(StoreError::Kind::Usage,
+                         m_name + QStringLiteral(" has no attribute ") + name.toString());
     }
     return index;
 }
@@ -88,7 +89,8 @@ int EntityDescriptor::requireAttribute(QStringView name) const {
 int EntityDescriptor::requireRelation(QStringView name) const {
     const int index = relationIndex(name);
     if (index < 0) {
-        throw StoreError(StoreError::Kind::Usage, m_name + QStringLiteral(" has no relation ") + name.toString());
+        throw StoreError(StoreError::Kind::Usage,
+                         m_name + QStringLiteral(" has no relation ") + name.toString());
     }
     return index;
 }
@@ -102,8 +104,8 @@ int EntityDescriptor::inverseIndex(int relation) const {
     const int inverse = target.relationIndex(descriptor.inverse);
     if (inverse < 0 || target.relations()[inverse].inverse != descriptor.name ||
         &target.relations()[inverse].target() != this) {
-        throw StoreError(StoreError::Kind::Usage,
-                         m_name + QStringLiteral(".") + descriptor.name + QStringLiteral(" has no matching inverse"));
+        throw StoreError(StoreError::Kind::Usage, m_name + QStringLiteral(".") + descriptor.name +
+                                                      QStringLiteral(" has no matching inverse"));
     }
     return inverse;
 }

@@ -23,8 +23,8 @@ enum Flag : unsigned {
 };
 
 struct AttributeDescriptor {
-    QString name;      // field and QML property name
-    QString column;    // stored name (may differ from `name` for a renamed field)
+    QString name;   // field and QML property name
+    QString column; // stored name (may differ from `name` for a renamed field)
     Kind kind = Kind::Text;
     bool optional = false; // absent (NULL) allowed; starts absent on a new object
     unsigned flags = NoFlags;
@@ -44,7 +44,7 @@ struct RelationDescriptor {
     QString name;
     Cardinality cardinality = Cardinality::ToOne;
     EntityAccessor target = nullptr;
-    QString inverse;                           // the relation of the other side
+    QString inverse;                             // the relation of the other side
     DeleteRule deleteRule = DeleteRule::Nullify; // to-many only
     int notifySignal = -1;
 
@@ -86,7 +86,7 @@ public:
     // Index of the inverse relation in the target entity; -1 when none is named.
     int inverseIndex(int relation) const;
 
-    QString sideTable(int attribute) const;   // table of an External attribute
+    QString sideTable(int attribute) const;    // table of an External attribute
     QString foldedColumn(int attribute) const; // shadow column of a Folded attribute
 
 private:

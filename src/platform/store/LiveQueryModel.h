@@ -23,8 +23,8 @@ public:
         FirstFieldRole,                // FirstFieldRole + attribute index: that field's value
     };
 
-    LiveQueryModel(StoreContext *context, const Store::EntityDescriptor &entity, Store::FetchDescriptor descriptor,
-                   QObject *parent = nullptr);
+    LiveQueryModel(StoreContext *context, const Store::EntityDescriptor &entity,
+                   Store::FetchDescriptor descriptor, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

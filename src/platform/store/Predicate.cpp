@@ -7,8 +7,24 @@
 namespace Store {
 
 struct Predicate::Node {
-    enum class Op { All, Equals, NotEquals, Less, LessOrEqual, Greater, GreaterOrEqual,
-                    IsTrue, IsNotTrue, IsNull, IsNotNull, Contains, RelatedTo, And, Or, Not };
+    enum class Op {
+        All,
+        Equals,
+        NotEquals,
+        Less,
+        LessOrEqual,
+        Greater,
+        GreaterOrEqual,
+        IsTrue,
+        IsNotTrue,
+        IsNull,
+        IsNotNull,
+        Contains,
+        RelatedTo,
+        And,
+        Or,
+        Not
+    };
     Op op = Op::All;
     QString name;
     QVariant value;
@@ -34,17 +50,20 @@ std::shared_ptr<const Predicate::Node> leaf(Op op, const QString &name, const QV
     return node;
 }
 
-void render(const Predicate::Node &node, const EntityDescriptor &entity, const KeyOf &keyOf, Predicate::Sql &out) {
+void render(const Predicate::Node &node, const EntityDescriptor &entity, const KeyOf &keyOf,
+            Predicate::Sql &out) {
     auto attribute = [&]() -> const AttributeDescriptor & {
         const auto &descriptor = entity.attributes()[entity.requireAttribute(node.name)];
         if (descriptor.flags & External) {
-            throw StoreError(StoreError::Kind::Usage, QStringLiteral("external attributes cannot be filtered"));
+            throw StoreError(StoreError::Kind::Usage,
+                             QStringLiteral("external attributes cannot be filtered"));
         }
         return descriptor;
     };
     auto compare = [&](const char *sqlOp) {
         const auto &descriptor = attribute();
-        const QVariant bound = Values::toColumn(descriptor.kind, Values::normalized(descriptor.kind, true, node.value));
+        const QVariant bound =
+            Values::toColumn(descriptor.kind, Values::normalized(descriptor.kind, true, node.value));
         if (bound.isNull()) {
             out.where += QStringLiteral("0"); // nothing compares with an absent value
             return;
@@ -58,7 +77,8 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
         return;
     case Op::Equals: {
         const auto &descriptor = attribute();
-        const QVariant bound = Values::toColumn(descriptor.kind, Values::normalized(descriptor.kind, true, node.value));
+        const QVariant bound =
+            Values::toColumn(descriptor.kind, Values::normalized(descriptor.kind, true, node.value));
         if (bound.isNull()) {
             out.where += quoted(descriptor.column) + QStringLiteral(" IS NULL");
             return;
@@ -69,7 +89,8 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
     }
     case Op::NotEquals: {
         const auto &descriptor = attribute();
-        const QVariant bound = Values::toColumn(descriptor.kind, Values::normalized(descriptor.kind, true, node.value));
+        const QVariant bound =
+            Values::toColumn(descriptor.kind, Values::normalized(descriptor.kind, true, node.value));
         if (bound.isNull()) {
             out.where += quoted(descriptor.column) + QStringLiteral(" IS NOT NULL");
             return;
@@ -104,10 +125,12 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
     case Op::Contains: {
         const int index = entity.requireAttribute(node.name);
         if (!(entity.attributes()[index].flags & Folded)) {
-            throw StoreError(StoreError::Kind::Usage, node.name + QStringLiteral(" is not a folded attribute"));
+            throw StoreError(StoreError::Kind::Usage,
+                             node.name + QStringLiteral(" is not a folded attribute"));
         }
         // instr() has no wildcards, so % and _ in the needle are ordinary characters.
-        out.where += QStringLiteral("instr(") + quoted(entity.foldedColumn(index)) + QStringLiteral(", ?) > 0");
+        out.where +=
+            QStringLiteral("instr(") + quoted(entity.foldedColumn(index)) + QStringLiteral(", ?) > 0");
         out.values.append(Values::folded(node.value.toString()));
         return;
     }
@@ -115,7 +138,8 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
         const int index = entity.requireRelation(node.name);
         const auto &relation = entity.relations()[index];
         if (relation.toMany()) {
-            throw StoreError(StoreError::Kind::Usage, node.name + QStringLiteral(" is not a to-one relation"));
+            throw StoreError(StoreError::Kind::Usage,
+                             node.name + QStringLiteral(" is not a to-one relation"));
         }
         const auto key = node.object ? keyOf(node.object.data()) : std::nullopt;
         if (!key) {

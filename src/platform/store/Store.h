@@ -35,9 +35,8 @@
 //   // Fetch:
 //   Store::FetchDescriptor page;
 //   page.predicate = Store::Predicate::isNotTrue("isTrashed") && Store::Predicate::contains("title", text);
-//   page.sortBy = {{"lastEdited", Store::SortDescriptor::Descending}, {"timestamp", Store::SortDescriptor::Descending}};
-//   page.limit = 30;
-//   QList<Note *> notes = context.fetch<Note>(page);
+//   page.sortBy = {{"lastEdited", Store::SortDescriptor::Descending}, {"timestamp",
+//   Store::SortDescriptor::Descending}}; page.limit = 30; QList<Note *> notes = context.fetch<Note>(page);
 //   qint64 total = context.fetchCount<Note>(page);
 //
 //   // React to saves anywhere in the process:

@@ -95,7 +95,9 @@ QSqlQuery StoreContainer::execute(const QString &sql, const QVariantList &values
 }
 
 void StoreContainer::createTables() {
-    const auto run = [this](const QString &sql) { execute(sql, {}, StoreError::Kind::Open); };
+    const auto run = [this](const QString &sql) {
+        execute(sql, {}, StoreError::Kind::Open);
+    };
     // A file that is not a database fails here, on its first read.
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
     run(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -136,9 +138,9 @@ void StoreContainer::createTables() {
             const int inverse = entity.inverseIndex(i);
             if (relation.toMany()) {
                 if (inverse < 0) {
-                    throw StoreError(StoreError::Kind::Open,
-                                     entity.name() + QStringLiteral(".") + relation.name +
-                                         QStringLiteral(" needs an inverse to-one"));
+                    throw StoreError(StoreError::Kind::Open, entity.name() + QStringLiteral(".") +
+                                                                 relation.name +
+                                                                 QStringLiteral(" needs an inverse to-one"));
                 }
                 continue;
             }

@@ -73,7 +73,8 @@ void StoreContext::checkThread() const {
 
 void StoreContext::checkEntity(const EntityDescriptor &entity) const {
     if (!m_container->hasEntity(entity)) {
-        throw StoreError(StoreError::Kind::Usage, entity.name() + QStringLiteral(" is not in this store's schema"));
+        throw StoreError(StoreError::Kind::Usage,
+                         entity.name() + QStringLiteral(" is not in this store's schema"));
     }
 }
 
@@ -107,7 +108,8 @@ void StoreContext::insert(StoreObject *object) {
     case StoreObject::State::Managed:
         return;
     case StoreObject::State::Removed:
-        throw StoreError(StoreError::Kind::Usage, QStringLiteral("a deleted record cannot be inserted again"));
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("a deleted record cannot be inserted again"));
     case StoreObject::State::Deleted:
         m_deleted.removeOne(object);
         object->m_state = StoreObject::State::Managed;
@@ -206,7 +208,8 @@ QString StoreContext::selectColumns(const EntityDescriptor &entity) const {
     return columns.join(QStringLiteral(", "));
 }
 
-StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSqlQuery &row, const Keys &keys) {
+StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSqlQuery &row,
+                                       const Keys &keys) {
     const qint64 pk = row.value(0).toLongLong();
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         if (it.value() == pk && &it.key()->entity() == &entity) {
@@ -251,7 +254,8 @@ StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSq
 
 QString StoreContext::whereClause(const EntityDescriptor &entity, const FetchDescriptor &descriptor,
                                   const Keys &keys, QVariantList &values) const {
-    const auto sql = descriptor.predicate.compile(entity, [&](StoreObject *object) { return keyOf(object, keys); });
+    const auto sql =
+        descriptor.predicate.compile(entity, [&](StoreObject *object) { return keyOf(object, keys); });
     values.append(sql.values);
     return sql.where;
 }
@@ -259,8 +263,9 @@ QString StoreContext::whereClause(const EntityDescriptor &entity, const FetchDes
 QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const FetchDescriptor &descriptor,
                                           const Keys &keys) {
     QVariantList values;
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                      .arg(selectColumns(entity), quoted(entity.name()), whereClause(entity, descriptor, keys, values));
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(selectColumns(entity), quoted(entity.name()), whereClause(entity, descriptor, keys, values));
     const bool inMemorySort = std::any_of(descriptor.sortBy.begin(), descriptor.sortBy.end(),
                                           [](const SortDescriptor &sort) { return sort.localized; });
     QList<int> sortAttributes;
@@ -385,9 +390,9 @@ StoreObject *StoreContext::loadObject(const EntityDescriptor &entity, qint64 pk)
     if (auto *object = m_registry.value(&entity).value(pk)) {
         return object;
     }
-    QSqlQuery query =
-        m_container->execute(QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(selectColumns(entity), quoted(entity.name())),
-                             {pk}, StoreError::Kind::Fetch);
+    QSqlQuery query = m_container->execute(
+        QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(selectColumns(entity), quoted(entity.name())),
+        {pk}, StoreError::Kind::Fetch);
     return query.next() ? materialize(entity, query, {}) : nullptr;
 }
 
@@ -442,8 +447,9 @@ void StoreContext::writeInsert(StoreObject *object, Keys &keys) {
         values.append(Values::toColumn(attribute.kind, object->m_values[i]));
         if (attribute.flags & Folded) {
             columns.append(quoted(entity.foldedColumn(i)));
-            values.append(object->m_values[i].isNull() ? QVariant()
-                                                       : QVariant(Values::folded(object->m_values[i].toString())));
+            values.append(object->m_values[i].isNull()
+                              ? QVariant()
+                              : QVariant(Values::folded(object->m_values[i].toString())));
         }
         if ((attribute.flags & Unique) && conflict.isEmpty()) {
             conflict = quoted(attribute.column);
@@ -457,8 +463,9 @@ void StoreContext::writeInsert(StoreObject *object, Keys &keys) {
             values.append(key ? QVariant(*key) : QVariant());
         }
     }
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(entity.name()), columns.join(QStringLiteral(", ")), placeholders(columns.size()));
+    QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(entity.name()), columns.join(QStringLiteral(", ")), placeholders(columns.size()));
     if (!conflict.isEmpty()) {
         // A record with the same unique value is updated in place, never
         // replaced: replacing would delete it and cascade to its children.
@@ -466,7 +473,8 @@ void StoreContext::writeInsert(StoreObject *object, Keys &keys) {
         for (const auto &column : columns) {
             assignments.append(column + QStringLiteral(" = excluded.") + column);
         }
-        sql += QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2").arg(conflict, assignments.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2")
+                   .arg(conflict, assignments.join(QStringLiteral(", ")));
     }
     sql += QStringLiteral(" RETURNING pk");
     qint64 pk = 0;
@@ -494,8 +502,8 @@ void StoreContext::writeUpdate(StoreObject *object, const StoreObject::Snapshot 
     for (int i = 0; i < attributes.size(); ++i) {
         const auto &attribute = attributes[i];
         const QVariant &now = object->m_values[i];
-        const bool changed = object->m_loaded[i] &&
-                             (!before.loaded[i] || now != before.values[i] || now.isNull() != before.values[i].isNull());
+        const bool changed = object->m_loaded[i] && (!before.loaded[i] || now != before.values[i] ||
+                                                     now.isNull() != before.values[i].isNull());
         if (!changed) {
             continue;
         }
@@ -539,19 +547,21 @@ void StoreContext::writePending(Keys &keys) {
     // Inserts, parents before the children that point at them.
     QList<StoreObject *> remaining = m_inserted;
     while (!remaining.isEmpty()) {
-        const auto ready = std::stable_partition(remaining.begin(), remaining.end(), [&](StoreObject *object) {
-            const auto &relations = object->entity().relations();
-            for (int i = 0; i < relations.size(); ++i) {
-                StoreObject *target = object->m_relations[i].one.data();
-                if (!relations[i].toMany() && target && target->m_state == StoreObject::State::Inserted &&
-                    !keys.contains(target)) {
-                    return false;
+        const auto ready =
+            std::stable_partition(remaining.begin(), remaining.end(), [&](StoreObject *object) {
+                const auto &relations = object->entity().relations();
+                for (int i = 0; i < relations.size(); ++i) {
+                    StoreObject *target = object->m_relations[i].one.data();
+                    if (!relations[i].toMany() && target && target->m_state == StoreObject::State::Inserted &&
+                        !keys.contains(target)) {
+                        return false;
+                    }
                 }
-            }
-            return true;
-        });
+                return true;
+            });
         if (ready == remaining.begin()) {
-            throw StoreError(StoreError::Kind::Save, QStringLiteral("new objects refer to each other in a cycle"));
+            throw StoreError(StoreError::Kind::Save,
+                             QStringLiteral("new objects refer to each other in a cycle"));
         }
         for (auto it = remaining.begin(); it != ready; ++it) {
             writeInsert(*it, keys);
@@ -565,8 +575,9 @@ void StoreContext::writePending(Keys &keys) {
         }
     }
     for (auto *object : m_deleted) {
-        m_container->execute(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(object->entity().name())),
-                             {object->m_pk}, StoreError::Kind::Save);
+        m_container->execute(
+            QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(object->entity().name())),
+            {object->m_pk}, StoreError::Kind::Save);
     }
 }
 

@@ -38,19 +38,18 @@ public:
     // parents' lists. A pending insert is simply dropped.
     void remove(StoreObject *object);
 
-    QList<StoreObject *> fetch(const Store::EntityDescriptor &entity, const Store::FetchDescriptor &descriptor = {});
+    QList<StoreObject *> fetch(const Store::EntityDescriptor &entity,
+                               const Store::FetchDescriptor &descriptor = {});
     qint64 fetchCount(const Store::EntityDescriptor &entity, const Store::FetchDescriptor &descriptor = {});
 
-    template <typename T>
-    QList<T *> fetch(const Store::FetchDescriptor &descriptor = {}) {
+    template <typename T> QList<T *> fetch(const Store::FetchDescriptor &descriptor = {}) {
         QList<T *> result;
         for (auto *object : fetch(T::entityDescriptor(), descriptor)) {
             result.append(static_cast<T *>(object));
         }
         return result;
     }
-    template <typename T>
-    qint64 fetchCount(const Store::FetchDescriptor &descriptor = {}) {
+    template <typename T> qint64 fetchCount(const Store::FetchDescriptor &descriptor = {}) {
         return fetchCount(T::entityDescriptor(), descriptor);
     }
 
@@ -84,8 +83,8 @@ private:
     QString selectColumns(const Store::EntityDescriptor &entity) const;
     QString whereClause(const Store::EntityDescriptor &entity, const Store::FetchDescriptor &descriptor,
                         const Keys &keys, QVariantList &values) const;
-    QList<StoreObject *> select(const Store::EntityDescriptor &entity, const Store::FetchDescriptor &descriptor,
-                                const Keys &keys);
+    QList<StoreObject *> select(const Store::EntityDescriptor &entity,
+                                const Store::FetchDescriptor &descriptor, const Keys &keys);
     StoreObject *materialize(const Store::EntityDescriptor &entity, const QSqlQuery &row, const Keys &keys);
     void writePending(Keys &keys);
     void writeInsert(StoreObject *object, Keys &keys);

@@ -9,7 +9,8 @@
 
 using namespace Store;
 
-StoreObject::StoreObject(const EntityDescriptor &entity, QObject *parent) : QObject(parent), m_entity(&entity) {
+StoreObject::StoreObject(const EntityDescriptor &entity, QObject *parent)
+    : QObject(parent), m_entity(&entity) {
     const auto &attributes = entity.attributes();
     m_values.reserve(attributes.size());
     for (const auto &attribute : attributes) {
@@ -35,13 +36,15 @@ bool StoreObject::isSameRecord(const StoreObject *other) const {
 }
 
 bool StoreObject::hasUnsavedChanges() const {
-    return m_context && (m_state == State::Inserted || m_state == State::Deleted || m_context->hasSnapshot(this));
+    return m_context &&
+           (m_state == State::Inserted || m_state == State::Deleted || m_context->hasSnapshot(this));
 }
 
 QVariant StoreObject::fieldValue(int attribute) const {
     if (!m_loaded[attribute]) {
         auto *self = const_cast<StoreObject *>(this);
-        self->m_values[attribute] = m_context && m_pk > 0 ? m_context->loadExternal(self, attribute) : QVariant();
+        self->m_values[attribute] =
+            m_context && m_pk > 0 ? m_context->loadExternal(self, attribute) : QVariant();
         self->m_loaded[attribute] = true;
     }
     return m_values[attribute];
@@ -117,7 +120,8 @@ void StoreObject::linkContexts(StoreObject *other) {
         return;
     }
     if (m_context && other->m_context) {
-        throw StoreError(StoreError::Kind::Usage, QStringLiteral("objects of two contexts cannot be related"));
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("objects of two contexts cannot be related"));
     }
     if (m_context) {
         m_context->insert(other);
@@ -129,8 +133,8 @@ void StoreObject::linkContexts(StoreObject *other) {
 void StoreObject::setRelatedObject(int relation, StoreObject *target) {
     const auto &descriptor = checkedRelation(relation, false);
     if (target && &target->entity() != &descriptor.target()) {
-        throw StoreError(StoreError::Kind::Usage, descriptor.name + QStringLiteral(" cannot hold ") +
-                                                      target->entity().name());
+        throw StoreError(StoreError::Kind::Usage,
+                         descriptor.name + QStringLiteral(" cannot hold ") + target->entity().name());
     }
     StoreObject *current = relatedObject(relation);
     if (current == target) {
@@ -182,8 +186,8 @@ void StoreObject::appendRelated(int relation, StoreObject *child) {
         return;
     }
     if (&child->entity() != &descriptor.target()) {
-        throw StoreError(StoreError::Kind::Usage, descriptor.name + QStringLiteral(" cannot hold ") +
-                                                      child->entity().name());
+        throw StoreError(StoreError::Kind::Usage,
+                         descriptor.name + QStringLiteral(" cannot hold ") + child->entity().name());
     }
     child->setRelatedObject(m_entity->inverseIndex(relation), this);
     addChild(relation, child); // also when the child already pointed here
@@ -195,7 +199,8 @@ void StoreObject::setRelatedObjects(int relation, const std::optional<QList<Stor
     const QList<StoreObject *> wanted = objects.value_or(QList<StoreObject *>());
     for (auto *child : wanted) {
         if (!child || &child->entity() != &descriptor.target()) {
-            throw StoreError(StoreError::Kind::Usage, descriptor.name + QStringLiteral(" cannot hold this object"));
+            throw StoreError(StoreError::Kind::Usage,
+                             descriptor.name + QStringLiteral(" cannot hold this object"));
         }
     }
     for (auto *child : relatedObjects(relation).value_or(QList<StoreObject *>())) {
@@ -248,8 +253,8 @@ void StoreObject::restore(const Snapshot &snapshot) {
     for (int i = 0; i < relations.size(); ++i) {
         const auto &before = snapshot.relations[i];
         auto &now = m_relations[i];
-        const bool changed = now.loaded != before.loaded || now.one != before.one || now.onePk != before.onePk ||
-                             now.many != before.many;
+        const bool changed = now.loaded != before.loaded || now.one != before.one ||
+                             now.onePk != before.onePk || now.many != before.many;
         now = before;
         if (changed) {
             notify(relations[i].notifySignal);

@@ -44,12 +44,8 @@ public:
     QVariant fieldValue(int attribute) const;
     void setFieldValue(int attribute, const QVariant &value);
 
-    template <typename T>
-    T requiredValue(int attribute) const {
-        return fieldValue(attribute).value<T>();
-    }
-    template <typename T>
-    std::optional<T> optionalValue(int attribute) const {
+    template <typename T> T requiredValue(int attribute) const { return fieldValue(attribute).value<T>(); }
+    template <typename T> std::optional<T> optionalValue(int attribute) const {
         const QVariant value = fieldValue(attribute);
         return value.isNull() ? std::nullopt : std::optional<T>(value.value<T>());
     }

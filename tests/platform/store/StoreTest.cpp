@@ -1,5 +1,5 @@
-#include "TestEntities.h"
 #include "platform/store/Store.h"
+#include "TestEntities.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -144,7 +144,8 @@ TEST_F(StoreTest, EveryKindRoundTripsThroughTheFile) {
             const QVariant expected = written->fieldValue(i);
             const QVariant actual = found[0]->fieldValue(i);
             EXPECT_EQ(actual, expected) << written->entity().attributes()[i].name.toStdString();
-            EXPECT_EQ(actual.isNull(), expected.isNull()) << written->entity().attributes()[i].name.toStdString();
+            EXPECT_EQ(actual.isNull(), expected.isNull())
+                << written->entity().attributes()[i].name.toStdString();
         }
     }
 }
@@ -228,11 +229,27 @@ TEST_F(StoreTest, RollbackDiscardsInsertDeleteAndChange) {
         const char *name;
         std::function<void()> change;
     } cases[] = {
-        {"insert", [&] { m_context.insert(newNote(QStringLiteral("Unsaved"))); }},
-        {"delete note", [&] { m_context.remove(note); }},
-        {"delete task", [&] { m_context.remove(task); }},
-        {"field change", [&] { note->setTitle(QStringLiteral("Changed")); note->setTagName(QStringLiteral("x")); }},
-        {"relation change", [&] { task->setNote(nullptr); }},
+        {"insert",
+         [&] {
+             m_context.insert(newNote(QStringLiteral("Unsaved")));
+         }},
+        {"delete note",
+         [&] {
+             m_context.remove(note);
+         }},
+        {"delete task",
+         [&] {
+             m_context.remove(task);
+         }},
+        {"field change",
+         [&] {
+             note->setTitle(QStringLiteral("Changed"));
+             note->setTagName(QStringLiteral("x"));
+         }},
+        {"relation change",
+         [&] {
+             task->setNote(nullptr);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,9 +287,18 @@ TEST_F(StoreTest, BothSidesOfARelationStayInStep) {
         const char *name;
         std::function<void(TestNote *, TestTask *)> link;
     } cases[] = {
-        {"child sets parent", [](TestNote *n, TestTask *t) { t->setNote(n); }},
-        {"parent appends child", [](TestNote *n, TestTask *t) { n->appendTask(t); }},
-        {"parent sets list", [](TestNote *n, TestTask *t) { n->setTasks(QList<TestTask *>{t}); }},
+        {"child sets parent",
+         [](TestNote *n, TestTask *t) {
+             t->setNote(n);
+         }},
+        {"parent appends child",
+         [](TestNote *n, TestTask *t) {
+             n->appendTask(t);
+         }},
+        {"parent sets list",
+         [](TestNote *n, TestTask *t) {
+             n->setTasks(QList<TestTask *>{t});
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,14 +426,10 @@ TEST_F(StoreTest, ContainsFoldsCaseAndAccentsAndTakesWildcardsLiterally) {
         const char *search;
         QStringList titles;
     } cases[] = {
-        {"cafe creme", {QStringLiteral("Café Crème")}},
-        {"CRÉME", {QStringLiteral("Café Crème")}},
-        {"%", {QStringLiteral("100% sure")}},
-        {"0%", {QStringLiteral("100% sure")}},
-        {"_", {QStringLiteral("under_score")}},
-        {"r_s", {QStringLiteral("under_score")}},
-        {"underscore", {QStringLiteral("UNDERSCORE")}},
-        {"'; DROP TABLE TestNote; --", {}},
+        {"cafe creme", {QStringLiteral("Café Crème")}}, {"CRÉME", {QStringLiteral("Café Crème")}},
+        {"%", {QStringLiteral("100% sure")}},           {"0%", {QStringLiteral("100% sure")}},
+        {"_", {QStringLiteral("under_score")}},         {"r_s", {QStringLiteral("under_score")}},
+        {"underscore", {QStringLiteral("UNDERSCORE")}}, {"'; DROP TABLE TestNote; --", {}},
     };
     for (const auto &c : cases) {
         FetchDescriptor fetch{Predicate::contains(QStringLiteral("title"), QString::fromUtf8(c.search)),
@@ -440,12 +462,17 @@ TEST_F(StoreTest, NullSafePredicates) {
         {"is true", Predicate::isTrue(QStringLiteral("isTrashed")), {"2"}},
         {"is not true", Predicate::isNotTrue(QStringLiteral("isTrashed")), {"0", "1"}},
         {"equals value", Predicate::equals(QStringLiteral("tagName"), QStringLiteral("work")), {"1"}},
-        {"not equals value", Predicate::notEquals(QStringLiteral("tagName"), QStringLiteral("work")), {"0", "2"}},
+        {"not equals value",
+         Predicate::notEquals(QStringLiteral("tagName"), QStringLiteral("work")),
+         {"0", "2"}},
         {"is null", Predicate::isNull(QStringLiteral("tagName")), {"0"}},
         {"equals absent", Predicate::equals(QStringLiteral("isTrashed"), QVariant()), {"0"}},
-        {"not of absent comparison", !Predicate::equals(QStringLiteral("tagName"), QStringLiteral("home")), {"0", "1"}},
+        {"not of absent comparison",
+         !Predicate::equals(QStringLiteral("tagName"), QStringLiteral("home")),
+         {"0", "1"}},
         {"and / or",
-         (Predicate::isNotTrue(QStringLiteral("isTrashed")) && Predicate::isNotNull(QStringLiteral("tagName"))) ||
+         (Predicate::isNotTrue(QStringLiteral("isTrashed")) &&
+          Predicate::isNotNull(QStringLiteral("tagName"))) ||
              Predicate::equals(QStringLiteral("title"), QStringLiteral("2")),
          {"1", "2"}},
     };
@@ -464,7 +491,8 @@ TEST_F(StoreTest, SortLimitOffsetAndCount) {
         const char *title;
         qint64 lastEdited;
         qint64 timestamp;
-    } rows[] = {{"a", 10, 1}, {"b", 30, 2}, {"c", 20, 3}, {"d", 20, 4}, {"e", -1, 5}, {"f", 30, 6}, {"g", 5, 7}};
+    } rows[] = {{"a", 10, 1}, {"b", 30, 2}, {"c", 20, 3}, {"d", 20, 4},
+                {"e", -1, 5}, {"f", 30, 6}, {"g", 5, 7}};
     for (const auto &row : rows) {
         auto *note = newNote(QString::fromLatin1(row.title), row.timestamp);
         if (row.lastEdited >= 0) {
@@ -480,7 +508,8 @@ TEST_F(StoreTest, SortLimitOffsetAndCount) {
         std::optional<qint64> limit;
         qint64 offset;
         QString expected;
-    } cases[] = {{std::nullopt, 0, "fbdcage"}, {3, 0, "fbd"}, {3, 2, "dca"}, {std::nullopt, 5, "ge"}, {10, 6, "e"}};
+    } cases[] = {
+        {std::nullopt, 0, "fbdcage"}, {3, 0, "fbd"}, {3, 2, "dca"}, {std::nullopt, 5, "ge"}, {10, 6, "e"}};
     for (const auto &c : cases) {
         QString titles;
         for (auto *note : m_context.fetch<TestNote>({Predicate(), byEdit, c.limit, c.offset})) {
@@ -501,7 +530,8 @@ TEST_F(StoreTest, LocalizedSortRunsInMemory) {
     }
     m_context.save();
     QStringList titles;
-    for (auto *note : m_context.fetch<TestNote>({Predicate(), {{QStringLiteral("title"), SortDescriptor::Ascending, true}}, 4, 1})) {
+    for (auto *note : m_context.fetch<TestNote>(
+             {Predicate(), {{QStringLiteral("title"), SortDescriptor::Ascending, true}}, 4, 1})) {
         titles.append(note->title());
     }
     EXPECT_EQ(titles, (QStringList{"10", "a", QString::fromUtf8("Ängel"), "b"}));
@@ -589,7 +619,8 @@ TEST_F(StoreTest, LiveQueryModelRefetchesAfterSavesElsewhere) {
     EXPECT_EQ(model.roleNames().value(titleRole), "title");
     EXPECT_EQ(model.data(model.index(0), titleRole).toString(), QStringLiteral("a"));
 
-    auto *trashed = other.fetch<TestNote>({Predicate::equals(QStringLiteral("title"), QStringLiteral("a"))}).value(0);
+    auto *trashed =
+        other.fetch<TestNote>({Predicate::equals(QStringLiteral("title"), QStringLiteral("a"))}).value(0);
     trashed->setIsTrashed(true);
     other.save();
     ASSERT_EQ(model.count(), 1);

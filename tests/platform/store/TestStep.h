@@ -4,8 +4,8 @@
 
 class TestTask;
 
-#define TEST_STEP_FIELDS(F)                                                                      \
-    F(Required, Uuid, id, setId, "id", Store::Unique)                                            \
+#define TEST_STEP_FIELDS(F)                                                                                  \
+    F(Required, Uuid, id, setId, "id", Store::Unique)                                                        \
     F(Required, Text, title, setTitle, "title", Store::NoFlags)
 
 class TestStep : public StoreObject {

@@ -5,9 +5,9 @@
 class TestNote;
 class TestStep;
 
-#define TEST_TASK_FIELDS(F)                                                                      \
-    F(Required, Uuid, id, setId, "id", Store::Unique)                                            \
-    F(Required, Text, title, setTitle, "title", Store::NoFlags)                                  \
+#define TEST_TASK_FIELDS(F)                                                                                  \
+    F(Required, Uuid, id, setId, "id", Store::Unique)                                                        \
+    F(Required, Text, title, setTitle, "title", Store::NoFlags)                                              \
     F(Optional, Bool, isCompleted, setIsCompleted, "isCompleted", Store::NoFlags)
 
 class TestTask : public StoreObject {
