@@ -75,27 +75,20 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
     case Op::All:
         out.where += QStringLiteral("1");
         return;
-    case Op::Equals: {
-        const auto &descriptor = attribute();
-        const QVariant bound =
-            Values::toColumn(descriptor.kind, Values::normalized(descriptor.kind, true, node.value));
-        if (bound.isNull()) {
-            out.where += quoted(descriptor.column) + QStringLiteral(" IS NULL");
-            return;
-        }
-        out.where += quoted(descriptor.column) + QStringLiteral(" = ?");
-        out.values.append(bound);
-        return;
-    }
+    case Op::Equals:
     case Op::NotEquals: {
+        // "is not" is true where the stored value is absent, as an absent value differs from any value.
+        const bool equals = node.op == Op::Equals;
         const auto &descriptor = attribute();
         const QVariant bound =
             Values::toColumn(descriptor.kind, Values::normalized(descriptor.kind, true, node.value));
         if (bound.isNull()) {
-            out.where += quoted(descriptor.column) + QStringLiteral(" IS NOT NULL");
+            out.where += quoted(descriptor.column) +
+                         (equals ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
             return;
         }
-        out.where += quoted(descriptor.column) + QStringLiteral(" IS NOT ?");
+        out.where +=
+            quoted(descriptor.column) + (equals ? QStringLiteral(" = ?") : QStringLiteral(" IS NOT ?"));
         out.values.append(bound);
         return;
     }
