@@ -25,6 +25,8 @@ PortalColorSchemeSource::PortalColorSchemeSource(QDBusConnection bus, QObject *p
     if (!m_bus.isConnected()) {
         return;
     }
+    // The slot's parameter types are looked up by name: make sure QDBusVariant is known.
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     request();

@@ -149,7 +149,7 @@ const QHash<QString, char32_t> &table() {
         {"video.fill", 0xe04b}, // videocam
         {"wand.and.stars", 0xe663}, // auto_fix_high
         {"waveform", 0xe1b8}, // graphic_eq
-        {"waveform.circle.fill", 0xe1b8}, // multitrack_audio
+        {"waveform.circle.fill", 0xe8c8}, // settings_voice
         {"waveform.path", 0xe01d}, // equalizer
         {"wifi.exclamationmark", 0xf063}, // signal_wifi_bad
         {"wifi.slash", 0xe648}, // wifi_off

@@ -17,8 +17,12 @@ MacSheet {
     signal confirmed()
     signal cancelled()
 
+    // Closing without a button (Escape) counts as cancel.
+    property bool answered: false
+    onAboutToShow: answered = false
+    onClosed: if (!answered) cancelled()
+
     width: 300
-    onRejected: cancelled()
 
     contentItem: ColumnLayout {
         spacing: 10
@@ -51,7 +55,7 @@ MacSheet {
                 visible: alert.cancelText !== ""
                 text: alert.cancelText
                 colors: alert.colors
-                onClicked: { alert.close(); alert.cancelled() }
+                onClicked: { alert.answered = true; alert.close(); alert.cancelled() }
             }
             MacPushButton {
                 objectName: "alertConfirm"
@@ -60,7 +64,7 @@ MacSheet {
                 prominent: true
                 destructive: alert.destructive
                 colors: alert.colors
-                onClicked: { alert.close(); alert.confirmed() }
+                onClicked: { alert.answered = true; alert.close(); alert.confirmed() }
             }
         }
     }
