@@ -16,8 +16,7 @@ double ButtonFeedback::fillOpacityFor(Kind kind, bool enabled, bool pressed, boo
     return 0.0;
 }
 
-template <typename T>
-void ButtonFeedback::assign(T &field, T value) {
+template <typename T> void ButtonFeedback::assign(T &field, T value) {
     if (field == value) {
         return;
     }
@@ -25,7 +24,15 @@ void ButtonFeedback::assign(T &field, T value) {
     Q_EMIT changed();
 }
 
-void ButtonFeedback::setKind(Kind kind) { assign(m_kind, kind); }
-void ButtonFeedback::setEnabled(bool enabled) { assign(m_enabled, enabled); }
-void ButtonFeedback::setPressed(bool pressed) { assign(m_pressed, pressed); }
-void ButtonFeedback::setHovered(bool hovered) { assign(m_hovered, hovered); }
+void ButtonFeedback::setKind(Kind kind) {
+    assign(m_kind, kind);
+}
+void ButtonFeedback::setEnabled(bool enabled) {
+    assign(m_enabled, enabled);
+}
+void ButtonFeedback::setPressed(bool pressed) {
+    assign(m_pressed, pressed);
+}
+void ButtonFeedback::setHovered(bool hovered) {
+    assign(m_hovered, hovered);
+}

@@ -45,8 +45,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    template <typename T>
-    void assign(T &field, T value);
+    template <typename T> void assign(T &field, T value);
 
     Kind m_kind = Kind::IconButton;
     bool m_enabled = true;

@@ -7,14 +7,15 @@ MacWindowKeyMonitor::MacWindowKeyMonitor(QQuickItem *parent) : QQuickItem(parent
     setAcceptHoverEvents(false);
 }
 
-MacWindowKeyMonitor::~MacWindowKeyMonitor() { watch(nullptr); }
+MacWindowKeyMonitor::~MacWindowKeyMonitor() {
+    watch(nullptr);
+}
 
 std::optional<MacPlainKey::Key> MacWindowKeyMonitor::classify(const QKeyEvent &event) {
     if (event.type() != QEvent::KeyPress) {
         return std::nullopt;
     }
-    constexpr auto combining =
-        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    constexpr auto combining = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     if (event.modifiers() & combining) {
         return std::nullopt;
     }
@@ -49,7 +50,9 @@ bool MacWindowKeyMonitor::editableHasFocus(QQuickWindow *window) {
     return !focus->property("readOnly").toBool();
 }
 
-void MacWindowKeyMonitor::accept() { m_accepted = true; }
+void MacWindowKeyMonitor::accept() {
+    m_accepted = true;
+}
 
 void MacWindowKeyMonitor::itemChange(ItemChange change, const ItemChangeData &data) {
     if (change == ItemSceneChange) {

@@ -4,7 +4,9 @@
 
 NotchHover::NotchHover(QObject *parent) : QObject(parent) {}
 
-NotchHover *NotchHover::qmlAttachedProperties(QObject *object) { return new NotchHover(object); }
+NotchHover *NotchHover::qmlAttachedProperties(QObject *object) {
+    return new NotchHover(object);
+}
 
 bool NotchHover::hovering() const {
     if (m_own) {

@@ -76,8 +76,7 @@ bool Theme::applicationPaletteIsDark() {
 }
 
 void Theme::refresh() {
-    const Appearance appearance =
-        appearanceFrom(m_defaults ? m_defaults->value(appearanceKey) : QVariant());
+    const Appearance appearance = appearanceFrom(m_defaults ? m_defaults->value(appearanceKey) : QVariant());
     const auto desktop = m_desktop ? m_desktop->current() : std::nullopt;
     const bool dark = resolveDark(appearance, desktop, m_paletteIsDark());
     if (appearance != m_appearance) {
@@ -110,7 +109,9 @@ Theme *Theme::shared() {
     return slot;
 }
 
-void Theme::setShared(Theme *theme) { sharedSlot() = theme; }
+void Theme::setShared(Theme *theme) {
+    sharedSlot() = theme;
+}
 
 Theme *Theme::create(QQmlEngine *, QJSEngine *) {
     Theme *theme = shared();

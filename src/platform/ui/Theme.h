@@ -50,7 +50,8 @@ public:
           QObject *parent = nullptr);
 
     static Appearance appearanceFrom(const QVariant &stored);
-    static bool resolveDark(Appearance appearance, std::optional<DesktopColorScheme> desktop, bool paletteDark);
+    static bool resolveDark(Appearance appearance, std::optional<DesktopColorScheme> desktop,
+                            bool paletteDark);
     static bool applicationPaletteIsDark();
 
     // The instance QML's `Theme` hands out. Without setShared() a default one

@@ -28,7 +28,8 @@ QColor ThemeColors::destructive() const {
 }
 
 QColor ThemeColors::glassFill() const {
-    return m_dark ? QColor::fromRgbF(0.165f, 0.165f, 0.18f, 0.88f) : QColor::fromRgbF(0.97f, 0.97f, 0.975f, 0.88f);
+    return m_dark ? QColor::fromRgbF(0.165f, 0.165f, 0.18f, 0.88f)
+                  : QColor::fromRgbF(0.97f, 0.97f, 0.975f, 0.88f);
 }
 
 QColor ThemeColors::inkAt(double opacity) const {

@@ -12,10 +12,10 @@ TEST(ButtonFeedback, HighlightAndOpacityFollowEnabledPressedAndHovered) {
         double fill, opacity;
     };
     const Case cases[] = {
-        {Kind::IconButton, true, false, false, 0.0, 1.0},  {Kind::IconButton, true, false, true, 0.08, 1.0},
-        {Kind::IconButton, true, true, true, 0.14, 1.0},   {Kind::IconButton, true, true, false, 0.14, 1.0},
-        {Kind::IconButton, false, true, true, 0.0, 0.4},   {Kind::RowButton, true, false, false, 0.0, 1.0},
-        {Kind::RowButton, true, false, true, 0.05, 1.0},   {Kind::RowButton, true, true, true, 0.10, 1.0},
+        {Kind::IconButton, true, false, false, 0.0, 1.0}, {Kind::IconButton, true, false, true, 0.08, 1.0},
+        {Kind::IconButton, true, true, true, 0.14, 1.0},  {Kind::IconButton, true, true, false, 0.14, 1.0},
+        {Kind::IconButton, false, true, true, 0.0, 0.4},  {Kind::RowButton, true, false, false, 0.0, 1.0},
+        {Kind::RowButton, true, false, true, 0.05, 1.0},  {Kind::RowButton, true, true, true, 0.10, 1.0},
         {Kind::RowButton, false, true, true, 0.0, 0.4},
     };
     for (const auto &c : cases) {

@@ -43,7 +43,8 @@ struct KeyCase {
     bool reachesFocus;
 };
 
-void press(QWindow *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+void press(QWindow *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           bool autoRepeat = false) {
     QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
     QCoreApplication::sendEvent(window, &event);
 }
@@ -67,7 +68,8 @@ TEST(MacWindowKeyMonitor, ReportsPlainKeysAndSwallowsOnlyHandledOnes) {
         {"meta+escape", Qt::Key_Escape, Qt::MetaModifier, false, Focus::Plain, true, -1, true},
         {"other key", Qt::Key_A, Qt::NoModifier, false, Focus::Plain, true, -1, true},
         {"space while typing", Qt::Key_Space, Qt::NoModifier, false, Focus::Editor, true, -1, false},
-        {"space on read-only text", Qt::Key_Space, Qt::NoModifier, false, Focus::ReadOnly, true, Space, false},
+        {"space on read-only text", Qt::Key_Space, Qt::NoModifier, false, Focus::ReadOnly, true, Space,
+         false},
         {"left while a sheet is open", Qt::Key_Left, Qt::NoModifier, false, Focus::Sheet, true, -1, false},
     };
     for (const auto &c : cases) {

@@ -1,5 +1,5 @@
-#include "RunSync.h"
 #include "platform/ui/PortalColorSchemeSource.h"
+#include "RunSync.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -28,10 +28,9 @@ public Q_SLOTS:
 };
 
 void announce(QDBusConnection &bus, const QString &group, uint value) {
-    QDBusMessage signal =
-        QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                   QStringLiteral("org.freedesktop.portal.Settings"),
-                                   QStringLiteral("SettingChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                     QStringLiteral("org.freedesktop.portal.Settings"),
+                                                     QStringLiteral("SettingChanged"));
     signal << group << QStringLiteral("color-scheme") << QVariant::fromValue(QDBusVariant(value));
     bus.send(signal);
 }

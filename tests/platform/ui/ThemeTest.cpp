@@ -1,6 +1,6 @@
+#include "platform/ui/Theme.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
-#include "platform/ui/Theme.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@ struct Resolution {
     bool paletteDark;
     bool dark;
 };
-
 
 } // namespace
 

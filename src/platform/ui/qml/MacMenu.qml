@@ -9,8 +9,20 @@ T.Menu {
 
     property ThemeColors colors: Theme.colors
 
+    // The widest item, measured each time the menu opens.
+    property real widestItem: 0
+    onAboutToShow: {
+        let widest = 0
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i)
+            if (item)
+                widest = Math.max(widest, item.implicitWidth)
+        }
+        widestItem = widest
+    }
+
     padding: 5
-    implicitWidth: Math.max(180, contentItem.implicitWidth + leftPadding + rightPadding)
+    implicitWidth: Math.max(180, widestItem + leftPadding + rightPadding)
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
@@ -19,15 +31,6 @@ T.Menu {
 
     contentItem: ListView {
         implicitHeight: contentHeight
-        implicitWidth: {
-            let widest = 0
-            for (let i = 0; i < count; ++i) {
-                const item = itemAtIndex(i)
-                if (item)
-                    widest = Math.max(widest, item.implicitWidth)
-            }
-            return widest
-        }
         model: menu.contentModel
         interactive: false
         clip: true

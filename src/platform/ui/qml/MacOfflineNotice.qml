@@ -35,7 +35,6 @@ Item {
             name: "wifi.slash"
             size: Theme.callout
             color: notice.colors.accent
-            height: message.lineCount > 1 ? implicitHeight : message.implicitHeight
         }
         Text {
             id: message
