@@ -1,8 +1,12 @@
-#include "app/SymbolFont.h"
+#include "platform/ui/UiKit.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ServicesPlugin)
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -10,9 +14,8 @@ int main(int argc, char *argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
 
-    SymbolFont::load();
-
     QQmlApplicationEngine engine;
+    UiKit::prepare(engine);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

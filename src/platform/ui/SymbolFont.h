@@ -8,4 +8,7 @@ namespace SymbolFont {
 // Loads the font into the application; returns its family, or "" when the file is missing.
 QString load();
 
+// The family of the loaded font, loading it on first use ("" when it is missing).
+QString family();
+
 } // namespace SymbolFont

@@ -22,4 +22,9 @@ QString load() {
     return {};
 }
 
+QString family() {
+    static const QString loaded = load();
+    return loaded;
+}
+
 } // namespace SymbolFont

@@ -1,0 +1,120 @@
+#include "Theme.h"
+
+#include "PortalColorSchemeSource.h"
+#include "platform/defaults/Defaults.h"
+#include "platform/defaults/JsonFileDefaults.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace {
+QPointer<Theme> &sharedSlot() {
+    static QPointer<Theme> theme;
+    return theme;
+}
+} // namespace
+
+Theme::Theme(Defaults *defaults, ColorSchemeSource *desktop, std::function<bool()> paletteIsDark,
+             QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_desktop(desktop),
+      m_paletteIsDark(paletteIsDark ? std::move(paletteIsDark) : &Theme::applicationPaletteIsDark),
+      m_colors(new ThemeColors(false, this)), m_light(new ThemeColors(false, this)),
+      m_darkColors(new ThemeColors(true, this)) {
+    if (m_defaults) {
+        connect(m_defaults, &Defaults::changed, this, [this](const QString &key) {
+            if (key == appearanceKey) {
+                refresh();
+            }
+        });
+    }
+    if (m_desktop) {
+        connect(m_desktop, &ColorSchemeSource::changed, this, &Theme::refresh);
+    }
+    if (QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    refresh();
+}
+
+Theme::Appearance Theme::appearanceFrom(const QVariant &stored) {
+    const QString text = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    if (text == QLatin1String("light")) {
+        return Appearance::Light;
+    }
+    if (text == QLatin1String("dark")) {
+        return Appearance::Dark;
+    }
+    return Appearance::System;
+}
+
+bool Theme::resolveDark(Appearance appearance, std::optional<DesktopColorScheme> desktop, bool paletteDark) {
+    switch (appearance) {
+    case Appearance::Light:
+        return false;
+    case Appearance::Dark:
+        return true;
+    case Appearance::System:
+        break;
+    }
+    if (desktop == DesktopColorScheme::PreferDark) {
+        return true;
+    }
+    if (desktop == DesktopColorScheme::PreferLight) {
+        return false;
+    }
+    return paletteDark;
+}
+
+bool Theme::applicationPaletteIsDark() {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        return false;
+    }
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+void Theme::refresh() {
+    const Appearance appearance = appearanceFrom(m_defaults ? m_defaults->value(appearanceKey) : QVariant());
+    const auto desktop = m_desktop ? m_desktop->current() : std::nullopt;
+    const bool dark = resolveDark(appearance, desktop, m_paletteIsDark());
+    if (appearance != m_appearance) {
+        m_appearance = appearance;
+        Q_EMIT appearanceChanged();
+    }
+    m_colors->setDark(dark);
+    if (dark != m_dark) {
+        m_dark = dark;
+        Q_EMIT darkChanged();
+    }
+}
+
+bool Theme::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+        refresh();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+Theme *Theme::shared() {
+    QPointer<Theme> &slot = sharedSlot();
+    if (!slot) {
+        auto *defaults = new JsonFileDefaults();
+        auto *desktop = new PortalColorSchemeSource();
+        slot = new Theme(defaults, desktop, {}, QCoreApplication::instance());
+        defaults->setParent(slot);
+        desktop->setParent(slot);
+    }
+    return slot;
+}
+
+void Theme::setShared(Theme *theme) {
+    sharedSlot() = theme;
+}
+
+Theme *Theme::create(QQmlEngine *, QJSEngine *) {
+    Theme *theme = shared();
+    QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
+    return theme;
+}

@@ -1,0 +1,203 @@
+#include "RunSync.h"
+#include "UiTestSupport.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every kit component on one page, in the theme's current scheme.
+const QByteArray gallery = R"(
+    import QtQuick
+    import QtQuick.Layouts
+    import Corvane.Ui
+    Rectangle {
+        id: page
+        color: Theme.colors.background
+        property alias menu: menu
+        property alias popover: popover
+        property alias alert: alert
+        function openMenu() { menu.popup(page, 330, 60) }
+
+        ColumnLayout {
+            x: 20; y: 16
+            width: page.width - 40
+            spacing: 14
+
+            Row {
+                spacing: 10
+                Repeater {
+                    model: ["waveform", "doc.text", "ellipsis", "star.fill", "star", "trash", "lock",
+                            "sparkles", "magnifyingglass", "mic.fill", "checkmark.circle.fill", "wifi.slash",
+                            "no.such.symbol"]
+                    Symbol { required property string modelData; name: modelData; size: 15 }
+                }
+                Symbol { objectName: "accentStar"; name: "star.fill"; size: 15; color: Theme.colors.accent }
+            }
+
+            Row {
+                spacing: 8
+                MacIconButton { objectName: "iconButton"; size: 28; symbol: "ellipsis"; Accessible.name: "More" }
+                MacIconButton { size: 28; symbol: "trash"; enabled: false; Accessible.name: "Delete" }
+                MacIconButton { size: 28; symbol: "arrow.uturn.backward"; text: "Restore"; textSize: Theme.callout
+                                foreground: Theme.colors.accent }
+                MacHoverTarget { size: 28; Symbol { name: "ellipsis" } }
+                MacMenuButton {
+                    objectName: "menuButton"
+                    menu: menu
+                    contentItem: MacHoverTarget { size: 28; Symbol { name: "ellipsis" } }
+                    MacMenu {
+                        id: menu
+                        MacMenuItem { text: "Open"; symbol: "doc.text" }
+                        MacMenuItem { text: "Star"; symbol: "star" }
+                        MacMenuSeparator {}
+                        MacMenuItem { text: "Delete Permanently…"; symbol: "trash"; destructive: true }
+                    }
+                }
+                MacSpinner { anchors.verticalCenter: parent.verticalCenter }
+            }
+
+            Row {
+                spacing: 8
+                MacPushButton { text: "Cancel" }
+                MacPushButton { text: "Save"; prominent: true }
+                MacPushButton { text: "Delete"; prominent: true; destructive: true }
+                Rectangle {
+                    width: 40; height: 24; radius: 6
+                    color: Theme.colors.inkAt(0.06)
+                    MacPopover {
+                        id: popover
+                        Text { text: "Share this note"; color: Theme.colors.primary; font.pixelSize: Theme.body }
+                    }
+                }
+            }
+
+            MacRowButton {
+                Layout.fillWidth: true
+                cornerRadius: 10
+                contentItem: RowLayout {
+                    Symbol { Layout.leftMargin: 12; name: "doc.text" }
+                    Text { text: "A row button"; color: Theme.colors.primary; font.pixelSize: Theme.body
+                           Layout.fillWidth: true; topPadding: 8; bottomPadding: 8 }
+                }
+            }
+
+            FloatingGlass {
+                objectName: "glass"
+                Layout.preferredWidth: 260
+                Layout.preferredHeight: 56
+                radius: 18
+                Text { anchors.centerIn: parent; text: "Floating glass"; color: Theme.colors.primary }
+            }
+
+            MacOfflineNotice {
+                objectName: "offlineNotice"
+                Layout.fillWidth: true
+                offline: true
+                text: "You’re offline. Recordings are saved on this computer and upload when you’re back online."
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                MacServiceRetryNotice {
+                    objectName: "retryNotice"
+                    anchors.fill: parent
+                    slow: true
+                    text: "Taking longer than usual, we’ll keep trying."
+                }
+            }
+
+            MacToast {
+                Layout.alignment: Qt.AlignHCenter
+                shown: true
+                symbol: "trash"
+                text: "Moved to Trash"
+                actionText: "Undo"
+            }
+        }
+
+        MacAlert {
+            id: alert
+            title: "Delete this note?"
+            message: "The note and its recording are removed for good."
+            confirmText: "Delete"
+            cancelText: "Cancel"
+            destructive: true
+        }
+    })";
+
+QColor over(QColor top, QColor bottom) {
+    const float a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
+                            top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+bool near(QColor a, QColor b, int tolerance = 4) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST(UiGallery, LaysOutEveryComponentInLightAndDark) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QString scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        UiFixture ui(dark);
+        QObject *root = ui.load(gallery, QSize(560, 640));
+        ASSERT_NE(root, nullptr);
+        QQuickWindow *window = ui.harness->window();
+        ThemeColors *colors = ui.theme.colors();
+
+        // Icon buttons keep their square; the offline notice pads its label 12 by 9.
+        auto *iconButton = ui.harness->find<QQuickItem>(QStringLiteral("iconButton"));
+        EXPECT_EQ(iconButton->size(), QSizeF(28, 28));
+        auto *notice = ui.harness->find<QQuickItem>(QStringLiteral("offlineNotice"));
+        auto *noticeText = notice->findChild<QQuickItem *>(QStringLiteral("noticeText"));
+        const QPointF textOrigin = noticeText->mapToItem(notice, QPointF());
+        EXPECT_GE(textOrigin.x(), 12);
+        EXPECT_EQ(textOrigin.y(), 9);
+        auto *retry = ui.harness->find<QQuickItem>(QStringLiteral("retryNotice"));
+        auto *capsule = retry->findChild<QQuickItem *>(QStringLiteral("retryCapsule"));
+        EXPECT_TRUE(waitUntil([&] { return capsule->y() == 10 && capsule->opacity() == 1; }));
+
+        // Fills as drawn: the notice's tint over the page, the accent star, the card.
+        const QImage image = window->grabWindow();
+        const QPointF inNotice = notice->mapToScene(QPointF(notice->width() - 6, notice->height() / 2));
+        EXPECT_TRUE(near(image.pixelColor(inNotice.toPoint()), over(colors->tint(), colors->background())))
+            << image.pixelColor(inNotice.toPoint()).name().toStdString();
+        auto *glass = ui.harness->find<QQuickItem>(QStringLiteral("glass"));
+        const QPointF inGlass = glass->mapToScene(QPointF(8, glass->height() / 2));
+        EXPECT_TRUE(
+            near(image.pixelColor(inGlass.toPoint()), over(colors->glassFill(), colors->background()), 12))
+            << image.pixelColor(inGlass.toPoint()).name().toStdString();
+        auto *star = ui.harness->find<QQuickItem>(QStringLiteral("accentStar"));
+        bool accentDrawn = false;
+        for (int x = 0; x < int(star->width()) && !accentDrawn; ++x) {
+            for (int y = 0; y < int(star->height()) && !accentDrawn; ++y) {
+                accentDrawn =
+                    near(image.pixelColor(star->mapToScene(QPointF(x, y)).toPoint()), colors->accent(), 6);
+            }
+        }
+        EXPECT_TRUE(accentDrawn) << "the star glyph is not drawn in the accent";
+
+        const QString page = ui.harness->grab(QStringLiteral("ui_gallery_") + scheme);
+        EXPECT_TRUE(QFileInfo::exists(page));
+
+        QMetaObject::invokeMethod(root, "openMenu");
+        QMetaObject::invokeMethod(root->property("popover").value<QObject *>(), "open");
+        EXPECT_TRUE(waitUntil(
+            [&] { return root->property("popover").value<QObject *>()->property("opened").toBool(); }));
+        EXPECT_FALSE(ui.harness->grab(QStringLiteral("ui_gallery_popups_") + scheme).isEmpty());
+        QMetaObject::invokeMethod(root->property("menu").value<QObject *>(), "close");
+        QMetaObject::invokeMethod(root->property("popover").value<QObject *>(), "close");
+
+        auto *alert = root->property("alert").value<QObject *>();
+        QMetaObject::invokeMethod(alert, "open");
+        EXPECT_TRUE(waitUntil([&] { return alert->property("opened").toBool(); }));
+        EXPECT_FALSE(ui.harness->grab(QStringLiteral("ui_gallery_alert_") + scheme).isEmpty());
+    }
+}
