@@ -106,19 +106,23 @@ void APIService::addAuthorizationHeader(QNetworkRequest &request) const {
 
 QCoro::Task<HttpReply> APIService::requestRaw(QString path, QByteArray method, std::optional<QueryItems> query,
                                               RequestContext context, HeaderMap headers) {
-    PreparedRequest prepared = buildRequest(path, method, query, headers);
-    co_return co_await send(std::move(prepared), std::move(context));
+    // Tasks are made in a statement of their own: GCC 12 mishandles
+    // temporaries with destructors inside a co_await expression.
+    auto sending = send(buildRequest(path, method, query, headers), context);
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<HttpReply> APIService::send(PreparedRequest prepared, RequestContext context) {
-    co_return co_await performWithServiceRetry<HttpReply>(
+    auto attempts = performWithServiceRetry<HttpReply>(
         [this, prepared, context] { return performRequest(prepared, context, false); }, context, m_sleeper,
         m_retryStatus);
+    co_return co_await std::move(attempts);
 }
 
 QCoro::Task<HttpReply> APIService::performRequest(PreparedRequest prepared, RequestContext context, bool isRetry) {
+    auto attempt = performRequestUnlogged(prepared, context, isRetry);
     try {
-        co_return co_await performRequestUnlogged(std::move(prepared), std::move(context), isRetry);
+        co_return co_await std::move(attempt);
     } catch (const APIError &) {
         throw;
     } catch (const ServiceUnavailable &) {
@@ -131,7 +135,8 @@ QCoro::Task<HttpReply> APIService::performRequest(PreparedRequest prepared, Requ
 
 QCoro::Task<HttpReply> APIService::performRequestUnlogged(PreparedRequest prepared, RequestContext context,
                                                           bool isRetry) {
-    const HttpReply reply = co_await m_transport.send(prepared, context.cancel);
+    auto sending = m_transport.send(prepared, context.cancel);
+    const HttpReply reply = co_await std::move(sending);
     const int status = reply.statusCode;
     if (status >= 200 && status <= 299) {
         co_return reply;
@@ -142,10 +147,12 @@ QCoro::Task<HttpReply> APIService::performRequestUnlogged(PreparedRequest prepar
     if (isRetry) {
         throw APIError(APIError::Kind::unauthorized);
     }
-    co_await m_refresher.refreshToken(staleToken(prepared.request), context);
+    auto renewal = m_refresher.refreshToken(staleToken(prepared.request), context);
+    co_await std::move(renewal);
 
     PreparedRequest resend = prepared;
     addAuthorizationHeader(resend.request);
     resend.request.setRawHeader("x-request-id", HeaderProvider::newUUID().toUtf8());
-    co_return co_await performRequest(std::move(resend), std::move(context), true);
+    auto resending = performRequest(resend, context, true);
+    co_return co_await std::move(resending);
 }

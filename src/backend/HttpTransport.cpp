@@ -55,7 +55,9 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
             Qt::QueuedConnection);
     });
 
-    co_await qCoro(raw).waitForFinished();
+    auto wrapper = qCoro(raw);
+    auto finished = wrapper.waitForFinished();
+    co_await std::move(finished);
     cancel.removeCallback(callback);
 
     if (*cancelled) {

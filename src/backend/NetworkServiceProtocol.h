@@ -32,8 +32,8 @@ public:
     template <typename T>
     QCoro::Task<T> request(QString path, QByteArray method, std::optional<QueryItems> query, Decoder<T> decode,
                            RequestContext context = {}, HeaderMap headers = {}) {
-        const HttpReply reply = co_await requestRaw(std::move(path), std::move(method), std::move(query),
-                                                    std::move(context), std::move(headers));
+        auto sending = requestRaw(path, method, query, context, headers);
+        const HttpReply reply = co_await std::move(sending);
         co_return decodeResponseBody<T>(reply.body, decode);
     }
 };

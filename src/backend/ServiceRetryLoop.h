@@ -47,11 +47,13 @@ QCoro::Task<T> performWithServiceRetry(Attempt attempt, RequestContext context, 
     ServiceRetryLoop loop(context.budget, status);
     for (;;) {
         std::optional<ServiceUnavailable> unavailable;
+        auto attempting = attempt();
         try {
-            co_return co_await attempt();
+            co_return co_await std::move(attempting);
         } catch (const ServiceUnavailable &error) {
             unavailable = error;
         }
-        co_await sleeper.sleep(loop.nextWait(*unavailable), context.cancel);
+        auto waiting = sleeper.sleep(loop.nextWait(*unavailable), context.cancel);
+        co_await std::move(waiting);
     }
 }

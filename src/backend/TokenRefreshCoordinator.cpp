@@ -26,12 +26,14 @@ QCoro::Task<QString> TokenRefreshCoordinator::refreshToken(std::optional<QString
     }
     // The refresh keeps the starter's budget but none of its callers' cancels.
     const RequestContext refreshContext{context.budget, CancelToken()};
-    co_return co_await m_running.run([this, refreshContext] { return runRefresh(refreshContext); });
+    auto joining = m_running.run([this, refreshContext] { return runRefresh(refreshContext); });
+    co_return co_await std::move(joining);
 }
 
 QCoro::Task<QString> TokenRefreshCoordinator::runRefresh(RequestContext context) {
+    auto refreshing = m_refresh(context);
     try {
-        co_return co_await m_refresh(std::move(context));
+        co_return co_await std::move(refreshing);
     } catch (const APIError &error) {
         if (error.kind() == APIError::Kind::unauthorized) {
             m_refused();

@@ -38,8 +38,9 @@ TokenRefreshService &TokenRefreshService::shared() {
 }
 
 QCoro::Task<QString> TokenRefreshService::refreshToken(RequestContext context) {
-    co_return co_await performWithServiceRetry<QString>([this] { return requestRefresh(); }, context, m_sleeper,
-                                                        m_retryStatus);
+    auto attempts =
+        performWithServiceRetry<QString>([this] { return requestRefresh(); }, context, m_sleeper, m_retryStatus);
+    co_return co_await std::move(attempts);
 }
 
 QCoro::Task<QString> TokenRefreshService::requestRefresh() {
@@ -61,7 +62,8 @@ QCoro::Task<QString> TokenRefreshService::requestRefresh() {
         prepared.request.setRawHeader("Authorization", "Bearer " + sentToken->toUtf8());
     }
 
-    const HttpReply reply = co_await m_transport.send(prepared);
+    auto sending = m_transport.send(prepared);
+    const HttpReply reply = co_await std::move(sending);
 
     const int status = reply.statusCode;
     if (status < 0) {
