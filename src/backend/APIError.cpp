@@ -13,8 +13,8 @@ APIError APIError::responseError(qint64 statusCode, std::optional<QByteArray> da
 
 QString APIError::localizedDescription() const {
     if (m_kind == Kind::temporarilyUnavailable) {
-        return LanguageProvider::shared().localizedWithDefault(QStringLiteral("mac.billing.tryLater"),
-                                                                QStringLiteral("Please try again in a few minutes."));
+        return LanguageProvider::shared().localizedWithDefault(
+            QStringLiteral("mac.billing.tryLater"), QStringLiteral("Please try again in a few minutes."));
     }
     return {};
 }

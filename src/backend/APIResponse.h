@@ -10,8 +10,7 @@
 // The envelope many answers wrap their payload in. Decoded field by field in
 // this order; the first that fails fails the whole envelope. "data" absent or
 // null gives no payload; "errors" is required (an empty list is fine).
-template <typename T>
-struct APIResponse {
+template <typename T> struct APIResponse {
     qint64 statusCode = 0;
     bool success = false;
     QString message;
@@ -37,6 +36,8 @@ struct APIResponse {
 
     // The decoder of the envelope around `decodeData`'s payload.
     static Decoder<APIResponse> decoder(Decoder<T> decodeData) {
-        return [decodeData = std::move(decodeData)](const QJsonValue &value) { return fromJson(value, decodeData); };
+        return [decodeData = std::move(decodeData)](const QJsonValue &value) {
+            return fromJson(value, decodeData);
+        };
     }
 };

@@ -37,8 +37,8 @@ std::optional<QString> staleToken(const QNetworkRequest &request) {
     }
     if (status == 503) {
         const std::optional<QByteArray> header = reply.header("Retry-After");
-        throw ServiceUnavailable(parseRetryAfter(header ? std::optional<QString>(QString::fromUtf8(*header))
-                                                        : std::nullopt));
+        throw ServiceUnavailable(
+            parseRetryAfter(header ? std::optional<QString>(QString::fromUtf8(*header)) : std::nullopt));
     }
     if (status >= 500 && status <= 599) {
         throw APIError(APIError::Kind::serverError);
@@ -50,8 +50,8 @@ std::optional<QString> staleToken(const QNetworkRequest &request) {
 
 APIService::APIService(TokenProvider &tokens, HeaderProviding &headers, HttpTransport &transport,
                        TokenRefreshCoordinator &refresher, Sleeper &sleeper, ServiceRetryStatus &retryStatus)
-    : m_tokens(tokens), m_headers(headers), m_transport(transport), m_refresher(refresher), m_sleeper(sleeper),
-      m_retryStatus(retryStatus) {}
+    : m_tokens(tokens), m_headers(headers), m_transport(transport), m_refresher(refresher),
+      m_sleeper(sleeper), m_retryStatus(retryStatus) {}
 
 APIService &APIService::shared() {
     static DefaultTokenProvider tokens;
@@ -72,7 +72,8 @@ QUrl APIService::endpointURL(const QString &path, const std::optional<QueryItems
     if (query) {
         QStringList items;
         for (const auto &[name, value] : *query) {
-            items.append(QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value)));
+            items.append(
+                QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value)));
         }
         url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
     }
@@ -104,8 +105,9 @@ void APIService::addAuthorizationHeader(QNetworkRequest &request) const {
     }
 }
 
-QCoro::Task<HttpReply> APIService::requestRaw(QString path, QByteArray method, std::optional<QueryItems> query,
-                                              RequestContext context, HeaderMap headers) {
+QCoro::Task<HttpReply> APIService::requestRaw(QString path, QByteArray method,
+                                              std::optional<QueryItems> query, RequestContext context,
+                                              HeaderMap headers) {
     // Tasks are made in a statement of their own: GCC 12 mishandles
     // temporaries with destructors inside a co_await expression.
     auto sending = send(buildRequest(path, method, query, headers), context);
@@ -119,7 +121,8 @@ QCoro::Task<HttpReply> APIService::send(PreparedRequest prepared, RequestContext
     co_return co_await std::move(attempts);
 }
 
-QCoro::Task<HttpReply> APIService::performRequest(PreparedRequest prepared, RequestContext context, bool isRetry) {
+QCoro::Task<HttpReply> APIService::performRequest(PreparedRequest prepared, RequestContext context,
+                                                  bool isRetry) {
     auto attempt = performRequestUnlogged(prepared, context, isRetry);
     try {
         co_return co_await std::move(attempt);

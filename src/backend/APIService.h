@@ -48,7 +48,8 @@ public:
 
 private:
     QCoro::Task<HttpReply> performRequest(PreparedRequest prepared, RequestContext context, bool isRetry);
-    QCoro::Task<HttpReply> performRequestUnlogged(PreparedRequest prepared, RequestContext context, bool isRetry);
+    QCoro::Task<HttpReply> performRequestUnlogged(PreparedRequest prepared, RequestContext context,
+                                                  bool isRetry);
 
     TokenProvider &m_tokens;
     HeaderProviding &m_headers;

@@ -35,8 +35,9 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
     if (!m_manager) {
         throw NetworkError(QNetworkReply::UnknownNetworkError, QStringLiteral("No network access"));
     }
-    QNetworkReply *raw = prepared.body ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
-                                       : m_manager->sendCustomRequest(prepared.request, prepared.method);
+    QNetworkReply *raw = prepared.body
+                             ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
+                             : m_manager->sendCustomRequest(prepared.request, prepared.method);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
 
     // Our own abort is told apart from the transfer time-out, which Qt also

@@ -25,13 +25,14 @@ public:
     // (a name in `headers` takes the caller's value) and the bearer token, and
     // no body. Waits out 503 within context.budget and renews an expired token
     // once. Returns a 2xx answer; throws APIError, NetworkError or CancelledError.
-    virtual QCoro::Task<HttpReply> requestRaw(QString path, QByteArray method, std::optional<QueryItems> query,
-                                              RequestContext context, HeaderMap headers) = 0;
+    virtual QCoro::Task<HttpReply> requestRaw(QString path, QByteArray method,
+                                              std::optional<QueryItems> query, RequestContext context,
+                                              HeaderMap headers) = 0;
 
     // requestRaw, then the body decoded with `decode`.
     template <typename T>
-    QCoro::Task<T> request(QString path, QByteArray method, std::optional<QueryItems> query, Decoder<T> decode,
-                           RequestContext context = {}, HeaderMap headers = {}) {
+    QCoro::Task<T> request(QString path, QByteArray method, std::optional<QueryItems> query,
+                           Decoder<T> decode, RequestContext context = {}, HeaderMap headers = {}) {
         auto sending = requestRaw(path, method, query, context, headers);
         const HttpReply reply = co_await std::move(sending);
         co_return decodeResponseBody<T>(reply.body, decode);

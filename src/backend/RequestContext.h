@@ -23,7 +23,9 @@ struct RequestContext {
     std::optional<double> budget = defaultBudget;
     CancelToken cancel;
 
-    static RequestContext withoutWaiting(CancelToken cancel = {}) { return {std::nullopt, std::move(cancel)}; }
+    static RequestContext withoutWaiting(CancelToken cancel = {}) {
+        return {std::nullopt, std::move(cancel)};
+    }
     static RequestContext unlimited(CancelToken cancel = {}) {
         return {std::numeric_limits<double>::infinity(), std::move(cancel)};
     }

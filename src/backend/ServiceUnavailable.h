@@ -15,7 +15,8 @@
 // refresh uses serverError for answers it merely treats as transient.
 class ServiceUnavailable : public AppError {
 public:
-    explicit ServiceUnavailable(double retryAfter, APIError::Kind exhausted = APIError::Kind::temporarilyUnavailable);
+    explicit ServiceUnavailable(double retryAfter,
+                                APIError::Kind exhausted = APIError::Kind::temporarilyUnavailable);
 
     double retryAfter() const { return m_retryAfter; }
     APIError::Kind exhausted() const { return m_exhausted; }

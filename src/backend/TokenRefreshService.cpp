@@ -27,19 +27,22 @@ std::optional<QString> retryAfterHeader(const HttpReply &reply) {
 
 } // namespace
 
-TokenRefreshService::TokenRefreshService(HttpTransport &transport, HeaderProviding &headers, TokenStore &tokens,
-                                         Sleeper &sleeper, ServiceRetryStatus &retryStatus)
-    : m_transport(transport), m_headers(headers), m_tokens(tokens), m_sleeper(sleeper), m_retryStatus(retryStatus) {}
+TokenRefreshService::TokenRefreshService(HttpTransport &transport, HeaderProviding &headers,
+                                         TokenStore &tokens, Sleeper &sleeper,
+                                         ServiceRetryStatus &retryStatus)
+    : m_transport(transport), m_headers(headers), m_tokens(tokens), m_sleeper(sleeper),
+      m_retryStatus(retryStatus) {}
 
 TokenRefreshService &TokenRefreshService::shared() {
-    static TokenRefreshService service(HttpTransport::shared(), HeaderProvider::shared(), TokenStore::shared(),
-                                       SystemSleeper::shared(), ServiceRetryStatus::shared());
+    static TokenRefreshService service(HttpTransport::shared(), HeaderProvider::shared(),
+                                       TokenStore::shared(), SystemSleeper::shared(),
+                                       ServiceRetryStatus::shared());
     return service;
 }
 
 QCoro::Task<QString> TokenRefreshService::refreshToken(RequestContext context) {
-    auto attempts =
-        performWithServiceRetry<QString>([this] { return requestRefresh(); }, context, m_sleeper, m_retryStatus);
+    auto attempts = performWithServiceRetry<QString>([this] { return requestRefresh(); }, context, m_sleeper,
+                                                     m_retryStatus);
     co_return co_await std::move(attempts);
 }
 

@@ -19,8 +19,8 @@ class TokenStore;
 // 408, 429 and 5xx are waited out within the budget and end as serverError.
 class TokenRefreshService {
 public:
-    TokenRefreshService(HttpTransport &transport, HeaderProviding &headers, TokenStore &tokens, Sleeper &sleeper,
-                        ServiceRetryStatus &retryStatus);
+    TokenRefreshService(HttpTransport &transport, HeaderProviding &headers, TokenStore &tokens,
+                        Sleeper &sleeper, ServiceRetryStatus &retryStatus);
 
     static TokenRefreshService &shared();
 

@@ -21,5 +21,6 @@ QList<double> BackendFixture::waits() const {
 }
 
 bool BackendFixture::logged(const QString &prefix) const {
-    return std::any_of(logLines.begin(), logLines.end(), [&](const QString &line) { return line.startsWith(prefix); });
+    return std::any_of(logLines.begin(), logLines.end(),
+                       [&](const QString &line) { return line.startsWith(prefix); });
 }

@@ -44,8 +44,7 @@ struct Pong {
 };
 
 // A task started at once whose outcome is kept for later.
-template <typename T>
-struct Started {
+template <typename T> struct Started {
     std::shared_ptr<detail::SyncState<T>> state = std::make_shared<detail::SyncState<T>>();
     explicit Started(QCoro::Task<T> task) { detail::driveSync<T>(std::move(task), state); }
     bool done() const { return state->done; }
@@ -78,8 +77,7 @@ protected:
     }
 
     // Drives `started` to its end: runs the loop and moves the clock to each wait it makes.
-    template <typename T>
-    T finish(Started<T> &started) {
+    template <typename T> T finish(Started<T> &started) {
         while (!started.done()) {
             if (!waitUntil([&] { return started.done() || clock.pendingSleeps() > 0; })) {
                 throw std::runtime_error("neither finished nor waiting");
@@ -90,8 +88,7 @@ protected:
         }
         return started.result();
     }
-    template <typename T>
-    T finish(QCoro::Task<T> task) {
+    template <typename T> T finish(QCoro::Task<T> task) {
         Started<T> started(std::move(task));
         return finish(started);
     }
@@ -112,9 +109,12 @@ protected:
     ServiceRetryStatus retryStatus;
     TokenRefreshService refreshService{transport, headers, tokens, clock, retryStatus};
     int refusals = 0;
-    TokenRefreshCoordinator refresher{[this] { return tokens.currentToken(); },
-                                      [this](RequestContext context) { return refreshService.refreshToken(context); },
-                                      [this] { ++refusals; }};
+    TokenRefreshCoordinator refresher{
+        [this] { return tokens.currentToken(); },
+        [this](RequestContext context) { return refreshService.refreshToken(context); },
+        [this] {
+            ++refusals;
+        }};
     APIService api{tokenProvider, headers, transport, refresher, clock, retryStatus};
     QStringList logLines;
 };

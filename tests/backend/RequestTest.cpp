@@ -10,7 +10,8 @@
 namespace {
 
 bool isUpperUUID(const QByteArray &text) {
-    static const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     return form.match(QString::fromLatin1(text)).hasMatch();
 }
 
@@ -26,10 +27,14 @@ TEST_F(RequestBuilding, SendsTheClientHeadersWithAFreshRequestIdAndNoBody) {
     ASSERT_EQ(sent.size(), 2);
 
     const QList<QPair<QByteArray, QByteArray>> fixed = {
-        {"x-ks-app-version", CORVANE_VERSION},  {"x-ks-build", CORVANE_BUILD_NUMBER},
-        {"x-ks-store", "web"},                  {"x-ks-platform", "macos"},
-        {"x-ks-device-type", "mac"},            {"x-ks-uuid", device.uuid.toLatin1()},
-        {"x-ks-environment", "prod"},           {"x-ks-language", "en"},
+        {"x-ks-app-version", CORVANE_VERSION},
+        {"x-ks-build", CORVANE_BUILD_NUMBER},
+        {"x-ks-store", "web"},
+        {"x-ks-platform", "macos"},
+        {"x-ks-device-type", "mac"},
+        {"x-ks-uuid", device.uuid.toLatin1()},
+        {"x-ks-environment", "prod"},
+        {"x-ks-language", "en"},
         {"authorization", "Bearer old-token"},
     };
     for (const auto &request : sent) {
@@ -73,7 +78,8 @@ TEST_F(RequestBuilding, AuthorizationFollowsTheStoredTokenAndCallerHeadersWin) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         c.stored ? tokens.saveToken(*c.stored) : tokens.clearToken();
-        runSync(api.request<Pong>(QStringLiteral("ping"), "GET", std::nullopt, &Pong::fromJson, {}, c.callerHeaders));
+        runSync(api.request<Pong>(QStringLiteral("ping"), "GET", std::nullopt, &Pong::fromJson, {},
+                                  c.callerHeaders));
         const RecordedRequest sent = server.requests().value(0);
         EXPECT_EQ(sent.hasHeader("authorization"), c.expected.has_value());
         if (c.expected) {
@@ -82,8 +88,9 @@ TEST_F(RequestBuilding, AuthorizationFollowsTheStoredTokenAndCallerHeadersWin) {
     }
 
     tokens.saveToken(QString());
-    EXPECT_EQ(api.buildRequest(QStringLiteral("ping"), "GET", std::nullopt).request.rawHeader("Authorization"),
-              QByteArray("Bearer "));
+    EXPECT_EQ(
+        api.buildRequest(QStringLiteral("ping"), "GET", std::nullopt).request.rawHeader("Authorization"),
+        QByteArray("Bearer "));
 
     server.clearRequests();
     const HeaderMap own = {{QStringLiteral("x-request-id"), QStringLiteral("mine")}};
@@ -141,7 +148,8 @@ TEST(HeaderProvider, PerReadHeadersFollowLanguageRegionAndPushToken) {
     EXPECT_FALSE(read.contains(QStringLiteral("x-ks-region")));
     EXPECT_EQ(read.value(QStringLiteral("x-ks-language")), QStringLiteral("pt-BR"));
     EXPECT_EQ(read.value(QStringLiteral("x-ks-notification-token")), QStringLiteral("a1b2"));
-    EXPECT_EQ(read.value(QStringLiteral("x-ks-uuid")), QStringLiteral("0F2D3C4B-1111-2222-3333-444455556666"));
+    EXPECT_EQ(read.value(QStringLiteral("x-ks-uuid")),
+              QStringLiteral("0F2D3C4B-1111-2222-3333-444455556666"));
 
     defaults.set(QStringLiteral("device_token"), QString());
     EXPECT_FALSE(provider.requestHeaders().contains(QStringLiteral("x-ks-notification-token")));
@@ -189,7 +197,8 @@ TEST(APIResponse, DecodesTheEnvelopeStrictly) {
         {R"({"status_code":200,"success":false,"message":"m","data":null,"errors":["e"]})", true, false},
         {R"({"status_code":200,"success":true,"message":"m","errors":[]})", true, false},
         {R"({"status_code":200,"success":true,"message":"m","data":{"name":"x"}})", false, false},
-        {R"({"status_code":200,"success":true,"message":"m","data":{"name":"x"},"errors":null})", false, false},
+        {R"({"status_code":200,"success":true,"message":"m","data":{"name":"x"},"errors":null})", false,
+         false},
         {R"({"status_code":"200","success":true,"message":"m","errors":[]})", false, false},
         {R"({"Status_Code":200,"success":true,"message":"m","errors":[]})", false, false},
         {R"({"status_code":200,"success":true,"message":"m","data":{"name":1},"errors":[]})", false, false},
@@ -209,14 +218,16 @@ TEST(APIResponse, DecodesTheEnvelopeStrictly) {
 
 TEST(APIError, OnlyTemporarilyUnavailableHasADescription) {
     SettableLanguage german;
-    german.texts.insert(QStringLiteral("mac.billing.tryLater"), QStringLiteral("Bitte später erneut versuchen."));
+    german.texts.insert(QStringLiteral("mac.billing.tryLater"),
+                        QStringLiteral("Bitte später erneut versuchen."));
     EXPECT_EQ(APIError(APIError::Kind::temporarilyUnavailable).localizedDescription(),
               QStringLiteral("Please try again in a few minutes."));
     LanguageProvider::install(&german);
     EXPECT_EQ(APIError(APIError::Kind::temporarilyUnavailable).localizedDescription(),
               QStringLiteral("Bitte später erneut versuchen."));
     LanguageProvider::install(nullptr);
-    for (auto kind : {APIError::Kind::invalidURL, APIError::Kind::decodingError, APIError::Kind::unauthorized}) {
+    for (auto kind :
+         {APIError::Kind::invalidURL, APIError::Kind::decodingError, APIError::Kind::unauthorized}) {
         EXPECT_TRUE(APIError(kind).localizedDescription().isEmpty());
     }
 }

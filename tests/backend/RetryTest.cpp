@@ -28,10 +28,21 @@ TEST_F(ServiceRetry, WaitsByTheScheduleUntilTheBudgetIsSpent) {
         APIError::Kind outcome;
     };
     const QList<Case> cases = {
-        {"missing header", std::nullopt, 900, {30, 30, 30, 30, 30, 60, 60, 120, 120, 120, 120, 120},
+        {"missing header",
+         std::nullopt,
+         900,
+         {30, 30, 30, 30, 30, 60, 60, 120, 120, 120, 120, 120},
          APIError::Kind::temporarilyUnavailable},
-        {"zero", "0", 900, {2, 5, 15, 30, 30, 60, 60, 120, 120, 120, 120, 120}, APIError::Kind::temporarilyUnavailable},
-        {"45", "45", 900, {45, 45, 45, 45, 45, 60, 60, 120, 120, 120, 120}, APIError::Kind::temporarilyUnavailable},
+        {"zero",
+         "0",
+         900,
+         {2, 5, 15, 30, 30, 60, 60, 120, 120, 120, 120, 120},
+         APIError::Kind::temporarilyUnavailable},
+        {"45",
+         "45",
+         900,
+         {45, 45, 45, 45, 45, 60, 60, 120, 120, 120, 120},
+         APIError::Kind::temporarilyUnavailable},
         {"exactly the budget", "900", 900, {900}, APIError::Kind::temporarilyUnavailable},
         {"over the budget", "901", 900, {}, APIError::Kind::temporarilyUnavailable},
         {"budget absent", "0", std::nullopt, {}, APIError::Kind::serverError},
@@ -63,7 +74,8 @@ TEST_F(ServiceRetry, UnlimitedBudgetKeepsWaitingAtTheLongestStep) {
     QList<ScriptedResponse> answers(11, unavailable("1"));
     answers.append(pong());
     server.routeSequence("GET", QStringLiteral("/api/v1/ping"), answers);
-    EXPECT_EQ(finish(getPong(QStringLiteral("ping"), RequestContext::unlimited())).name, QStringLiteral("pong"));
+    EXPECT_EQ(finish(getPong(QStringLiteral("ping"), RequestContext::unlimited())).name,
+              QStringLiteral("pong"));
     EXPECT_EQ(waits(), (QList<double>{2, 5, 15, 30, 30, 60, 60, 120, 120, 120, 120}));
 }
 
@@ -127,6 +139,7 @@ TEST_F(ServiceRetry, CancellingDuringACountedWaitUncountsAndStops) {
     EXPECT_EQ(server.requests().size(), 2);
 
     // An already cancelled request sends nothing.
-    EXPECT_THROW(finish(getPong(QStringLiteral("ping"), RequestContext::cancellable(cancel))), CancelledError);
+    EXPECT_THROW(finish(getPong(QStringLiteral("ping"), RequestContext::cancellable(cancel))),
+                 CancelledError);
     EXPECT_EQ(server.requests().size(), 2);
 }

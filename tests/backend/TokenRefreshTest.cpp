@@ -172,8 +172,9 @@ TEST_F(TokenRefresh, ATokenChangedDuringTheRefreshIsKept) {
 TEST_F(TokenRefresh, AnUndecodableRefreshAnswerIsNotARefusal) {
     server.route("GET", QStringLiteral("/api/v1/ping"), pong(433));
     server.route("POST", refreshPath,
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"token":"new-token"}})"));
+                 ScriptedResponse::json(200,
+                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                        R"("data":{"token":"new-token"}})"));
     EXPECT_THROW(runSync(getPong()), JsonError);
     EXPECT_EQ(refusals, 0);
     EXPECT_EQ(tokens.currentToken(), QStringLiteral("old-token"));
