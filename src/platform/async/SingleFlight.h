@@ -14,7 +14,8 @@
 // first call starts it, later calls join it, and all receive the same value or
 // the same exception. Once it finishes the next call starts a fresh run.
 // A joiner that stops caring (its own cancel token) does not stop the run.
-template <typename T> class SingleFlight {
+template <typename T>
+class SingleFlight {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
     struct State {
