@@ -59,9 +59,7 @@ QCoro::Task<void> ManualClock::sleep(std::chrono::milliseconds duration, CancelT
     auto waiter = std::make_shared<Waiter>();
     waiter->deadline = m_now.addMSecs(duration.count());
     waiter->order = ++order;
-    // A named awaiter: GCC 12 destroys a temporary awaiter with members twice.
-    Awaiter awaiter{this, waiter, cancel};
-    co_await awaiter;
+    co_await Awaiter{this, waiter, cancel};
 }
 
 void ManualClock::advance(std::chrono::milliseconds by) {

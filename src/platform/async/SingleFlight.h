@@ -52,12 +52,10 @@ public:
             m_slot->running = state;
             drive(m_slot, state, std::move(start));
         }
-        // A named awaiter: GCC 12 destroys a temporary awaiter with members twice.
-        Join join{state};
         if constexpr (std::is_void_v<T>) {
-            co_await join;
+            co_await Join{state};
         } else {
-            co_return co_await join;
+            co_return co_await Join{state};
         }
     }
 

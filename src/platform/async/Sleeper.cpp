@@ -73,9 +73,7 @@ struct WakeAwaiter {
 
 QCoro::Task<void> SystemSleeper::sleep(std::chrono::milliseconds duration, CancelToken cancel) {
     cancel.throwIfCancelled();
-    // A named awaiter: GCC 12 destroys a temporary awaiter with members twice.
-    WakeAwaiter awaiter{std::make_shared<Wake>(), std::max(duration, std::chrono::milliseconds(0)), cancel};
-    co_await awaiter;
+    co_await WakeAwaiter{std::make_shared<Wake>(), std::max(duration, std::chrono::milliseconds(0)), cancel};
 }
 
 SystemSleeper &SystemSleeper::shared() {
