@@ -37,11 +37,10 @@ struct ManualClock::Awaiter {
                 Qt::QueuedConnection);
         });
     }
-    void await_resume() {
+    // Returns whether the wait was cancelled (never throws: see Sleeper.cpp).
+    bool await_resume() {
         cancel.removeCallback(callbackId);
-        if (waiter->cancelled) {
-            throw CancelledError();
-        }
+        return waiter->cancelled;
     }
 };
 
@@ -59,7 +58,11 @@ QCoro::Task<void> ManualClock::sleep(std::chrono::milliseconds duration, CancelT
     auto waiter = std::make_shared<Waiter>();
     waiter->deadline = m_now.addMSecs(duration.count());
     waiter->order = ++order;
-    co_await Awaiter{this, waiter, cancel};
+    Awaiter awaiter{this, waiter, cancel};
+    const bool cancelled = co_await awaiter;
+    if (cancelled) {
+        throw CancelledError();
+    }
 }
 
 void ManualClock::advance(std::chrono::milliseconds by) {

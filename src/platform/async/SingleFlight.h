@@ -33,12 +33,8 @@ class SingleFlight {
         std::shared_ptr<State> state;
         bool await_ready() const noexcept { return state->done; }
         void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
-        Value await_resume() const {
-            if (state->error) {
-                std::rethrow_exception(state->error);
-            }
-            return *state->value;
-        }
+        // Never throws: GCC 12 can destroy an awaiter twice when await_resume throws.
+        void await_resume() const noexcept {}
     };
 
 public:
@@ -52,10 +48,14 @@ public:
             m_slot->running = state;
             drive(m_slot, state, std::move(start));
         }
-        if constexpr (std::is_void_v<T>) {
-            co_await Join{state};
-        } else {
-            co_return co_await Join{state};
+        Join join{state};
+        co_await join;
+        if (state->error) {
+            std::rethrow_exception(state->error);
+        }
+        if constexpr (!std::is_void_v<T>) {
+            T copy = *state->value; // every joiner gets its own copy
+            co_return copy;
         }
     }
 

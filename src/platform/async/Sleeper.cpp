@@ -61,11 +61,11 @@ struct WakeAwaiter {
         });
     }
 
-    void await_resume() {
+    // Returns whether the wait was cancelled. Throwing from await_resume is
+    // avoided on purpose: GCC 12 can destroy the awaiter twice when it does.
+    bool await_resume() {
         cancel.removeCallback(callbackId);
-        if (wake->cancelled) {
-            throw CancelledError();
-        }
+        return wake->cancelled;
     }
 };
 
@@ -73,7 +73,11 @@ struct WakeAwaiter {
 
 QCoro::Task<void> SystemSleeper::sleep(std::chrono::milliseconds duration, CancelToken cancel) {
     cancel.throwIfCancelled();
-    co_await WakeAwaiter{std::make_shared<Wake>(), std::max(duration, std::chrono::milliseconds(0)), cancel};
+    WakeAwaiter awaiter{std::make_shared<Wake>(), std::max(duration, std::chrono::milliseconds(0)), cancel};
+    const bool cancelled = co_await awaiter;
+    if (cancelled) {
+        throw CancelledError();
+    }
 }
 
 SystemSleeper &SystemSleeper::shared() {

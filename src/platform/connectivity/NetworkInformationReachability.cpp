@@ -1,0 +1,33 @@
+#include "platform/connectivity/NetworkInformationReachability.h"
+
+#include "platform/core/Log.h"
+
+#include <QNetworkInformation>
+
+NetworkInformationReachability::NetworkInformationReachability(QObject *parent) : ReachabilitySource(parent) {
+    m_available = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    if (!m_available) {
+        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Connectivity"),
+                    QStringLiteral("No network information backend; assuming online."));
+        return;
+    }
+    auto *information = QNetworkInformation::instance();
+    connect(information, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) { report(int(reachability)); });
+    // The current state arrives like any later update: after start-up, on the main loop.
+    QMetaObject::invokeMethod(
+        this, [this, information] { report(int(information->reachability())); }, Qt::QueuedConnection);
+}
+
+void NetworkInformationReachability::report(int reachability) {
+    switch (QNetworkInformation::Reachability(reachability)) {
+    case QNetworkInformation::Reachability::Unknown:
+        return;
+    case QNetworkInformation::Reachability::Online:
+        Q_EMIT updated(true);
+        return;
+    default: // Disconnected, or only the local network or site
+        Q_EMIT updated(false);
+        return;
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/connectivity/ReachabilitySource.h"
+
+// Reachability from Qt's network information backend (NetworkManager on
+// Linux). When no backend loads it never reports, so the app stays online.
+class NetworkInformationReachability : public ReachabilitySource {
+    Q_OBJECT
+public:
+    explicit NetworkInformationReachability(QObject *parent = nullptr);
+    // False when no backend could be loaded.
+    bool isAvailable() const { return m_available; }
+
+private:
+    void report(int reachability);
+    bool m_available = false;
+};

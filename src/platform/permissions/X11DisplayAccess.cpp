@@ -1,0 +1,29 @@
+#include "platform/permissions/X11DisplayAccess.h"
+
+#include <X11/Xlib.h>
+
+namespace X11DisplayAccess {
+
+DisplayAccess probe(const QProcessEnvironment &environment) {
+    DisplayAccess access;
+    access.wayland = environment.value(QStringLiteral("XDG_SESSION_TYPE"))
+                             .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
+                     !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    const QByteArray name = environment.value(QStringLiteral("DISPLAY")).toLocal8Bit();
+    if (name.isEmpty()) {
+        return access;
+    }
+    Display *display = XOpenDisplay(name.constData());
+    if (!display) {
+        return access;
+    }
+    access.x11 = true;
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    access.xtest = XQueryExtension(display, "XTEST", &opcode, &event, &error) != 0;
+    XCloseDisplay(display);
+    return access;
+}
+
+} // namespace X11DisplayAccess

@@ -1,0 +1,649 @@
+#include "StoreContext.h"
+
+#include "StoreBus.h"
+#include "StoreContainer.h"
+#include "StoreError.h"
+#include "StoreValues.h"
+
+#include <QCollator>
+#include <QThread>
+#include <QUuid>
+#include <algorithm>
+
+using namespace Store;
+
+namespace {
+
+QString quoted(const QString &name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString placeholders(qsizetype count) {
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i) {
+        marks.append(QStringLiteral("?"));
+    }
+    return marks.join(QStringLiteral(", "));
+}
+
+// Orders two values of one kind; absent values come first.
+int compareValues(Kind kind, const QVariant &a, const QVariant &b, const QCollator *collator) {
+    if (a.isNull() || b.isNull()) {
+        return int(b.isNull()) - int(a.isNull());
+    }
+    switch (kind) {
+    case Kind::Text:
+        return collator ? collator->compare(a.toString(), b.toString()) : a.toString().compare(b.toString());
+    case Kind::Uuid:
+        return a.value<QUuid>().toString().compare(b.value<QUuid>().toString());
+    case Kind::Date: {
+        const auto x = a.toDateTime().toMSecsSinceEpoch(), y = b.toDateTime().toMSecsSinceEpoch();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case Kind::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case Kind::Int64:
+    case Kind::Bool: {
+        const qint64 x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case Kind::Bytes:
+        return a.toByteArray().compare(b.toByteArray());
+    }
+    return 0;
+}
+
+} // namespace
+
+StoreContext::StoreContext(QSharedPointer<StoreContainer> container, QObject *parent)
+    : QObject(parent), m_container(std::move(container)) {}
+
+StoreContext::~StoreContext() {
+    // Children (the objects) are destroyed by QObject after this; none may call back.
+    for (auto *child : findChildren<StoreObject *>(Qt::FindDirectChildrenOnly)) {
+        child->m_context = nullptr;
+    }
+}
+
+void StoreContext::checkThread() const {
+    Q_ASSERT_X(QThread::currentThread() == thread(), "StoreContext", "used off its thread");
+}
+
+void StoreContext::checkEntity(const EntityDescriptor &entity) const {
+    if (!m_container->hasEntity(entity)) {
+        throw StoreError(StoreError::Kind::Usage,
+                         entity.name() + QStringLiteral(" is not in this store's schema"));
+    }
+}
+
+bool StoreContext::hasChanges() const {
+    return !m_inserted.isEmpty() || !m_deleted.isEmpty() || !m_snapshots.isEmpty();
+}
+
+bool StoreContext::hasSnapshot(const StoreObject *object) const {
+    return m_snapshots.contains(object);
+}
+
+void StoreContext::willChange(StoreObject *object) {
+    if (!m_snapshots.contains(object)) {
+        m_snapshots.insert(object, object->snapshot());
+    }
+}
+
+// ---- insert and remove ------------------------------------------------------
+
+void StoreContext::insert(StoreObject *object) {
+    checkThread();
+    if (!object) {
+        return;
+    }
+    checkEntity(object->entity());
+    if (object->m_context && object->m_context != this) {
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("the object belongs to another context"));
+    }
+    switch (object->m_state) {
+    case StoreObject::State::Inserted:
+    case StoreObject::State::Managed:
+        return;
+    case StoreObject::State::Removed:
+        throw StoreError(StoreError::Kind::Usage,
+                         QStringLiteral("a deleted record cannot be inserted again"));
+    case StoreObject::State::Deleted:
+        m_deleted.removeOne(object);
+        object->m_state = StoreObject::State::Managed;
+        return;
+    case StoreObject::State::Transient:
+        break;
+    }
+    object->m_context = this;
+    object->m_state = StoreObject::State::Inserted;
+    object->setParent(this);
+    m_inserted.append(object);
+    const auto &relations = object->entity().relations();
+    for (int i = 0; i < relations.size(); ++i) {
+        const auto &state = object->m_relations[i];
+        if (relations[i].toMany()) {
+            for (const auto &child : state.many.value_or(QList<QPointer<StoreObject>>())) {
+                if (child) {
+                    insert(child.data());
+                }
+            }
+        } else if (state.one) {
+            insert(state.one.data());
+        }
+    }
+}
+
+void StoreContext::detach(StoreObject *object) {
+    object->m_context = nullptr;
+    object->m_state = StoreObject::State::Transient;
+    for (auto &state : object->m_relations) {
+        state = StoreObject::RelationState{};
+    }
+}
+
+void StoreContext::remove(StoreObject *object) {
+    checkThread();
+    if (!object || object->m_state == StoreObject::State::Deleted ||
+        object->m_state == StoreObject::State::Removed) {
+        return;
+    }
+    if (object->m_context != this) {
+        throw StoreError(StoreError::Kind::Usage, QStringLiteral("the object is not in this context"));
+    }
+    const auto &entity = object->entity();
+    const auto &relations = entity.relations();
+    for (int i = 0; i < relations.size(); ++i) {
+        const int inverse = entity.inverseIndex(i);
+        if (relations[i].toMany()) {
+            for (auto *child : object->relatedObjects(i).value_or(QList<StoreObject *>())) {
+                if (relations[i].deleteRule == DeleteRule::Cascade) {
+                    remove(child);
+                } else {
+                    child->setRelatedObject(inverse, nullptr);
+                }
+            }
+        } else if (inverse >= 0) {
+            if (auto *parent = object->relatedObject(i)) {
+                parent->removeChild(inverse, object);
+            }
+        }
+    }
+    if (object->m_state == StoreObject::State::Inserted) {
+        m_inserted.removeOne(object);
+        detach(object);
+        return;
+    }
+    object->m_state = StoreObject::State::Deleted;
+    m_deleted.append(object);
+}
+
+// ---- reading ------------------------------------------------------------------
+
+std::optional<qint64> StoreContext::keyOf(StoreObject *object, const Keys &keys) const {
+    if (!object || object->m_context != this) {
+        return std::nullopt;
+    }
+    if (object->m_pk > 0) {
+        return object->m_pk;
+    }
+    const auto found = keys.constFind(object);
+    return found == keys.constEnd() ? std::nullopt : std::optional<qint64>(*found);
+}
+
+QString StoreContext::selectColumns(const EntityDescriptor &entity) const {
+    QStringList columns{QStringLiteral("pk")};
+    for (const auto &attribute : entity.attributes()) {
+        if (!(attribute.flags & External)) {
+            columns.append(quoted(attribute.column));
+        }
+    }
+    for (const auto &relation : entity.relations()) {
+        if (!relation.toMany()) {
+            columns.append(quoted(relation.column()));
+        }
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSqlQuery &row,
+                                       const Keys &keys) {
+    const qint64 pk = row.value(0).toLongLong();
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+        if (it.value() == pk && &it.key()->entity() == &entity) {
+            return it.key(); // a pending insert, seen inside the fetch's transaction
+        }
+    }
+    QList<QVariant> values;
+    QList<qint64> toOneKeys;
+    int column = 1;
+    for (const auto &attribute : entity.attributes()) {
+        values.append(attribute.flags & External ? QVariant()
+                                                 : Values::fromColumn(attribute.kind, row.value(column++)));
+    }
+    for (const auto &relation : entity.relations()) {
+        toOneKeys.append(relation.toMany() ? 0 : row.value(column++).toLongLong());
+    }
+    auto &registered = m_registry[&entity];
+    if (auto *object = registered.value(pk)) {
+        if (!object->hasUnsavedChanges()) {
+            object->applyStored(values, toOneKeys);
+        }
+        return object;
+    }
+    StoreObject *object = entity.create();
+    object->setParent(this);
+    object->m_context = this;
+    object->m_state = StoreObject::State::Managed;
+    object->m_pk = pk;
+    const auto &attributes = entity.attributes();
+    for (int i = 0; i < attributes.size(); ++i) {
+        object->m_values[i] = values[i];
+        object->m_loaded[i] = !(attributes[i].flags & External);
+    }
+    for (int i = 0; i < entity.relations().size(); ++i) {
+        auto &state = object->m_relations[i];
+        state.onePk = toOneKeys[i];
+        state.loaded = !entity.relations()[i].toMany() && toOneKeys[i] == 0;
+    }
+    registered.insert(pk, object);
+    return object;
+}
+
+QString StoreContext::whereClause(const EntityDescriptor &entity, const FetchDescriptor &descriptor,
+                                  const Keys &keys, QVariantList &values) const {
+    const auto sql =
+        descriptor.predicate.compile(entity, [&](StoreObject *object) { return keyOf(object, keys); });
+    values.append(sql.values);
+    return sql.where;
+}
+
+QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const FetchDescriptor &descriptor,
+                                          const Keys &keys) {
+    QVariantList values;
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(selectColumns(entity), quoted(entity.name()), whereClause(entity, descriptor, keys, values));
+    const bool inMemorySort = std::any_of(descriptor.sortBy.begin(), descriptor.sortBy.end(),
+                                          [](const SortDescriptor &sort) { return sort.localized; });
+    QList<int> sortAttributes;
+    for (const auto &sort : descriptor.sortBy) {
+        const int index = entity.requireAttribute(sort.attribute);
+        if (entity.attributes()[index].flags & External) {
+            throw StoreError(StoreError::Kind::Usage, QStringLiteral("external attributes cannot be sorted"));
+        }
+        sortAttributes.append(index);
+    }
+    if (!inMemorySort) {
+        QStringList order;
+        for (int i = 0; i < sortAttributes.size(); ++i) {
+            order.append(quoted(entity.attributes()[sortAttributes[i]].column) +
+                         (descriptor.sortBy[i].order == SortDescriptor::Descending ? QStringLiteral(" DESC")
+                                                                                   : QStringLiteral(" ASC")));
+        }
+        // Ties keep insertion order, reversed after a descending key so that an
+        // index on the sort keys can serve the whole order.
+        const bool lastDescending =
+            !descriptor.sortBy.isEmpty() && descriptor.sortBy.last().order == SortDescriptor::Descending;
+        order.append(lastDescending ? QStringLiteral("pk DESC") : QStringLiteral("pk ASC"));
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        if (descriptor.limit || descriptor.offset > 0) {
+            sql += QStringLiteral(" LIMIT ? OFFSET ?");
+            values.append(descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : qint64(-1));
+            values.append(qMax<qint64>(0, descriptor.offset));
+        }
+    }
+    QList<StoreObject *> objects;
+    {
+        QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Fetch);
+        while (query.next()) {
+            objects.append(materialize(entity, query, keys));
+        }
+    }
+    // Outside a transaction with our pending changes, hide what this context deleted.
+    objects.removeIf([](StoreObject *object) { return object->m_state == StoreObject::State::Deleted; });
+    if (inMemorySort) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(true);
+        std::stable_sort(objects.begin(), objects.end(), [&](StoreObject *a, StoreObject *b) {
+            for (int i = 0; i < sortAttributes.size(); ++i) {
+                const auto &attribute = entity.attributes()[sortAttributes[i]];
+                int result = compareValues(attribute.kind, a->fieldValue(sortAttributes[i]),
+                                           b->fieldValue(sortAttributes[i]),
+                                           descriptor.sortBy[i].localized ? &collator : nullptr);
+                if (descriptor.sortBy[i].order == SortDescriptor::Descending) {
+                    result = -result;
+                }
+                if (result != 0) {
+                    return result < 0;
+                }
+            }
+            return false;
+        });
+        const qint64 offset = qBound<qint64>(0, descriptor.offset, objects.size());
+        objects = objects.mid(offset, descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : -1);
+    }
+    return objects;
+}
+
+template <typename Work>
+auto StoreContext::withPendingChanges(Work work) -> decltype(work(std::declval<const Keys &>())) {
+    if (hasChanges()) {
+        // Write the pending changes inside a transaction that is always rolled
+        // back, so the query sees them exactly as a save would leave the file.
+        m_container->execute(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Fetch);
+        Keys keys;
+        try {
+            writePending(keys);
+            auto result = work(keys);
+            m_container->execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
+            return result;
+        } catch (const StoreError &error) {
+            m_container->execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
+            if (error.kind() != StoreError::Kind::Save) {
+                throw;
+            }
+            // Pending changes that cannot be written: answer from the saved state.
+        }
+    }
+    return work(Keys());
+}
+
+QList<StoreObject *> StoreContext::fetch(const EntityDescriptor &entity, const FetchDescriptor &descriptor) {
+    checkThread();
+    checkEntity(entity);
+    return withPendingChanges([&](const Keys &keys) { return select(entity, descriptor, keys); });
+}
+
+qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescriptor &descriptor) {
+    checkThread();
+    checkEntity(entity);
+    return withPendingChanges([&](const Keys &keys) {
+        QVariantList values;
+        const QString where = whereClause(entity, descriptor, keys, values);
+        QString sql;
+        if (descriptor.limit || descriptor.offset > 0) {
+            sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT pk FROM %1 WHERE %2 LIMIT ? OFFSET ?)")
+                      .arg(quoted(entity.name()), where);
+            values.append(descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : qint64(-1));
+            values.append(qMax<qint64>(0, descriptor.offset));
+        } else {
+            sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(quoted(entity.name()), where);
+        }
+        QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Fetch);
+        return query.next() ? query.value(0).toLongLong() : qint64(0);
+    });
+}
+
+QVariant StoreContext::loadExternal(StoreObject *object, int attribute) {
+    const auto &entity = object->entity();
+    QSqlQuery query = m_container->execute(
+        QStringLiteral("SELECT data FROM %1 WHERE owner = ?").arg(quoted(entity.sideTable(attribute))),
+        {object->m_pk}, StoreError::Kind::Fetch);
+    return query.next() ? Values::fromColumn(Kind::Bytes, query.value(0)) : QVariant();
+}
+
+StoreObject *StoreContext::loadObject(const EntityDescriptor &entity, qint64 pk) {
+    if (auto *object = m_registry.value(&entity).value(pk)) {
+        return object;
+    }
+    QSqlQuery query = m_container->execute(
+        QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(selectColumns(entity), quoted(entity.name())),
+        {pk}, StoreError::Kind::Fetch);
+    return query.next() ? materialize(entity, query, {}) : nullptr;
+}
+
+QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relation) {
+    const auto &descriptor = parent->entity().relations()[relation];
+    const auto &childEntity = descriptor.target();
+    const int inverse = parent->entity().inverseIndex(relation);
+    QList<StoreObject *> children;
+    QSqlQuery query = m_container->execute(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk")
+                                               .arg(selectColumns(childEntity), quoted(childEntity.name()),
+                                                    quoted(childEntity.relations()[inverse].column())),
+                                           {parent->m_pk}, StoreError::Kind::Fetch);
+    while (query.next()) {
+        StoreObject *child = materialize(childEntity, query, {});
+        const auto &state = child->m_relations[inverse];
+        const bool pointsHere = state.loaded ? state.one == parent : state.onePk == parent->m_pk;
+        if (pointsHere && child->m_state != StoreObject::State::Deleted) {
+            children.append(child);
+        }
+    }
+    return children;
+}
+
+// ---- writing ------------------------------------------------------------------
+
+void StoreContext::writeExternal(StoreObject *object, int attribute, qint64 pk) {
+    const QString table = quoted(object->entity().sideTable(attribute));
+    const QVariant value = object->m_values[attribute];
+    if (value.isNull()) {
+        m_container->execute(QStringLiteral("DELETE FROM %1 WHERE owner = ?").arg(table), {pk},
+                             StoreError::Kind::Save);
+    } else {
+        m_container->execute(QStringLiteral("INSERT INTO %1 (owner, data) VALUES (?, ?) "
+                                            "ON CONFLICT(owner) DO UPDATE SET data = excluded.data")
+                                 .arg(table),
+                             {pk, value}, StoreError::Kind::Save);
+    }
+}
+
+void StoreContext::writeInsert(StoreObject *object, Keys &keys) {
+    const auto &entity = object->entity();
+    QStringList columns;
+    QVariantList values;
+    QString conflict;
+    const auto &attributes = entity.attributes();
+    for (int i = 0; i < attributes.size(); ++i) {
+        const auto &attribute = attributes[i];
+        if (attribute.flags & External) {
+            continue;
+        }
+        columns.append(quoted(attribute.column));
+        values.append(Values::toColumn(attribute.kind, object->m_values[i]));
+        if (attribute.flags & Folded) {
+            columns.append(quoted(entity.foldedColumn(i)));
+            values.append(object->m_values[i].isNull()
+                              ? QVariant()
+                              : QVariant(Values::folded(object->m_values[i].toString())));
+        }
+        if ((attribute.flags & Unique) && conflict.isEmpty()) {
+            conflict = quoted(attribute.column);
+        }
+    }
+    const auto &relations = entity.relations();
+    for (int i = 0; i < relations.size(); ++i) {
+        if (!relations[i].toMany()) {
+            columns.append(quoted(relations[i].column()));
+            const auto key = keyOf(object->m_relations[i].one.data(), keys);
+            values.append(key ? QVariant(*key) : QVariant());
+        }
+    }
+    QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(entity.name()), columns.join(QStringLiteral(", ")), placeholders(columns.size()));
+    if (!conflict.isEmpty()) {
+        // A record with the same unique value is updated in place, never
+        // replaced: replacing would delete it and cascade to its children.
+        QStringList assignments;
+        for (const auto &column : columns) {
+            assignments.append(column + QStringLiteral(" = excluded.") + column);
+        }
+        sql += QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2")
+                   .arg(conflict, assignments.join(QStringLiteral(", ")));
+    }
+    sql += QStringLiteral(" RETURNING pk");
+    qint64 pk = 0;
+    {
+        QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Save);
+        if (!query.next()) {
+            throw StoreError(StoreError::Kind::Save, QStringLiteral("insert returned no key"));
+        }
+        pk = query.value(0).toLongLong();
+    }
+    keys.insert(object, pk);
+    for (int i = 0; i < attributes.size(); ++i) {
+        if (attributes[i].flags & External) {
+            writeExternal(object, i, pk);
+        }
+    }
+}
+
+void StoreContext::writeUpdate(StoreObject *object, const StoreObject::Snapshot &before, const Keys &keys) {
+    const auto &entity = object->entity();
+    QStringList assignments;
+    QVariantList values;
+    QList<int> externals;
+    const auto &attributes = entity.attributes();
+    for (int i = 0; i < attributes.size(); ++i) {
+        const auto &attribute = attributes[i];
+        const QVariant &now = object->m_values[i];
+        const bool changed = object->m_loaded[i] && (!before.loaded[i] || now != before.values[i] ||
+                                                     now.isNull() != before.values[i].isNull());
+        if (!changed) {
+            continue;
+        }
+        if (attribute.flags & External) {
+            externals.append(i);
+            continue;
+        }
+        assignments.append(quoted(attribute.column) + QStringLiteral(" = ?"));
+        values.append(Values::toColumn(attribute.kind, now));
+        if (attribute.flags & Folded) {
+            assignments.append(quoted(entity.foldedColumn(i)) + QStringLiteral(" = ?"));
+            values.append(now.isNull() ? QVariant() : QVariant(Values::folded(now.toString())));
+        }
+    }
+    const auto &relations = entity.relations();
+    for (int i = 0; i < relations.size(); ++i) {
+        if (relations[i].toMany()) {
+            continue;
+        }
+        const auto &state = object->m_relations[i];
+        const auto &old = before.relations[i];
+        const auto keyNow = state.loaded ? keyOf(state.one.data(), keys) : std::optional<qint64>(state.onePk);
+        const auto keyBefore = old.loaded ? keyOf(old.one.data(), keys) : std::optional<qint64>(old.onePk);
+        if (keyNow.value_or(0) != keyBefore.value_or(0)) {
+            assignments.append(quoted(relations[i].column()) + QStringLiteral(" = ?"));
+            values.append(keyNow && *keyNow > 0 ? QVariant(*keyNow) : QVariant());
+        }
+    }
+    if (!assignments.isEmpty()) {
+        values.append(object->m_pk);
+        m_container->execute(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
+                                 .arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))),
+                             values, StoreError::Kind::Save);
+    }
+    for (const int i : externals) {
+        writeExternal(object, i, object->m_pk);
+    }
+}
+
+void StoreContext::writePending(Keys &keys) {
+    // Inserts, parents before the children that point at them.
+    QList<StoreObject *> remaining = m_inserted;
+    while (!remaining.isEmpty()) {
+        const auto ready =
+            std::stable_partition(remaining.begin(), remaining.end(), [&](StoreObject *object) {
+                const auto &relations = object->entity().relations();
+                for (int i = 0; i < relations.size(); ++i) {
+                    StoreObject *target = object->m_relations[i].one.data();
+                    if (!relations[i].toMany() && target && target->m_state == StoreObject::State::Inserted &&
+                        !keys.contains(target)) {
+                        return false;
+                    }
+                }
+                return true;
+            });
+        if (ready == remaining.begin()) {
+            throw StoreError(StoreError::Kind::Save,
+                             QStringLiteral("new objects refer to each other in a cycle"));
+        }
+        for (auto it = remaining.begin(); it != ready; ++it) {
+            writeInsert(*it, keys);
+        }
+        remaining.erase(remaining.begin(), ready);
+    }
+    for (auto it = m_snapshots.constBegin(); it != m_snapshots.constEnd(); ++it) {
+        auto *object = const_cast<StoreObject *>(it.key());
+        if (object->m_state == StoreObject::State::Managed) {
+            writeUpdate(object, it.value(), keys);
+        }
+    }
+    for (auto *object : m_deleted) {
+        m_container->execute(
+            QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(object->entity().name())),
+            {object->m_pk}, StoreError::Kind::Save);
+    }
+}
+
+void StoreContext::save() {
+    checkThread();
+    if (!hasChanges()) {
+        return;
+    }
+    m_container->execute(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Save);
+    Keys keys;
+    try {
+        writePending(keys);
+        m_container->execute(QStringLiteral("COMMIT"), {}, StoreError::Kind::Save);
+    } catch (const StoreError &error) {
+        try {
+            m_container->execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Save);
+        } catch (const StoreError &) {
+            // The failed statement may already have ended the transaction.
+        }
+        throw StoreError(StoreError::Kind::Save, error.detail());
+    }
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+        StoreObject *object = it.key();
+        object->m_pk = it.value();
+        object->m_state = StoreObject::State::Managed;
+        auto &registered = m_registry[&object->entity()];
+        StoreObject *existing = registered.value(it.value());
+        if (!existing) {
+            registered.insert(it.value(), object);
+        } else if (existing != object && !existing->hasUnsavedChanges()) {
+            // A duplicate of a unique value updated that record: show its new values.
+            QList<qint64> toOneKeys;
+            for (int i = 0; i < object->entity().relations().size(); ++i) {
+                toOneKeys.append(object->entity().relations()[i].toMany()
+                                     ? 0
+                                     : keyOf(object->m_relations[i].one.data(), {}).value_or(0));
+            }
+            existing->applyStored(object->m_values, toOneKeys);
+        }
+    }
+    for (auto *object : m_deleted) {
+        object->m_state = StoreObject::State::Removed;
+        auto &registered = m_registry[&object->entity()];
+        if (registered.value(object->m_pk) == object) {
+            registered.remove(object->m_pk);
+        }
+    }
+    m_inserted.clear();
+    m_deleted.clear();
+    m_snapshots.clear();
+    Q_EMIT StoreBus::instance()->didSave(m_container.data(), this);
+}
+
+void StoreContext::rollback() {
+    checkThread();
+    const auto snapshots = std::exchange(m_snapshots, {});
+    const auto inserted = std::exchange(m_inserted, {});
+    const auto deleted = std::exchange(m_deleted, {});
+    for (auto it = snapshots.constBegin(); it != snapshots.constEnd(); ++it) {
+        const_cast<StoreObject *>(it.key())->restore(it.value());
+    }
+    for (auto *object : deleted) {
+        object->m_state = StoreObject::State::Managed;
+    }
+    for (auto *object : inserted) {
+        detach(object);
+    }
+    m_snapshots.clear(); // signal handlers above must not leave changes behind
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "EntityDescriptor.h"
+#include "Predicate.h"
+#include "StoreObject.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+#include <QSqlQuery>
+
+class StoreContainer;
+
+// A unit of work on a container: an identity map (one object per stored
+// record), the pending inserts, deletes and field changes, and the operations
+// on them. Many contexts may share one container; all live on the thread that
+// made them. There is no autosave: changes reach the file only through save().
+//
+// Fetches see this context's unsaved changes (pending inserts are found,
+// pending deletes are not) and the saved state of every other context;
+// fetched objects without unsaved changes are refreshed from the file.
+// Objects belong to the context (QObject parent) and stay valid as long as it.
+class StoreContext : public QObject {
+    Q_OBJECT
+public:
+    explicit StoreContext(QSharedPointer<StoreContainer> container, QObject *parent = nullptr);
+    ~StoreContext() override;
+
+    const QSharedPointer<StoreContainer> &container() const { return m_container; }
+
+    // Takes a new object (and the new objects related to it) into the context;
+    // its record is written by the next save(). Inserting a deleted object
+    // takes the deletion back.
+    void insert(StoreObject *object);
+    // Marks an object deleted (cascading to the children of Cascade relations,
+    // clearing the back-reference of Nullify ones) and takes it out of its
+    // parents' lists. A pending insert is simply dropped.
+    void remove(StoreObject *object);
+
+    QList<StoreObject *> fetch(const Store::EntityDescriptor &entity,
+                               const Store::FetchDescriptor &descriptor = {});
+    qint64 fetchCount(const Store::EntityDescriptor &entity, const Store::FetchDescriptor &descriptor = {});
+
+    template <typename T> QList<T *> fetch(const Store::FetchDescriptor &descriptor = {}) {
+        QList<T *> result;
+        for (auto *object : fetch(T::entityDescriptor(), descriptor)) {
+            result.append(static_cast<T *>(object));
+        }
+        return result;
+    }
+    template <typename T> qint64 fetchCount(const Store::FetchDescriptor &descriptor = {}) {
+        return fetchCount(T::entityDescriptor(), descriptor);
+    }
+
+    // Writes every pending change in one transaction, then emits
+    // StoreBus::didSave. On failure the transaction is rolled back, the
+    // context keeps all its pending changes and StoreError(Save) is thrown.
+    // Does nothing when there are no changes.
+    void save();
+    // Discards every unsaved insert, delete and change of this context and
+    // puts the previous values back into the objects (emitting their change
+    // signals). Rolled-back inserts leave the context.
+    void rollback();
+    bool hasChanges() const;
+
+    // No automatic saving exists; kept so callers can state their intent.
+    void setAutosaveEnabled(bool) {}
+
+private:
+    friend class StoreObject;
+
+    bool hasSnapshot(const StoreObject *object) const;
+    void willChange(StoreObject *object);
+    QVariant loadExternal(StoreObject *object, int attribute);
+    StoreObject *loadObject(const Store::EntityDescriptor &entity, qint64 pk);
+    QList<StoreObject *> loadChildren(StoreObject *parent, int relation);
+
+    using Keys = QHash<StoreObject *, qint64>;
+    template <typename Work>
+    auto withPendingChanges(Work work) -> decltype(work(std::declval<const Keys &>()));
+    std::optional<qint64> keyOf(StoreObject *object, const Keys &keys) const;
+    QString selectColumns(const Store::EntityDescriptor &entity) const;
+    QString whereClause(const Store::EntityDescriptor &entity, const Store::FetchDescriptor &descriptor,
+                        const Keys &keys, QVariantList &values) const;
+    QList<StoreObject *> select(const Store::EntityDescriptor &entity,
+                                const Store::FetchDescriptor &descriptor, const Keys &keys);
+    StoreObject *materialize(const Store::EntityDescriptor &entity, const QSqlQuery &row, const Keys &keys);
+    void writePending(Keys &keys);
+    void writeInsert(StoreObject *object, Keys &keys);
+    void writeUpdate(StoreObject *object, const StoreObject::Snapshot &before, const Keys &keys);
+    void writeExternal(StoreObject *object, int attribute, qint64 pk);
+    void detach(StoreObject *object);
+    void checkEntity(const Store::EntityDescriptor &entity) const;
+    void checkThread() const;
+
+    QSharedPointer<StoreContainer> m_container;
+    QHash<const Store::EntityDescriptor *, QHash<qint64, StoreObject *>> m_registry;
+    QList<StoreObject *> m_inserted;
+    QList<StoreObject *> m_deleted;
+    QHash<const StoreObject *, StoreObject::Snapshot> m_snapshots;
+};

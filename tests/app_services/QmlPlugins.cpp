@@ -1,0 +1,4 @@
+#include <QtQml/qqmlextensionplugin.h>
+
+// The statically linked QML modules the tests import.
+Q_IMPORT_QML_PLUGIN(Corvane_ServicesPlugin)

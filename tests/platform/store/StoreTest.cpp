@@ -1,0 +1,630 @@
+#include "platform/store/Store.h"
+#include "TestEntities.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Store;
+
+namespace {
+
+QDateTime at(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(1'700'000'000 + seconds, Qt::UTC);
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("Library.store")); }
+    QSharedPointer<StoreContainer> openContainer() { return StoreContainer::open(path(), testSchema()); }
+
+    // A note with every required field set, ready to save.
+    static TestNote *newNote(const QString &title, qint64 time = 0) {
+        auto *note = new TestNote;
+        note->setId(QUuid::createUuid());
+        note->setTitle(title);
+        note->setTimestamp(at(time));
+        return note;
+    }
+    static TestTask *newTask(const QString &title) {
+        auto *task = new TestTask;
+        task->setId(QUuid::createUuid());
+        task->setTitle(title);
+        return task;
+    }
+    static TestStep *newStep(const QString &title) {
+        auto *step = new TestStep;
+        step->setId(QUuid::createUuid());
+        step->setTitle(title);
+        return step;
+    }
+
+    // Runs SQL on a connection of its own, as another program would.
+    qint64 rawCount(const QString &sql) {
+        qint64 count = -1;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(path());
+            db.open();
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next()) {
+                count = query.value(0).toLongLong();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        return count;
+    }
+    void rawExec(const QString &sql) {
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(path());
+            db.open();
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+            ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+
+    QTemporaryDir m_dir;
+    QSharedPointer<StoreContainer> m_container = openContainer();
+    StoreContext m_context{m_container};
+};
+
+// ---- containers and entities ----------------------------------------------------
+
+TEST_F(StoreTest, OpenFailuresAreTyped) {
+    QFile blocker(m_dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    QFile garbage(m_dir.filePath(QStringLiteral("Garbage.store")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+
+    const struct {
+        QString path;
+        StoreError::Kind kind;
+    } cases[] = {
+        {m_dir.filePath(QStringLiteral("file/Accounts/Library.store")), StoreError::Kind::FileSystem},
+        {garbage.fileName(), StoreError::Kind::Open},
+    };
+    for (const auto &c : cases) {
+        try {
+            StoreContainer::open(c.path, testSchema());
+            ADD_FAILURE() << "opened " << c.path.toStdString();
+        } catch (const StoreError &error) {
+            EXPECT_EQ(error.kind(), c.kind) << c.path.toStdString();
+        }
+    }
+    // Every open of one file answers a new container.
+    EXPECT_NE(openContainer().data(), openContainer().data());
+}
+
+TEST_F(StoreTest, NewObjectsStartAbsent) {
+    TestNote note;
+    for (int i = 0; i < note.entity().attributes().size(); ++i) {
+        const auto &attribute = note.entity().attributes()[i];
+        EXPECT_EQ(note.fieldValue(i).isNull(), attribute.optional) << attribute.name.toStdString();
+    }
+    EXPECT_FALSE(note.tasks().has_value());
+    EXPECT_EQ(note.title(), QString());
+}
+
+TEST_F(StoreTest, EveryKindRoundTripsThroughTheFile) {
+    auto *full = newNote(QStringLiteral("Full"), 5);
+    full->setAudioLength(12.5);
+    full->setWordCount(std::numeric_limits<qint64>::max());
+    full->setIsPinned(true);
+    full->setPreview(QByteArray("\x00\x01\xff", 3));
+    full->setOriginId(QUuid::createUuid());
+    full->setTagName(QStringLiteral("Wörk"));
+    full->setLastEdited(QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC));
+    full->setScore(-0.25);
+    full->setTagId(-7);
+    full->setIsTrashed(false); // present and false is not absent
+    full->setRichTextData(QByteArray("{\\rtf1}"));
+    auto *empty = newNote(QString(), 6); // required text left empty, every optional absent
+
+    m_context.insert(full);
+    m_context.insert(empty);
+    m_context.save();
+
+    StoreContext reopened(openContainer());
+    for (TestNote *written : {full, empty}) {
+        const auto found = reopened.fetch<TestNote>({Predicate::equals(QStringLiteral("id"), written->id())});
+        ASSERT_EQ(found.size(), 1);
+        for (int i = 0; i < written->entity().attributes().size(); ++i) {
+            const QVariant expected = written->fieldValue(i);
+            const QVariant actual = found[0]->fieldValue(i);
+            EXPECT_EQ(actual, expected) << written->entity().attributes()[i].name.toStdString();
+            EXPECT_EQ(actual.isNull(), expected.isNull())
+                << written->entity().attributes()[i].name.toStdString();
+        }
+    }
+}
+
+TEST_F(StoreTest, RenamedFieldKeepsItsStoredName) {
+    auto *note = newNote(QStringLiteral("Old store"));
+    m_context.insert(note);
+    m_context.save();
+    rawExec(QStringLiteral("UPDATE TestNote SET isDeleted = 1"));
+
+    StoreContext other(openContainer());
+    const auto notes = other.fetch<TestNote>();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0]->isTrashed(), std::optional<bool>(true));
+}
+
+// ---- save, failed save and rollback ---------------------------------------------
+
+TEST_F(StoreTest, FailedSaveKeepsPendingChangesUntilRollback) {
+    enum class Cause { Trigger, MissingRequiredDate };
+    for (const auto cause : {Cause::Trigger, Cause::MissingRequiredDate}) {
+        SCOPED_TRACE(int(cause));
+        StoreContext context(openContainer());
+        auto *note = newNote(QStringLiteral("Saved"));
+        context.insert(note);
+        context.save();
+
+        note->setTitle(QStringLiteral("Edited"));
+        auto *task = newTask(QStringLiteral("New"));
+        note->appendTask(task);
+        TestNote *broken = nullptr;
+        if (cause == Cause::Trigger) {
+            rawExec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TestTask "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        } else {
+            broken = newNote(QStringLiteral("No date"));
+            broken->setTimestamp(QDateTime());
+            context.insert(broken);
+        }
+        QSignalSpy saves(StoreBus::instance(), &StoreBus::didSave);
+
+        try {
+            context.save();
+            ADD_FAILURE() << "save succeeded";
+        } catch (const StoreError &error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::Save);
+        }
+        EXPECT_EQ(saves.count(), 0);
+        EXPECT_TRUE(context.hasChanges());
+        EXPECT_EQ(note->title(), QStringLiteral("Edited"));
+        EXPECT_EQ(task->state(), StoreObject::State::Inserted);
+        // The transaction was rolled back: the note's update did not reach the file.
+        EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestNote WHERE title = 'Edited'")), 0);
+        EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestTask")), 0);
+
+        QSignalSpy titleChanged(note, &TestNote::titleChanged);
+        context.rollback();
+        EXPECT_FALSE(context.hasChanges());
+        EXPECT_EQ(note->title(), QStringLiteral("Saved"));
+        EXPECT_EQ(titleChanged.count(), 1);
+        EXPECT_EQ(note->tasks().value_or(QList<TestTask *>()).size(), 0);
+        EXPECT_EQ(task->state(), StoreObject::State::Transient);
+        if (broken) {
+            EXPECT_EQ(broken->state(), StoreObject::State::Transient);
+        }
+        if (cause == Cause::Trigger) {
+            rawExec(QStringLiteral("DROP TRIGGER refuse"));
+        }
+        rawExec(QStringLiteral("DELETE FROM TestNote"));
+    }
+}
+
+TEST_F(StoreTest, RollbackDiscardsInsertDeleteAndChange) {
+    auto *note = newNote(QStringLiteral("Kept"));
+    auto *task = newTask(QStringLiteral("Task"));
+    note->appendTask(task);
+    m_context.insert(note);
+    m_context.save();
+
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"insert",
+         [&] {
+             m_context.insert(newNote(QStringLiteral("Unsaved")));
+         }},
+        {"delete note",
+         [&] {
+             m_context.remove(note);
+         }},
+        {"delete task",
+         [&] {
+             m_context.remove(task);
+         }},
+        {"field change",
+         [&] {
+             note->setTitle(QStringLiteral("Changed"));
+             note->setTagName(QStringLiteral("x"));
+         }},
+        {"relation change",
+         [&] {
+             task->setNote(nullptr);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_TRUE(m_context.hasChanges());
+        m_context.rollback();
+        EXPECT_FALSE(m_context.hasChanges());
+        EXPECT_EQ(note->state(), StoreObject::State::Managed);
+        EXPECT_EQ(task->state(), StoreObject::State::Managed);
+        EXPECT_EQ(note->title(), QStringLiteral("Kept"));
+        EXPECT_FALSE(note->tagName().has_value());
+        EXPECT_EQ(task->note(), note);
+        EXPECT_EQ(note->tasks(), std::optional(QList<TestTask *>{task}));
+        EXPECT_EQ(m_context.fetchCount<TestNote>(), 1);
+        EXPECT_EQ(m_context.fetchCount<TestTask>(), 1);
+    }
+}
+
+TEST_F(StoreTest, DidSaveFiresOncePerSaveThatWrote) {
+    QSignalSpy saves(StoreBus::instance(), &StoreBus::didSave);
+    m_context.save(); // nothing to write
+    EXPECT_EQ(saves.count(), 0);
+    m_context.insert(newNote(QStringLiteral("One")));
+    m_context.insert(newNote(QStringLiteral("Two")));
+    m_context.save();
+    ASSERT_EQ(saves.count(), 1);
+    EXPECT_EQ(saves[0][0].value<StoreContainer *>(), m_container.data());
+    EXPECT_EQ(saves[0][1].value<StoreContext *>(), &m_context);
+}
+
+// ---- relations -------------------------------------------------------------------
+
+TEST_F(StoreTest, BothSidesOfARelationStayInStep) {
+    const struct {
+        const char *name;
+        std::function<void(TestNote *, TestTask *)> link;
+    } cases[] = {
+        {"child sets parent",
+         [](TestNote *n, TestTask *t) {
+             t->setNote(n);
+         }},
+        {"parent appends child",
+         [](TestNote *n, TestTask *t) {
+             n->appendTask(t);
+         }},
+        {"parent sets list",
+         [](TestNote *n, TestTask *t) {
+             n->setTasks(QList<TestTask *>{t});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreContext context(m_container);
+        auto *first = newNote(QStringLiteral("First"));
+        auto *second = newNote(QStringLiteral("Second"));
+        context.insert(first);
+        context.insert(second);
+        context.save();
+
+        auto *task = newTask(QStringLiteral("Task"));
+        c.link(first, task);
+        EXPECT_EQ(task->note(), first);
+        EXPECT_EQ(first->tasks(), std::optional(QList<TestTask *>{task}));
+        // A new child tied to a stored parent joins the parent's context.
+        EXPECT_EQ(task->state(), StoreObject::State::Inserted);
+
+        task->setNote(second); // moving takes it out of the old list
+        EXPECT_EQ(first->tasks(), std::optional(QList<TestTask *>{}));
+        EXPECT_EQ(second->tasks(), std::optional(QList<TestTask *>{task}));
+        context.save();
+
+        StoreContext reopened(openContainer());
+        const auto notes = reopened.fetch<TestNote>({Predicate::equals(QStringLiteral("id"), second->id())});
+        ASSERT_EQ(notes.size(), 1);
+        const auto tasks = notes[0]->tasks().value_or(QList<TestTask *>());
+        ASSERT_EQ(tasks.size(), 1);
+        EXPECT_EQ(tasks[0]->id(), task->id());
+        EXPECT_EQ(tasks[0]->note(), notes[0]);
+        rawExec(QStringLiteral("DELETE FROM TestNote"));
+    }
+}
+
+TEST_F(StoreTest, ListsKeepInsertionOrderAndLoadLazily) {
+    auto *note = newNote(QStringLiteral("Note"));
+    m_context.insert(note);
+    QList<QUuid> ids;
+    for (const auto *title : {"c", "a", "b"}) {
+        auto *task = newTask(QString::fromLatin1(title));
+        ids.append(task->id());
+        note->appendTask(task);
+    }
+    m_context.save();
+
+    QStringList statements;
+    auto container = openContainer();
+    container->setStatementObserver([&](const QString &sql) { statements.append(sql); });
+    StoreContext other(container);
+    auto *loaded = other.fetch<TestNote>().value(0);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(statements.join(u'\n').contains(QStringLiteral("TestTask")));
+    QList<QUuid> loadedIds;
+    for (auto *task : loaded->tasks().value_or(QList<TestTask *>())) {
+        loadedIds.append(task->id());
+    }
+    EXPECT_EQ(loadedIds, ids);
+}
+
+TEST_F(StoreTest, CascadeDeleteReachesGrandchildrenAndChildDeleteSparesParent) {
+    auto *note = newNote(QStringLiteral("Parent"));
+    auto *kept = newTask(QStringLiteral("Kept"));
+    auto *doomed = newTask(QStringLiteral("Doomed"));
+    note->appendTask(kept);
+    note->appendTask(doomed);
+    kept->appendStep(newStep(QStringLiteral("k1")));
+    doomed->appendStep(newStep(QStringLiteral("d1")));
+    doomed->appendStep(newStep(QStringLiteral("d2")));
+    m_context.insert(note);
+    m_context.save();
+
+    m_context.remove(doomed);
+    EXPECT_EQ(note->tasks(), std::optional(QList<TestTask *>{kept}));
+    m_context.save();
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestNote")), 1);
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestTask")), 1);
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestStep")), 1);
+
+    // A fresh context, so the children are deleted without having been loaded.
+    StoreContext other(openContainer());
+    other.remove(other.fetch<TestNote>().value(0));
+    other.save();
+    for (const auto *table : {"TestNote", "TestTask", "TestStep"}) {
+        EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    }
+}
+
+TEST_F(StoreTest, DuplicateUniqueInsertUpdatesTheRecordAndKeepsChildren) {
+    auto *note = newNote(QStringLiteral("Original"));
+    note->appendTask(newTask(QStringLiteral("t1")));
+    note->appendTask(newTask(QStringLiteral("t2")));
+    m_context.insert(note);
+    m_context.save();
+
+    // Another container inserts a second object with the same id...
+    StoreContext other(openContainer());
+    auto *duplicate = newNote(QStringLiteral("Duplicate"));
+    duplicate->setId(note->id());
+    other.insert(duplicate);
+    other.save();
+    // ...and this context twice in one save.
+    auto *twin = newNote(QStringLiteral("Twin"));
+    twin->setId(note->id());
+    auto *twin2 = newNote(QStringLiteral("Twin 2"));
+    twin2->setId(note->id());
+    StoreContext third(m_container);
+    third.insert(twin);
+    third.insert(twin2);
+    third.save();
+
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestNote")), 1);
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestTask")), 2);
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestNote WHERE title = 'Twin 2'")), 1);
+    EXPECT_TRUE(twin->isSameRecord(note));
+}
+
+// ---- fetching ------------------------------------------------------------------
+
+TEST_F(StoreTest, ContainsFoldsCaseAndAccentsAndTakesWildcardsLiterally) {
+    for (const auto *title : {"Café Crème", "100% sure", "under_score", "UNDERSCORE", "plain"}) {
+        m_context.insert(newNote(QString::fromUtf8(title)));
+    }
+    m_context.save();
+
+    const struct {
+        const char *search;
+        QStringList titles;
+    } cases[] = {
+        {"cafe creme", {QStringLiteral("Café Crème")}}, {"CRÉME", {QStringLiteral("Café Crème")}},
+        {"%", {QStringLiteral("100% sure")}},           {"0%", {QStringLiteral("100% sure")}},
+        {"_", {QStringLiteral("under_score")}},         {"r_s", {QStringLiteral("under_score")}},
+        {"underscore", {QStringLiteral("UNDERSCORE")}}, {"'; DROP TABLE TestNote; --", {}},
+    };
+    for (const auto &c : cases) {
+        FetchDescriptor fetch{Predicate::contains(QStringLiteral("title"), QString::fromUtf8(c.search)),
+                              {{QStringLiteral("title")}}};
+        QStringList titles;
+        for (auto *note : m_context.fetch<TestNote>(fetch)) {
+            titles.append(note->title());
+        }
+        EXPECT_EQ(titles, c.titles) << c.search;
+    }
+    EXPECT_EQ(m_context.fetchCount<TestNote>(), 5);
+}
+
+TEST_F(StoreTest, NullSafePredicates) {
+    const std::optional<bool> flags[] = {std::nullopt, false, true};
+    const std::optional<QString> tags[] = {std::nullopt, QStringLiteral("work"), QStringLiteral("home")};
+    for (int i = 0; i < 3; ++i) {
+        auto *note = newNote(QString::number(i));
+        note->setIsTrashed(flags[i]);
+        note->setTagName(tags[i]);
+        m_context.insert(note);
+    }
+    m_context.save();
+
+    const struct {
+        const char *name;
+        Predicate predicate;
+        QStringList titles;
+    } cases[] = {
+        {"is true", Predicate::isTrue(QStringLiteral("isTrashed")), {"2"}},
+        {"is not true", Predicate::isNotTrue(QStringLiteral("isTrashed")), {"0", "1"}},
+        {"equals value", Predicate::equals(QStringLiteral("tagName"), QStringLiteral("work")), {"1"}},
+        {"not equals value",
+         Predicate::notEquals(QStringLiteral("tagName"), QStringLiteral("work")),
+         {"0", "2"}},
+        {"is null", Predicate::isNull(QStringLiteral("tagName")), {"0"}},
+        {"equals absent", Predicate::equals(QStringLiteral("isTrashed"), QVariant()), {"0"}},
+        {"not of absent comparison",
+         !Predicate::equals(QStringLiteral("tagName"), QStringLiteral("home")),
+         {"0", "1"}},
+        {"and / or",
+         (Predicate::isNotTrue(QStringLiteral("isTrashed")) &&
+          Predicate::isNotNull(QStringLiteral("tagName"))) ||
+             Predicate::equals(QStringLiteral("title"), QStringLiteral("2")),
+         {"1", "2"}},
+    };
+    for (const auto &c : cases) {
+        QStringList titles;
+        for (auto *note : m_context.fetch<TestNote>({c.predicate, {{QStringLiteral("title")}}})) {
+            titles.append(note->title());
+        }
+        EXPECT_EQ(titles, c.titles) << c.name;
+    }
+}
+
+TEST_F(StoreTest, SortLimitOffsetAndCount) {
+    // title, lastEdited (absent = -1), timestamp
+    const struct {
+        const char *title;
+        qint64 lastEdited;
+        qint64 timestamp;
+    } rows[] = {{"a", 10, 1}, {"b", 30, 2}, {"c", 20, 3}, {"d", 20, 4},
+                {"e", -1, 5}, {"f", 30, 6}, {"g", 5, 7}};
+    for (const auto &row : rows) {
+        auto *note = newNote(QString::fromLatin1(row.title), row.timestamp);
+        if (row.lastEdited >= 0) {
+            note->setLastEdited(at(row.lastEdited));
+        }
+        m_context.insert(note);
+    }
+    m_context.save();
+
+    const QList<SortDescriptor> byEdit{{QStringLiteral("lastEdited"), SortDescriptor::Descending},
+                                       {QStringLiteral("timestamp"), SortDescriptor::Descending}};
+    const struct {
+        std::optional<qint64> limit;
+        qint64 offset;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, 0, "fbdcage"}, {3, 0, "fbd"}, {3, 2, "dca"}, {std::nullopt, 5, "ge"}, {10, 6, "e"}};
+    for (const auto &c : cases) {
+        QString titles;
+        for (auto *note : m_context.fetch<TestNote>({Predicate(), byEdit, c.limit, c.offset})) {
+            titles += note->title();
+        }
+        EXPECT_EQ(titles, c.expected) << c.offset;
+    }
+    EXPECT_EQ(m_context.fetchCount<TestNote>({Predicate::isNotNull(QStringLiteral("lastEdited"))}), 6);
+    EXPECT_EQ(m_context.fetchCount<TestNote>({Predicate(), {}, 3, 5}), 2);
+}
+
+TEST_F(StoreTest, LocalizedSortRunsInMemory) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    for (const auto *name : {"b", "Ängel", "a", "Zeta", "10", "9"}) {
+        m_context.insert(newNote(QString::fromUtf8(name)));
+    }
+    m_context.save();
+    QStringList titles;
+    for (auto *note : m_context.fetch<TestNote>(
+             {Predicate(), {{QStringLiteral("title"), SortDescriptor::Ascending, true}}, 4, 1})) {
+        titles.append(note->title());
+    }
+    EXPECT_EQ(titles, (QStringList{"10", "a", QString::fromUtf8("Ängel"), "b"}));
+}
+
+TEST_F(StoreTest, ListFetchesNeverReadExternalBytes) {
+    auto *note = newNote(QStringLiteral("Rich"));
+    note->setRichTextData(QByteArray(100'000, 'r'));
+    m_context.insert(note);
+    m_context.save();
+
+    QStringList statements;
+    auto container = openContainer();
+    container->setStatementObserver([&](const QString &sql) { statements.append(sql); });
+    StoreContext other(container);
+    auto notes = other.fetch<TestNote>();
+    other.fetchCount<TestNote>();
+    ASSERT_EQ(notes.size(), 1);
+    const auto side = TestNote::entityDescriptor().sideTable(TestNote::richTextDataField);
+    EXPECT_FALSE(statements.join(u'\n').contains(side));
+    EXPECT_EQ(notes[0]->richTextData()->size(), 100'000);
+    EXPECT_EQ(statements.filter(side).size(), 1);
+    notes[0]->richTextData(); // loaded once
+    EXPECT_EQ(statements.filter(side).size(), 1);
+}
+
+TEST_F(StoreTest, FetchSeesThisContextsPendingChanges) {
+    auto *saved = newNote(QStringLiteral("saved"));
+    m_context.insert(saved);
+    m_context.save();
+
+    auto *pending = newNote(QStringLiteral("pending"));
+    m_context.insert(pending);
+    m_context.remove(saved);
+    EXPECT_EQ(m_context.fetch<TestNote>(), QList<TestNote *>{pending});
+    EXPECT_EQ(m_context.fetchCount<TestNote>(), 1);
+    // Nothing reached the file.
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestNote WHERE title = 'saved'")), 1);
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestNote WHERE title = 'pending'")), 0);
+    EXPECT_EQ(pending->primaryKey(), 0);
+}
+
+TEST_F(StoreTest, SaveIsSeenByAnotherContainerOnTheSameFile) {
+    auto *note = newNote(QStringLiteral("Before"));
+    m_context.insert(note);
+    m_context.save();
+
+    StoreContext other(openContainer());
+    auto *seen = other.fetch<TestNote>().value(0);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->isSameRecord(note));
+    auto *editedElsewhere = newNote(QStringLiteral("Other"));
+    other.insert(editedElsewhere);
+
+    note->setTitle(QStringLiteral("After"));
+    m_context.insert(newNote(QStringLiteral("Added")));
+    m_context.save();
+
+    QSignalSpy titleChanged(seen, &TestNote::titleChanged);
+    EXPECT_EQ(other.fetchCount<TestNote>(), 3); // two saved here, one pending there
+    other.fetch<TestNote>();
+    EXPECT_EQ(seen->title(), QStringLiteral("After"));
+    EXPECT_EQ(titleChanged.count(), 1);
+
+    // An object with unsaved changes keeps them when fetched again.
+    seen->setTitle(QStringLiteral("Mine"));
+    note->setTitle(QStringLiteral("Theirs"));
+    m_context.save();
+    other.fetch<TestNote>();
+    EXPECT_EQ(seen->title(), QStringLiteral("Mine"));
+}
+
+TEST_F(StoreTest, LiveQueryModelRefetchesAfterSavesElsewhere) {
+    LiveQueryModel model(&m_context, TestNote::entityDescriptor(),
+                         {Predicate::isNotTrue(QStringLiteral("isTrashed")), {{QStringLiteral("title")}}});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.count(), 0);
+
+    StoreContext other(openContainer());
+    other.insert(newNote(QStringLiteral("b")));
+    other.insert(newNote(QStringLiteral("a")));
+    other.save();
+    ASSERT_EQ(model.count(), 2);
+    const int titleRole = LiveQueryModel::FirstFieldRole + int(TestNote::titleField);
+    EXPECT_EQ(model.roleNames().value(titleRole), "title");
+    EXPECT_EQ(model.data(model.index(0), titleRole).toString(), QStringLiteral("a"));
+
+    auto *trashed =
+        other.fetch<TestNote>({Predicate::equals(QStringLiteral("title"), QStringLiteral("a"))}).value(0);
+    trashed->setIsTrashed(true);
+    other.save();
+    ASSERT_EQ(model.count(), 1);
+    EXPECT_EQ(model.data(model.index(0), titleRole).toString(), QStringLiteral("b"));
+}
+
+} // namespace
