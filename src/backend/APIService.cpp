@@ -1,0 +1,161 @@
+#include "APIService.h"
+
+#include "backend/APIError.h"
+#include "backend/AppConfig.h"
+#include "backend/DefaultTokenProvider.h"
+#include "backend/HeaderProvider.h"
+#include "backend/HttpTransport.h"
+#include "backend/ServiceRetryLoop.h"
+#include "backend/TokenRefreshCoordinator.h"
+#include "platform/async/Sleeper.h"
+#include "platform/core/Log.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+const QByteArray bearerPrefix = QByteArrayLiteral("Bearer ");
+
+std::optional<QString> staleToken(const QNetworkRequest &request) {
+    if (!request.hasRawHeader("Authorization")) {
+        return std::nullopt;
+    }
+    const QByteArray value = request.rawHeader("Authorization");
+    if (!value.startsWith(bearerPrefix)) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(value.mid(bearerPrefix.size()));
+}
+
+[[noreturn]] void throwForStatus(const HttpReply &reply) {
+    const int status = reply.statusCode;
+    if (status == 401) {
+        throw APIError(APIError::Kind::unauthorized);
+    }
+    if (status >= 400 && status <= 499) {
+        throw APIError::responseError(status, reply.body);
+    }
+    if (status == 503) {
+        const std::optional<QByteArray> header = reply.header("Retry-After");
+        throw ServiceUnavailable(
+            parseRetryAfter(header ? std::optional<QString>(QString::fromUtf8(*header)) : std::nullopt));
+    }
+    if (status >= 500 && status <= 599) {
+        throw APIError(APIError::Kind::serverError);
+    }
+    throw APIError(APIError::Kind::unknown);
+}
+
+} // namespace
+
+APIService::APIService(TokenProvider &tokens, HeaderProviding &headers, HttpTransport &transport,
+                       TokenRefreshCoordinator &refresher, Sleeper &sleeper, ServiceRetryStatus &retryStatus)
+    : m_tokens(tokens), m_headers(headers), m_transport(transport), m_refresher(refresher),
+      m_sleeper(sleeper), m_retryStatus(retryStatus) {}
+
+APIService &APIService::shared() {
+    static DefaultTokenProvider tokens;
+    static APIService service(tokens, HeaderProvider::shared(), HttpTransport::shared(),
+                              TokenRefreshCoordinator::shared(), SystemSleeper::shared(),
+                              ServiceRetryStatus::shared());
+    return service;
+}
+
+QUrl APIService::endpointURL(const QString &path, const std::optional<QueryItems> &query) {
+    QUrl url = AppConfig::baseURL();
+    QString fullPath = url.path(QUrl::FullyDecoded);
+    if (!fullPath.endsWith(QLatin1Char('/'))) {
+        fullPath += QLatin1Char('/');
+    }
+    // Decoded mode: "?", "#", "%" and the like in `path` are path characters, sent encoded.
+    url.setPath(fullPath + path, QUrl::DecodedMode);
+    if (query) {
+        QStringList items;
+        for (const auto &[name, value] : *query) {
+            items.append(
+                QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value)));
+        }
+        url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    if (!url.isValid()) {
+        throw APIError(APIError::Kind::invalidURL);
+    }
+    return url;
+}
+
+PreparedRequest APIService::buildRequest(const QString &path, const QByteArray &method,
+                                         const std::optional<QueryItems> &query, const HeaderMap &headers) {
+    PreparedRequest prepared{QNetworkRequest(endpointURL(path, query)), method, std::nullopt};
+    prepared.request.setTransferTimeout(requestTimeoutMs);
+    HeaderMap merged = m_headers.requestHeaders();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        merged.insert(it.key(), it.value());
+    }
+    for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
+        prepared.request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    }
+    addAuthorizationHeader(prepared.request);
+    return prepared;
+}
+
+void APIService::addAuthorizationHeader(QNetworkRequest &request) const {
+    const std::optional<QString> token = m_tokens.accessToken();
+    if (token) {
+        request.setRawHeader("Authorization", bearerPrefix + token->toUtf8());
+    }
+}
+
+QCoro::Task<HttpReply> APIService::requestRaw(QString path, QByteArray method,
+                                              std::optional<QueryItems> query, RequestContext context,
+                                              HeaderMap headers) {
+    // Tasks are made in a statement of their own: GCC 12 mishandles
+    // temporaries with destructors inside a co_await expression.
+    auto sending = send(buildRequest(path, method, query, headers), context);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<HttpReply> APIService::send(PreparedRequest prepared, RequestContext context) {
+    auto attempts = performWithServiceRetry<HttpReply>(
+        [this, prepared, context] { return performRequest(prepared, context, false); }, context, m_sleeper,
+        m_retryStatus);
+    co_return co_await std::move(attempts);
+}
+
+QCoro::Task<HttpReply> APIService::performRequest(PreparedRequest prepared, RequestContext context,
+                                                  bool isRetry) {
+    auto attempt = performRequestUnlogged(prepared, context, isRetry);
+    try {
+        co_return co_await std::move(attempt);
+    } catch (const APIError &) {
+        throw;
+    } catch (const ServiceUnavailable &) {
+        throw;
+    } catch (const std::exception &error) {
+        Log::line(QStringLiteral("Network Error: ") + QString::fromUtf8(error.what()));
+        throw;
+    }
+}
+
+QCoro::Task<HttpReply> APIService::performRequestUnlogged(PreparedRequest prepared, RequestContext context,
+                                                          bool isRetry) {
+    auto sending = m_transport.send(prepared, context.cancel);
+    const HttpReply reply = co_await std::move(sending);
+    const int status = reply.statusCode;
+    if (status >= 200 && status <= 299) {
+        co_return reply;
+    }
+    if (status != 433) {
+        throwForStatus(reply);
+    }
+    if (isRetry) {
+        throw APIError(APIError::Kind::unauthorized);
+    }
+    auto renewal = m_refresher.refreshToken(staleToken(prepared.request), context);
+    co_await std::move(renewal);
+
+    PreparedRequest resend = prepared;
+    addAuthorizationHeader(resend.request);
+    resend.request.setRawHeader("x-request-id", HeaderProvider::newUUID().toUtf8());
+    auto resending = performRequest(resend, context, true);
+    co_return co_await std::move(resending);
+}

@@ -1,0 +1,80 @@
+#include "HttpTransport.h"
+
+#include "backend/NetworkError.h"
+#include "platform/core/AppError.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <memory>
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// Qt reports 4xx/5xx answers as reply errors too; only these codes mean
+// that no usable HTTP answer arrived.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+} // namespace
+
+HttpTransport::HttpTransport(QNetworkAccessManager *manager) : m_manager(manager) {}
+
+HttpTransport &HttpTransport::shared() {
+    static HttpTransport transport(new QNetworkAccessManager(QCoreApplication::instance()));
+    return transport;
+}
+
+QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken cancel) {
+    cancel.throwIfCancelled();
+    if (!m_manager) {
+        throw NetworkError(QNetworkReply::UnknownNetworkError, QStringLiteral("No network access"));
+    }
+    QNetworkReply *raw = prepared.body
+                             ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
+                             : m_manager->sendCustomRequest(prepared.request, prepared.method);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+
+    // Our own abort is told apart from the transfer time-out, which Qt also
+    // reports as a cancelled operation.
+    auto cancelled = std::make_shared<bool>(false);
+    QPointer<QNetworkReply> target(raw);
+    const int callback = cancel.onCancel([target, cancelled] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, cancelled] {
+                if (target && target->isRunning()) {
+                    *cancelled = true;
+                    target->abort();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+
+    auto wrapper = qCoro(raw);
+    auto finished = wrapper.waitForFinished();
+    co_await std::move(finished);
+    cancel.removeCallback(callback);
+
+    if (*cancelled) {
+        throw CancelledError();
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(error) || (!status.isValid() && error != QNetworkReply::NoError)) {
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+            throw NetworkError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+        }
+        throw NetworkError(error, reply->errorString());
+    }
+    HttpReply answer;
+    answer.statusCode = status.isValid() ? status.toInt() : -1;
+    answer.headers = reply->rawHeaderPairs();
+    answer.body = reply->readAll();
+    co_return answer;
+}

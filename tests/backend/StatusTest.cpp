@@ -1,0 +1,95 @@
+#include "BackendFixture.h"
+
+#include "backend/NetworkError.h"
+#include "platform/core/AppError.h"
+
+#include <QTcpServer>
+
+using namespace std::chrono_literals;
+
+using StatusMapping = BackendFixture;
+
+TEST_F(StatusMapping, EachStatusGetsItsMeaning) {
+    struct Case {
+        int status;
+        QByteArray body;
+        std::optional<APIError::Kind> error; // nullopt: decodes
+    };
+    const QByteArray good = R"({"name":"pong"})";
+    const QList<Case> cases = {
+        {200, good, std::nullopt},
+        {299, good, std::nullopt},
+        {204, {}, APIError::Kind::decodingError},
+        {200, "not json", APIError::Kind::decodingError},
+        {200, R"({"nom":"pong"})", APIError::Kind::decodingError},
+        {300, good, APIError::Kind::unknown},
+        {401, good, APIError::Kind::unauthorized},
+        {404, R"({"error":"gone"})", APIError::Kind::responseError},
+        {422, {}, APIError::Kind::responseError},
+        {500, good, APIError::Kind::serverError},
+        {599, good, APIError::Kind::serverError},
+        {503, good, APIError::Kind::serverError}, // no waiting allowed here
+        {600, good, APIError::Kind::unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        logLines.clear();
+        server.route("GET", QStringLiteral("/api/v1/ping"), ScriptedResponse::json(c.status, c.body));
+        try {
+            const Pong value = runSync(getPong(QStringLiteral("ping"), RequestContext::withoutWaiting()));
+            EXPECT_FALSE(c.error.has_value());
+            EXPECT_EQ(value.name, QStringLiteral("pong"));
+        } catch (const APIError &error) {
+            ASSERT_TRUE(c.error.has_value()) << error.what();
+            EXPECT_EQ(error.kind(), *c.error) << error.what();
+            if (error.kind() == APIError::Kind::responseError) {
+                EXPECT_EQ(error.statusCode(), c.status);
+                EXPECT_EQ(error.data(), std::optional<QByteArray>(c.body));
+            }
+        }
+        const bool decodingFailed = c.error == APIError::Kind::decodingError;
+        EXPECT_EQ(logLines.size(), decodingFailed ? 1 : 0) << logLines.join(u'|').toStdString();
+        EXPECT_EQ(logged(QStringLiteral("Decoding Error: ")), decodingFailed);
+    }
+    // 401 never renews the token.
+    EXPECT_TRUE(server.requests("POST", QStringLiteral("/api/v1/auth/refresh")).isEmpty());
+    EXPECT_EQ(tokens.currentToken(), QStringLiteral("old-token"));
+}
+
+TEST_F(StatusMapping, TransportFailuresPassThroughWithANetworkErrorLine) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    qputenv("CORVANE_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/api/v1").arg(port).toUtf8());
+    try {
+        runSync(getPong());
+        ADD_FAILURE() << "no error";
+    } catch (const NetworkError &error) {
+        EXPECT_FALSE(error.isTimeout());
+    }
+    EXPECT_EQ(logLines.size(), 1);
+    EXPECT_TRUE(logged(QStringLiteral("Network Error: ")));
+}
+
+TEST_F(StatusMapping, OwnTimeOutIsATimeoutAndCancelAbortsTheReply) {
+    ScriptedResponse slow = pong();
+    slow.delay = 3s;
+    server.route("GET", QStringLiteral("/api/v1/slow"), slow);
+
+    PreparedRequest prepared = api.buildRequest(QStringLiteral("slow"), "GET", std::nullopt);
+    prepared.request.setTransferTimeout(100);
+    try {
+        runSync(api.send(prepared));
+        ADD_FAILURE() << "no error";
+    } catch (const NetworkError &error) {
+        EXPECT_TRUE(error.isTimeout()) << error.what();
+    }
+
+    CancelToken cancel;
+    Started<Pong> running(getPong(QStringLiteral("slow"), RequestContext::cancellable(cancel)));
+    ASSERT_TRUE(server.waitForRequests(2));
+    cancel.cancel();
+    ASSERT_TRUE(waitUntil([&] { return running.done(); }, 1s)) << "the reply was not aborted";
+    EXPECT_THROW(running.result(), CancelledError);
+}
