@@ -3,6 +3,7 @@
 #include "capture/MacMeetingAudioSink.h"
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,10 @@ struct MacCaptureDependencies {
     MacMeetingAudioSink::Clock hostClock;
     // Wall time, for the restart window.
     const Clock *clock = nullptr;
+    // How long a stopped capture waits for the device list to catch up before
+    // it decides whether its microphone went away (the server reports the two
+    // on separate connections, in either order).
+    std::chrono::milliseconds deviceSettleDelay{300};
 
     static MacCaptureDependencies system();
 };

@@ -12,6 +12,7 @@
 #include "platform/audio/AudioFileWriter.h"
 
 #include <QMetaObject>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -97,6 +98,13 @@ void MacMeetingRecorder::inputLost(const QString &id) {
 }
 
 void MacMeetingRecorder::streamStopped(quint64 streamId) {
+    if (m_isStopped || !m_stream || m_stream->id != streamId) {
+        return;
+    }
+    QTimer::singleShot(m_dependencies.deviceSettleDelay, this, [this, streamId] { decideRecovery(streamId); });
+}
+
+void MacMeetingRecorder::decideRecovery(quint64 streamId) {
     if (m_isStopped || !m_stream || m_stream->id != streamId) {
         return;
     }

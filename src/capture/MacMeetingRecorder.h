@@ -60,6 +60,7 @@ private:
 
     QCoro::Task<void> startStream(AudioInputDevice device);
     void inputLost(const QString &id);
+    void decideRecovery(quint64 streamId);
     static QCoro::Task<void> stopDetached(std::shared_ptr<AudioCaptureStream> stream);
 
     MacCaptureDependencies m_dependencies;

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -117,6 +118,14 @@ void rewritePlain(const std::string &from, const std::string &to) {
 
 AacFileWriter::AacFileWriter(std::string path, int sampleRate, int bitRate)
     : m_path(std::move(path)), m_sampleRate(sampleRate) {
+    // The encoder's statistics lines are of no use on the app's console.
+    static const bool quiet = [] {
+        if (av_log_get_level() > AV_LOG_WARNING) {
+            av_log_set_level(AV_LOG_WARNING);
+        }
+        return true;
+    }();
+    (void)quiet;
     try {
         int status = avformat_alloc_output_context2(&m_format, nullptr, "ipod", m_path.c_str());
         if (status < 0) {
@@ -278,7 +287,7 @@ void AacFileWriter::finish() {
     }
     release();
     // The fragmented file is complete and safe; replace it by its plain form.
-    const std::string plain = m_path + ".plain";
+    const std::string plain = m_path + ".plain.m4a";
     rewritePlain(m_path, plain);
     if (std::rename(plain.c_str(), m_path.c_str()) != 0) {
         std::remove(plain.c_str());

@@ -28,4 +28,5 @@ private:
     CaptureFormat m_input;
     int m_outputRate;
     SwrContext *m_context = nullptr;
+    std::vector<float> m_mono;
 };

@@ -11,6 +11,11 @@ namespace {
 
 constexpr auto startTimeout = std::chrono::seconds(10);
 
+// Within 20 ms of where the previous chunk ended, a chunk continues it exactly
+// (latency readings jitter); a source never steps back in time (a moved stream
+// can report a longer latency), and a real gap stays a gap.
+constexpr double jitterTolerance = 0.02;
+
 double hostNowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -21,13 +26,32 @@ QString serverText(pa_context *context) {
 
 } // namespace
 
+namespace {
+double continuousTime(PulseCaptureStream::Source &source, double measured, int frames, int rate);
+}
+
 struct PulseCaptureStream::Source {
     PulseCaptureStream *owner = nullptr;
     CaptureSourceKind kind = CaptureSourceKind::microphone;
     pa_stream *stream = nullptr;
     bool ready = false;
     std::vector<float> scratch;
+    // Where the next chunk continues this source's timeline; 0 before the first.
+    double nextTime = 0;
 };
+
+namespace {
+
+double continuousTime(PulseCaptureStream::Source &source, double measured, int frames, int rate) {
+    double time = measured;
+    if (source.nextTime > 0 && measured < source.nextTime + jitterTolerance) {
+        time = source.nextTime;
+    }
+    source.nextTime = time + static_cast<double>(frames) / rate;
+    return time;
+}
+
+} // namespace
 
 PulseCaptureStream::PulseCaptureStream() {
     m_loop = pa_threaded_mainloop_new();
@@ -256,7 +280,7 @@ void PulseCaptureStream::streamRead(pa_stream *stream, size_t, void *data) {
             std::memcpy(source->scratch.data(), bytes, static_cast<size_t>(frames) * sizeof(float));
             CaptureChunk chunk;
             chunk.kind = source->kind;
-            chunk.hostTime = hostNowSeconds() - lag;
+            chunk.hostTime = continuousTime(*source, hostNowSeconds() - lag, frames, owner->m_request.sampleRate);
             chunk.format = CaptureFormat{owner->m_request.sampleRate, 1};
             chunk.samples = source->scratch.data();
             chunk.frames = frames;

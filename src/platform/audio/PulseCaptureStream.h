@@ -25,8 +25,9 @@ public:
     QCoro::Task<void> stop() override;
     QCoro::Task<void> moveMicrophone(std::string microphoneId) override;
 
-private:
     struct Source;
+
+private:
     enum class Phase { idle, starting, running, stopped };
 
     static void contextState(pa_context *context, void *self);

@@ -7,8 +7,12 @@
 # When the daemon can't start, the binary still runs and its daemon tests skip
 # with the reason in CORVANE_PULSE_UNAVAILABLE.
 set -u
+# Only cases that talk to the server (suite names with Pulse or Integration)
+# pay for a daemon; listing and every other case run directly.
 case " $* " in
 *" --gtest_list_tests "*) exec "$@" ;;
+*--gtest_filter=*Pulse* | *--gtest_filter=*Integration*) ;;
+*) exec "$@" ;;
 esac
 
 if ! command -v pulseaudio >/dev/null 2>&1; then
@@ -26,10 +30,10 @@ load-module module-null-sink sink_name=speakers
 load-module module-sine sink=speakers frequency=440
 load-module module-null-sink sink_name=micfeed1
 load-module module-sine sink=micfeed1 frequency=880
-load-module module-remap-source master=micfeed1.monitor source_name=mic
+load-module module-remap-source master=micfeed1.monitor source_name=mic source_properties=device.description=Mic1
 load-module module-null-sink sink_name=micfeed2
 load-module module-sine sink=micfeed2 frequency=660
-load-module module-remap-source master=micfeed2.monitor source_name=mic2
+load-module module-remap-source master=micfeed2.monitor source_name=mic2 source_properties=device.description=Mic2
 set-default-sink speakers
 set-default-source mic
 CFG
