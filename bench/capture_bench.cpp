@@ -36,8 +36,9 @@ void MeetingMixAndEncode(benchmark::State &state) {
         const std::string path = (dir.path() + QStringLiteral("/bench.m4a")).toStdString();
         std::remove(path.c_str());
         double now = 1000.0;
-        MacMeetingAudioSink sink(std::make_unique<AacFileWriter>(path, 48000, 64000),
-                                 MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; }, 0.5f);
+        MacMeetingAudioSink sink(
+            std::make_unique<AacFileWriter>(path, 48000, 64000),
+            MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; }, 0.5f);
         sink.beginSegment();
         // One second of each tone, cycled (both are whole periods per second).
         std::vector<float> system(48000);
@@ -68,7 +69,8 @@ void MeetingMixAndEncode(benchmark::State &state) {
             }
         }
         sink.finish();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         state.counters["realtime_x"] = audioSeconds / elapsed;
         if (sink.snapshot().failure) {
             state.SkipWithError(sink.snapshot().failure->c_str());
@@ -90,8 +92,8 @@ int main(int argc, char **argv) {
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("Note: %d min of two-source meeting audio mixed and encoded at %s; peak memory %.1f MiB.\n", minutes,
-                "the realtime_x multiple above", static_cast<double>(peakResidentKiB()) / 1024.0);
+    std::printf("Note: %d min of two-source meeting audio mixed and encoded at %s; peak memory %.1f MiB.\n",
+                minutes, "the realtime_x multiple above", static_cast<double>(peakResidentKiB()) / 1024.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -12,7 +12,9 @@ MacCaptureDependencies MacCaptureDependencies::system() {
     dependencies.devices = &PulseAudioDevices::shared();
     dependencies.defaults = &JsonFileDefaults::standard();
     dependencies.sleep = &MacSleepWatcher::system();
-    dependencies.makeStream = [] { return std::make_shared<PulseCaptureStream>(); };
+    dependencies.makeStream = [] {
+        return std::make_shared<PulseCaptureStream>();
+    };
     dependencies.makeWriter = [](const QString &path) {
         return std::make_unique<AacFileWriter>(path.toStdString(), MacMeetingAudioSink::sampleRate, 64000);
     };

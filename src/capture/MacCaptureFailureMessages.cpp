@@ -12,19 +12,21 @@ std::string text(const char *key, const char *english) {
 
 MacCaptureFailureMessages MacCaptureFailureMessages::localized() {
     MacCaptureFailureMessages messages;
-    messages.microphoneSilent =
-        text("mac.recording.error.microphoneSilent",
-             "The microphone stopped delivering audio. Save this recording and check your input device before "
-             "starting again.");
-    messages.writeFailed = text("mac.recording.error.writeFailed",
-                                "Couldn’t write all the audio. Try exporting the recording captured so far. %@");
+    messages.microphoneSilent = text(
+        "mac.recording.error.microphoneSilent",
+        "The microphone stopped delivering audio. Save this recording and check your input device before "
+        "starting again.");
+    messages.writeFailed =
+        text("mac.recording.error.writeFailed",
+             "Couldn’t write all the audio. Try exporting the recording captured so far. %@");
     messages.streamInterrupted = text("mac.recording.error.streamInterrupted",
                                       "Meeting capture was interrupted. Save the audio captured so far. %@");
-    messages.clockChanged =
-        text("mac.recording.error.clockChanged", "The audio clock changed. Save this recording and start a new one.");
-    messages.lateAudio = text("mac.recording.error.lateAudio",
-                              "Audio arrived too late to keep the sources synchronized. Save this recording and "
-                              "start a new one.");
+    messages.clockChanged = text("mac.recording.error.clockChanged",
+                                 "The audio clock changed. Save this recording and start a new one.");
+    messages.lateAudio =
+        text("mac.recording.error.lateAudio",
+             "Audio arrived too late to keep the sources synchronized. Save this recording and "
+             "start a new one.");
     messages.processingFailed = text("mac.recording.error.processingFailed",
                                      "Couldn’t process meeting audio. Save the audio captured so far. %@");
     return messages;

@@ -7,14 +7,16 @@ MacCaptureStartError::MacCaptureStartError(QString domain, int code, QString des
 
 MacCaptureStartError MacCaptureStartError::meetingNoOutput() {
     return {QStringLiteral("Corvane.Meeting"), 1,
-            MacLocalizedText::withDefault(QStringLiteral("mac.recording.error.noDisplay"),
-                                          QStringLiteral("No audio output is available for system audio capture."))};
+            MacLocalizedText::withDefault(
+                QStringLiteral("mac.recording.error.noDisplay"),
+                QStringLiteral("No audio output is available for system audio capture."))};
 }
 
 MacCaptureStartError MacCaptureStartError::meetingNoMicrophone() {
-    return {QStringLiteral("Corvane.Meeting"), 2,
-            MacLocalizedText::withDefault(QStringLiteral("mac.recording.error.noMicrophoneMeeting"),
-                                          QStringLiteral("Connect a microphone before recording a meeting."))};
+    return {
+        QStringLiteral("Corvane.Meeting"), 2,
+        MacLocalizedText::withDefault(QStringLiteral("mac.recording.error.noMicrophoneMeeting"),
+                                      QStringLiteral("Connect a microphone before recording a meeting."))};
 }
 
 MacCaptureStartError MacCaptureStartError::voiceNoteNoMicrophone() {

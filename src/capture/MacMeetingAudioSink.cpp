@@ -7,8 +7,8 @@
 #include <cmath>
 #include <exception>
 
-MacMeetingAudioSink::MacMeetingAudioSink(std::unique_ptr<AudioFileWriter> file, MacCaptureFailureMessages messages,
-                                         Clock clock, float inputGain)
+MacMeetingAudioSink::MacMeetingAudioSink(std::unique_ptr<AudioFileWriter> file,
+                                         MacCaptureFailureMessages messages, Clock clock, float inputGain)
     : m_file(std::move(file)), m_clock(std::move(clock)), m_messages(std::move(messages)) {
     m_mixer.emplace([this](const float *samples, int count) { writeToFile(samples, count); }, inputGain);
 }
@@ -83,7 +83,9 @@ void MacMeetingAudioSink::fail(const std::string &message) {
     failLocked(message);
 }
 
-void MacMeetingAudioSink::failLater(const std::string &message) { fail(message); }
+void MacMeetingAudioSink::failLater(const std::string &message) {
+    fail(message);
+}
 
 void MacMeetingAudioSink::failLocked(const std::string &message) {
     if (m_closed || m_failure) {
@@ -163,8 +165,8 @@ void MacMeetingAudioSink::append(const CaptureChunk &chunk) {
         if (chunk.kind == CaptureSourceKind::microphone) {
             m_lastMicrophoneTime = m_clock();
         }
-        const int64_t target =
-            std::max(std::min(m_latestFrame - writeLagFrames, currentFrameLocked()), m_mixer->writtenFrames());
+        const int64_t target = std::max(std::min(m_latestFrame - writeLagFrames, currentFrameLocked()),
+                                        m_mixer->writtenFrames());
         m_mixer->flush(target);
     } catch (const std::exception &error) {
         if (m_mixer->lateFrames() > lateFrameLimit) {

@@ -46,8 +46,8 @@ public:
 
     // `file` is already open; the sink owns it from now on. `clock` gives
     // seconds on the same monotonic clock the chunk times use.
-    MacMeetingAudioSink(std::unique_ptr<AudioFileWriter> file, MacCaptureFailureMessages messages, Clock clock,
-                        float inputGain);
+    MacMeetingAudioSink(std::unique_ptr<AudioFileWriter> file, MacCaptureFailureMessages messages,
+                        Clock clock, float inputGain);
     ~MacMeetingAudioSink();
 
     MacMeetingAudioSink(const MacMeetingAudioSink &) = delete;

@@ -13,21 +13,10 @@
 
 #include <QMetaObject>
 #include <QTimer>
-#include <cmath>
 
-namespace {
-
-QString text(const char *key, const char *english) {
-    return MacLocalizedText::withDefault(QString::fromUtf8(key), QString::fromUtf8(english));
-}
-
-} // namespace
-
-MacMeetingRecorder::MacMeetingRecorder(const QString &path, MacCaptureDependencies dependencies, QObject *parent)
-    : QObject(parent), m_dependencies(std::move(dependencies)) {
-    m_sink = std::make_shared<MacMeetingAudioSink>(m_dependencies.makeWriter(path),
-                                                   MacCaptureFailureMessages::localized(), m_dependencies.hostClock,
-                                                   0.5f);
+MacMeetingRecorder::MacMeetingRecorder(const QString &path, MacCaptureDependencies dependencies,
+                                       QObject *parent)
+    : MacSinkEngine(path, std::move(dependencies), 0.5f, parent) {
     connect(m_dependencies.devices, &AudioDevices::inputLost, this, &MacMeetingRecorder::inputLost);
 }
 
@@ -49,20 +38,12 @@ QCoro::Task<void> MacMeetingRecorder::start() {
     m_sink->setOnStreamStopped([self](uint64_t streamId, const std::string &) {
         // Capture thread, sink lock held: only post. The destructor clears this
         // handler under the same lock, so `self` is alive here.
-        QMetaObject::invokeMethod(self, [self, streamId] { self->streamStopped(streamId); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self, streamId] { self->streamStopped(streamId); }, Qt::QueuedConnection);
     });
     co_await startStream(*microphone);
-    if (m_dependencies.sleep && !m_isStopped) {
-        const std::string sleepText = text("mac.recording.error.sleep",
-                                           "Recording stopped because this computer went to sleep. The captured "
-                                           "audio is available to save.")
-                                          .toStdString();
-        std::weak_ptr<MacMeetingAudioSink> sink = m_sink;
-        m_sleepConnection = connect(m_dependencies.sleep, &MacSleepWatcher::willSleep, this, [sink, sleepText] {
-            if (auto alive = sink.lock()) {
-                alive->failLater(sleepText);
-            }
-        });
+    if (!m_isStopped) {
+        armSleepFailure();
     }
 }
 
@@ -101,7 +82,8 @@ void MacMeetingRecorder::streamStopped(quint64 streamId) {
     if (m_isStopped || !m_stream || m_stream->id != streamId) {
         return;
     }
-    QTimer::singleShot(m_dependencies.deviceSettleDelay, this, [this, streamId] { decideRecovery(streamId); });
+    QTimer::singleShot(m_dependencies.deviceSettleDelay, this,
+                       [this, streamId] { decideRecovery(streamId); });
 }
 
 void MacMeetingRecorder::decideRecovery(quint64 streamId) {
@@ -117,7 +99,8 @@ void MacMeetingRecorder::decideRecovery(quint64 streamId) {
     recover(lostName, lostId);
 }
 
-QCoro::Task<void> MacMeetingRecorder::recover(std::optional<QString> lostName, std::optional<QString> lostId) {
+QCoro::Task<void> MacMeetingRecorder::recover(std::optional<QString> lostName,
+                                              std::optional<QString> lostId) {
     LifetimeGuard alive(this);
     if (m_isStopped || m_isSwitching || !m_stream || !m_sink->isAccepting()) {
         co_return;
@@ -126,10 +109,11 @@ QCoro::Task<void> MacMeetingRecorder::recover(std::optional<QString> lostName, s
     m_recoveries.removeIf([&](const QDateTime &when) { return when.secsTo(now) >= restartWindowSeconds; });
     m_recoveries.append(now);
     if (m_recoveries.size() > maximumRestarts) {
-        m_sink->failLater(text("mac.recording.error.inputKeptChanging",
-                               "Recording stopped because the audio input kept changing. Save the audio captured "
-                               "so far.")
-                              .toStdString());
+        m_sink->failLater(
+            text("mac.recording.error.inputKeptChanging",
+                 "Recording stopped because the audio input kept changing. Save the audio captured "
+                 "so far.")
+                .toStdString());
         co_return;
     }
     m_isSwitching = true;
@@ -150,13 +134,14 @@ QCoro::Task<void> MacMeetingRecorder::recover(std::optional<QString> lostName, s
         MacMicrophoneCatalog::preferredDevice(*m_dependencies.devices, *m_dependencies.defaults, lostId);
     if (!replacement) {
         const QString message =
-            lostName ? MacLocalizedText::format(
-                           text("mac.recording.error.disconnectedNoMicrophone",
-                                "%@ disconnected. Connect a microphone, then save the audio captured so far."),
-                           {*lostName})
-                     : text("mac.recording.error.interruptedNoMicrophone",
-                            "Audio capture was interrupted. Connect a microphone, then save the audio captured so "
-                            "far.");
+            lostName
+                ? MacLocalizedText::format(
+                      text("mac.recording.error.disconnectedNoMicrophone",
+                           "%@ disconnected. Connect a microphone, then save the audio captured so far."),
+                      {*lostName})
+                : text("mac.recording.error.interruptedNoMicrophone",
+                       "Audio capture was interrupted. Connect a microphone, then save the audio captured so "
+                       "far.");
         m_sink->failLater(message.toStdString());
         m_isSwitching = false;
         co_return;
@@ -173,14 +158,15 @@ QCoro::Task<void> MacMeetingRecorder::recover(std::optional<QString> lostName, s
     }
     if (!started) {
         const QString message =
-            lostName ? MacLocalizedText::format(text("mac.recording.error.disconnectedSwitchFailed",
-                                                     "%1$@ disconnected, and recording couldn’t continue with "
-                                                     "%2$@. Save the audio captured so far."),
-                                                {*lostName, replacement->name})
-                     : MacLocalizedText::format(text("mac.recording.error.interruptedSwitchFailed",
-                                                     "Audio capture was interrupted, and recording couldn’t "
-                                                     "continue with %@. Save the audio captured so far."),
-                                                {replacement->name});
+            lostName
+                ? MacLocalizedText::format(text("mac.recording.error.disconnectedSwitchFailed",
+                                                "%1$@ disconnected, and recording couldn’t continue with "
+                                                "%2$@. Save the audio captured so far."),
+                                           {*lostName, replacement->name})
+                : MacLocalizedText::format(text("mac.recording.error.interruptedSwitchFailed",
+                                                "Audio capture was interrupted, and recording couldn’t "
+                                                "continue with %@. Save the audio captured so far."),
+                                           {replacement->name});
         m_sink->failLater(message.toStdString());
         m_isSwitching = false;
         co_return;
@@ -190,24 +176,15 @@ QCoro::Task<void> MacMeetingRecorder::recover(std::optional<QString> lostName, s
             m_sink->beginSegment();
         }
         const QString message =
-            lostName ? MacLocalizedText::format(
-                           text("mac.recording.notice.switched", "%1$@ disconnected. Now recording from %2$@."),
-                           {*lostName, replacement->name})
+            lostName ? MacLocalizedText::format(text("mac.recording.notice.switched",
+                                                     "%1$@ disconnected. Now recording from %2$@."),
+                                                {*lostName, replacement->name})
                      : MacLocalizedText::format(text("mac.recording.notice.interruptedSwitched",
                                                      "Audio capture was interrupted. Now recording from %@."),
                                                 {replacement->name});
         m_notice = MacRecordingNotice::make(message);
     }
     m_isSwitching = false;
-}
-
-double MacMeetingRecorder::currentTime() { return m_sink->snapshot().duration; }
-
-bool MacMeetingRecorder::isRecording() { return m_sink->snapshot().recording; }
-
-std::optional<QString> MacMeetingRecorder::failure() {
-    const auto failure = m_sink->snapshot().failure;
-    return failure ? std::optional<QString>(QString::fromStdString(*failure)) : std::nullopt;
 }
 
 bool MacMeetingRecorder::record() {
@@ -223,17 +200,8 @@ void MacMeetingRecorder::pause() {
 void MacMeetingRecorder::stop() {
     m_isStopped = true;
     m_sink->finish();
-    disconnect(m_sleepConnection);
+    disarmSleepFailure();
     if (m_stream) {
         stopDetached(std::exchange(m_stream, std::nullopt)->stream);
     }
-}
-
-QCoro::Task<void> MacMeetingRecorder::stopDetached(std::shared_ptr<AudioCaptureStream> stream) {
-    co_await stream->stop();
-}
-
-float MacMeetingRecorder::averagePower(int) {
-    const float peak = m_sink->snapshot().peak;
-    return 20.0f * std::log10(std::max(peak, 0.00001f));
 }

@@ -25,8 +25,8 @@ MacMicrophoneCatalog::~MacMicrophoneCatalog() {
 }
 
 MacMicrophoneCatalog &MacMicrophoneCatalog::shared() {
-    static MacMicrophoneCatalog *instance =
-        new MacMicrophoneCatalog(PulseAudioDevices::shared(), JsonFileDefaults::standard(), SystemSleeper::shared());
+    static MacMicrophoneCatalog *instance = new MacMicrophoneCatalog(
+        PulseAudioDevices::shared(), JsonFileDefaults::standard(), SystemSleeper::shared());
     return *instance;
 }
 

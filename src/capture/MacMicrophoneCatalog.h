@@ -28,7 +28,8 @@ class MacMicrophoneCatalog : public QObject {
 public:
     static inline const QString selectionKey = QStringLiteral("mac.recording.microphoneID");
 
-    MacMicrophoneCatalog(AudioDevices &devices, Defaults &defaults, Sleeper &sleeper, QObject *parent = nullptr);
+    MacMicrophoneCatalog(AudioDevices &devices, Defaults &defaults, Sleeper &sleeper,
+                         QObject *parent = nullptr);
     ~MacMicrophoneCatalog() override;
 
     // The process-wide catalogue over the sound server and the standard defaults.
@@ -52,8 +53,9 @@ public:
     static QList<AudioInputDevice> discoveredDevices(const AudioDevices &devices);
     // The device to record from: the stored choice when connected, else the
     // connected default, else the first connected one; never `exclude`.
-    static std::optional<AudioInputDevice> preferredDevice(const AudioDevices &devices, const Defaults &defaults,
-                                                           const std::optional<QString> &exclude = std::nullopt);
+    static std::optional<AudioInputDevice>
+    preferredDevice(const AudioDevices &devices, const Defaults &defaults,
+                    const std::optional<QString> &exclude = std::nullopt);
 
 Q_SIGNALS:
     void optionsChanged();

@@ -10,22 +10,9 @@
 #include "platform/audio/AudioDevices.h"
 #include "platform/audio/AudioFileWriter.h"
 
-#include <cmath>
-
-namespace {
-
-QString text(const char *key, const char *english) {
-    return MacLocalizedText::withDefault(QString::fromUtf8(key), QString::fromUtf8(english));
-}
-
-} // namespace
-
 MacVoiceNoteRecorder::MacVoiceNoteRecorder(const QString &path, MacCaptureDependencies dependencies,
                                            QObject *parent)
-    : QObject(parent), m_dependencies(std::move(dependencies)) {
-    m_sink = std::make_shared<MacMeetingAudioSink>(m_dependencies.makeWriter(path),
-                                                   MacCaptureFailureMessages::localized(), m_dependencies.hostClock,
-                                                   1.0f);
+    : MacSinkEngine(path, std::move(dependencies), 1.0f, parent) {
     m_stream = m_dependencies.makeStream();
     std::shared_ptr<MacMeetingAudioSink> sink = m_sink;
     m_stream->setCallbacks({
@@ -59,19 +46,7 @@ bool MacVoiceNoteRecorder::record() {
     if (!m_running && !m_stopped && m_input) {
         m_running = true;
         startCapture(m_stream, m_input->id.toStdString());
-        if (m_dependencies.sleep) {
-            const std::string sleepText = text("mac.recording.error.sleep",
-                                               "Recording stopped because this computer went to sleep. The "
-                                               "captured audio is available to save.")
-                                              .toStdString();
-            std::weak_ptr<MacMeetingAudioSink> sink = m_sink;
-            disconnect(m_sleepConnection);
-            m_sleepConnection = connect(m_dependencies.sleep, &MacSleepWatcher::willSleep, this, [sink, sleepText] {
-                if (auto alive = sink.lock()) {
-                    alive->failLater(sleepText);
-                }
-            });
-        }
+        armSleepFailure();
     }
     return m_running && m_sink->beginSegment();
 }
@@ -93,7 +68,9 @@ QCoro::Task<void> MacVoiceNoteRecorder::startCapture(std::shared_ptr<AudioCaptur
     }
 }
 
-void MacVoiceNoteRecorder::pause() { m_sink->closeSegment(); }
+void MacVoiceNoteRecorder::pause() {
+    m_sink->closeSegment();
+}
 
 void MacVoiceNoteRecorder::deviceDisconnected(const QString &id, const QString &name) {
     if (!m_sink->isAccepting()) {
@@ -102,11 +79,12 @@ void MacVoiceNoteRecorder::deviceDisconnected(const QString &id, const QString &
     const std::optional<AudioInputDevice> replacement =
         MacMicrophoneCatalog::preferredDevice(*m_dependencies.devices, *m_dependencies.defaults, id);
     if (!replacement) {
-        m_sink->failLater(MacLocalizedText::format(text("mac.recording.error.disconnectedNoMicrophone",
-                                                        "%@ disconnected. Connect a microphone, then save the "
-                                                        "audio captured so far."),
-                                                   {name})
-                              .toStdString());
+        m_sink->failLater(
+            MacLocalizedText::format(text("mac.recording.error.disconnectedNoMicrophone",
+                                          "%@ disconnected. Connect a microphone, then save the "
+                                          "audio captured so far."),
+                                     {name})
+                .toStdString());
         return;
     }
     m_input.reset();
@@ -128,11 +106,12 @@ QCoro::Task<void> MacVoiceNoteRecorder::switchTo(AudioInputDevice replacement, Q
         }
     }
     if (!moved) {
-        m_sink->failLater(MacLocalizedText::format(text("mac.recording.error.disconnectedSwitchFailed",
-                                                        "%1$@ disconnected, and recording couldn’t continue with "
-                                                        "%2$@. Save the audio captured so far."),
-                                                   {lostName, replacement.name})
-                              .toStdString());
+        m_sink->failLater(
+            MacLocalizedText::format(text("mac.recording.error.disconnectedSwitchFailed",
+                                          "%1$@ disconnected, and recording couldn’t continue with "
+                                          "%2$@. Save the audio captured so far."),
+                                     {lostName, replacement.name})
+                .toStdString());
         co_return;
     }
     attach(replacement);
@@ -144,26 +123,8 @@ QCoro::Task<void> MacVoiceNoteRecorder::switchTo(AudioInputDevice replacement, Q
 void MacVoiceNoteRecorder::stop() {
     m_stopped = true;
     m_sink->finish();
-    disconnect(m_sleepConnection);
+    disarmSleepFailure();
     if (m_running) {
         stopDetached(m_stream);
     }
-}
-
-QCoro::Task<void> MacVoiceNoteRecorder::stopDetached(std::shared_ptr<AudioCaptureStream> stream) {
-    co_await stream->stop();
-}
-
-double MacVoiceNoteRecorder::currentTime() { return m_sink->snapshot().duration; }
-
-bool MacVoiceNoteRecorder::isRecording() { return m_sink->snapshot().recording; }
-
-std::optional<QString> MacVoiceNoteRecorder::failure() {
-    const auto failure = m_sink->snapshot().failure;
-    return failure ? std::optional<QString>(QString::fromStdString(*failure)) : std::nullopt;
-}
-
-float MacVoiceNoteRecorder::averagePower(int) {
-    const float peak = m_sink->snapshot().peak;
-    return 20.0f * std::log10(std::max(peak, 0.00001f));
 }

@@ -28,8 +28,16 @@ struct LiveCapture {
     MacCaptureDependencies dependencies;
 };
 
-bool recordFor(MacRecordingEngine &engine, double seconds) {
-    return waitUntil([&] { return engine.currentTime() >= seconds || engine.failure(); }, 15s) &&
+// Records until `seconds` are on the timeline; `loudest` gets the highest level seen.
+bool recordFor(MacRecordingEngine &engine, double seconds, float *loudest = nullptr) {
+    return waitUntil(
+               [&] {
+                   if (loudest) {
+                       *loudest = std::max(*loudest, engine.averagePower(0));
+                   }
+                   return engine.currentTime() >= seconds || engine.failure();
+               },
+               15s) &&
            !engine.failure();
 }
 
@@ -43,7 +51,8 @@ TEST(CaptureIntegrationTest, MeetingAndVoiceNoteFilesHoldTheirTonesAsMonoAac) {
         std::vector<double> present;
         std::vector<double> absent;
     };
-    for (const Case &c : {Case{"Meeting", true, {440, 880}, {660}}, Case{"Voice Note", false, {880}, {440, 660}}}) {
+    for (const Case &c :
+         {Case{"Meeting", true, {440, 880}, {660}}, Case{"Voice Note", false, {880}, {440, 660}}}) {
         SCOPED_TRACE(c.mode);
         LiveCapture live;
         const QString file = RecordingFiles::newRecordingPath(QString::fromUtf8(c.mode));
@@ -59,8 +68,10 @@ TEST(CaptureIntegrationTest, MeetingAndVoiceNoteFilesHoldTheirTonesAsMonoAac) {
                 engine = std::move(voice);
             }
             ASSERT_TRUE(engine->record());
-            EXPECT_TRUE(recordFor(*engine, 3.0)) << engine->failure().value_or(QString()).toStdString();
-            EXPECT_GT(engine->averagePower(0), -60.0f);
+            float loudest = -100;
+            EXPECT_TRUE(recordFor(*engine, 3.0, &loudest))
+                << engine->failure().value_or(QString()).toStdString();
+            EXPECT_GT(loudest, -20.0f);
             engine->stop();
             EXPECT_FALSE(engine->failure());
         }
@@ -114,14 +125,16 @@ TEST(CaptureIntegrationTest, RemovingTheMicrophoneSwitchesThenFailsWhenNoneIsLef
         ASSERT_FALSE(engine->failure()) << engine->failure()->toStdString();
         const QString secondName = engine->microphoneName().value_or(QString());
         EXPECT_NE(secondName, firstName);
-        EXPECT_EQ(engine->notice()->message,
-                  firstName + QStringLiteral(" disconnected. Now recording from ") + secondName + QLatin1Char('.'));
+        EXPECT_EQ(engine->notice()->message, firstName +
+                                                 QStringLiteral(" disconnected. Now recording from ") +
+                                                 secondName + QLatin1Char('.'));
         ASSERT_TRUE(recordFor(*engine, 4.0));
 
         ASSERT_TRUE(removeSource(QStringLiteral("mic2")));
         ASSERT_TRUE(waitUntil([&] { return engine->failure().has_value(); }, 10s));
-        EXPECT_EQ(*engine->failure(), secondName + QStringLiteral(" disconnected. Connect a microphone, then save "
-                                                                  "the audio captured so far."));
+        EXPECT_EQ(*engine->failure(),
+                  secondName + QStringLiteral(" disconnected. Connect a microphone, then save "
+                                              "the audio captured so far."));
         engine->stop();
         const auto decoded = decodeAudioFile(file.toStdString());
         ASSERT_TRUE(decoded);

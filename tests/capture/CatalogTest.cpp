@@ -30,7 +30,11 @@ TEST(MacMicrophoneCatalogTest, PreferredDeviceFollowsChoiceThenDefaultThenOrder)
         {"no choice, no default: the first", {usb, builtin}, "", std::nullopt, std::nullopt, "usb"},
         {"nothing at all", {}, "", std::nullopt, std::nullopt, std::nullopt},
         {"a connected choice wins", {usb, builtin, headset}, "builtin", "headset", std::nullopt, "headset"},
-        {"an unplugged choice is skipped", {usb, builtin, unpluggedHeadset}, "builtin", "headset", std::nullopt,
+        {"an unplugged choice is skipped",
+         {usb, builtin, unpluggedHeadset},
+         "builtin",
+         "headset",
+         std::nullopt,
          "builtin"},
         {"excluding the choice", {usb, builtin, headset}, "builtin", "headset", "headset", "builtin"},
         {"excluding the default", {usb, builtin}, "builtin", std::nullopt, "builtin", "usb"},
@@ -65,7 +69,8 @@ TEST(MacMicrophoneCatalogTest, SelectionIsStoredAndShownOnlyWhenAvailable) {
     EXPECT_EQ(catalog.selectedID(), QStringLiteral("headset"));
     EXPECT_FALSE(catalog.availableSelectedID()); // not plugged in: shown as automatic
     EXPECT_EQ(catalog.automaticName(), QStringLiteral("Built-in Microphone"));
-    EXPECT_EQ(catalog.options(), (QList<MacMicrophoneOption>{{"usb", "USB Mic"}, {"builtin", "Built-in Microphone"}}));
+    EXPECT_EQ(catalog.options(),
+              (QList<MacMicrophoneOption>{{"usb", "USB Mic"}, {"builtin", "Built-in Microphone"}}));
 
     catalog.setSelectedID(QStringLiteral("usb"));
     EXPECT_EQ(defaults.string(MacMicrophoneCatalog::selectionKey), QStringLiteral("usb"));

@@ -34,8 +34,12 @@ struct EngineFixture {
             streams.push_back(control);
             return std::make_shared<MemoryCaptureStream>(control);
         };
-        d.makeWriter = [this](const QString &) { return std::make_unique<MemoryAudioWriter>(file); };
-        d.hostClock = [this] { return hostNow; };
+        d.makeWriter = [this](const QString &) {
+            return std::make_unique<MemoryAudioWriter>(file);
+        };
+        d.hostClock = [this] {
+            return hostNow;
+        };
         d.clock = &clock;
         d.deviceSettleDelay = std::chrono::milliseconds(0);
         return d;

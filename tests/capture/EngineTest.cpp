@@ -29,8 +29,9 @@ TEST(MacMeetingRecorderTest, StartFailsWithoutAnOutputOrAMicrophone) {
         int code;
         QString text;
     };
-    for (const Case &c : {Case{false, true, 1, QStringLiteral("No audio output is available for system audio capture.")},
-                          Case{true, false, 2, QStringLiteral("Connect a microphone before recording a meeting.")}}) {
+    for (const Case &c :
+         {Case{false, true, 1, QStringLiteral("No audio output is available for system audio capture.")},
+          Case{true, false, 2, QStringLiteral("Connect a microphone before recording a meeting.")}}) {
         EngineFixture f;
         f.devices.setHasOutput(c.output);
         if (!c.microphones) {
@@ -142,8 +143,9 @@ TEST(MacMeetingRecorderTest, MoreThanThreeRestartsWithin120SecondsFail) {
         }
         EXPECT_EQ(engine.failure().has_value(), c.fails);
         if (c.fails) {
-            EXPECT_EQ(*engine.failure(), QStringLiteral("Recording stopped because the audio input kept changing. "
-                                                        "Save the audio captured so far."));
+            EXPECT_EQ(*engine.failure(),
+                      QStringLiteral("Recording stopped because the audio input kept changing. "
+                                     "Save the audio captured so far."));
             EXPECT_EQ(f.streams.size(), 4u); // three restarts, then the failure
         } else {
             EXPECT_EQ(f.streams.size(), 5u);
@@ -162,13 +164,16 @@ TEST(MacMeetingRecorderTest, RestartProblemsBecomeTheFailureText) {
     };
     const std::vector<Case> cases = {
         {"only microphone unplugged", true, true, false,
-         QStringLiteral("Built-in Microphone disconnected. Connect a microphone, then save the audio captured so far.")},
+         QStringLiteral(
+             "Built-in Microphone disconnected. Connect a microphone, then save the audio captured so far.")},
         {"restart after unplug fails", false, true, true,
-         QStringLiteral("Built-in Microphone disconnected, and recording couldn’t continue with USB Mic. Save the "
-                        "audio captured so far.")},
+         QStringLiteral(
+             "Built-in Microphone disconnected, and recording couldn’t continue with USB Mic. Save the "
+             "audio captured so far.")},
         {"restart after interruption fails", false, false, true,
-         QStringLiteral("Audio capture was interrupted, and recording couldn’t continue with Built-in Microphone. "
-                        "Save the audio captured so far.")},
+         QStringLiteral(
+             "Audio capture was interrupted, and recording couldn’t continue with Built-in Microphone. "
+             "Save the audio captured so far.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,8 +223,9 @@ TEST(MacMeetingRecorderTest, SleepEndsTheRecordingWithTheSleepText) {
     runSync(engine.start());
     ASSERT_TRUE(engine.record());
     f.sleep.announce();
-    EXPECT_EQ(engine.failure(), QStringLiteral("Recording stopped because this computer went to sleep. The captured "
-                                               "audio is available to save."));
+    EXPECT_EQ(engine.failure(),
+              QStringLiteral("Recording stopped because this computer went to sleep. The captured "
+                             "audio is available to save."));
     EXPECT_FALSE(engine.record());
     engine.stop();
 }
@@ -279,7 +285,8 @@ TEST(MacVoiceNoteRecorderTest, UnpluggedMicrophoneIsSwappedInPlaceAndTheGapIsSil
     EXPECT_EQ(f.lastStream()->moves, (std::vector<std::string>{"usb"}));
     EXPECT_EQ(engine.microphoneName(), QStringLiteral("USB Mic"));
     ASSERT_TRUE(engine.notice());
-    EXPECT_EQ(engine.notice()->message, QStringLiteral("Built-in Microphone disconnected. Now recording from USB Mic."));
+    EXPECT_EQ(engine.notice()->message,
+              QStringLiteral("Built-in Microphone disconnected. Now recording from USB Mic."));
     EXPECT_TRUE(engine.isRecording()); // the segment stayed open
     f.hostNow += 2.0;
     f.microphoneChunk(0.5f);
@@ -297,10 +304,12 @@ TEST(MacVoiceNoteRecorderTest, LosingTheOnlyMicrophoneOrFailingToMoveFails) {
         QString failure;
     };
     for (const Case &c :
-         {Case{false, QStringLiteral("Built-in Microphone disconnected. Connect a microphone, then save the audio "
-                                     "captured so far.")},
-          Case{true, QStringLiteral("Built-in Microphone disconnected, and recording couldn’t continue with USB Mic. "
-                                    "Save the audio captured so far.")}}) {
+         {Case{false,
+               QStringLiteral("Built-in Microphone disconnected. Connect a microphone, then save the audio "
+                              "captured so far.")},
+          Case{true, QStringLiteral(
+                         "Built-in Microphone disconnected, and recording couldn’t continue with USB Mic. "
+                         "Save the audio captured so far.")}}) {
         EngineFixture f;
         if (!c.another) {
             f.devices.setInputs({{QStringLiteral("builtin"), QStringLiteral("Built-in Microphone"), true}});

@@ -20,7 +20,8 @@ struct SinkFixture {
     explicit SinkFixture(float gain = 1.0f) {
         auto writer = std::make_unique<MemoryAudioWriter>();
         record = writer->record();
-        sink = std::make_unique<MacMeetingAudioSink>(std::move(writer), messages(), [this] { return now; }, gain);
+        sink = std::make_unique<MacMeetingAudioSink>(
+            std::move(writer), messages(), [this] { return now; }, gain);
     }
 
     // One chunk of `value` (or of `samples`) captured at `time`, taken at the current clock.
@@ -169,14 +170,20 @@ TEST(MacMeetingAudioSinkTest, EachLimitFailsTheRecordingAtItsThreshold) {
     const std::vector<Case> cases = {
         {"clock 4.9 s off", [&](SinkFixture &f) { micAt(f, 4.9); }, std::nullopt},
         {"clock 5.0 s off", [&](SinkFixture &f) { micAt(f, 5.0); }, "clock"},
-        {"clock 5.0 s behind", [&](SinkFixture &f) { f.now = start + 6; micAt(f, -5.0); }, "clock"},
+        {"clock 5.0 s behind",
+         [&](SinkFixture &f) {
+             f.now = start + 6;
+             micAt(f, -5.0);
+         },
+         "clock"},
         {"microphone silent 8.0 s", [](SinkFixture &f) { f.now = start + 8.0; }, std::nullopt},
         {"microphone silent 8.01 s", [](SinkFixture &f) { f.now = start + 8.01; }, "silent"},
         {"48000 late samples", [&](SinkFixture &f) { lateSamples(f, 48000); }, std::nullopt},
         {"48001 late samples", [&](SinkFixture &f) { lateSamples(f, 48001); }, "late"},
         {"conversion fails while taking audio",
          [&](SinkFixture &f) {
-             f.deliver(CaptureSourceKind::microphone, start, std::vector<float>(100, 0.1f), CaptureFormat{0, 1});
+             f.deliver(CaptureSourceKind::microphone, start, std::vector<float>(100, 0.1f),
+                       CaptureFormat{0, 1});
          },
          "processing: The audio format isn’t supported."},
         {"write fails while taking audio (and again at the close, whose text wins)",
@@ -235,7 +242,8 @@ TEST(MacMeetingAudioSinkTest, AFailureStopsPaddingWhileAFailedCloseWriteReplaces
 TEST(MacMeetingAudioSinkTest, StreamStopGoesToTheInstalledHandlerInstead) {
     SinkFixture f;
     std::vector<std::pair<uint64_t, std::string>> calls;
-    f.sink->setOnStreamStopped([&](uint64_t id, const std::string &reason) { calls.emplace_back(id, reason); });
+    f.sink->setOnStreamStopped(
+        [&](uint64_t id, const std::string &reason) { calls.emplace_back(id, reason); });
     ASSERT_TRUE(f.sink->beginSegment());
     f.sink->streamDidStop(3, "gone");
     ASSERT_EQ(calls.size(), 1u);

@@ -70,7 +70,8 @@ void rewritePlain(const std::string &from, const std::string &to) {
         AVStream *source = input->streams[0];
         AVStream *target = avformat_new_stream(output, nullptr);
         if (!target) {
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t prepare the recording"), AVERROR(ENOMEM));
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t prepare the recording"),
+                 AVERROR(ENOMEM));
         }
         avcodec_parameters_copy(target->codecpar, source->codecpar);
         target->codecpar->codec_tag = 0;
@@ -187,7 +188,9 @@ AacFileWriter::AacFileWriter(std::string path, int sampleRate, int bitRate)
     }
 }
 
-AacFileWriter::~AacFileWriter() { release(); }
+AacFileWriter::~AacFileWriter() {
+    release();
+}
 
 void AacFileWriter::release() {
     if (m_format) {
@@ -211,7 +214,8 @@ void AacFileWriter::write(const float *samples, int count) {
         return;
     }
     if (m_broken) {
-        throw AudioError(AudioError::Code::fileWrite, QStringLiteral("The recording file is no longer writable."));
+        throw AudioError(AudioError::Code::fileWrite,
+                         QStringLiteral("The recording file is no longer writable."));
     }
     void *planes[1] = {const_cast<float *>(samples)};
     if (av_audio_fifo_write(m_fifo, planes, count) < count) {
@@ -291,7 +295,8 @@ void AacFileWriter::finish() {
     rewritePlain(m_path, plain);
     if (std::rename(plain.c_str(), m_path.c_str()) != 0) {
         std::remove(plain.c_str());
-        throw AudioError(AudioError::Code::fileWrite, QStringLiteral("Couldn’t complete the recording file: ") +
-                                                          QString::fromLocal8Bit(std::strerror(errno)));
+        throw AudioError(AudioError::Code::fileWrite,
+                         QStringLiteral("Couldn’t complete the recording file: ") +
+                             QString::fromLocal8Bit(std::strerror(errno)));
     }
 }

@@ -8,7 +8,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-AudioConverter::AudioConverter(CaptureFormat input, int outputRate) : m_input(input), m_outputRate(outputRate) {
+AudioConverter::AudioConverter(CaptureFormat input, int outputRate)
+    : m_input(input), m_outputRate(outputRate) {
     if (input.sampleRate <= 0 || input.channels <= 0 || input.channels > 64) {
         throw AudioError(AudioError::Code::corruptData, QStringLiteral("The audio format isn’t supported."));
     }
@@ -29,15 +30,16 @@ AudioConverter::AudioConverter(CaptureFormat input, int outputRate) : m_input(in
     }
 }
 
-AudioConverter::~AudioConverter() { swr_free(&m_context); }
+AudioConverter::~AudioConverter() {
+    swr_free(&m_context);
+}
 
 std::vector<float> AudioConverter::convert(const float *samples, int frames) {
     if (frames <= 0) {
         return {};
     }
-    const long long wanted = (static_cast<long long>(frames) * m_outputRate + m_input.sampleRate - 1) /
-                                 m_input.sampleRate +
-                             32;
+    const long long wanted =
+        (static_cast<long long>(frames) * m_outputRate + m_input.sampleRate - 1) / m_input.sampleRate + 32;
     std::vector<float> output(static_cast<size_t>(wanted));
     uint8_t *out[1] = {reinterpret_cast<uint8_t *>(output.data())};
     if (m_input.channels > 1) {

@@ -8,11 +8,11 @@
 class AudioError : public AppError {
 public:
     enum class Code {
-        fileOpen,       // the file could not be created or opened
-        fileWrite,      // encoding or writing failed
-        corruptData,    // the input could not be understood or converted
-        server,         // the sound server refused or failed
-        noDevice,       // the requested device does not exist
+        fileOpen,    // the file could not be created or opened
+        fileWrite,   // encoding or writing failed
+        corruptData, // the input could not be understood or converted
+        server,      // the sound server refused or failed
+        noDevice,    // the requested device does not exist
     };
 
     AudioError(Code code, QString description);

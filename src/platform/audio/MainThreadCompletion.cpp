@@ -26,7 +26,8 @@ void MainThreadCompletion::complete(const QString &error) const {
 
 void MainThreadCompletion::expireAfter(std::chrono::milliseconds timeout, const QString &timeoutText) const {
     MainThreadCompletion self = *this;
-    QTimer::singleShot(timeout, QCoreApplication::instance(), [self, timeoutText] { self.complete(timeoutText); });
+    QTimer::singleShot(timeout, QCoreApplication::instance(),
+                       [self, timeoutText] { self.complete(timeoutText); });
 }
 
 bool MainThreadCompletion::isDone() const {

@@ -25,7 +25,9 @@ MemoryCaptureStream::~MemoryCaptureStream() {
     m_control->callbacks = {};
 }
 
-void MemoryCaptureStream::setCallbacks(Callbacks callbacks) { m_control->callbacks = std::move(callbacks); }
+void MemoryCaptureStream::setCallbacks(Callbacks callbacks) {
+    m_control->callbacks = std::move(callbacks);
+}
 
 QCoro::Task<void> MemoryCaptureStream::start(Request request) {
     auto control = m_control;

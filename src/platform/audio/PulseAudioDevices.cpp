@@ -79,9 +79,8 @@ void PulseAudioDevices::contextState(pa_context *context, void *self) {
                 static_cast<PulseAudioDevices *>(data)->requestAll();
             },
             self);
-        const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
-                                                              PA_SUBSCRIPTION_MASK_SINK |
-                                                              PA_SUBSCRIPTION_MASK_SERVER);
+        const auto mask = static_cast<pa_subscription_mask_t>(
+            PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
         if (pa_operation *operation = pa_context_subscribe(context, mask, nullptr, nullptr)) {
             pa_operation_unref(operation);
         }
@@ -97,7 +96,8 @@ void PulseAudioDevices::contextState(pa_context *context, void *self) {
             devices->m_hasList = true;
         }
         devices->m_firstList.notify_all();
-        QMetaObject::invokeMethod(devices, [devices] { Q_EMIT devices->devicesChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            devices, [devices] { Q_EMIT devices->devicesChanged(); }, Qt::QueuedConnection);
         break;
     }
     default:
@@ -200,7 +200,8 @@ void PulseAudioDevices::publish() {
         }
         changed = !m_hasList || m_current.inputs != m_gathering.inputs ||
                   m_current.defaultInput != m_gathering.defaultInput ||
-                  m_current.defaultOutput != m_gathering.defaultOutput || m_current.outputs != m_gathering.outputs;
+                  m_current.defaultOutput != m_gathering.defaultOutput ||
+                  m_current.outputs != m_gathering.outputs;
         m_current = m_gathering;
         m_hasList = true;
     }

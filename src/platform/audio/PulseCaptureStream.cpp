@@ -75,7 +75,9 @@ PulseCaptureStream::~PulseCaptureStream() {
     pa_threaded_mainloop_free(m_loop);
 }
 
-void PulseCaptureStream::setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+void PulseCaptureStream::setCallbacks(Callbacks callbacks) {
+    m_callbacks = std::move(callbacks);
+}
 
 QCoro::Task<void> PulseCaptureStream::start(Request request) {
     if (!m_loop) {
@@ -192,7 +194,8 @@ void PulseCaptureStream::connectStreams() {
     };
     std::vector<Wanted> wanted;
     if (m_request.systemAudio) {
-        wanted.push_back({CaptureSourceKind::systemAudio, "@DEFAULT_MONITOR@", "Corvane system audio", false});
+        wanted.push_back(
+            {CaptureSourceKind::systemAudio, "@DEFAULT_MONITOR@", "Corvane system audio", false});
     }
     wanted.push_back({CaptureSourceKind::microphone, m_request.microphoneId, "Corvane microphone",
                       m_request.failWhenMicrophoneGoes});
@@ -231,10 +234,10 @@ void PulseCaptureStream::streamState(pa_stream *stream, void *data) {
         owner->sourceReady();
         break;
     case PA_STREAM_FAILED:
-        owner->failWhileLocked(source->kind == CaptureSourceKind::microphone
-                                   ? QStringLiteral("The microphone stream ended: ") + serverText(owner->m_context)
-                                   : QStringLiteral("The system audio stream ended: ") +
-                                         serverText(owner->m_context));
+        owner->failWhileLocked(
+            source->kind == CaptureSourceKind::microphone
+                ? QStringLiteral("The microphone stream ended: ") + serverText(owner->m_context)
+                : QStringLiteral("The system audio stream ended: ") + serverText(owner->m_context));
         break;
     case PA_STREAM_TERMINATED:
         if (owner->m_phase == Phase::running || owner->m_phase == Phase::starting) {
@@ -280,7 +283,8 @@ void PulseCaptureStream::streamRead(pa_stream *stream, size_t, void *data) {
             std::memcpy(source->scratch.data(), bytes, static_cast<size_t>(frames) * sizeof(float));
             CaptureChunk chunk;
             chunk.kind = source->kind;
-            chunk.hostTime = continuousTime(*source, hostNowSeconds() - lag, frames, owner->m_request.sampleRate);
+            chunk.hostTime =
+                continuousTime(*source, hostNowSeconds() - lag, frames, owner->m_request.sampleRate);
             chunk.format = CaptureFormat{owner->m_request.sampleRate, 1};
             chunk.samples = source->scratch.data();
             chunk.frames = frames;

@@ -50,7 +50,8 @@ std::optional<DecodedAudio> decodeAudioFile(const std::string &path) {
                 while (avcodec_receive_frame(codec, frame) >= 0) {
                     const float *data = reinterpret_cast<const float *>(frame->data[0]);
                     if (frame->format == AV_SAMPLE_FMT_FLTP || frame->format == AV_SAMPLE_FMT_FLT) {
-                        const int step = frame->format == AV_SAMPLE_FMT_FLT ? frame->ch_layout.nb_channels : 1;
+                        const int step =
+                            frame->format == AV_SAMPLE_FMT_FLT ? frame->ch_layout.nb_channels : 1;
                         for (int i = 0; i < frame->nb_samples; ++i) {
                             result.samples.push_back(data[i * step]);
                         }
@@ -81,7 +82,8 @@ std::optional<DecodedAudio> decodeAudioFile(const std::string &path) {
     return result;
 }
 
-double toneStrength(const std::vector<float> &samples, int sampleRate, double frequency, size_t from, size_t to) {
+double toneStrength(const std::vector<float> &samples, int sampleRate, double frequency, size_t from,
+                    size_t to) {
     if (to == 0 || to > samples.size()) {
         to = samples.size();
     }

@@ -23,7 +23,8 @@
 
 namespace {
 
-std::vector<float> tone(double frequency, int rate, double seconds, float amplitude = 0.5f, int channels = 1) {
+std::vector<float> tone(double frequency, int rate, double seconds, float amplitude = 0.5f,
+                        int channels = 1) {
     const size_t frames = static_cast<size_t>(seconds * rate);
     std::vector<float> samples(frames * channels);
     for (size_t i = 0; i < frames; ++i) {
@@ -160,7 +161,8 @@ TEST(PulseAudioDevicesTest, ListsMicrophonesDefaultAndOutputAndReportsALostSourc
         ids.append(device.id);
         EXPECT_TRUE(device.isConnected);
     }
-    EXPECT_EQ(ids, (QStringList{QStringLiteral("mic"), QStringLiteral("mic2")})); // monitors are not microphones
+    EXPECT_EQ(ids,
+              (QStringList{QStringLiteral("mic"), QStringLiteral("mic2")})); // monitors are not microphones
     ASSERT_TRUE(devices.defaultInput());
     EXPECT_EQ(devices.defaultInput()->id, QStringLiteral("mic"));
     EXPECT_TRUE(devices.hasOutput());
@@ -178,23 +180,24 @@ TEST(PulseCaptureStreamTest, DeliversBothSourcesTimedOnTheMonotonicClock) {
     std::mutex mutex;
     std::map<CaptureSourceKind, int> frames;
     double worstSkew = 0;
-    stream.setCallbacks({[&](const CaptureChunk &chunk) {
-                             const double now = std::chrono::duration<double>(
-                                                    std::chrono::steady_clock::now().time_since_epoch())
-                                                    .count();
-                             std::lock_guard lock(mutex);
-                             EXPECT_EQ(chunk.format, (CaptureFormat{48000, 1}));
-                             frames[chunk.kind] += chunk.frames;
-                             worstSkew = std::max(worstSkew, std::fabs(now - chunk.hostTime));
-                         },
-                         {}});
+    stream.setCallbacks(
+        {[&](const CaptureChunk &chunk) {
+             const double now =
+                 std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+             std::lock_guard lock(mutex);
+             EXPECT_EQ(chunk.format, (CaptureFormat{48000, 1}));
+             frames[chunk.kind] += chunk.frames;
+             worstSkew = std::max(worstSkew, std::fabs(now - chunk.hostTime));
+         },
+         {}});
     AudioCaptureStream::Request request;
     request.systemAudio = true;
     request.microphoneId = "mic";
     runSync(stream.start(request));
     ASSERT_TRUE(waitUntil([&] {
         std::lock_guard lock(mutex);
-        return frames[CaptureSourceKind::systemAudio] > 24000 && frames[CaptureSourceKind::microphone] > 24000;
+        return frames[CaptureSourceKind::systemAudio] > 24000 &&
+               frames[CaptureSourceKind::microphone] > 24000;
     }));
     runSync(stream.stop());
     std::lock_guard lock(mutex);
@@ -211,7 +214,10 @@ TEST(PulseCaptureStreamTest, StartFailsForAMissingMicrophoneAndStopsWhenItIsRemo
     }
     PulseCaptureStream stream;
     std::atomic<bool> stopped = false;
-    stream.setCallbacks({[](const CaptureChunk &) {}, [&](const std::string &) { stopped = true; }});
+    stream.setCallbacks({[](const CaptureChunk &) {},
+                         [&](const std::string &) {
+                             stopped = true;
+                         }});
     AudioCaptureStream::Request request;
     request.microphoneId = "mic2";
     request.failWhenMicrophoneGoes = true;

@@ -7,27 +7,29 @@
 
 // For tests that need the private PulseAudio daemon started by
 // with-pulseaudio.sh: skips visibly when it is not there.
-#define REQUIRE_PRIVATE_PULSEAUDIO()                                                                             \
-    do {                                                                                                         \
-        if (!qEnvironmentVariableIsSet("CORVANE_TEST_PULSE")) {                                                  \
-            GTEST_SKIP() << "No private PulseAudio daemon: "                                                     \
-                         << (qEnvironmentVariableIsSet("CORVANE_PULSE_UNAVAILABLE")                              \
-                                 ? qgetenv("CORVANE_PULSE_UNAVAILABLE").toStdString()                            \
-                                 : std::string("not run under with-pulseaudio.sh"));                             \
-        }                                                                                                        \
+#define REQUIRE_PRIVATE_PULSEAUDIO()                                                                         \
+    do {                                                                                                     \
+        if (!qEnvironmentVariableIsSet("CORVANE_TEST_PULSE")) {                                              \
+            GTEST_SKIP() << "No private PulseAudio daemon: "                                                 \
+                         << (qEnvironmentVariableIsSet("CORVANE_PULSE_UNAVAILABLE")                          \
+                                 ? qgetenv("CORVANE_PULSE_UNAVAILABLE").toStdString()                        \
+                                 : std::string("not run under with-pulseaudio.sh"));                         \
+        }                                                                                                    \
     } while (false)
 
 // Runs pactl against the private daemon; true when it succeeded.
 inline bool pactl(const QStringList &arguments) {
     QProcess process;
     process.start(QStringLiteral("pactl"), arguments);
-    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 // Unloads the module that created `sourceName` (as unplugging it would).
 inline bool removeSource(const QString &sourceName) {
     QProcess process;
-    process.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+    process.start(QStringLiteral("pactl"),
+                  {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
     if (!process.waitForFinished(5000)) {
         return false;
     }
