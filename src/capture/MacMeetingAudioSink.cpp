@@ -1,0 +1,215 @@
+#include "MacMeetingAudioSink.h"
+
+#include "platform/audio/AudioConverter.h"
+#include "platform/audio/AudioFileWriter.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+MacMeetingAudioSink::MacMeetingAudioSink(std::unique_ptr<AudioFileWriter> file,
+                                         MacCaptureFailureMessages messages, Clock clock, float inputGain)
+    : m_file(std::move(file)), m_clock(std::move(clock)), m_messages(std::move(messages)) {
+    m_mixer.emplace([this](const float *samples, int count) { writeToFile(samples, count); }, inputGain);
+}
+
+MacMeetingAudioSink::~MacMeetingAudioSink() = default;
+
+double MacMeetingAudioSink::hostClockSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool MacMeetingAudioSink::beginSegment() {
+    std::lock_guard lock(m_mutex);
+    if (m_closed || m_failure) {
+        return false;
+    }
+    if (!m_segmentStart) {
+        m_segmentStart = m_clock();
+        m_lastMicrophoneTime.reset();
+        m_converters.clear();
+    }
+    return true;
+}
+
+void MacMeetingAudioSink::closeSegment() {
+    std::lock_guard lock(m_mutex);
+    closeSegmentLocked();
+}
+
+void MacMeetingAudioSink::closeSegmentLocked() {
+    if (!m_segmentStart) {
+        return;
+    }
+    int64_t target = currentFrameLocked();
+    if (m_failure) {
+        // After a failure nothing is padded beyond the last audio received.
+        target = std::min(m_latestFrame, target);
+    }
+    try {
+        m_mixer->flush(target);
+    } catch (const std::exception &error) {
+        m_failure = MacCaptureFailureMessages::format(m_messages.writeFailed, error.what());
+    }
+    m_segmentBase = m_mixer->writtenFrames();
+    m_segmentStart.reset();
+    m_mixer->dropPending();
+    m_latestFrame = m_segmentBase;
+}
+
+void MacMeetingAudioSink::finish() {
+    std::lock_guard lock(m_mutex);
+    if (m_closed) {
+        return;
+    }
+    closeSegmentLocked();
+    m_closed = true;
+    std::unique_ptr<AudioFileWriter> file = std::move(m_file);
+    if (file) {
+        try {
+            file->finish();
+        } catch (const std::exception &error) {
+            // The fragmented file on disk still holds what was written.
+            if (!m_failure) {
+                m_failure = MacCaptureFailureMessages::format(m_messages.writeFailed, error.what());
+            }
+        }
+    }
+    m_converters.clear();
+}
+
+void MacMeetingAudioSink::fail(const std::string &message) {
+    std::lock_guard lock(m_mutex);
+    failLocked(message);
+}
+
+void MacMeetingAudioSink::failLater(const std::string &message) {
+    fail(message);
+}
+
+void MacMeetingAudioSink::failLocked(const std::string &message) {
+    if (m_closed || m_failure) {
+        return;
+    }
+    m_failure = message;
+    closeSegmentLocked();
+}
+
+bool MacMeetingAudioSink::isAccepting() const {
+    std::lock_guard lock(m_mutex);
+    return !m_closed && !m_failure;
+}
+
+int64_t MacMeetingAudioSink::currentFrame() const {
+    std::lock_guard lock(m_mutex);
+    return currentFrameLocked();
+}
+
+int64_t MacMeetingAudioSink::currentFrameLocked() const {
+    if (!m_segmentStart) {
+        return m_segmentBase;
+    }
+    const double elapsed = std::max(m_clock() - *m_segmentStart, 0.0);
+    return m_segmentBase + static_cast<int64_t>(elapsed * sampleRate);
+}
+
+MacMeetingAudioSink::Snapshot MacMeetingAudioSink::snapshot() {
+    std::lock_guard lock(m_mutex);
+    if (m_segmentStart && !m_failure) {
+        const double now = m_clock();
+        const double last = m_lastMicrophoneTime.value_or(*m_segmentStart);
+        if (now - last > microphoneSilenceLimit && !m_closed) {
+            m_failure = m_messages.microphoneSilent;
+            closeSegmentLocked();
+        }
+    }
+    Snapshot result;
+    result.duration = static_cast<double>(currentFrameLocked()) / sampleRate;
+    result.recording = m_segmentStart.has_value() && !m_closed && !m_failure;
+    result.peak = m_mixer->peak();
+    result.failure = m_failure;
+    return result;
+}
+
+void MacMeetingAudioSink::append(const CaptureChunk &chunk) {
+    std::lock_guard lock(m_mutex);
+    if (chunk.kind != CaptureSourceKind::systemAudio && chunk.kind != CaptureSourceKind::microphone) {
+        return;
+    }
+    if (m_closed || m_failure || !m_segmentStart) {
+        return;
+    }
+    if (!chunk.valid || !chunk.samples || chunk.frames <= 0) {
+        return;
+    }
+    const double time = chunk.hostTime;
+    if (!std::isfinite(time) || time < *m_segmentStart) {
+        return;
+    }
+    if (std::fabs(time - m_clock()) >= clockTolerance) {
+        failLocked(m_messages.clockChanged);
+        return;
+    }
+    try {
+        std::vector<float> converted;
+        const float *samples = chunk.samples;
+        int64_t count = chunk.frames;
+        if (!(chunk.format == CaptureFormat{sampleRate, 1})) {
+            converted = convertLocked(chunk);
+            samples = converted.data();
+            count = static_cast<int64_t>(converted.size());
+        }
+        const int64_t frame = m_segmentBase + static_cast<int64_t>((time - *m_segmentStart) * sampleRate);
+        m_mixer->add(samples, count, frame);
+        m_latestFrame = std::max(m_latestFrame, frame + count);
+        if (chunk.kind == CaptureSourceKind::microphone) {
+            m_lastMicrophoneTime = m_clock();
+        }
+        const int64_t target = std::max(std::min(m_latestFrame - writeLagFrames, currentFrameLocked()),
+                                        m_mixer->writtenFrames());
+        m_mixer->flush(target);
+    } catch (const std::exception &error) {
+        if (m_mixer->lateFrames() > lateFrameLimit) {
+            failLocked(m_messages.lateAudio);
+        }
+        failLocked(MacCaptureFailureMessages::format(m_messages.processingFailed, error.what()));
+        return;
+    }
+    if (m_mixer->lateFrames() > lateFrameLimit) {
+        failLocked(m_messages.lateAudio);
+    }
+}
+
+std::vector<float> MacMeetingAudioSink::convertLocked(const CaptureChunk &chunk) {
+    auto &converter = m_converters[chunk.kind];
+    if (!converter || !(converter->input() == chunk.format)) {
+        converter = std::make_unique<AudioConverter>(chunk.format, sampleRate);
+    }
+    return converter->convert(chunk.samples, chunk.frames);
+}
+
+void MacMeetingAudioSink::writeToFile(const float *samples, int count) {
+    // After finish the file is gone and chunks are dropped silently.
+    if (m_file) {
+        m_file->write(samples, count);
+    }
+}
+
+void MacMeetingAudioSink::setOnStreamStopped(StreamStopped handler) {
+    std::lock_guard lock(m_mutex);
+    m_onStreamStopped = std::move(handler);
+}
+
+void MacMeetingAudioSink::streamDidStop(uint64_t streamId, const std::string &reason) {
+    std::lock_guard lock(m_mutex);
+    if (m_onStreamStopped) {
+        m_onStreamStopped(streamId, reason);
+    } else {
+        failLocked(MacCaptureFailureMessages::format(m_messages.streamInterrupted, reason));
+    }
+}
+
+int64_t MacMeetingAudioSink::lateFrames() const {
+    std::lock_guard lock(m_mutex);
+    return m_mixer->lateFrames();
+}

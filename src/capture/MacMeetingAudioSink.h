@@ -1,0 +1,105 @@
+#pragma once
+
+#include "capture/MacCaptureFailureMessages.h"
+#include "capture/MacMeetingAudioMixer.h"
+#include "platform/audio/CaptureChunk.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class AudioConverter;
+class AudioFileWriter;
+
+// Takes the captured buffers of up to two sources, converts them to 48 kHz
+// mono float, places them on one timeline by capture time, mixes them and
+// writes the result to one file. Audio is taken only inside segments (between
+// beginSegment and closeSegment); time outside them is cut out of the file.
+//
+// Thread use: the capture thread calls append() and streamDidStop(); the main
+// thread calls the rest. Every call takes the sink's own lock for a bounded
+// time; nothing here ever waits for the main thread. No Qt types.
+class MacMeetingAudioSink {
+public:
+    static constexpr int sampleRate = 48000;
+    // The file trails the newest audio by half a second so a lagging source still mixes in.
+    static constexpr int64_t writeLagFrames = 24000;
+    static constexpr double clockTolerance = 5.0;
+    static constexpr double microphoneSilenceLimit = 8.0;
+    static constexpr int64_t lateFrameLimit = 48000;
+
+    struct Snapshot {
+        double duration = 0;
+        bool recording = false;
+        float peak = 0;
+        std::optional<std::string> failure;
+    };
+
+    using Clock = std::function<double()>;
+    // Called on the capture thread, with the sink's lock held, when a capture
+    // stream stopped by itself: it must only post work elsewhere.
+    using StreamStopped = std::function<void(uint64_t streamId, const std::string &reason)>;
+
+    // `file` is already open; the sink owns it from now on. `clock` gives
+    // seconds on the same monotonic clock the chunk times use.
+    MacMeetingAudioSink(std::unique_ptr<AudioFileWriter> file, MacCaptureFailureMessages messages,
+                        Clock clock, float inputGain);
+    ~MacMeetingAudioSink();
+
+    MacMeetingAudioSink(const MacMeetingAudioSink &) = delete;
+    MacMeetingAudioSink &operator=(const MacMeetingAudioSink &) = delete;
+
+    // Seconds on the monotonic clock (CLOCK_MONOTONIC).
+    static double hostClockSeconds();
+
+    // Opens a segment; false when finished or failed. An open segment stays as it is.
+    bool beginSegment();
+    void closeSegment();
+    // Closes the segment and completes the file; a second call does nothing.
+    void finish();
+    // Records a failure (the first one wins) and closes the segment.
+    void fail(const std::string &message);
+    // The same, callable from any thread (it only takes the lock briefly).
+    void failLater(const std::string &message);
+    bool isAccepting() const;
+    int64_t currentFrame() const;
+    // Also runs the silent-microphone check.
+    Snapshot snapshot();
+
+    // One captured buffer (capture thread).
+    void append(const CaptureChunk &chunk);
+
+    // What to do when the capture stops by itself; without one the sink fails
+    // with the interrupted text. Install before the capture starts.
+    void setOnStreamStopped(StreamStopped handler);
+    // The capture stream `streamId` stopped by itself (capture thread).
+    void streamDidStop(uint64_t streamId, const std::string &reason);
+
+    // For tests and diagnostics.
+    int64_t lateFrames() const;
+
+private:
+    void closeSegmentLocked();
+    void failLocked(const std::string &message);
+    int64_t currentFrameLocked() const;
+    std::vector<float> convertLocked(const CaptureChunk &chunk);
+    void writeToFile(const float *samples, int count);
+
+    mutable std::mutex m_mutex;
+    std::unique_ptr<AudioFileWriter> m_file;
+    std::optional<MacMeetingAudioMixer> m_mixer;
+    std::map<CaptureSourceKind, std::unique_ptr<AudioConverter>> m_converters;
+    std::optional<double> m_segmentStart;
+    int64_t m_segmentBase = 0;
+    bool m_closed = false;
+    std::optional<std::string> m_failure;
+    std::optional<double> m_lastMicrophoneTime;
+    int64_t m_latestFrame = 0;
+    Clock m_clock;
+    MacCaptureFailureMessages m_messages;
+    StreamStopped m_onStreamStopped;
+};

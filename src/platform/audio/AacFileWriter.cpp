@@ -1,0 +1,302 @@
+#include "AacFileWriter.h"
+
+#include "platform/audio/AudioError.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString ffmpegText(int status) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(status, buffer, sizeof buffer);
+    return QString::fromUtf8(buffer);
+}
+
+[[noreturn]] void fail(AudioError::Code code, const QString &what, int status) {
+    throw AudioError(code, what + QStringLiteral(": ") + ffmpegText(status));
+}
+
+// Creates the file new and private; FFmpeg then opens the existing file.
+void createPrivateFile(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        throw AudioError(AudioError::Code::fileOpen, QStringLiteral("Couldn’t create the recording file: ") +
+                                                         QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    ::close(fd);
+}
+
+// Copies the packets of `from` into a new plain (non-fragmented) file `to`
+// with the index in front. No re-encoding.
+void rewritePlain(const std::string &from, const std::string &to) {
+    AVFormatContext *input = nullptr;
+    int status = avformat_open_input(&input, from.c_str(), nullptr, nullptr);
+    if (status < 0) {
+        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t reopen the recording"), status);
+    }
+    AVFormatContext *output = nullptr;
+    auto cleanup = [&] {
+        if (output) {
+            if (output->pb) {
+                avio_closep(&output->pb);
+            }
+            avformat_free_context(output);
+        }
+        avformat_close_input(&input);
+    };
+    try {
+        status = avformat_find_stream_info(input, nullptr);
+        if (status < 0 || input->nb_streams != 1) {
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t read the recording"), status);
+        }
+        status = avformat_alloc_output_context2(&output, nullptr, "ipod", to.c_str());
+        if (status < 0) {
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t prepare the recording"), status);
+        }
+        AVStream *source = input->streams[0];
+        AVStream *target = avformat_new_stream(output, nullptr);
+        if (!target) {
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t prepare the recording"),
+                 AVERROR(ENOMEM));
+        }
+        avcodec_parameters_copy(target->codecpar, source->codecpar);
+        target->codecpar->codec_tag = 0;
+        target->time_base = source->time_base;
+        createPrivateFile(to);
+        status = avio_open(&output->pb, to.c_str(), AVIO_FLAG_WRITE);
+        if (status < 0) {
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t write the recording"), status);
+        }
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "movflags", "+faststart", 0);
+        status = avformat_write_header(output, &options);
+        av_dict_free(&options);
+        if (status < 0) {
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t write the recording"), status);
+        }
+        AVPacket *packet = av_packet_alloc();
+        while ((status = av_read_frame(input, packet)) >= 0) {
+            av_packet_rescale_ts(packet, source->time_base, target->time_base);
+            packet->stream_index = 0;
+            packet->pos = -1;
+            status = av_interleaved_write_frame(output, packet);
+            av_packet_unref(packet);
+            if (status < 0) {
+                break;
+            }
+        }
+        av_packet_free(&packet);
+        if (status < 0 && status != AVERROR_EOF) {
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t write the recording"), status);
+        }
+        status = av_write_trailer(output);
+        if (status < 0) {
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t complete the recording"), status);
+        }
+    } catch (...) {
+        cleanup();
+        std::remove(to.c_str());
+        throw;
+    }
+    cleanup();
+}
+
+} // namespace
+
+AacFileWriter::AacFileWriter(std::string path, int sampleRate, int bitRate)
+    : m_path(std::move(path)), m_sampleRate(sampleRate) {
+    // The encoder's statistics lines are of no use on the app's console.
+    static const bool quiet = [] {
+        if (av_log_get_level() > AV_LOG_WARNING) {
+            av_log_set_level(AV_LOG_WARNING);
+        }
+        return true;
+    }();
+    (void)quiet;
+    try {
+        int status = avformat_alloc_output_context2(&m_format, nullptr, "ipod", m_path.c_str());
+        if (status < 0) {
+            fail(AudioError::Code::fileOpen, QStringLiteral("Couldn’t prepare the recording file"), status);
+        }
+        const AVCodec *encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!encoder) {
+            throw AudioError(AudioError::Code::fileOpen, QStringLiteral("No AAC encoder is available."));
+        }
+        m_codec = avcodec_alloc_context3(encoder);
+        m_codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        m_codec->sample_rate = sampleRate;
+        av_channel_layout_default(&m_codec->ch_layout, 1);
+        m_codec->bit_rate = bitRate;
+        m_codec->time_base = AVRational{1, sampleRate};
+        if (m_format->oformat->flags & AVFMT_GLOBALHEADER) {
+            m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        status = avcodec_open2(m_codec, encoder, nullptr);
+        if (status < 0) {
+            fail(AudioError::Code::fileOpen, QStringLiteral("Couldn’t start the AAC encoder"), status);
+        }
+        m_stream = avformat_new_stream(m_format, nullptr);
+        if (!m_stream) {
+            fail(AudioError::Code::fileOpen, QStringLiteral("Couldn’t prepare the recording file"),
+                 AVERROR(ENOMEM));
+        }
+        m_stream->time_base = AVRational{1, sampleRate};
+        avcodec_parameters_from_context(m_stream->codecpar, m_codec);
+
+        createPrivateFile(m_path);
+        status = avio_open(&m_format->pb, m_path.c_str(), AVIO_FLAG_WRITE);
+        if (status < 0) {
+            std::remove(m_path.c_str());
+            fail(AudioError::Code::fileOpen, QStringLiteral("Couldn’t open the recording file"), status);
+        }
+        // Fragmented while recording: a fragment about every second, each
+        // pushed to the file as soon as it is complete.
+        m_format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
+        av_dict_set(&options, "frag_duration", "1000000", 0);
+        status = avformat_write_header(m_format, &options);
+        av_dict_free(&options);
+        if (status < 0) {
+            fail(AudioError::Code::fileOpen, QStringLiteral("Couldn’t write the recording file"), status);
+        }
+        avio_flush(m_format->pb);
+
+        m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 1, m_codec->frame_size * 4);
+        m_frame = av_frame_alloc();
+        m_packet = av_packet_alloc();
+        if (!m_fifo || !m_frame || !m_packet) {
+            fail(AudioError::Code::fileOpen, QStringLiteral("Couldn’t prepare the encoder"), AVERROR(ENOMEM));
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+AacFileWriter::~AacFileWriter() {
+    release();
+}
+
+void AacFileWriter::release() {
+    if (m_format) {
+        if (m_format->pb) {
+            avio_closep(&m_format->pb);
+        }
+        avformat_free_context(m_format);
+        m_format = nullptr;
+    }
+    avcodec_free_context(&m_codec);
+    if (m_fifo) {
+        av_audio_fifo_free(m_fifo);
+        m_fifo = nullptr;
+    }
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+}
+
+void AacFileWriter::write(const float *samples, int count) {
+    if (m_finished || count <= 0) {
+        return;
+    }
+    if (m_broken) {
+        throw AudioError(AudioError::Code::fileWrite,
+                         QStringLiteral("The recording file is no longer writable."));
+    }
+    void *planes[1] = {const_cast<float *>(samples)};
+    if (av_audio_fifo_write(m_fifo, planes, count) < count) {
+        m_broken = true;
+        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t buffer audio"), AVERROR(ENOMEM));
+    }
+    while (av_audio_fifo_size(m_fifo) >= m_codec->frame_size) {
+        encodeFromFifo(m_codec->frame_size);
+    }
+}
+
+void AacFileWriter::encodeFromFifo(int frameSamples) {
+    av_frame_unref(m_frame);
+    m_frame->nb_samples = frameSamples;
+    m_frame->format = AV_SAMPLE_FMT_FLTP;
+    m_frame->sample_rate = m_sampleRate;
+    av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout);
+    int status = av_frame_get_buffer(m_frame, 0);
+    if (status < 0) {
+        m_broken = true;
+        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t encode audio"), status);
+    }
+    av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(m_frame->data), frameSamples);
+    m_frame->pts = m_nextPts;
+    m_nextPts += frameSamples;
+    sendFrame(m_frame);
+}
+
+void AacFileWriter::sendFrame(AVFrame *frame) {
+    int status = avcodec_send_frame(m_codec, frame);
+    if (status < 0) {
+        m_broken = true;
+        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t encode audio"), status);
+    }
+    while ((status = avcodec_receive_packet(m_codec, m_packet)) >= 0) {
+        av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
+        m_packet->stream_index = m_stream->index;
+        status = av_interleaved_write_frame(m_format, m_packet);
+        av_packet_unref(m_packet);
+        if (status < 0) {
+            m_broken = true;
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t write audio"), status);
+        }
+    }
+    if (status != AVERROR(EAGAIN) && status != AVERROR_EOF) {
+        m_broken = true;
+        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t encode audio"), status);
+    }
+}
+
+void AacFileWriter::finish() {
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    if (m_broken) {
+        release();
+        throw AudioError(AudioError::Code::fileWrite, QStringLiteral("The recording file is incomplete."));
+    }
+    try {
+        const int rest = av_audio_fifo_size(m_fifo);
+        if (rest > 0) {
+            encodeFromFifo(rest);
+        }
+        sendFrame(nullptr);
+        const int status = av_write_trailer(m_format);
+        if (status < 0) {
+            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t complete the recording file"), status);
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+    // The fragmented file is complete and safe; replace it by its plain form.
+    const std::string plain = m_path + ".plain.m4a";
+    rewritePlain(m_path, plain);
+    if (std::rename(plain.c_str(), m_path.c_str()) != 0) {
+        std::remove(plain.c_str());
+        throw AudioError(AudioError::Code::fileWrite,
+                         QStringLiteral("Couldn’t complete the recording file: ") +
+                             QString::fromLocal8Bit(std::strerror(errno)));
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/audio/AudioFileWriter.h"
+
+#include <cstdint>
+#include <string>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVAudioFifo;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+// Writes mono AAC into an MPEG-4 audio file (".m4a") with FFmpeg.
+//
+// While recording the file is fragmented (an empty header up front, then one
+// fragment about every second), so a crash or power loss keeps everything up
+// to the last fragment playable. finish() completes it and rewrites it
+// losslessly into a plain file with the index in front, which every player
+// and upload path takes.
+//
+// The file is created new with mode 0600; an existing file is never reused.
+// Destroying an unfinished writer leaves the file as it is on disk (as after
+// a crash): it does not complete it.
+class AacFileWriter : public AudioFileWriter {
+public:
+    // Throws AudioError (fileOpen) when the file cannot be created or the
+    // encoder cannot be set up.
+    explicit AacFileWriter(std::string path, int sampleRate = 48000, int bitRate = 64000);
+    ~AacFileWriter() override;
+
+    AacFileWriter(const AacFileWriter &) = delete;
+    AacFileWriter &operator=(const AacFileWriter &) = delete;
+
+    void write(const float *samples, int count) override;
+    void finish() override;
+
+    const std::string &path() const { return m_path; }
+
+private:
+    void encodeFromFifo(int frameSamples);
+    void sendFrame(AVFrame *frame);
+    void release();
+
+    std::string m_path;
+    int m_sampleRate;
+    AVFormatContext *m_format = nullptr;
+    AVCodecContext *m_codec = nullptr;
+    AVStream *m_stream = nullptr;
+    AVAudioFifo *m_fifo = nullptr;
+    AVFrame *m_frame = nullptr;
+    AVPacket *m_packet = nullptr;
+    int64_t m_nextPts = 0;
+    bool m_finished = false;
+    bool m_broken = false;
+};

@@ -1,0 +1,3 @@
+#include "AudioError.h"
+
+AudioError::AudioError(Code code, QString description) : AppError(std::move(description)), m_code(code) {}

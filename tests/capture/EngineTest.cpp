@@ -1,0 +1,328 @@
+#include "EngineFixture.h"
+#include "RunSync.h"
+
+#include "capture/MacCaptureStartError.h"
+#include "capture/MacMeetingRecorder.h"
+#include "capture/MacVoiceNoteRecorder.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+const QString path = QStringLiteral("/unused.m4a");
+
+} // namespace
+
+// --- Meeting engine ---
+
+TEST(MacMeetingRecorderTest, StartFailsWithoutAnOutputOrAMicrophone) {
+    struct Case {
+        bool output;
+        bool microphones;
+        int code;
+        QString text;
+    };
+    for (const Case &c :
+         {Case{false, true, 1, QStringLiteral("No audio output is available for system audio capture.")},
+          Case{true, false, 2, QStringLiteral("Connect a microphone before recording a meeting.")}}) {
+        EngineFixture f;
+        f.devices.setHasOutput(c.output);
+        if (!c.microphones) {
+            f.devices.setInputs({});
+        }
+        MacMeetingRecorder engine(path, f.dependencies());
+        try {
+            runSync(engine.start());
+            FAIL() << "started";
+        } catch (const MacCaptureStartError &error) {
+            EXPECT_EQ(error.domain(), QStringLiteral("Corvane.Meeting"));
+            EXPECT_EQ(error.code(), c.code);
+            EXPECT_EQ(error.localizedDescription(), c.text);
+        }
+        engine.stop();
+    }
+}
+
+TEST(MacMeetingRecorderTest, StartsOnThePreferredMicrophoneWithSystemAudio) {
+    EngineFixture f;
+    MacMeetingRecorder engine(path, f.dependencies());
+    runSync(engine.start());
+    ASSERT_EQ(f.streams.size(), 1u);
+    ASSERT_EQ(f.lastStream()->starts.size(), 1u);
+    EXPECT_TRUE(f.lastStream()->starts[0].systemAudio);
+    EXPECT_EQ(f.lastStream()->starts[0].microphoneId, "builtin");
+    EXPECT_TRUE(f.lastStream()->starts[0].failWhenMicrophoneGoes);
+    EXPECT_EQ(engine.microphoneName(), QStringLiteral("Built-in Microphone"));
+    EXPECT_FALSE(engine.isRecording()); // start opens no segment
+    EXPECT_TRUE(engine.record());
+    EXPECT_TRUE(engine.isRecording());
+    EXPECT_FLOAT_EQ(engine.averagePower(0), -100.0f);
+    engine.stop();
+    EXPECT_TRUE(f.file->finished);
+    EXPECT_TRUE(f.lastStream()->stopped);
+}
+
+TEST(MacMeetingRecorderTest, UnpluggedMicrophoneRestartsOnAnotherWhileRecordingOrPaused) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused);
+        EngineFixture f;
+        MacMeetingRecorder engine(path, f.dependencies());
+        runSync(engine.start());
+        ASSERT_TRUE(engine.record());
+        f.hostNow += 1.0;
+        f.microphoneChunk();
+        if (paused) {
+            engine.pause();
+        }
+        f.devices.unplug(QStringLiteral("builtin"));
+        settle();
+        ASSERT_EQ(f.streams.size(), 2u);
+        EXPECT_TRUE(f.streams[0]->stopped);
+        EXPECT_EQ(f.streams[1]->starts.at(0).microphoneId, "usb");
+        EXPECT_EQ(engine.microphoneName(), QStringLiteral("USB Mic"));
+        ASSERT_TRUE(engine.notice());
+        EXPECT_EQ(engine.notice()->message,
+                  QStringLiteral("Built-in Microphone disconnected. Now recording from USB Mic."));
+        EXPECT_EQ(engine.isRecording(), !paused);
+        EXPECT_FALSE(engine.failure());
+        if (paused) {
+            EXPECT_TRUE(engine.record());
+            EXPECT_TRUE(engine.isRecording());
+        }
+        engine.stop();
+    }
+}
+
+TEST(MacMeetingRecorderTest, CaptureStoppingByItselfRestartsOnTheSameMicrophone) {
+    EngineFixture f;
+    MacMeetingRecorder engine(path, f.dependencies());
+    runSync(engine.start());
+    ASSERT_TRUE(engine.record());
+    f.lastStream()->endByItself("server hiccup");
+    settle();
+    ASSERT_EQ(f.streams.size(), 2u);
+    EXPECT_EQ(f.streams[1]->starts.at(0).microphoneId, "builtin");
+    ASSERT_TRUE(engine.notice());
+    EXPECT_EQ(engine.notice()->message,
+              QStringLiteral("Audio capture was interrupted. Now recording from Built-in Microphone."));
+    EXPECT_TRUE(engine.isRecording());
+
+    // A late report about the replaced stream changes nothing.
+    const auto notice = engine.notice();
+    engine.streamStopped(1);
+    settle();
+    EXPECT_EQ(f.streams.size(), 2u);
+    EXPECT_EQ(engine.notice(), notice);
+    engine.stop();
+}
+
+TEST(MacMeetingRecorderTest, MoreThanThreeRestartsWithin120SecondsFail) {
+    struct Case {
+        int spacingSeconds;
+        bool fails;
+    };
+    for (const Case c : {Case{10, true}, Case{39, true}, Case{41, false}, Case{121, false}}) {
+        SCOPED_TRACE(c.spacingSeconds);
+        EngineFixture f;
+        MacMeetingRecorder engine(path, f.dependencies());
+        runSync(engine.start());
+        ASSERT_TRUE(engine.record());
+        for (int i = 0; i < 4; ++i) {
+            f.clock.advance(std::chrono::seconds(c.spacingSeconds));
+            f.hostNow += 0.05;
+            f.microphoneChunk();
+            f.lastStream()->endByItself("again");
+            settle();
+        }
+        EXPECT_EQ(engine.failure().has_value(), c.fails);
+        if (c.fails) {
+            EXPECT_EQ(*engine.failure(),
+                      QStringLiteral("Recording stopped because the audio input kept changing. "
+                                     "Save the audio captured so far."));
+            EXPECT_EQ(f.streams.size(), 4u); // three restarts, then the failure
+        } else {
+            EXPECT_EQ(f.streams.size(), 5u);
+        }
+        engine.stop();
+    }
+}
+
+TEST(MacMeetingRecorderTest, RestartProblemsBecomeTheFailureText) {
+    struct Case {
+        const char *name;
+        bool unplugBoth;
+        bool lostByUnplug;
+        bool restartFails;
+        QString failure;
+    };
+    const std::vector<Case> cases = {
+        {"only microphone unplugged", true, true, false,
+         QStringLiteral(
+             "Built-in Microphone disconnected. Connect a microphone, then save the audio captured so far.")},
+        {"restart after unplug fails", false, true, true,
+         QStringLiteral(
+             "Built-in Microphone disconnected, and recording couldn’t continue with USB Mic. Save the "
+             "audio captured so far.")},
+        {"restart after interruption fails", false, false, true,
+         QStringLiteral(
+             "Audio capture was interrupted, and recording couldn’t continue with Built-in Microphone. "
+             "Save the audio captured so far.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;
+        MacMeetingRecorder engine(path, f.dependencies());
+        runSync(engine.start());
+        ASSERT_TRUE(engine.record());
+        f.nextStartError = c.restartFails ? std::optional<QString>(QStringLiteral("refused")) : std::nullopt;
+        if (c.unplugBoth) {
+            f.devices.setInputs({{QStringLiteral("builtin"), QStringLiteral("Built-in Microphone"), true}});
+        }
+        if (c.lostByUnplug) {
+            f.devices.unplug(QStringLiteral("builtin"));
+        } else {
+            f.lastStream()->endByItself("gone");
+        }
+        settle();
+        EXPECT_EQ(engine.failure(), c.failure);
+        EXPECT_FALSE(engine.isRecording());
+        EXPECT_FALSE(engine.record());
+        engine.stop();
+    }
+}
+
+TEST(MacMeetingRecorderTest, StopDuringARestartStopsTheNewStreamAndOpensNoSegment) {
+    EngineFixture f;
+    MacMeetingRecorder engine(path, f.dependencies());
+    runSync(engine.start());
+    ASSERT_TRUE(engine.record());
+    f.holdNextStart = true;
+    f.devices.unplug(QStringLiteral("builtin"));
+    settle();
+    ASSERT_EQ(f.streams.size(), 2u);
+    EXPECT_TRUE(engine.isSwitching());
+    engine.stop();
+    f.streams[1]->releaseStart();
+    settle();
+    EXPECT_TRUE(f.streams[1]->stopped);
+    EXPECT_FALSE(engine.isRecording());
+    EXPECT_FALSE(engine.notice());
+    EXPECT_TRUE(f.file->finished);
+}
+
+TEST(MacMeetingRecorderTest, SleepEndsTheRecordingWithTheSleepText) {
+    EngineFixture f;
+    MacMeetingRecorder engine(path, f.dependencies());
+    runSync(engine.start());
+    ASSERT_TRUE(engine.record());
+    f.sleep.announce();
+    EXPECT_EQ(engine.failure(),
+              QStringLiteral("Recording stopped because this computer went to sleep. The captured "
+                             "audio is available to save."));
+    EXPECT_FALSE(engine.record());
+    engine.stop();
+}
+
+// --- Voice-note engine ---
+
+TEST(MacVoiceNoteRecorderTest, ConfigureNeedsAMicrophone) {
+    EngineFixture f;
+    f.devices.setInputs({});
+    MacVoiceNoteRecorder engine(path, f.dependencies());
+    try {
+        engine.configure();
+        FAIL() << "configured";
+    } catch (const MacCaptureStartError &error) {
+        EXPECT_EQ(error.domain(), QStringLiteral("Corvane.VoiceNote"));
+        EXPECT_EQ(error.code(), 1);
+        EXPECT_EQ(error.localizedDescription(), QStringLiteral("Connect a microphone before recording."));
+    }
+    engine.stop();
+}
+
+TEST(MacVoiceNoteRecorderTest, RecordStartsOnceAndPauseKeepsTheMicrophoneOpen) {
+    EngineFixture f;
+    MacVoiceNoteRecorder engine(path, f.dependencies());
+    engine.configure();
+    EXPECT_EQ(engine.microphoneName(), QStringLiteral("Built-in Microphone"));
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_TRUE(engine.record());
+    EXPECT_TRUE(engine.record()); // a second record keeps the segment
+    settle();
+    ASSERT_EQ(f.streams.size(), 1u);
+    ASSERT_EQ(f.lastStream()->starts.size(), 1u);
+    EXPECT_FALSE(f.lastStream()->starts[0].systemAudio);
+    EXPECT_FALSE(f.lastStream()->starts[0].failWhenMicrophoneGoes);
+    f.hostNow += 1.0;
+    f.microphoneChunk(1.0f);
+    engine.pause();
+    EXPECT_FALSE(engine.isRecording());
+    EXPECT_TRUE(f.lastStream()->running);
+    EXPECT_TRUE(engine.record());
+    EXPECT_EQ(f.lastStream()->starts.size(), 1u);
+    EXPECT_FLOAT_EQ(engine.averagePower(0), 0.0f); // full scale at gain 1
+    engine.stop();
+    EXPECT_TRUE(f.lastStream()->stopped);
+}
+
+TEST(MacVoiceNoteRecorderTest, UnpluggedMicrophoneIsSwappedInPlaceAndTheGapIsSilence) {
+    EngineFixture f;
+    MacVoiceNoteRecorder engine(path, f.dependencies());
+    engine.configure();
+    ASSERT_TRUE(engine.record());
+    settle();
+    f.hostNow += 1.0;
+    f.microphoneChunk(0.5f);
+    f.devices.unplug(QStringLiteral("builtin"));
+    settle();
+    EXPECT_EQ(f.lastStream()->moves, (std::vector<std::string>{"usb"}));
+    EXPECT_EQ(engine.microphoneName(), QStringLiteral("USB Mic"));
+    ASSERT_TRUE(engine.notice());
+    EXPECT_EQ(engine.notice()->message,
+              QStringLiteral("Built-in Microphone disconnected. Now recording from USB Mic."));
+    EXPECT_TRUE(engine.isRecording()); // the segment stayed open
+    f.hostNow += 2.0;
+    f.microphoneChunk(0.5f);
+    engine.stop();
+    const auto samples = f.file->copySamples();
+    ASSERT_EQ(samples.size(), 144000u);
+    EXPECT_FLOAT_EQ(samples[47000], 0.5f);
+    EXPECT_FLOAT_EQ(samples[96000], 0.0f); // the switch gap
+    EXPECT_FLOAT_EQ(samples[140000], 0.5f);
+}
+
+TEST(MacVoiceNoteRecorderTest, LosingTheOnlyMicrophoneOrFailingToMoveFails) {
+    struct Case {
+        bool another;
+        QString failure;
+    };
+    for (const Case &c :
+         {Case{false,
+               QStringLiteral("Built-in Microphone disconnected. Connect a microphone, then save the audio "
+                              "captured so far.")},
+          Case{true, QStringLiteral(
+                         "Built-in Microphone disconnected, and recording couldn’t continue with USB Mic. "
+                         "Save the audio captured so far.")}}) {
+        EngineFixture f;
+        if (!c.another) {
+            f.devices.setInputs({{QStringLiteral("builtin"), QStringLiteral("Built-in Microphone"), true}});
+        }
+        MacVoiceNoteRecorder engine(path, f.dependencies());
+        engine.configure();
+        ASSERT_TRUE(engine.record());
+        settle();
+        f.lastStream()->moveError = QStringLiteral("no such source");
+        f.devices.unplug(QStringLiteral("builtin"));
+        settle();
+        EXPECT_EQ(engine.failure(), c.failure);
+        EXPECT_FALSE(engine.record()); // after a failure, even though the capture runs
+        engine.stop();
+    }
+}

@@ -1,0 +1,301 @@
+#include "capture/MacMeetingAudioSink.h"
+#include "platform/audio/MemoryAudioWriter.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+// Chunks of 375 frames last 2^-7 s, so every time below is exact in binary.
+constexpr int chunkFrames = 375;
+constexpr double chunkSeconds = 375.0 / 48000.0;
+constexpr double start = 1024.0;
+
+MacCaptureFailureMessages messages() {
+    return {"silent", "write failed: %@", "interrupted: %@", "clock", "late", "processing: %@"};
+}
+
+struct SinkFixture {
+    explicit SinkFixture(float gain = 1.0f) {
+        auto writer = std::make_unique<MemoryAudioWriter>();
+        record = writer->record();
+        sink = std::make_unique<MacMeetingAudioSink>(
+            std::move(writer), messages(), [this] { return now; }, gain);
+    }
+
+    // One chunk of `value` (or of `samples`) captured at `time`, taken at the current clock.
+    void deliver(CaptureSourceKind kind, double time, float value, int frames = chunkFrames) {
+        std::vector<float> samples(static_cast<size_t>(frames), value);
+        deliver(kind, time, samples);
+    }
+    void deliver(CaptureSourceKind kind, double time, const std::vector<float> &samples,
+                 CaptureFormat format = {48000, 1}) {
+        CaptureChunk chunk;
+        chunk.kind = kind;
+        chunk.hostTime = time;
+        chunk.format = format;
+        chunk.samples = samples.data();
+        chunk.frames = static_cast<int>(samples.size() / static_cast<size_t>(format.channels));
+        sink->append(chunk);
+    }
+
+    std::vector<float> written() const { return record->copySamples(); }
+
+    double now = start;
+    std::shared_ptr<MemoryAudioWriter::Record> record;
+    std::unique_ptr<MacMeetingAudioSink> sink;
+};
+
+} // namespace
+
+// Both sources carry one impulse captured at 0.5 s; the microphone's buffers
+// arrive `lag` seconds after the system audio's.
+TEST(MacMeetingAudioSinkTest, AlignsTwoSourcesByCaptureTimeWithinHalfASecond) {
+    struct Case {
+        double lag;
+        float expected;
+        bool late;
+    };
+    for (const Case c : {Case{0.0, 1.0f, false}, Case{0.1, 1.0f, false}, Case{0.3, 1.0f, false},
+                         Case{0.4921875, 1.0f, false}, Case{0.75, 0.5f, true}}) {
+        SCOPED_TRACE(c.lag);
+        SinkFixture f(0.5f);
+        ASSERT_TRUE(f.sink->beginSegment());
+        struct Arrival {
+            double at;
+            CaptureSourceKind kind;
+            int index;
+        };
+        std::vector<Arrival> arrivals;
+        for (int k = 0; k < 256; ++k) {
+            arrivals.push_back({start + (k + 1) * chunkSeconds, CaptureSourceKind::systemAudio, k});
+            arrivals.push_back({start + (k + 1) * chunkSeconds + c.lag, CaptureSourceKind::microphone, k});
+        }
+        std::stable_sort(arrivals.begin(), arrivals.end(), [](auto &a, auto &b) { return a.at < b.at; });
+        for (const Arrival &arrival : arrivals) {
+            f.now = arrival.at;
+            std::vector<float> samples(chunkFrames, 0.0f);
+            if (arrival.index == 64) {
+                samples[0] = 1.0f; // frame 64 × 375 = 24000, i.e. 0.5 s
+            }
+            f.deliver(arrival.kind, start + arrival.index * chunkSeconds, samples);
+        }
+        f.sink->finish();
+        const auto out = f.written();
+        ASSERT_GT(out.size(), 24001u);
+        EXPECT_FLOAT_EQ(out[24000], c.expected);
+        EXPECT_FLOAT_EQ(out[23999], 0.0f);
+        EXPECT_FLOAT_EQ(out[24001], 0.0f);
+        EXPECT_EQ(f.sink->lateFrames() > 0, c.late);
+    }
+}
+
+TEST(MacMeetingAudioSinkTest, GapsBecomeSilenceAndClosingPadsUpToTheCloseTime) {
+    SinkFixture f;
+    ASSERT_TRUE(f.sink->beginSegment());
+    for (int k = 0; k < 256; ++k) {
+        const double t = start + k * chunkSeconds;
+        if (k >= 64 && k < 128) {
+            continue; // 0.5 s to 1.0 s never arrives
+        }
+        f.now = t + chunkSeconds;
+        f.deliver(CaptureSourceKind::microphone, t, 0.25f);
+    }
+    f.now = start + 3.0;
+    f.sink->closeSegment();
+    const auto out = f.written();
+    ASSERT_EQ(out.size(), 144000u); // three seconds: the close pads silence after the last audio
+    EXPECT_FLOAT_EQ(out[23999], 0.25f);
+    EXPECT_FLOAT_EQ(out[24000], 0.0f);
+    EXPECT_FLOAT_EQ(out[47999], 0.0f);
+    EXPECT_FLOAT_EQ(out[48000], 0.25f);
+    EXPECT_FLOAT_EQ(out[95999], 0.25f);
+    EXPECT_FLOAT_EQ(out[96000], 0.0f);
+    for (const int size : f.record->writeSizes) {
+        EXPECT_LE(size, 480);
+    }
+    EXPECT_DOUBLE_EQ(f.sink->snapshot().duration, 3.0);
+}
+
+TEST(MacMeetingAudioSinkTest, SegmentsCutPausesOutAndContinueAtTheFileEnd) {
+    SinkFixture f;
+    EXPECT_TRUE(f.sink->beginSegment());
+    f.now = start + 0.5;
+    EXPECT_TRUE(f.sink->beginSegment()); // already open: keeps the first start
+    f.deliver(CaptureSourceKind::microphone, start, 0.5f, 48000);
+    f.now = start + 1.0;
+    f.sink->closeSegment();
+    EXPECT_FALSE(f.sink->snapshot().recording);
+
+    f.now = start + 11.0; // ten seconds paused
+    EXPECT_DOUBLE_EQ(f.sink->snapshot().duration, 1.0);
+    ASSERT_TRUE(f.sink->beginSegment());
+    f.deliver(CaptureSourceKind::microphone, start + 10.5, 0.9f, 48000); // from before the resume: dropped
+    f.deliver(CaptureSourceKind::microphone, start + 11.0, 0.75f, 48000);
+    f.now = start + 12.0;
+    EXPECT_DOUBLE_EQ(f.sink->snapshot().duration, 2.0);
+    f.sink->finish();
+
+    const auto out = f.written();
+    ASSERT_EQ(out.size(), 96000u);
+    EXPECT_FLOAT_EQ(out[47999], 0.5f);
+    EXPECT_FLOAT_EQ(out[48000], 0.75f);
+    EXPECT_EQ(f.sink->lateFrames(), 0);
+    EXPECT_TRUE(f.record->finished);
+
+    EXPECT_FALSE(f.sink->beginSegment());
+    f.sink->finish(); // harmless
+    EXPECT_EQ(f.written().size(), 96000u);
+}
+
+TEST(MacMeetingAudioSinkTest, EachLimitFailsTheRecordingAtItsThreshold) {
+    struct Case {
+        const char *name;
+        std::function<void(SinkFixture &)> act;
+        std::optional<std::string> failure;
+    };
+    auto micAt = [](SinkFixture &f, double offset) {
+        f.deliver(CaptureSourceKind::microphone, f.now + offset, 0.1f);
+    };
+    auto lateSamples = [](SinkFixture &f, int count) {
+        // Two seconds of audio push the write frontier to 1.5 s, then `count`
+        // samples arrive for frames already written.
+        for (int k = 0; k < 256; ++k) {
+            f.now = start + (k + 1) * chunkSeconds;
+            f.deliver(CaptureSourceKind::microphone, start + k * chunkSeconds, 0.1f);
+        }
+        f.deliver(CaptureSourceKind::microphone, start, 0.1f, count);
+    };
+    const std::vector<Case> cases = {
+        {"clock 4.9 s off", [&](SinkFixture &f) { micAt(f, 4.9); }, std::nullopt},
+        {"clock 5.0 s off", [&](SinkFixture &f) { micAt(f, 5.0); }, "clock"},
+        {"clock 5.0 s behind",
+         [&](SinkFixture &f) {
+             f.now = start + 6;
+             micAt(f, -5.0);
+         },
+         "clock"},
+        {"microphone silent 8.0 s", [](SinkFixture &f) { f.now = start + 8.0; }, std::nullopt},
+        {"microphone silent 8.01 s", [](SinkFixture &f) { f.now = start + 8.01; }, "silent"},
+        {"48000 late samples", [&](SinkFixture &f) { lateSamples(f, 48000); }, std::nullopt},
+        {"48001 late samples", [&](SinkFixture &f) { lateSamples(f, 48001); }, "late"},
+        {"conversion fails while taking audio",
+         [&](SinkFixture &f) {
+             f.deliver(CaptureSourceKind::microphone, start, std::vector<float>(100, 0.1f),
+                       CaptureFormat{0, 1});
+         },
+         "processing: The audio format isn’t supported."},
+        {"write fails while taking audio (and again at the close, whose text wins)",
+         [&](SinkFixture &f) {
+             f.record->failWrites = "disk full";
+             f.now = start + 1.0;
+             f.deliver(CaptureSourceKind::microphone, start + 0.9, 0.1f);
+         },
+         "write failed: disk full"},
+        {"stream stops with nobody listening",
+         [](SinkFixture &f) { f.sink->streamDidStop(7, "device gone"); }, "interrupted: device gone"},
+        {"engine failure", [](SinkFixture &f) { f.sink->failLater("engine text"); }, "engine text"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SinkFixture f;
+        ASSERT_TRUE(f.sink->beginSegment());
+        c.act(f);
+        const auto snapshot = f.sink->snapshot();
+        EXPECT_EQ(snapshot.failure, c.failure);
+        EXPECT_EQ(snapshot.recording, !c.failure);
+        EXPECT_EQ(f.sink->isAccepting(), !c.failure);
+        if (c.failure) {
+            EXPECT_FALSE(f.sink->beginSegment());
+            f.sink->fail("second failure");
+            EXPECT_EQ(f.sink->snapshot().failure, c.failure); // the first one stays
+        }
+    }
+}
+
+TEST(MacMeetingAudioSinkTest, AFailureStopsPaddingWhileAFailedCloseWriteReplacesTheText) {
+    SinkFixture f;
+    ASSERT_TRUE(f.sink->beginSegment());
+    f.now = start + 1.0;
+    f.deliver(CaptureSourceKind::microphone, start, 0.5f, 48000); // 1 s received; 0.5 s written
+    f.now = start + 3.0;
+    f.sink->fail("engine text");
+    EXPECT_EQ(f.written().size(), 48000u); // up to the last frame received, no padding to 3 s
+
+    SinkFixture g;
+    ASSERT_TRUE(g.sink->beginSegment());
+    g.now = start + 1.0;
+    g.deliver(CaptureSourceKind::microphone, start, 0.5f, 48000);
+    g.sink->failLater("engine text");
+    EXPECT_EQ(g.sink->snapshot().failure, "engine text");
+
+    SinkFixture h;
+    ASSERT_TRUE(h.sink->beginSegment());
+    h.now = start + 1.0;
+    h.deliver(CaptureSourceKind::microphone, start, 0.5f, 48000);
+    h.record->failWrites = "disk full";
+    h.sink->closeSegment();
+    EXPECT_EQ(h.sink->snapshot().failure, "write failed: disk full");
+}
+
+TEST(MacMeetingAudioSinkTest, StreamStopGoesToTheInstalledHandlerInstead) {
+    SinkFixture f;
+    std::vector<std::pair<uint64_t, std::string>> calls;
+    f.sink->setOnStreamStopped(
+        [&](uint64_t id, const std::string &reason) { calls.emplace_back(id, reason); });
+    ASSERT_TRUE(f.sink->beginSegment());
+    f.sink->streamDidStop(3, "gone");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::make_pair(uint64_t(3), std::string("gone")));
+    EXPECT_TRUE(f.sink->isAccepting());
+}
+
+TEST(MacMeetingAudioSinkTest, LevelsGainsClampingAndNonFiniteSamples) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char *name;
+        float gain;
+        float system;
+        float microphone;
+        float expected;
+    };
+    for (const Case c : {Case{"meeting full scale sums to full scale", 0.5f, 1.0f, 1.0f, 1.0f},
+                         Case{"meeting beyond full scale is clamped", 0.5f, 1.8f, 1.6f, 1.0f},
+                         Case{"negative beyond full scale is clamped", 0.5f, -1.8f, -1.6f, -1.0f},
+                         Case{"voice note full scale stays", 1.0f, 0.0f, 1.0f, 1.0f},
+                         Case{"NaN is silence", 1.0f, nan, 0.25f, 0.25f},
+                         Case{"infinity is silence", 1.0f, inf, 0.0f, 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        SinkFixture f(c.gain);
+        ASSERT_TRUE(f.sink->beginSegment());
+        for (int k = 0; k < 128; ++k) { // one second of both sources, interleaved as they arrive
+            f.now = start + (k + 1) * chunkSeconds;
+            f.deliver(CaptureSourceKind::systemAudio, start + k * chunkSeconds, c.system);
+            f.deliver(CaptureSourceKind::microphone, start + k * chunkSeconds, c.microphone);
+        }
+        const auto out = f.written();
+        ASSERT_GE(out.size(), 24000u);
+        EXPECT_FLOAT_EQ(out[100], c.expected);
+        EXPECT_FLOAT_EQ(f.sink->snapshot().peak, std::fabs(c.expected));
+    }
+}
+
+TEST(MacMeetingAudioSinkTest, ConvertsOtherFormatsAndRebuildsTheConverterWhenTheFormatChanges) {
+    SinkFixture f;
+    ASSERT_TRUE(f.sink->beginSegment());
+    std::vector<float> stereo(44100 * 2, 0.5f);
+    std::vector<float> mono16k(16000, 0.5f);
+    f.now = start + 1.0;
+    f.deliver(CaptureSourceKind::microphone, start, stereo, CaptureFormat{44100, 2});
+    f.now = start + 2.0;
+    f.deliver(CaptureSourceKind::microphone, start + 1.0, mono16k, CaptureFormat{16000, 1});
+    f.now = start + 2.0;
+    EXPECT_FALSE(f.sink->snapshot().failure);
+    f.sink->finish();
+    const auto out = f.written();
+    ASSERT_EQ(out.size(), 96000u);
+    EXPECT_NEAR(out[24000], 0.5f, 0.01f);
+    EXPECT_NEAR(out[72000], 0.5f, 0.01f);
+}
