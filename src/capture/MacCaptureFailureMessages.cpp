@@ -1,11 +1,11 @@
 #include "MacCaptureFailureMessages.h"
 
-#include "capture/MacLocalizedText.h"
+#include "app/services/L10n.h"
 
 namespace {
 
 std::string text(const char *key, const char *english) {
-    return MacLocalizedText::withDefault(QString::fromUtf8(key), QString::fromUtf8(english)).toStdString();
+    return L10n::text(QString::fromUtf8(key), QString::fromUtf8(english)).toStdString();
 }
 
 } // namespace

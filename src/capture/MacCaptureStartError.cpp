@@ -1,13 +1,13 @@
 #include "MacCaptureStartError.h"
 
-#include "capture/MacLocalizedText.h"
+#include "app/services/L10n.h"
 
 MacCaptureStartError::MacCaptureStartError(QString domain, int code, QString description)
     : AppError(std::move(description)), m_domain(std::move(domain)), m_code(code) {}
 
 MacCaptureStartError MacCaptureStartError::meetingNoOutput() {
     return {QStringLiteral("Corvane.Meeting"), 1,
-            MacLocalizedText::withDefault(
+            L10n::text(
                 QStringLiteral("mac.recording.error.noDisplay"),
                 QStringLiteral("No audio output is available for system audio capture."))};
 }
@@ -15,12 +15,12 @@ MacCaptureStartError MacCaptureStartError::meetingNoOutput() {
 MacCaptureStartError MacCaptureStartError::meetingNoMicrophone() {
     return {
         QStringLiteral("Corvane.Meeting"), 2,
-        MacLocalizedText::withDefault(QStringLiteral("mac.recording.error.noMicrophoneMeeting"),
+        L10n::text(QStringLiteral("mac.recording.error.noMicrophoneMeeting"),
                                       QStringLiteral("Connect a microphone before recording a meeting."))};
 }
 
 MacCaptureStartError MacCaptureStartError::voiceNoteNoMicrophone() {
     return {QStringLiteral("Corvane.VoiceNote"), 1,
-            MacLocalizedText::withDefault(QStringLiteral("mac.recording.error.noMicrophone"),
+            L10n::text(QStringLiteral("mac.recording.error.noMicrophone"),
                                           QStringLiteral("Connect a microphone before recording."))};
 }

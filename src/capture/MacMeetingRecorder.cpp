@@ -1,7 +1,7 @@
 #include "MacMeetingRecorder.h"
 
 #include "capture/MacCaptureStartError.h"
-#include "capture/MacLocalizedText.h"
+#include "app/services/L10n.h"
 #include "capture/MacMeetingAudioSink.h"
 #include "capture/MacMicrophoneCatalog.h"
 #include "capture/MacSleepWatcher.h"
@@ -135,7 +135,7 @@ QCoro::Task<void> MacMeetingRecorder::recover(std::optional<QString> lostName,
     if (!replacement) {
         const QString message =
             lostName
-                ? MacLocalizedText::format(
+                ? L10n::formatText(
                       text("mac.recording.error.disconnectedNoMicrophone",
                            "%@ disconnected. Connect a microphone, then save the audio captured so far."),
                       {*lostName})
@@ -159,11 +159,11 @@ QCoro::Task<void> MacMeetingRecorder::recover(std::optional<QString> lostName,
     if (!started) {
         const QString message =
             lostName
-                ? MacLocalizedText::format(text("mac.recording.error.disconnectedSwitchFailed",
+                ? L10n::formatText(text("mac.recording.error.disconnectedSwitchFailed",
                                                 "%1$@ disconnected, and recording couldn’t continue with "
                                                 "%2$@. Save the audio captured so far."),
                                            {*lostName, replacement->name})
-                : MacLocalizedText::format(text("mac.recording.error.interruptedSwitchFailed",
+                : L10n::formatText(text("mac.recording.error.interruptedSwitchFailed",
                                                 "Audio capture was interrupted, and recording couldn’t "
                                                 "continue with %@. Save the audio captured so far."),
                                            {replacement->name});
@@ -176,10 +176,10 @@ QCoro::Task<void> MacMeetingRecorder::recover(std::optional<QString> lostName,
             m_sink->beginSegment();
         }
         const QString message =
-            lostName ? MacLocalizedText::format(text("mac.recording.notice.switched",
+            lostName ? L10n::formatText(text("mac.recording.notice.switched",
                                                      "%1$@ disconnected. Now recording from %2$@."),
                                                 {*lostName, replacement->name})
-                     : MacLocalizedText::format(text("mac.recording.notice.interruptedSwitched",
+                     : L10n::formatText(text("mac.recording.notice.interruptedSwitched",
                                                      "Audio capture was interrupted. Now recording from %@."),
                                                 {replacement->name});
         m_notice = MacRecordingNotice::make(message);

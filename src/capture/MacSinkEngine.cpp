@@ -1,6 +1,6 @@
 #include "MacSinkEngine.h"
 
-#include "capture/MacLocalizedText.h"
+#include "app/services/L10n.h"
 #include "capture/MacMeetingAudioSink.h"
 #include "capture/MacSleepWatcher.h"
 #include "platform/audio/AudioCaptureStream.h"
@@ -63,5 +63,5 @@ QCoro::Task<void> MacSinkEngine::stopDetached(std::shared_ptr<AudioCaptureStream
 }
 
 QString MacSinkEngine::text(const char *key, const char *english) {
-    return MacLocalizedText::withDefault(QString::fromUtf8(key), QString::fromUtf8(english));
+    return L10n::text(QString::fromUtf8(key), QString::fromUtf8(english));
 }

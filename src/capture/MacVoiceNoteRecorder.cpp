@@ -1,7 +1,7 @@
 #include "MacVoiceNoteRecorder.h"
 
 #include "capture/MacCaptureStartError.h"
-#include "capture/MacLocalizedText.h"
+#include "app/services/L10n.h"
 #include "capture/MacMeetingAudioSink.h"
 #include "capture/MacMicrophoneCatalog.h"
 #include "capture/MacSleepWatcher.h"
@@ -80,7 +80,7 @@ void MacVoiceNoteRecorder::deviceDisconnected(const QString &id, const QString &
         MacMicrophoneCatalog::preferredDevice(*m_dependencies.devices, *m_dependencies.defaults, id);
     if (!replacement) {
         m_sink->failLater(
-            MacLocalizedText::format(text("mac.recording.error.disconnectedNoMicrophone",
+            L10n::formatText(text("mac.recording.error.disconnectedNoMicrophone",
                                           "%@ disconnected. Connect a microphone, then save the "
                                           "audio captured so far."),
                                      {name})
@@ -107,7 +107,7 @@ QCoro::Task<void> MacVoiceNoteRecorder::switchTo(AudioInputDevice replacement, Q
     }
     if (!moved) {
         m_sink->failLater(
-            MacLocalizedText::format(text("mac.recording.error.disconnectedSwitchFailed",
+            L10n::formatText(text("mac.recording.error.disconnectedSwitchFailed",
                                           "%1$@ disconnected, and recording couldn’t continue with "
                                           "%2$@. Save the audio captured so far."),
                                      {lostName, replacement.name})
@@ -115,7 +115,7 @@ QCoro::Task<void> MacVoiceNoteRecorder::switchTo(AudioInputDevice replacement, Q
         co_return;
     }
     attach(replacement);
-    m_notice = MacRecordingNotice::make(MacLocalizedText::format(
+    m_notice = MacRecordingNotice::make(L10n::formatText(
         text("mac.recording.notice.switched", "%1$@ disconnected. Now recording from %2$@."),
         {lostName, replacement.name}));
 }
