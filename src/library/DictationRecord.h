@@ -23,7 +23,7 @@
     F(Optional, Text, providerSlug, setProviderSlug, "providerSlug", Store::NoFlags)                         \
     F(Required, Date, createdAt, setCreatedAt, "createdAt", Store::NoFlags)                                  \
     F(Optional, Text, destinationApp, setDestinationApp, "destinationApp", Store::NoFlags)                   \
-    F(Optional, Text, destinationBundleID, setDestinationBundleID, "destinationBundleID", Store::NoFlags)     \
+    F(Optional, Text, destinationBundleID, setDestinationBundleID, "destinationBundleID", Store::NoFlags)    \
     F(Optional, Text, destinationDomain, setDestinationDomain, "destinationDomain", Store::NoFlags)
 
 class DictationRecord : public StoreObject {

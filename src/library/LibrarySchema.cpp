@@ -13,8 +13,8 @@ namespace LibrarySchema {
 
 StoreContainer::Schema accountSchema() {
     return {{&Note::entityDescriptor, &NoteTask::entityDescriptor, &Craft::entityDescriptor,
-             &NoteAttachment::entityDescriptor, &AIConversation::entityDescriptor, &AIMessage::entityDescriptor,
-             &DictationRecord::entityDescriptor},
+             &NoteAttachment::entityDescriptor, &AIConversation::entityDescriptor,
+             &AIMessage::entityDescriptor, &DictationRecord::entityDescriptor},
             1};
 }
 

@@ -11,8 +11,8 @@ CORVANE_STORE_DEFINE_ENTITY(Note, "Note", CORVANE_NOTE_FIELDS,
                                     Store::DeleteRule::Cascade)
                                 .toMany("crafts", &Craft::entityDescriptor, QStringLiteral("note"),
                                         Store::DeleteRule::Cascade)
-                                .toMany("attachments", &NoteAttachment::entityDescriptor, QStringLiteral("note"),
-                                        Store::DeleteRule::Cascade)
+                                .toMany("attachments", &NoteAttachment::entityDescriptor,
+                                        QStringLiteral("note"), Store::DeleteRule::Cascade)
                                 .index({QStringLiteral("lastEdited"), QStringLiteral("timestamp")}))
 CORVANE_STORE_DEFINE_TO_MANY(Note, NoteTask, tasks, setTasks, appendTask)
 CORVANE_STORE_DEFINE_TO_MANY(Note, Craft, crafts, setCrafts, appendCraft)

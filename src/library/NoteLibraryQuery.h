@@ -15,10 +15,10 @@
 // `audioOnly` and `textOnly` are not part of the fetch; the caller applies
 // them to the fetched notes.
 struct NoteLibraryQuery {
-    QString search;           // title contains it, ignoring case and accents; empty: no search
-    bool pinnedOnly = false;  // only pinned notes (not in the trash)
+    QString search;             // title contains it, ignoring case and accents; empty: no search
+    bool pinnedOnly = false;    // only pinned notes (not in the trash)
     std::optional<QString> tag; // only notes with exactly this tag name (not in the trash)
-    bool trashed = false;     // the trash instead of the library
+    bool trashed = false;       // the trash instead of the library
     bool audioOnly = false;
     bool textOnly = false;
 

@@ -81,7 +81,8 @@ TEST(AIMessageDerivedValues, RoleAndStatusCompareExactly) {
     const struct {
         const char *role;
         bool assistant;
-    } roles[] = {{"ASSISTANT", true}, {"assistant", false}, {"Assistant", false}, {"USER", false}, {"", false}};
+    } roles[] = {
+        {"ASSISTANT", true}, {"assistant", false}, {"Assistant", false}, {"USER", false}, {"", false}};
     for (const auto &c : roles) {
         AIMessage message;
         message.setRole(QString::fromUtf8(c.role));
@@ -93,8 +94,9 @@ TEST(AIMessageDerivedValues, RoleAndStatusCompareExactly) {
         const char *status;
         Status expected;
     } statuses[] = {
-        {"sending", Status::Sending}, {"sent", Status::Sent},   {"failed", Status::Failed}, {"Failed", Status::Sent},
-        {"Sending", Status::Sent},    {"", Status::Sent},       {"queued", Status::Sent},
+        {"sending", Status::Sending}, {"sent", Status::Sent},    {"failed", Status::Failed},
+        {"Failed", Status::Sent},     {"Sending", Status::Sent}, {"", Status::Sent},
+        {"queued", Status::Sent},
     };
     for (const auto &c : statuses) {
         AIMessage message;

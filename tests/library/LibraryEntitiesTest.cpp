@@ -78,12 +78,14 @@ TEST_F(LibraryStoreTest, StoredTablesAndColumnsKeepTheirNames) {
         QString columns;
     } cases[] = {
         {accountPath(), QStringLiteral("Note"),
-         QStringLiteral("id title timestamp lastEdited? localAudioPath? serverAudioUrl? serverNoteId? summary text "
-                        "transcriptionJson? audioLength isPinned isLocked? isDeleted? isUploading? "
-                        "isUploadFailed? deletedAt? processingStatus? tagName? tagId? isPublished? "
-                        "publishedExpiresAt? viewOnce? publishedUrl? isPasswordProtected?")},
+         QStringLiteral(
+             "id title timestamp lastEdited? localAudioPath? serverAudioUrl? serverNoteId? summary text "
+             "transcriptionJson? audioLength isPinned isLocked? isDeleted? isUploading? "
+             "isUploadFailed? deletedAt? processingStatus? tagName? tagId? isPublished? "
+             "publishedExpiresAt? viewOnce? publishedUrl? isPasswordProtected?")},
         {accountPath(), QStringLiteral("NoteTask"),
-         QStringLiteral("id serverTaskId? title taskDescription timestamp reminderTime? repeatRate isCompleted?")},
+         QStringLiteral(
+             "id serverTaskId? title taskDescription timestamp reminderTime? repeatRate isCompleted?")},
         {accountPath(), QStringLiteral("Craft"),
          QStringLiteral("id serverCraftId? craftType craftText createdAt? updatedAt? timestamp")},
         {accountPath(), QStringLiteral("NoteAttachment"),
@@ -95,9 +97,10 @@ TEST_F(LibraryStoreTest, StoredTablesAndColumnsKeepTheirNames) {
         {accountPath(), QStringLiteral("AIMessage"),
          QStringLiteral("id serverId? role message citationsJson? status feedback? isDeleted createdAt")},
         {accountPath(), QStringLiteral("dictations"),
-         QStringLiteral("localID serverID? status text? cleanedText? displayText smartFormattingApplied? language "
-                        "durationInSeconds totalWordsCount? recordingID? recordingURI? providerID? "
-                        "providerSlug? createdAt destinationApp? destinationBundleID? destinationDomain?")},
+         QStringLiteral(
+             "localID serverID? status text? cleanedText? displayText smartFormattingApplied? language "
+             "durationInSeconds totalWordsCount? recordingID? recordingURI? providerID? "
+             "providerSlug? createdAt destinationApp? destinationBundleID? destinationDomain?")},
         {cataloguePath(), QStringLiteral("CraftType"),
          QStringLiteral("id slug name isActive craftDescription? iconUrl?")},
     };
@@ -127,10 +130,12 @@ TEST_F(LibraryStoreTest, StoredTablesAndColumnsKeepTheirNames) {
                         QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'Note__richTextData'")),
               QStringList{QStringLiteral("Note__richTextData")});
     // The catalogue holds craft types alone; the account file none.
-    EXPECT_TRUE(rawColumn(cataloguePath(), QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'Note'"))
-                    .isEmpty());
     EXPECT_TRUE(
-        rawColumn(accountPath(), QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'CraftType'")).isEmpty());
+        rawColumn(cataloguePath(), QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'Note'"))
+            .isEmpty());
+    EXPECT_TRUE(
+        rawColumn(accountPath(), QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'CraftType'"))
+            .isEmpty());
     for (const QString &path : {accountPath(), cataloguePath()}) {
         EXPECT_EQ(rawColumn(path, QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
     }
@@ -141,14 +146,20 @@ TEST_F(LibraryStoreTest, EveryFieldRoundTripsThroughTheFileAndAbsentStaysAbsent)
         const EntityDescriptor &entity;
         bool catalogue;
     } cases[] = {
-        {Note::entityDescriptor(), false},           {NoteTask::entityDescriptor(), false},
-        {Craft::entityDescriptor(), false},          {NoteAttachment::entityDescriptor(), false},
-        {AIConversation::entityDescriptor(), false}, {AIMessage::entityDescriptor(), false},
-        {DictationRecord::entityDescriptor(), false}, {CraftType::entityDescriptor(), true},
+        {Note::entityDescriptor(), false},
+        {NoteTask::entityDescriptor(), false},
+        {Craft::entityDescriptor(), false},
+        {NoteAttachment::entityDescriptor(), false},
+        {AIConversation::entityDescriptor(), false},
+        {AIMessage::entityDescriptor(), false},
+        {DictationRecord::entityDescriptor(), false},
+        {CraftType::entityDescriptor(), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.entity.name().toStdString());
-        const auto open = [&] { return c.catalogue ? openCatalogue() : openAccount(); };
+        const auto open = [&] {
+            return c.catalogue ? openCatalogue() : openAccount();
+        };
         const int key = uniqueAttribute(c.entity);
         ASSERT_GE(key, 0);
 
@@ -173,8 +184,8 @@ TEST_F(LibraryStoreTest, EveryFieldRoundTripsThroughTheFileAndAbsentStaysAbsent)
 
         StoreContext reader(open());
         for (StoreObject *written : {full, bare}) {
-            const auto found =
-                reader.fetch(c.entity, {Predicate::equals(c.entity.attributes()[key].name, written->fieldValue(key))});
+            const auto found = reader.fetch(
+                c.entity, {Predicate::equals(c.entity.attributes()[key].name, written->fieldValue(key))});
             ASSERT_EQ(found.size(), 1);
             for (int i = 0; i < c.entity.attributes().size(); ++i) {
                 const QVariant expected = written->fieldValue(i);
@@ -220,7 +231,8 @@ TEST_F(LibraryStoreTest, IsDeletedColumnReadsIntoIsTrashed) {
 
     notes[0]->setIsTrashed(false);
     reader.save();
-    EXPECT_EQ(rawColumn(accountPath(), QStringLiteral("SELECT isDeleted FROM Note")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(rawColumn(accountPath(), QStringLiteral("SELECT isDeleted FROM Note")),
+              QStringList{QStringLiteral("0")});
 }
 
 // ---- relations --------------------------------------------------------------------
@@ -324,7 +336,8 @@ TEST_F(LibraryStoreTest, DeletingANoteTakesItsChildrenAndDeletingAChildSparesThe
         if (!noteGone) {
             const auto reread = after.fetch<Note>();
             // Four children before, one deleted.
-            EXPECT_EQ(reread[0]->tasks()->size() + reread[0]->crafts()->size() + reread[0]->attachments()->size(),
+            EXPECT_EQ(reread[0]->tasks()->size() + reread[0]->crafts()->size() +
+                          reread[0]->attachments()->size(),
                       3);
         }
     }

@@ -12,7 +12,9 @@
 // A fresh account library file and craft catalogue file in a temporary folder.
 class LibraryStoreTest : public ::testing::Test {
 protected:
-    static QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(1'700'000'000 + seconds, Qt::UTC); }
+    static QDateTime at(qint64 seconds) {
+        return QDateTime::fromSecsSinceEpoch(1'700'000'000 + seconds, Qt::UTC);
+    }
 
     QString accountPath() const { return m_dir.filePath(QStringLiteral("Accounts/42/Library.store")); }
     QString cataloguePath() const { return m_dir.filePath(QStringLiteral("Catalog/CraftTypes.store")); }

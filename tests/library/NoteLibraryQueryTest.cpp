@@ -1,5 +1,5 @@
-#include "LibraryStoreFixture.h"
 #include "library/NoteLibraryQuery.h"
+#include "LibraryStoreFixture.h"
 
 #include <QStringList>
 
@@ -70,9 +70,12 @@ NoteLibraryQuery query(QString search = {}, bool pinnedOnly = false, std::option
 
 TEST_F(NoteLibraryQueryTest, ListsFilterSortAndPage) {
     const QString work = QStringLiteral("Work");
-    const QStringList library{QStringLiteral("Quarterly Planning"), QStringLiteral("Grocery list"),
-                              QStringLiteral("Café meeting notes"), QStringLiteral("Standup"),
-                              QStringLiteral("Book club"),          QStringLiteral("CAFE expenses"),
+    const QStringList library{QStringLiteral("Quarterly Planning"),
+                              QStringLiteral("Grocery list"),
+                              QStringLiteral("Café meeting notes"),
+                              QStringLiteral("Standup"),
+                              QStringLiteral("Book club"),
+                              QStringLiteral("CAFE expenses"),
                               QStringLiteral("Untitled")};
     const QStringList trash{QStringLiteral("Old résumé"), QStringLiteral("Trip ideas")};
     NoteLibraryQuery mediaOnly = query();
@@ -88,19 +91,38 @@ TEST_F(NoteLibraryQueryTest, ListsFilterSortAndPage) {
     } cases[] = {
         {"library: trashed absent or false", query(), std::nullopt, 0, library},
         {"trash: trashed true only", query({}, false, {}, true), std::nullopt, 0, trash},
-        {"trash ignores pinned and tag", query({}, true, QStringLiteral("Personal"), true), std::nullopt, 0, trash},
-        {"pinned only", query({}, true), std::nullopt, 0,
+        {"trash ignores pinned and tag", query({}, true, QStringLiteral("Personal"), true), std::nullopt, 0,
+         trash},
+        {"pinned only",
+         query({}, true),
+         std::nullopt,
+         0,
          {QStringLiteral("Quarterly Planning"), QStringLiteral("Standup")}},
-        {"exact tag leaves out other case and no tag", query({}, false, work), std::nullopt, 0,
+        {"exact tag leaves out other case and no tag",
+         query({}, false, work),
+         std::nullopt,
+         0,
          {QStringLiteral("Quarterly Planning"), QStringLiteral("CAFE expenses")}},
-        {"search ignores case and accents, not the body", query(QStringLiteral("cafe")), std::nullopt, 0,
+        {"search ignores case and accents, not the body",
+         query(QStringLiteral("cafe")),
+         std::nullopt,
+         0,
          {QStringLiteral("Café meeting notes"), QStringLiteral("CAFE expenses")}},
-        {"search with tag", query(QStringLiteral("CAFÉ"), false, work), std::nullopt, 0,
+        {"search with tag",
+         query(QStringLiteral("CAFÉ"), false, work),
+         std::nullopt,
+         0,
          {QStringLiteral("CAFE expenses")}},
-        {"search with pinned", query(QStringLiteral("plan"), true), std::nullopt, 0,
+        {"search with pinned",
+         query(QStringLiteral("plan"), true),
+         std::nullopt,
+         0,
          {QStringLiteral("Quarterly Planning")}},
         {"library search misses trashed notes", query(QStringLiteral("resume")), std::nullopt, 0, {}},
-        {"trash search", query(QStringLiteral("RESUME"), false, {}, true), std::nullopt, 0,
+        {"trash search",
+         query(QStringLiteral("RESUME"), false, {}, true),
+         std::nullopt,
+         0,
          {QStringLiteral("Old résumé")}},
         {"search text taken literally", query(QStringLiteral("%")), std::nullopt, 0, {}},
         {"media filters are left to the caller", mediaOnly, std::nullopt, 0, library},
