@@ -4,8 +4,8 @@
 
 // Detects a double tap of the Fn key from its press and release times.
 struct MacDictationDoubleTapState {
-    static constexpr double kMaxTap = 0.3;  // seconds a tap may last
-    static constexpr double kMaxGap = 0.5;  // seconds from the first release to the second press
+    static constexpr double kMaxTap = 0.3; // seconds a tap may last
+    static constexpr double kMaxGap = 0.5; // seconds from the first release to the second press
 
     std::optional<double> pressedAt;
     std::optional<double> lastRelease;

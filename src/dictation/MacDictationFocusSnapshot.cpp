@@ -2,7 +2,8 @@
 
 #include "dictation/DictationText.h"
 
-std::optional<QString> MacDictationFocusSnapshot::changeReason(const MacDictationFocusSnapshot &current) const {
+std::optional<QString>
+MacDictationFocusSnapshot::changeReason(const MacDictationFocusSnapshot &current) const {
     if (current.pid != pid) {
         return DictationText::localized("mac.dictation.destination.appChanged", "The active app changed.");
     }
@@ -11,10 +12,12 @@ std::optional<QString> MacDictationFocusSnapshot::changeReason(const MacDictatio
                                         "The focused field is protected.");
     }
     if (window && current.window && *window != *current.window) {
-        return DictationText::localized("mac.dictation.destination.windowChanged", "The active window changed.");
+        return DictationText::localized("mac.dictation.destination.windowChanged",
+                                        "The active window changed.");
     }
     if (element && current.element && *element != *current.element) {
-        return DictationText::localized("mac.dictation.destination.fieldChanged", "The focused field changed.");
+        return DictationText::localized("mac.dictation.destination.fieldChanged",
+                                        "The focused field changed.");
     }
     if (selection && current.selection && *selection != *current.selection) {
         return DictationText::localized("mac.dictation.destination.selectionChanged",

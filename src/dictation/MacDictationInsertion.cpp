@@ -13,9 +13,15 @@ MacDictationInsertion::MacDictationInsertion(WindowFocusReader &windows, Accessi
                                              const Clock &clock, QObject *parent)
     : QObject(parent), transport(std::move(transport_)), m_windows(windows), m_accessibility(accessibility),
       m_clock(clock) {
-    readFocus = [this] { return currentFocus(); };
-    readDestination = [this](const MacDictationFocusSnapshot &s) { return currentDestination(s); };
-    secureInput = [&lock] { return lock.isLocked(); };
+    readFocus = [this] {
+        return currentFocus();
+    };
+    readDestination = [this](const MacDictationFocusSnapshot &s) {
+        return currentDestination(s);
+    };
+    secureInput = [&lock] {
+        return lock.isLocked();
+    };
 }
 
 void MacDictationInsertion::capture() {
@@ -65,7 +71,8 @@ std::optional<QString> MacDictationInsertion::validate() {
             return m_target->changeReason(*current);
         }
     }
-    return DictationText::localized("mac.dictation.destination.unavailable", "No destination app is available.");
+    return DictationText::localized("mac.dictation.destination.unavailable",
+                                    "No destination app is available.");
 }
 
 MacDictationPasteTransport::Check MacDictationInsertion::validator() {

@@ -24,8 +24,9 @@ public:
     static constexpr int kMaxWebAncestors = 80;
     static constexpr std::chrono::milliseconds kWebWalkLimit{500};
 
-    MacDictationInsertion(WindowFocusReader &windows, AccessibilityReader &accessibility, SessionLockState &lock,
-                          MacDictationPasteTransport transport, const Clock &clock, QObject *parent = nullptr);
+    MacDictationInsertion(WindowFocusReader &windows, AccessibilityReader &accessibility,
+                          SessionLockState &lock, MacDictationPasteTransport transport, const Clock &clock,
+                          QObject *parent = nullptr);
 
     // Takes a new target from the current focus and forgets earlier doubts.
     void capture();

@@ -10,9 +10,15 @@ namespace {
 // Terminal emulators paste with Ctrl+Shift+V (Ctrl+V is a control character there).
 const QStringList &terminalClasses() {
     static const QStringList classes = {
-        QStringLiteral("gnome-terminal-server"), QStringLiteral("gnome-terminal"), QStringLiteral("konsole"),
-        QStringLiteral("xfce4-terminal"),        QStringLiteral("tilix"),          QStringLiteral("terminator"),
-        QStringLiteral("kitty"),                 QStringLiteral("alacritty"),      QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("gnome-terminal"),
+        QStringLiteral("konsole"),
+        QStringLiteral("xfce4-terminal"),
+        QStringLiteral("tilix"),
+        QStringLiteral("terminator"),
+        QStringLiteral("kitty"),
+        QStringLiteral("alacritty"),
+        QStringLiteral("org.wezfurlong.wezterm"),
         QStringLiteral("kgx"),
     };
     return classes;
@@ -34,13 +40,27 @@ MacDictationPasteTransport MacDictationPasteTransport::withDefaults(KeystrokePos
                                                                     MacDictationClipboard &clipboard,
                                                                     Sleeper &sleeper) {
     MacDictationPasteTransport transport;
-    transport.hasAccess = [&poster] { return poster.hasAccess(); };
-    transport.prepare = [&poster] { return poster.prepare(); };
-    transport.writeClipboard = [&clipboard](const QString &text) { return clipboard.write(text); };
-    transport.restoreClipboard = [&clipboard] { clipboard.scheduleRestore(); };
-    transport.keepClipboard = [&clipboard] { clipboard.keep(); };
-    transport.post = [&poster](KeystrokePoster::Key key, bool down) { poster.post(key, down); };
-    transport.pause = [&sleeper](CancelToken cancel) { return sleeper.sleep(kPause, cancel); };
+    transport.hasAccess = [&poster] {
+        return poster.hasAccess();
+    };
+    transport.prepare = [&poster] {
+        return poster.prepare();
+    };
+    transport.writeClipboard = [&clipboard](const QString &text) {
+        return clipboard.write(text);
+    };
+    transport.restoreClipboard = [&clipboard] {
+        clipboard.scheduleRestore();
+    };
+    transport.keepClipboard = [&clipboard] {
+        clipboard.keep();
+    };
+    transport.post = [&poster](KeystrokePoster::Key key, bool down) {
+        poster.post(key, down);
+    };
+    transport.pause = [&sleeper](CancelToken cancel) {
+        return sleeper.sleep(kPause, cancel);
+    };
     return transport;
 }
 

@@ -40,7 +40,9 @@ MacDictationShortcut::~MacDictationShortcut() {
     m_monitor.stop();
 }
 
-bool MacDictationShortcut::install() { return m_monitor.install(); }
+bool MacDictationShortcut::install() {
+    return m_monitor.install();
+}
 
 void MacDictationShortcut::stop() {
     m_monitor.stop();
@@ -49,7 +51,9 @@ void MacDictationShortcut::stop() {
     m_doubleTap = {};
 }
 
-bool MacDictationShortcut::isInstalled() const { return m_monitor.isInstalled(); }
+bool MacDictationShortcut::isInstalled() const {
+    return m_monitor.isInstalled();
+}
 
 void MacDictationShortcut::setDoubleTapFnEnabled(bool enabled) {
     m_doubleTapFnEnabled = enabled;

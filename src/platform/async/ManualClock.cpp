@@ -59,7 +59,9 @@ QCoro::Task<void> ManualClock::sleep(std::chrono::milliseconds duration, CancelT
     auto waiter = std::make_shared<Waiter>();
     waiter->deadline = m_now.addMSecs(duration.count());
     waiter->order = ++order;
-    co_await Awaiter{this, waiter, cancel};
+    // A named awaiter: GCC 12 destroys a temporary one twice when the coroutine resumes.
+    Awaiter awaiter{this, waiter, cancel};
+    co_await awaiter;
 }
 
 void ManualClock::advance(std::chrono::milliseconds by) {

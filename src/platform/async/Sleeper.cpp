@@ -73,7 +73,9 @@ struct WakeAwaiter {
 
 QCoro::Task<void> SystemSleeper::sleep(std::chrono::milliseconds duration, CancelToken cancel) {
     cancel.throwIfCancelled();
-    co_await WakeAwaiter{std::make_shared<Wake>(), std::max(duration, std::chrono::milliseconds(0)), cancel};
+    // A named awaiter: GCC 12 destroys a temporary one twice when the coroutine resumes.
+    WakeAwaiter awaiter{std::make_shared<Wake>(), std::max(duration, std::chrono::milliseconds(0)), cancel};
+    co_await awaiter;
 }
 
 SystemSleeper &SystemSleeper::shared() {

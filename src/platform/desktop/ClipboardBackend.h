@@ -31,7 +31,8 @@ public:
 
     // The marker types written with every concealed text, with empty data.
     static QStringList markerTypes() {
-        return {QStringLiteral("org.nspasteboard.TransientType"), QStringLiteral("org.nspasteboard.ConcealedType")};
+        return {QStringLiteral("org.nspasteboard.TransientType"),
+                QStringLiteral("org.nspasteboard.ConcealedType")};
     }
 
 protected:

@@ -9,5 +9,6 @@ bool DesktopSession::isX11() {
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         return false;
     }
-    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) != 0;
+    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) !=
+           0;
 }

@@ -147,7 +147,8 @@ std::optional<ActiveWindow> EwmhWindowFocusReader::activeWindow() {
         result.pid = *reinterpret_cast<const qint32 *>(pid.constData());
     }
     const QList<QByteArray> wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
-    result.wmClassInstance = wmClass.value(0).isEmpty() ? QString() : QString::fromLocal8Bit(wmClass.value(0));
+    result.wmClassInstance =
+        wmClass.value(0).isEmpty() ? QString() : QString::fromLocal8Bit(wmClass.value(0));
     result.wmClassClass = wmClass.value(1).isEmpty() ? QString() : QString::fromLocal8Bit(wmClass.value(1));
 
     const quint32 utf8 = atom("UTF8_STRING");
@@ -159,8 +160,8 @@ std::optional<ActiveWindow> EwmhWindowFocusReader::activeWindow() {
         }
     }
 
-    for (const QString &candidate : {result.desktopFileId, result.wmClassInstance, result.wmClassClass,
-                                     result.wmClassClass.toLower()}) {
+    for (const QString &candidate :
+         {result.desktopFileId, result.wmClassInstance, result.wmClassClass, result.wmClassClass.toLower()}) {
         if (!candidate.isEmpty()) {
             result.appName = desktopEntryName(candidate);
             if (!result.appName.isEmpty()) {

@@ -12,4 +12,6 @@ bool MemoryGlobalInputMonitor::install() {
     return true;
 }
 
-void MemoryGlobalInputMonitor::stop() { m_installed = false; }
+void MemoryGlobalInputMonitor::stop() {
+    m_installed = false;
+}

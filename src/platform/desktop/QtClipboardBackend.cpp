@@ -10,7 +10,8 @@ namespace {
 // Mime data that reports when its text is read.
 class ReadNotingMimeData : public QMimeData {
 public:
-    explicit ReadNotingMimeData(std::function<void(const QMimeData *)> onRead) : m_onRead(std::move(onRead)) {}
+    explicit ReadNotingMimeData(std::function<void(const QMimeData *)> onRead)
+        : m_onRead(std::move(onRead)) {}
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override {
@@ -100,7 +101,8 @@ void QtClipboardBackend::restore(const QList<ClipboardItem> &items) {
     QClipboard *clipboard = QGuiApplication::clipboard();
     m_writing = true;
     m_written = nullptr;
-    const auto item = std::find_if(items.begin(), items.end(), [](const ClipboardItem &i) { return !i.isEmpty(); });
+    const auto item =
+        std::find_if(items.begin(), items.end(), [](const ClipboardItem &i) { return !i.isEmpty(); });
     if (item == items.end()) {
         clipboard->clear(QClipboard::Clipboard);
     } else {

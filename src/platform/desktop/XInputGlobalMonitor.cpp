@@ -14,14 +14,18 @@ namespace {
 
 const QString kTag = QStringLiteral("Dictation Shortcut");
 
-qint64 toNanoseconds(quint32 serverTimeMs) { return qint64(serverTimeMs) * 1'000'000; }
+qint64 toNanoseconds(quint32 serverTimeMs) {
+    return qint64(serverTimeMs) * 1'000'000;
+}
 
 } // namespace
 
 XInputGlobalMonitor::XInputGlobalMonitor(OwnEventWindow *ownEvents, QObject *parent)
     : QObject(parent), m_ownEvents(ownEvents) {}
 
-XInputGlobalMonitor::~XInputGlobalMonitor() { close(); }
+XInputGlobalMonitor::~XInputGlobalMonitor() {
+    close();
+}
 
 bool XInputGlobalMonitor::install() {
     if (m_connection) {
@@ -30,12 +34,15 @@ bool XInputGlobalMonitor::install() {
     return open();
 }
 
-void XInputGlobalMonitor::stop() { close(); }
+void XInputGlobalMonitor::stop() {
+    close();
+}
 
 void XInputGlobalMonitor::reenable() {
     close();
     if (!open()) {
-        Log::tagged(QStringLiteral("⚠️"), kTag, QStringLiteral("Could not re-establish the input monitor"));
+        Log::tagged(QStringLiteral("⚠️"), kTag,
+                    QStringLiteral("Could not re-establish the input monitor"));
     }
 }
 
@@ -53,8 +60,8 @@ bool XInputGlobalMonitor::open() {
     if (usable) {
         xcb_input_xi_query_version_reply_t *version = xcb_input_xi_query_version_reply(
             connection, xcb_input_xi_query_version(connection, 2, 2), nullptr);
-        usable = version && (version->major_version > 2 ||
-                             (version->major_version == 2 && version->minor_version >= 1));
+        usable = version &&
+                 (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
         std::free(version);
     }
     if (!usable || !m_keymap.load(connection)) {
@@ -69,8 +76,8 @@ bool XInputGlobalMonitor::open() {
                 XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
                     XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_generic_error_t *error =
-        xcb_request_check(connection, xcb_input_xi_select_events_checked(connection, root, 1, &selection.head));
+    xcb_generic_error_t *error = xcb_request_check(
+        connection, xcb_input_xi_select_events_checked(connection, root, 1, &selection.head));
     if (error) {
         std::free(error);
         xcb_disconnect(connection);

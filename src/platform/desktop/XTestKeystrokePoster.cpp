@@ -36,7 +36,9 @@ bool XTestKeystrokePoster::connectIfNeeded() {
     return m_hasXTest;
 }
 
-bool XTestKeystrokePoster::hasAccess() { return connectIfNeeded(); }
+bool XTestKeystrokePoster::hasAccess() {
+    return connectIfNeeded();
+}
 
 bool XTestKeystrokePoster::prepare() {
     if (!connectIfNeeded() || !m_keymap.load(m_connection)) {
@@ -71,7 +73,7 @@ void XTestKeystrokePoster::post(Key key, bool down) {
     if (m_ownEvents) {
         m_ownEvents->arm(keyCode, down);
     }
-    xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, quint8(keyCode), XCB_CURRENT_TIME,
-                        XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, quint8(keyCode),
+                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(m_connection);
 }

@@ -19,9 +19,9 @@
 
 using namespace std::chrono_literals;
 
-#define SKIP_WITHOUT_X11(injector)                                                                                \
-    if (*x11SkipReason(injector)) {                                                                              \
-        GTEST_SKIP() << x11SkipReason(injector);                                                                 \
+#define SKIP_WITHOUT_X11(injector)                                                                           \
+    if (*x11SkipReason(injector)) {                                                                          \
+        GTEST_SKIP() << x11SkipReason(injector);                                                             \
     }
 
 TEST(OwnEventWindow, ConsumesArmedKeystrokesOnceAndUntilTheyExpire) {
@@ -55,7 +55,9 @@ struct MonitorCase {
     std::vector<Expected> expected;
 };
 
-void PrintTo(const MonitorCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const MonitorCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class XInputMonitorSequences : public ::testing::TestWithParam<MonitorCase> {};
 
@@ -69,7 +71,8 @@ using T = InputEvent::Type;
 TEST_P(XInputMonitorSequences, RawInputBecomesShortcutEvents) {
     X11Injector injector;
     SKIP_WITHOUT_X11(injector);
-    OwnEventWindow ownEvents;
+    // Generous here: a loaded CI machine may take longer than a desktop to hand the events back.
+    OwnEventWindow ownEvents(SystemClock::shared(), 2s);
     XInputGlobalMonitor monitor(&ownEvents);
     std::vector<InputEvent> events;
     monitor.setHandler([&](const InputEvent &e) { events.push_back(e); });
@@ -99,58 +102,58 @@ TEST_P(XInputMonitorSequences, RawInputBecomesShortcutEvents) {
 
 INSTANTIATE_TEST_SUITE_P(
     X11, XInputMonitorSequences,
-    ::testing::Values(
-        MonitorCase{"RightCtrlIsTheFnKey",
-                    [](X11Injector &x, XTestKeystrokePoster &) { x.tap(X11Keymap::ControlR); },
-                    {{T::FlagsChanged, InputKeyCode::Fn, InputFlags::Fn}, {T::FlagsChanged, InputKeyCode::Fn, 0}}},
-        MonitorCase{"RightAltIsTheRightOptionKey",
-                    [](X11Injector &x, XTestKeystrokePoster &) { x.tap(X11Keymap::AltR); },
-                    {{T::FlagsChanged, InputKeyCode::RightOption, kRightAltFlags},
-                     {T::FlagsChanged, InputKeyCode::RightOption, 0}}},
-        MonitorCase{"LeftModifiersAndALetter",
-                    [](X11Injector &x, XTestKeystrokePoster &) {
-                        x.key(X11Keymap::ShiftL, true);
-                        x.key(X11Keymap::ControlL, true);
-                        x.tap(0x61);
-                        x.key(X11Keymap::ControlL, false);
-                        x.key(X11Keymap::ShiftL, false);
-                    },
-                    {{T::FlagsChanged, 0, InputFlags::Shift},
-                     {T::FlagsChanged, 0, InputFlags::Shift | InputFlags::Control},
-                     {T::KeyDown, 0, InputFlags::Shift | InputFlags::Control},
-                     {T::FlagsChanged, 0, InputFlags::Shift},
-                     {T::FlagsChanged, 0, 0}}},
-        MonitorCase{"AutorepeatIsNotANewPress",
-                    [](X11Injector &x, XTestKeystrokePoster &) {
-                        x.key(0x61, true);
-                        x.key(0x61, true);
-                        x.key(0x61, false);
-                    },
-                    {{T::KeyDown, 0, 0}}},
-        MonitorCase{"TheWheelNeverCounts",
-                    [](X11Injector &x, XTestKeystrokePoster &) {
-                        for (int button : {4, 5, 6, 7, 1, 3, 2, 8}) {
-                            x.button(button, true);
-                            x.button(button, false);
-                        }
-                    },
-                    {{T::LeftMouseDown, 0, 0},
-                     {T::RightMouseDown, 0, 0},
-                     {T::OtherMouseDown, 0, 0},
-                     {T::OtherMouseDown, 0, 0}}},
-        MonitorCase{"OwnPasteKeystrokesCarryTheMarker",
-                    [](X11Injector &x, XTestKeystrokePoster &poster) {
-                        poster.post(KeystrokePoster::Key::Control, true);
-                        poster.post(KeystrokePoster::Key::V, true);
-                        poster.post(KeystrokePoster::Key::V, false);
-                        poster.post(KeystrokePoster::Key::Control, false);
-                        x.tap(X11Keymap::ControlL); // the user's own Ctrl afterwards is input
-                    },
-                    {{T::FlagsChanged, 0, 0, true},
-                     {T::KeyDown, 0, 0, true},
-                     {T::FlagsChanged, 0, 0, true},
-                     {T::FlagsChanged, 0, InputFlags::Control},
-                     {T::FlagsChanged, 0, 0}}}),
+    ::testing::Values(MonitorCase{"RightCtrlIsTheFnKey",
+                                  [](X11Injector &x, XTestKeystrokePoster &) { x.tap(X11Keymap::ControlR); },
+                                  {{T::FlagsChanged, InputKeyCode::Fn, InputFlags::Fn},
+                                   {T::FlagsChanged, InputKeyCode::Fn, 0}}},
+                      MonitorCase{"RightAltIsTheRightOptionKey",
+                                  [](X11Injector &x, XTestKeystrokePoster &) { x.tap(X11Keymap::AltR); },
+                                  {{T::FlagsChanged, InputKeyCode::RightOption, kRightAltFlags},
+                                   {T::FlagsChanged, InputKeyCode::RightOption, 0}}},
+                      MonitorCase{"LeftModifiersAndALetter",
+                                  [](X11Injector &x, XTestKeystrokePoster &) {
+                                      x.key(X11Keymap::ShiftL, true);
+                                      x.key(X11Keymap::ControlL, true);
+                                      x.tap(0x61);
+                                      x.key(X11Keymap::ControlL, false);
+                                      x.key(X11Keymap::ShiftL, false);
+                                  },
+                                  {{T::FlagsChanged, 0, InputFlags::Shift},
+                                   {T::FlagsChanged, 0, InputFlags::Shift | InputFlags::Control},
+                                   {T::KeyDown, 0, InputFlags::Shift | InputFlags::Control},
+                                   {T::FlagsChanged, 0, InputFlags::Shift},
+                                   {T::FlagsChanged, 0, 0}}},
+                      MonitorCase{"AutorepeatIsNotANewPress",
+                                  [](X11Injector &x, XTestKeystrokePoster &) {
+                                      x.key(0x61, true);
+                                      x.key(0x61, true);
+                                      x.key(0x61, false);
+                                  },
+                                  {{T::KeyDown, 0, 0}}},
+                      MonitorCase{"TheWheelNeverCounts",
+                                  [](X11Injector &x, XTestKeystrokePoster &) {
+                                      for (int button : {4, 5, 6, 7, 1, 3, 2, 8}) {
+                                          x.button(button, true);
+                                          x.button(button, false);
+                                      }
+                                  },
+                                  {{T::LeftMouseDown, 0, 0},
+                                   {T::RightMouseDown, 0, 0},
+                                   {T::OtherMouseDown, 0, 0},
+                                   {T::OtherMouseDown, 0, 0}}},
+                      MonitorCase{"OwnPasteKeystrokesCarryTheMarker",
+                                  [](X11Injector &x, XTestKeystrokePoster &poster) {
+                                      poster.post(KeystrokePoster::Key::Control, true);
+                                      poster.post(KeystrokePoster::Key::V, true);
+                                      poster.post(KeystrokePoster::Key::V, false);
+                                      poster.post(KeystrokePoster::Key::Control, false);
+                                      x.tap(X11Keymap::ControlL); // the user's own Ctrl afterwards is input
+                                  },
+                                  {{T::FlagsChanged, 0, 0, true},
+                                   {T::KeyDown, 0, 0, true},
+                                   {T::FlagsChanged, 0, 0, true},
+                                   {T::FlagsChanged, 0, InputFlags::Control},
+                                   {T::FlagsChanged, 0, 0}}}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(XInputMonitor, RefusesWithoutAnX11Session) {
@@ -180,7 +183,8 @@ TEST(EwmhWindowFocusReader, ReadsTheActiveWindowAndReportsActivations) {
 
     injector.setActiveWindow(quint32(first.winId()));
     std::optional<ActiveWindow> active;
-    ASSERT_TRUE(waitUntil([&] { return (active = reader.activeWindow()) && active->window == first.winId(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (active = reader.activeWindow()) && active->window == first.winId(); }));
     EXPECT_EQ(active->pid, qint32(getpid()));
     EXPECT_FALSE(active->wmClassInstance.isEmpty());
     EXPECT_EQ(active->appIdentity(), active->wmClassInstance) << "no desktop-file id: the WM_CLASS instance";

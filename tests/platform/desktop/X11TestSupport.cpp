@@ -59,8 +59,8 @@ static xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
 }
 
 void X11Injector::setActiveWindow(quint32 window) {
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, internAtom(m_connection, "_NET_ACTIVE_WINDOW"),
-                        XCB_ATOM_WINDOW, 32, 1, &window);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root,
+                        internAtom(m_connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1, &window);
     xcb_flush(m_connection);
 }
 
