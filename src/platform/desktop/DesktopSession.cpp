@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include <QString>
+#include <xcb/xcb.h>
 
 bool DesktopSession::isX11() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -11,4 +12,16 @@ bool DesktopSession::isX11() {
     }
     return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) !=
            0;
+}
+
+xcb_connection_t *DesktopSession::connectToX11() {
+    if (!isX11()) {
+        return nullptr;
+    }
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return connection;
 }

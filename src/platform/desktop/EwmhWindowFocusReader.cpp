@@ -30,12 +30,8 @@ bool EwmhWindowFocusReader::connectIfNeeded() {
         m_connection = nullptr;
         m_atoms.clear();
     }
-    if (!DesktopSession::isX11()) {
-        return false;
-    }
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    xcb_connection_t *connection = DesktopSession::connectToX11();
+    if (!connection) {
         return false;
     }
     m_connection = connection;

@@ -47,12 +47,8 @@ void XInputGlobalMonitor::reenable() {
 }
 
 bool XInputGlobalMonitor::open() {
-    if (!DesktopSession::isX11()) {
-        return false;
-    }
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    xcb_connection_t *connection = DesktopSession::connectToX11();
+    if (!connection) {
         return false;
     }
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_input_id);

@@ -6,6 +6,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <cstdlib>
+
 XTestKeystrokePoster::XTestKeystrokePoster(OwnEventWindow *ownEvents) : m_ownEvents(ownEvents) {}
 
 XTestKeystrokePoster::~XTestKeystrokePoster() {
@@ -22,13 +24,8 @@ bool XTestKeystrokePoster::connectIfNeeded() {
         xcb_disconnect(m_connection);
         m_connection = nullptr;
     }
-    if (!DesktopSession::isX11()) {
-        return false;
-    }
-    m_connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(m_connection)) {
-        xcb_disconnect(m_connection);
-        m_connection = nullptr;
+    m_connection = DesktopSession::connectToX11();
+    if (!m_connection) {
         return false;
     }
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &xcb_test_id);
@@ -75,5 +72,6 @@ void XTestKeystrokePoster::post(Key key, bool down) {
     }
     xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, quint8(keyCode),
                         XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(m_connection);
+    // One round trip: the keystroke is in the server before anything that follows.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
