@@ -24,10 +24,3 @@ QJsonObject TagItem::toJson() const {
     Json::put(object, QStringLiteral("updatedAt"), updatedAt);
     return object;
 }
-
-QJsonObject CreateTagRequest::toJson() const {
-    QJsonObject object;
-    Json::put(object, QStringLiteral("name"), name);
-    Json::put(object, QStringLiteral("color"), color);
-    return object;
-}

@@ -20,11 +20,3 @@ struct TagItem {
 
     friend bool operator==(const TagItem &, const TagItem &) = default;
 };
-
-// The body that creates a tag; name and colour are sent as given.
-struct CreateTagRequest {
-    QString name;
-    QString color;
-
-    QJsonObject toJson() const;
-};

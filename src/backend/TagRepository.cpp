@@ -1,6 +1,7 @@
 #include "TagRepository.h"
 
 #include "backend/APIService.h"
+#include "backend/CreateTagRequest.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "BackendFixture.h"
 
-#include "backend/DictationResponse.h"
+#include "backend/DictationCreateResponse.h"
+#include "backend/DictationDeleteResponse.h"
+#include "backend/DictationHistoryResponse.h"
 #include "backend/MacDictationAPIError.h"
 
 namespace {
