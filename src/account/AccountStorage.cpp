@@ -34,7 +34,8 @@ void storePending(const QList<qint64> &ids, Defaults &defaults) {
 }
 
 void removeAccountKeys(qint64 userID, Defaults &defaults) {
-    const QString prefix = UserDefaultsMacSessionStore::accountKeyPrefix + QString::number(userID) + QLatin1Char('.');
+    const QString prefix =
+        UserDefaultsMacSessionStore::accountKeyPrefix + QString::number(userID) + QLatin1Char('.');
     for (const QString &key : defaults.keys()) {
         if (key.startsWith(prefix)) {
             defaults.remove(key);
@@ -177,7 +178,8 @@ bool resetAccountsIfServerChanged(const QString &currentHost, const QString &bas
         return false;
     }
     std::set<qint64> ids;
-    const std::optional<QStringList> names = files.contentsOfDirectory(productFolder(base) + QStringLiteral("/Accounts"));
+    const std::optional<QStringList> names =
+        files.contentsOfDirectory(productFolder(base) + QStringLiteral("/Accounts"));
     for (const QString &name : names.value_or(QStringList())) {
         if (const std::optional<qint64> id = parseAccountID(name)) {
             ids.insert(*id);

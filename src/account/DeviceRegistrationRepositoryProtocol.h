@@ -13,5 +13,6 @@ public:
     virtual ~DeviceRegistrationRepositoryProtocol() = default;
 
     // Registers this device; the answer is handed back as it came.
-    virtual QCoro::Task<DeviceRegistrationResponse> registerDevice(DeviceRegistrationRequestModel request) = 0;
+    virtual QCoro::Task<DeviceRegistrationResponse>
+    registerDevice(DeviceRegistrationRequestModel request) = 0;
 };

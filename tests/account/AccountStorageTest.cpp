@@ -7,12 +7,12 @@
 
 #include "AccountProbe.h"
 
+#include "QStringPrinter.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
-#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +170,8 @@ TEST_P(PurgeTest, RemovesEveryPendingAccountButTheSignedInOne) {
     EXPECT_EQ(defaults.contains(QStringLiteral("mac.account.5.last_sync_date")), !fiveGone);
     EXPECT_EQ(defaults.contains(QStringLiteral("mac.account.5.initial_sync_complete")), !fiveGone);
     EXPECT_TRUE(defaults.contains(QStringLiteral("mac.account.55.last_sync_date")));
-    EXPECT_EQ(defaults.contains(QStringLiteral("mac.account.8.last_sync_date")), !c.expectedRemoved.contains(8));
+    EXPECT_EQ(defaults.contains(QStringLiteral("mac.account.8.last_sync_date")),
+              !c.expectedRemoved.contains(8));
     // A failing folder does not stop the other candidates.
     EXPECT_FALSE(QFileInfo::exists(product(QStringLiteral("Dictations/account-5.json"))));
     EXPECT_FALSE(QFileInfo::exists(product(QStringLiteral("SimulatedDictations/account-5.json"))));

@@ -7,9 +7,9 @@
 #include "platform/json/JsonError.h"
 #include "platform/keychain/MemoryKeychain.h"
 
+#include "QStringPrinter.h"
 #include <QJsonObject>
 #include <QRegularExpression>
-#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,9 @@ TEST(DeviceUUID, NewUUIDIsStoredInBothAndKept) {
     PersistentDeviceUUID device(keychain, defaults);
 
     const QString uuid = device.persistentDeviceUUID();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")).match(uuid).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
+                    .match(uuid)
+                    .hasMatch())
         << uuid.toStdString();
     EXPECT_EQ(itemText(keychain), uuid);
     EXPECT_EQ(defaults.string(copyKey), uuid);
@@ -53,7 +55,8 @@ TEST(DeviceUUID, KeychainWinsAndTheCopyKeepsItsOwnValue) {
     MemoryDefaults defaults;
     keychain.put(uuidItem, "from-keychain");
     defaults.set(copyKey, QStringLiteral("from-defaults"));
-    EXPECT_EQ(PersistentDeviceUUID(keychain, defaults).persistentDeviceUUID(), QStringLiteral("from-keychain"));
+    EXPECT_EQ(PersistentDeviceUUID(keychain, defaults).persistentDeviceUUID(),
+              QStringLiteral("from-keychain"));
     EXPECT_EQ(defaults.string(copyKey), QStringLiteral("from-defaults"));
 }
 
@@ -94,8 +97,11 @@ TEST(KeychainHelperTest, SaveReplacesAndReadRejectsBadText) {
 
 TEST(DeviceIdentityTest, OSVersionAlwaysHasThreeNumbers) {
     const std::pair<const char *, const char *> cases[] = {
-        {"6.1.0-18-amd64", "Linux 6.1.0"}, {"6.5", "Linux 6.5.0"}, {"5.15.133.1-microsoft", "Linux 5.15.133"},
-        {"7", "Linux 7.0.0"},              {"", "Linux 0.0.0"},
+        {"6.1.0-18-amd64", "Linux 6.1.0"},
+        {"6.5", "Linux 6.5.0"},
+        {"5.15.133.1-microsoft", "Linux 5.15.133"},
+        {"7", "Linux 7.0.0"},
+        {"", "Linux 0.0.0"},
     };
     for (const auto &[release, expected] : cases) {
         EXPECT_EQ(DeviceIdentity::osVersionString(QString::fromUtf8(release)), QString::fromUtf8(expected))

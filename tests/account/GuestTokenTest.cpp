@@ -18,9 +18,9 @@
 #include "LocalHttpServer.h"
 #include "RunSync.h"
 
+#include "QStringPrinter.h"
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,9 @@ struct English : LanguageProvider {
 
 // One registration that saves the answer's token, as the start-up's device registration does.
 QCoro::Task<void> registerAndSave(DeviceRegistrationRepository *repository, AuthTokenStore *tokens) {
-    DeviceRegistrationRequestModel request{QStringLiteral("host"), QStringLiteral("Mac"), QStringLiteral("Apple"),
-                                           QStringLiteral("Linux 6.1.0"), QStringLiteral("mac")};
+    DeviceRegistrationRequestModel request{QStringLiteral("host"), QStringLiteral("Mac"),
+                                           QStringLiteral("Apple"), QStringLiteral("Linux 6.1.0"),
+                                           QStringLiteral("mac")};
     auto registering = repository->registerDevice(request);
     const DeviceRegistrationResponse response = co_await std::move(registering);
     if (response.success && response.data) {
@@ -85,8 +86,9 @@ protected:
     QStringList lines;
     MemoryDefaults defaults;
     MemoryKeychain keychain;
-    AuthTokenStore tokens{defaults, std::make_shared<KeychainTokenStorage>(keychain, AuthTokenStore::tokenService,
-                                                                           AuthTokenStore::tokenAccount)};
+    AuthTokenStore tokens{defaults,
+                          std::make_shared<KeychainTokenStorage>(keychain, AuthTokenStore::tokenService,
+                                                                 AuthTokenStore::tokenAccount)};
     QNetworkAccessManager manager;
     HttpTransport transport{&manager};
     DefaultTokenProvider tokenProvider{tokens};
@@ -96,10 +98,14 @@ protected:
     ManualClock clock;
     ServiceRetryStatus retryStatus;
     TokenRefreshCoordinator refresher{[this] { return tokens.currentToken(); },
-                                      [](RequestContext) -> QCoro::Task<QString> { co_return QString(); }, [] {}};
+                                      [](RequestContext) -> QCoro::Task<QString> { co_return QString(); },
+                                      [] {
+                                      }};
     APIService api{tokenProvider, headers, transport, refresher, clock, retryStatus};
     DeviceRegistrationRepository repository{api};
-    MacGuestToken guest{tokens, [this] { return registerAndSave(&repository, &tokens); }};
+    MacGuestToken guest{tokens, [this] {
+                            return registerAndSave(&repository, &tokens);
+                        }};
 };
 
 TEST_F(GuestTokenTest, StoredTokenMeansNoRegistration) {
@@ -147,12 +153,14 @@ TEST_F(GuestTokenTest, FailedRegistrationIsLoggedAndTheNextWaitTriesAgain) {
 }
 
 TEST_F(GuestTokenTest, AnswerWithoutDataIsNoFailure) {
-    server.route("POST", QStringLiteral("/api/v1/auth/device/register"),
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":false,"message":"no","errors":[]})"));
+    server.route(
+        "POST", QStringLiteral("/api/v1/auth/device/register"),
+        ScriptedResponse::json(200, R"({"status_code":200,"success":false,"message":"no","errors":[]})"));
     EXPECT_TRUE(finishes(guest.waitForToken()));
     EXPECT_EQ(tokens.token(), std::nullopt);
-    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
-                             [](const QString &line) { return line.contains(QStringLiteral("Guest token")); }));
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("Guest token"));
+    }));
 }
 
 TEST_F(GuestTokenTest, ReplacingDropsTheUserTokenAtOnce) {

@@ -3,14 +3,15 @@
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/keychain/MemoryKeychain.h"
 
-#include <QSignalSpy>
 #include "QStringPrinter.h"
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const KeychainItemQuery tokenItem{QStringLiteral("Corvane-Quillary.auth-token"), QStringLiteral("auth_token")};
+const KeychainItemQuery tokenItem{QStringLiteral("Corvane-Quillary.auth-token"),
+                                  QStringLiteral("auth_token")};
 const QString clearKey = QStringLiteral("auth_token");
 
 class TokenStoreTest : public ::testing::Test {
@@ -26,8 +27,8 @@ protected:
 
     MemoryDefaults defaults;
     MemoryKeychain keychain;
-    AuthTokenStore store{defaults, std::make_shared<KeychainTokenStorage>(keychain, *tokenItem.service,
-                                                                          tokenItem.account)};
+    AuthTokenStore store{
+        defaults, std::make_shared<KeychainTokenStorage>(keychain, *tokenItem.service, tokenItem.account)};
 };
 
 TEST_F(TokenStoreTest, ReadsKeychainThenMemoryThenClearText) {
@@ -91,12 +92,13 @@ const QString u = QStringLiteral("update auth_token"), a = QStringLiteral("add a
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, TokenSaveTest,
-    ::testing::Values(SaveCase{"UpdateAccepted", true, {}, {}, {}, {u, r}, true},
-                      SaveCase{"NotFoundThenAdded", false, {}, {}, {}, {u, a, r}, true},
-                      SaveCase{"UpdateRefusedNoAddTried", true, KeychainStatus::notAvailable, {}, {}, {u, d}, false},
-                      SaveCase{"AddRefused", false, {}, KeychainStatus::failed, {}, {u, a, d}, false},
-                      SaveCase{"ReadBackDiffers", true, {}, {}, QByteArray("other"), {u, r, d}, false},
-                      SaveCase{"ReadBackNotUtf8", false, {}, {}, QByteArray("\xff\xfe"), {u, a, r, d}, false}),
+    ::testing::Values(
+        SaveCase{"UpdateAccepted", true, {}, {}, {}, {u, r}, true},
+        SaveCase{"NotFoundThenAdded", false, {}, {}, {}, {u, a, r}, true},
+        SaveCase{"UpdateRefusedNoAddTried", true, KeychainStatus::notAvailable, {}, {}, {u, d}, false},
+        SaveCase{"AddRefused", false, {}, KeychainStatus::failed, {}, {u, a, d}, false},
+        SaveCase{"ReadBackDiffers", true, {}, {}, QByteArray("other"), {u, r, d}, false},
+        SaveCase{"ReadBackNotUtf8", false, {}, {}, QByteArray("\xff\xfe"), {u, a, r, d}, false}),
     [](const ::testing::TestParamInfo<SaveCase> &param) { return std::string(param.param.name); });
 
 TEST_F(TokenStoreTest, WithoutSecureStorageTheTokenLivesInMemoryOnly) {
@@ -188,11 +190,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MigrationCase{"LeftoverItemDeletedOnFreshDomain", false, QByteArray("stale"), {}, {}, {}, {}},
         MigrationCase{"ItemKeptOnceInstalled", true, QByteArray("kept"), {}, {}, QStringLiteral("kept"), {}},
-        MigrationCase{"ClearTokenMovedIn", false, {}, QStringLiteral("legacy"), {}, QStringLiteral("legacy"), {}},
-        MigrationCase{"ClearTokenReplacesItem", true, QByteArray("old"), QStringLiteral("legacy"), {},
-                      QStringLiteral("legacy"), {}},
-        MigrationCase{"RefusedKeychainKeepsItInMemoryNotInClear", true, {}, QStringLiteral("legacy"),
-                      KeychainStatus::notAvailable, {}, QStringLiteral("legacy")}),
+        MigrationCase{
+            "ClearTokenMovedIn", false, {}, QStringLiteral("legacy"), {}, QStringLiteral("legacy"), {}},
+        MigrationCase{"ClearTokenReplacesItem",
+                      true,
+                      QByteArray("old"),
+                      QStringLiteral("legacy"),
+                      {},
+                      QStringLiteral("legacy"),
+                      {}},
+        MigrationCase{"RefusedKeychainKeepsItInMemoryNotInClear",
+                      true,
+                      {},
+                      QStringLiteral("legacy"),
+                      KeychainStatus::notAvailable,
+                      {},
+                      QStringLiteral("legacy")}),
     [](const ::testing::TestParamInfo<MigrationCase> &param) { return std::string(param.param.name); });
 
 TEST_F(TokenStoreTest, MigrationWithoutSecureStorageLeavesTheDefaultsAlone) {
@@ -224,7 +237,8 @@ TEST_F(TokenStoreTest, SessionWipeRemovesTheNineteenKeysInOrder) {
     for (const QString &key : AuthTokenStore::sessionWipeKeys()) {
         other.set(key, QStringLiteral("v"));
     }
-    const QStringList kept = {QStringLiteral("mac.account.4.last_sync_date"), QStringLiteral("data_server_host"),
+    const QStringList kept = {QStringLiteral("mac.account.4.last_sync_date"),
+                              QStringLiteral("data_server_host"),
                               QStringLiteral("auth_token_keychain_installed"), QStringLiteral("device_uuid")};
     for (const QString &key : kept) {
         other.set(key, QStringLiteral("v"));

@@ -11,15 +11,21 @@
 namespace {
 
 const SecretSchema *schema() {
-    static const SecretSchema value = {
-        "com.corvane.GenericPassword",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema value = {"com.corvane.GenericPassword",
+                                       SECRET_SCHEMA_NONE,
+                                       {
+                                           {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       },
+                                       0,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
     return &value;
 }
 
@@ -28,7 +34,8 @@ struct Attributes {
         g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free), &g_hash_table_unref};
     explicit Attributes(const KeychainItemQuery &query) {
         if (query.service) {
-            g_hash_table_insert(table.get(), g_strdup("service"), g_strdup(query.service->toUtf8().constData()));
+            g_hash_table_insert(table.get(), g_strdup("service"),
+                                g_strdup(query.service->toUtf8().constData()));
         }
         g_hash_table_insert(table.get(), g_strdup("account"), g_strdup(query.account.toUtf8().constData()));
     }
@@ -71,13 +78,13 @@ KeychainReadResult LibsecretKeychain::read(const KeychainItemQuery &query) {
 
 KeychainStatus LibsecretKeychain::store(const KeychainItemQuery &query, const QByteArray &value) {
     Attributes attributes(query);
-    const QByteArray label = "Corvane " + (query.service ? query.service->toUtf8() + ' ' : QByteArray()) +
-                             query.account.toUtf8();
+    const QByteArray label =
+        "Corvane " + (query.service ? query.service->toUtf8() + ' ' : QByteArray()) + query.account.toUtf8();
     SecretValue *secret = secret_value_new(value.constData(), value.size(), "application/octet-stream");
     Error error;
-    const gboolean stored = secret_password_storev_binary_sync(schema(), attributes.table.get(),
-                                                               SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                               secret, nullptr, &error.error);
+    const gboolean stored =
+        secret_password_storev_binary_sync(schema(), attributes.table.get(), SECRET_COLLECTION_DEFAULT,
+                                           label.constData(), secret, nullptr, &error.error);
     secret_value_unref(secret);
     if (error.isSet()) {
         return KeychainStatus::notAvailable;
@@ -108,7 +115,8 @@ KeychainStatus LibsecretKeychain::add(const KeychainItemQuery &query, const QByt
 KeychainStatus LibsecretKeychain::remove(const KeychainItemQuery &query) {
     Attributes attributes(query);
     Error error;
-    const gboolean removed = secret_password_clearv_sync(schema(), attributes.table.get(), nullptr, &error.error);
+    const gboolean removed =
+        secret_password_clearv_sync(schema(), attributes.table.get(), nullptr, &error.error);
     if (error.isSet()) {
         return KeychainStatus::notAvailable;
     }

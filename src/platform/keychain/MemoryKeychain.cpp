@@ -71,7 +71,8 @@ KeychainStatus MemoryKeychain::remove(const KeychainItemQuery &query) {
 
 void MemoryKeychain::put(const KeychainItemQuery &query, const QByteArray &value) {
     QMutexLocker lock(&m_mutex);
-    m_items.removeIf([&](const Item &item) { return item.account == query.account && item.service == query.service; });
+    m_items.removeIf(
+        [&](const Item &item) { return item.account == query.account && item.service == query.service; });
     m_items.append({query.service, query.account, value});
 }
 

@@ -24,8 +24,9 @@ class KeychainContractTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
         if (GetParam().needsSecretService && !qEnvironmentVariableIsSet("CORVANE_TEST_SECRET_SERVICE")) {
-            GTEST_SKIP() << "No private Secret Service: run under tests/platform/keychain/with-secret-service.sh "
-                            "with dbus-run-session and gnome-keyring-daemon installed";
+            GTEST_SKIP()
+                << "No private Secret Service: run under tests/platform/keychain/with-secret-service.sh "
+                   "with dbus-run-session and gnome-keyring-daemon installed";
         }
         keychain = GetParam().make();
         // Items of one test never meet those of another.
