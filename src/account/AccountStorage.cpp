@@ -136,23 +136,19 @@ QList<qint64> removePendingAccounts(std::optional<qint64> signedInUserID, const 
 }
 
 const QStringList &accountSessionKeys() {
-    static const QStringList keys = {
-        QStringLiteral("user_profile"),
-        QStringLiteral("user_name"),
-        QStringLiteral("user_email"),
-        QStringLiteral("user_details_data"),
-        QStringLiteral("auto_generate_title"),
-        QStringLiteral("auto_generate_summary"),
-        QStringLiteral("live_transcription_enabled_user"),
-        QStringLiteral("auto_generate_tasks"),
-        QStringLiteral("auto_generate_tags"),
-        QStringLiteral("last_sync_date"),
-        QStringLiteral("ask_ai_last_sync_date"),
-        QStringLiteral("pendingQuizCraftId"),
-        QStringLiteral("pendingQuizNoteId"),
-        QStringLiteral("pendingFlashcardCraftId"),
-        QStringLiteral("pendingFlashcardNoteId"),
-    };
+    // The session wipe's keys in its order, without the token, the sign-in
+    // keys and the configuration cache.
+    static const QStringList keys = [] {
+        const QStringList kept = {QStringLiteral("auth_token"), QStringLiteral("is_user_logged_in"),
+                                  QStringLiteral("user_id_val"), QStringLiteral("app_config_data")};
+        QStringList list;
+        for (const QString &key : AuthTokenStore::sessionWipeKeys()) {
+            if (!kept.contains(key)) {
+                list.append(key);
+            }
+        }
+        return list;
+    }();
     return keys;
 }
 

@@ -280,7 +280,22 @@ TEST_F(AccountStorageTest, ClearingSessionKeysKeepsSignInAndConfiguration) {
     QStringList expected = kept;
     expected.sort();
     EXPECT_EQ(left, expected);
-    EXPECT_EQ(accountSessionKeys().size(), 15);
+    const QStringList expectedOrder = {QStringLiteral("user_profile"),
+                                       QStringLiteral("user_name"),
+                                       QStringLiteral("user_email"),
+                                       QStringLiteral("user_details_data"),
+                                       QStringLiteral("auto_generate_title"),
+                                       QStringLiteral("auto_generate_summary"),
+                                       QStringLiteral("live_transcription_enabled_user"),
+                                       QStringLiteral("auto_generate_tasks"),
+                                       QStringLiteral("auto_generate_tags"),
+                                       QStringLiteral("last_sync_date"),
+                                       QStringLiteral("ask_ai_last_sync_date"),
+                                       QStringLiteral("pendingQuizCraftId"),
+                                       QStringLiteral("pendingQuizNoteId"),
+                                       QStringLiteral("pendingFlashcardCraftId"),
+                                       QStringLiteral("pendingFlashcardNoteId")};
+    EXPECT_EQ(accountSessionKeys(), expectedOrder);
 }
 
 } // namespace
