@@ -1,3 +1,4 @@
+#include "account/AccountServices.h"
 #include "platform/ui/UiKit.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    AccountServices::install();
 
     QQmlApplicationEngine engine;
     UiKit::prepare(engine);

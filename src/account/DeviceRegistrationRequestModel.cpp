@@ -1,0 +1,9 @@
+#include "DeviceRegistrationRequestModel.h"
+
+QJsonObject DeviceRegistrationRequestModel::toJson() const {
+    return {
+        {QStringLiteral("deviceName"), deviceName}, {QStringLiteral("model"), model},
+        {QStringLiteral("brand"), brand},           {QStringLiteral("os"), os},
+        {QStringLiteral("deviceType"), deviceType},
+    };
+}

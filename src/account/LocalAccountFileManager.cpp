@@ -1,0 +1,31 @@
+#include "LocalAccountFileManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+AccountFileManager &AccountFileManager::standard() {
+    static LocalAccountFileManager manager;
+    return manager;
+}
+
+bool LocalAccountFileManager::exists(const QString &path) const {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool LocalAccountFileManager::removeItem(const QString &path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        return QDir(path).removeRecursively();
+    }
+    return QFile::remove(path);
+}
+
+std::optional<QStringList> LocalAccountFileManager::contentsOfDirectory(const QString &path) const {
+    const QDir dir(path);
+    if (!dir.exists() || !dir.isReadable()) {
+        return std::nullopt;
+    }
+    return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}

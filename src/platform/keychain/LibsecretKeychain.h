@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/keychain/Keychain.h"
+
+// Secure storage in the freedesktop Secret Service (GNOME Keyring, KWallet)
+// through libsecret: items of the schema "com.corvane.GenericPassword" with
+// the string attributes "service" (left out when the query has none) and
+// "account", kept in the default collection. Without a reachable Secret
+// Service every call answers notAvailable (reads as well), quickly.
+class LibsecretKeychain : public Keychain {
+public:
+    // The app's one instance.
+    static LibsecretKeychain &shared();
+
+    KeychainReadResult read(const KeychainItemQuery &query) override;
+    KeychainStatus update(const KeychainItemQuery &query, const QByteArray &value) override;
+    KeychainStatus add(const KeychainItemQuery &query, const QByteArray &value) override;
+    KeychainStatus remove(const KeychainItemQuery &query) override;
+
+private:
+    KeychainStatus store(const KeychainItemQuery &query, const QByteArray &value);
+};

@@ -1,0 +1,3 @@
+#include "AccountProbe.h"
+
+CORVANE_STORE_DEFINE_ENTITY(AccountProbe, "AccountProbe", ACCOUNT_PROBE_FIELDS)

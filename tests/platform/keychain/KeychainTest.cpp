@@ -1,0 +1,112 @@
+#include "platform/keychain/LibsecretKeychain.h"
+#include "platform/keychain/MemoryKeychain.h"
+
+#include <QUuid>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The contract every secure storage keeps, run against the in-memory double and
+// the Secret Service (under a private keyring, see with-secret-service.sh).
+struct Backend {
+    const char *name;
+    std::function<std::unique_ptr<Keychain>()> make;
+    bool needsSecretService;
+};
+
+void PrintTo(const Backend &backend, std::ostream *out) {
+    *out << backend.name;
+}
+
+class KeychainContractTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (GetParam().needsSecretService && !qEnvironmentVariableIsSet("CORVANE_TEST_SECRET_SERVICE")) {
+            GTEST_SKIP()
+                << "No private Secret Service: run under tests/platform/keychain/with-secret-service.sh "
+                   "with dbus-run-session and gnome-keyring-daemon installed";
+        }
+        keychain = GetParam().make();
+        // Items of one test never meet those of another.
+        account = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+
+    std::unique_ptr<Keychain> keychain;
+    QString account;
+    const QString service = QStringLiteral("Corvane-Test.service");
+};
+
+TEST_P(KeychainContractTest, ItemLifecycle) {
+    const KeychainItemQuery item{service, account};
+    EXPECT_EQ(keychain->read(item).status, KeychainStatus::itemNotFound);
+    EXPECT_EQ(keychain->update(item, "v1"), KeychainStatus::itemNotFound);
+    EXPECT_EQ(keychain->remove(item), KeychainStatus::itemNotFound);
+
+    EXPECT_EQ(keychain->add(item, "v1"), KeychainStatus::success);
+    EXPECT_EQ(keychain->add(item, "v2"), KeychainStatus::duplicateItem);
+    KeychainReadResult read = keychain->read(item);
+    EXPECT_EQ(read.status, KeychainStatus::success);
+    EXPECT_EQ(read.value, QByteArray("v1"));
+
+    const QByteArray binary("\x00\xff token \xc3\xa9", 11);
+    EXPECT_EQ(keychain->update(item, binary), KeychainStatus::success);
+    EXPECT_EQ(keychain->read(item).value, binary);
+
+    // Another service under the same account is another item.
+    const KeychainItemQuery otherService{QStringLiteral("Corvane-Test.other"), account};
+    EXPECT_EQ(keychain->read(otherService).status, KeychainStatus::itemNotFound);
+
+    EXPECT_EQ(keychain->remove(item), KeychainStatus::success);
+    EXPECT_EQ(keychain->read(item).status, KeychainStatus::itemNotFound);
+}
+
+TEST_P(KeychainContractTest, ItemWithoutServiceIsFoundByAccount) {
+    const KeychainItemQuery byAccount{std::nullopt, account};
+    EXPECT_EQ(keychain->add(byAccount, "uuid"), KeychainStatus::success);
+    EXPECT_EQ(keychain->read(byAccount).value, QByteArray("uuid"));
+    EXPECT_EQ(keychain->read({service, account}).status, KeychainStatus::itemNotFound);
+    EXPECT_EQ(keychain->remove(byAccount), KeychainStatus::success);
+    EXPECT_EQ(keychain->read(byAccount).status, KeychainStatus::itemNotFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, KeychainContractTest,
+    ::testing::Values(Backend{"Memory", [] { return std::make_unique<MemoryKeychain>(); }, false},
+                      Backend{"SecretService", [] { return std::make_unique<LibsecretKeychain>(); }, true}),
+    [](const ::testing::TestParamInfo<Backend> &param) { return std::string(param.param.name); });
+
+TEST(LibsecretKeychainTest, WithoutASecretServiceEveryCallAnswersNotAvailable) {
+    if (qEnvironmentVariableIsSet("CORVANE_TEST_SECRET_SERVICE")) {
+        GTEST_SKIP() << "A Secret Service is running here";
+    }
+    const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-test-bus");
+    LibsecretKeychain keychain;
+    const KeychainItemQuery item{QStringLiteral("s"), QStringLiteral("a")};
+    const KeychainStatus read = keychain.read(item).status;
+    const KeychainStatus added = keychain.add(item, "v");
+    const KeychainStatus removed = keychain.remove(item);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+    EXPECT_EQ(read, KeychainStatus::notAvailable);
+    EXPECT_EQ(added, KeychainStatus::notAvailable);
+    EXPECT_EQ(removed, KeychainStatus::notAvailable);
+}
+
+TEST(MemoryKeychainTest, ScriptedFailuresChangeNothing) {
+    MemoryKeychain keychain;
+    const KeychainItemQuery item{QStringLiteral("s"), QStringLiteral("a")};
+    keychain.put(item, "v");
+    keychain.updateFailure = KeychainStatus::notAvailable;
+    keychain.removeFailure = KeychainStatus::failed;
+    EXPECT_EQ(keychain.update(item, "w"), KeychainStatus::notAvailable);
+    EXPECT_EQ(keychain.remove(item), KeychainStatus::failed);
+    EXPECT_EQ(keychain.valueOf(item), QByteArray("v"));
+    keychain.readOverride = QByteArray("other");
+    EXPECT_EQ(keychain.read(item).value, QByteArray("other"));
+    EXPECT_EQ(keychain.calls(), (QStringList{QStringLiteral("update a"), QStringLiteral("remove a"),
+                                             QStringLiteral("read a")}));
+}
+
+} // namespace
