@@ -1,3 +1,4 @@
+#include "Printers.h"
 #include "meetings/LinuxAppAliases.h"
 #include "meetings/MacMeetingApp.h"
 

@@ -1,3 +1,4 @@
+#include "Printers.h"
 #include "meetings/MacMeetingDetector.h"
 #include "platform/async/ManualClock.h"
 

@@ -1,3 +1,4 @@
+#include "Printers.h"
 #include "PulseTestEnvironment.h"
 #include "RunSync.h"
 
@@ -46,14 +47,15 @@ TEST_F(MonitorPulseIntegration, ARecorderOnTheMicrophoneComesAndGoesAndSystemAud
     // Delivered by the server's events, well within one evaluation tick of
     // the helper being up (nothing here calls reload).
     EXPECT_TRUE(waitUntil([&] { return !monitor->users().isEmpty(); }, 1500ms));
-    EXPECT_EQ(monitor->users(), QList<MacMicrophoneUser>{recorderUser(microphone)});
+    const MacMicrophoneUser recorder = recorderUser(microphone);
+    EXPECT_EQ(monitor->users(), QList<MacMicrophoneUser>{recorder});
     EXPECT_EQ(source->processObjects().value_or(QList<quint32>()).size(), 2);
 
     microphone.terminate();
     ASSERT_TRUE(microphone.waitForFinished(5000));
     EXPECT_TRUE(waitUntil([&] { return monitor->users().isEmpty(); }, 1500ms));
     // The system-audio recorder was listed all along and never published.
-    EXPECT_EQ(published, (QList<QList<MacMicrophoneUser>>{{recorderUser(microphone)}, {}}));
+    EXPECT_EQ(published, (QList<QList<MacMicrophoneUser>>{{recorder}, {}}));
     systemAudio.terminate();
     systemAudio.waitForFinished(5000);
 }

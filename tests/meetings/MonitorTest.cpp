@@ -1,3 +1,4 @@
+#include "Printers.h"
 #include "meetings/MacMicrophoneActivityMonitor.h"
 #include "platform/audio/MemoryMicrophoneUseSource.h"
 #include "platform/core/Log.h"
