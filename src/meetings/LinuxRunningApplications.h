@@ -12,7 +12,8 @@
 // evaluation asks several).
 class LinuxRunningApplications : public MacRunningApplications {
 public:
-    explicit LinuxRunningApplications(ProcessTable table = ProcessTable(), EwmhWindowTitles windows = EwmhWindowTitles());
+    explicit LinuxRunningApplications(ProcessTable table = ProcessTable(),
+                                      EwmhWindowTitles windows = EwmhWindowTitles());
 
     bool isApplicationRunning(const QString &key) override;
     std::optional<QStringList> browserWindowTitles(const QString &key) override;

@@ -8,39 +8,74 @@ const QList<MacMeetingApp::CatalogueEntry> &MacMeetingApp::catalogue() {
     // stands before the older one whose prefix also begins its identifier.
     static const QList<CatalogueEntry> entries{
         {QStringLiteral("us.zoom.xos"), {QStringLiteral("us.zoom.")}, QStringLiteral("Zoom"), false},
-        {QStringLiteral("com.microsoft.teams2"), {QStringLiteral("com.microsoft.teams2")},
-         QStringLiteral("Microsoft Teams"), false},
-        {QStringLiteral("com.microsoft.teams"), {QStringLiteral("com.microsoft.teams")},
-         QStringLiteral("Microsoft Teams"), false},
-        {QStringLiteral("com.tinyspeck.slackmacgap"), {QStringLiteral("com.tinyspeck.slackmacgap")},
-         QStringLiteral("Slack"), false},
-        {QStringLiteral("Cisco-Systems.Spark"), {QStringLiteral("Cisco-Systems.Spark")}, QStringLiteral("Webex"),
+        {QStringLiteral("com.microsoft.teams2"),
+         {QStringLiteral("com.microsoft.teams2")},
+         QStringLiteral("Microsoft Teams"),
          false},
-        {QStringLiteral("com.webex.meetingmanager"), {QStringLiteral("com.webex.meetingmanager")},
-         QStringLiteral("Webex"), false},
+        {QStringLiteral("com.microsoft.teams"),
+         {QStringLiteral("com.microsoft.teams")},
+         QStringLiteral("Microsoft Teams"),
+         false},
+        {QStringLiteral("com.tinyspeck.slackmacgap"),
+         {QStringLiteral("com.tinyspeck.slackmacgap")},
+         QStringLiteral("Slack"),
+         false},
+        {QStringLiteral("Cisco-Systems.Spark"),
+         {QStringLiteral("Cisco-Systems.Spark")},
+         QStringLiteral("Webex"),
+         false},
+        {QStringLiteral("com.webex.meetingmanager"),
+         {QStringLiteral("com.webex.meetingmanager")},
+         QStringLiteral("Webex"),
+         false},
         {QStringLiteral("com.apple.FaceTime"),
          {QStringLiteral("com.apple.FaceTime"), QStringLiteral("com.apple.avconferenced")},
-         QStringLiteral("FaceTime"), false},
-        {QStringLiteral("com.hnc.Discord"), {QStringLiteral("com.hnc.Discord")}, QStringLiteral("Discord"), false},
-        {QStringLiteral("net.whatsapp.WhatsApp"), {QStringLiteral("net.whatsapp.WhatsApp")},
-         QStringLiteral("WhatsApp"), false},
-        {QStringLiteral("com.skype.skype"), {QStringLiteral("com.skype.skype")}, QStringLiteral("Skype"), false},
-        {QStringLiteral("com.google.Chrome"), {QStringLiteral("com.google.Chrome")}, QStringLiteral("Chrome"),
+         QStringLiteral("FaceTime"),
+         false},
+        {QStringLiteral("com.hnc.Discord"),
+         {QStringLiteral("com.hnc.Discord")},
+         QStringLiteral("Discord"),
+         false},
+        {QStringLiteral("net.whatsapp.WhatsApp"),
+         {QStringLiteral("net.whatsapp.WhatsApp")},
+         QStringLiteral("WhatsApp"),
+         false},
+        {QStringLiteral("com.skype.skype"),
+         {QStringLiteral("com.skype.skype")},
+         QStringLiteral("Skype"),
+         false},
+        {QStringLiteral("com.google.Chrome"),
+         {QStringLiteral("com.google.Chrome")},
+         QStringLiteral("Chrome"),
          true},
-        {QStringLiteral("com.microsoft.edgemac"), {QStringLiteral("com.microsoft.edgemac")},
-         QStringLiteral("Edge"), true},
-        {QStringLiteral("com.brave.Browser"), {QStringLiteral("com.brave.Browser")}, QStringLiteral("Brave"), true},
-        {QStringLiteral("company.thebrowser.Browser"), {QStringLiteral("company.thebrowser.Browser")},
-         QStringLiteral("Arc"), true},
-        {QStringLiteral("com.vivaldi.Vivaldi"), {QStringLiteral("com.vivaldi.Vivaldi")}, QStringLiteral("Vivaldi"),
+        {QStringLiteral("com.microsoft.edgemac"),
+         {QStringLiteral("com.microsoft.edgemac")},
+         QStringLiteral("Edge"),
          true},
-        {QStringLiteral("com.operasoftware.Opera"), {QStringLiteral("com.operasoftware.Opera")},
-         QStringLiteral("Opera"), true},
+        {QStringLiteral("com.brave.Browser"),
+         {QStringLiteral("com.brave.Browser")},
+         QStringLiteral("Brave"),
+         true},
+        {QStringLiteral("company.thebrowser.Browser"),
+         {QStringLiteral("company.thebrowser.Browser")},
+         QStringLiteral("Arc"),
+         true},
+        {QStringLiteral("com.vivaldi.Vivaldi"),
+         {QStringLiteral("com.vivaldi.Vivaldi")},
+         QStringLiteral("Vivaldi"),
+         true},
+        {QStringLiteral("com.operasoftware.Opera"),
+         {QStringLiteral("com.operasoftware.Opera")},
+         QStringLiteral("Opera"),
+         true},
         {QStringLiteral("org.mozilla.firefox"),
          {QStringLiteral("org.mozilla.firefox"), QStringLiteral("org.mozilla.plugincontainer")},
-         QStringLiteral("Firefox"), true},
-        {QStringLiteral("com.apple.Safari"), {QStringLiteral("com.apple.Safari"), QStringLiteral("com.apple.WebKit.")},
-         QStringLiteral("Safari"), true},
+         QStringLiteral("Firefox"),
+         true},
+        {QStringLiteral("com.apple.Safari"),
+         {QStringLiteral("com.apple.Safari"), QStringLiteral("com.apple.WebKit.")},
+         QStringLiteral("Safari"),
+         true},
     };
     return entries;
 }
@@ -63,17 +98,19 @@ const QList<MacMeetingApp::BrowserService> &MacMeetingApp::browserServices() {
 }
 
 QList<MacMeetingApp> MacMeetingApp::match(const QList<MacMicrophoneUser> &users, qint32 ownPid,
-                                          const QMap<QString, MacMeetingApp> &known, MacRunningApplications &apps) {
+                                          const QMap<QString, MacMeetingApp> &known,
+                                          MacRunningApplications &apps) {
     QMap<QString, MacMeetingApp> result;
     for (const MacMicrophoneUser &user : users) {
         if (user.pid == ownPid) {
             continue;
         }
         const auto &entries = catalogue();
-        const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const CatalogueEntry &candidate) {
-            return std::any_of(candidate.prefixes.cbegin(), candidate.prefixes.cend(),
-                               [&](const QString &prefix) { return user.bundleID.startsWith(prefix); });
-        });
+        const auto entry =
+            std::find_if(entries.cbegin(), entries.cend(), [&](const CatalogueEntry &candidate) {
+                return std::any_of(candidate.prefixes.cbegin(), candidate.prefixes.cend(),
+                                   [&](const QString &prefix) { return user.bundleID.startsWith(prefix); });
+            });
         if (entry == entries.cend() || result.contains(entry->key)) {
             continue;
         }

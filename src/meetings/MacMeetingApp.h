@@ -10,8 +10,8 @@
 
 // One detected meeting: a call application, or a meeting service in a browser.
 struct MacMeetingApp {
-    QString key;  // the catalogue key of the call application or of the browser
-    QString name; // "Zoom", or the service's name for a browser meeting ("Google Meet")
+    QString key;                    // the catalogue key of the call application or of the browser
+    QString name;                   // "Zoom", or the service's name for a browser meeting ("Google Meet")
     std::optional<QString> browser; // the browser's name for a browser meeting
 
     bool operator==(const MacMeetingApp &) const = default;
@@ -35,7 +35,8 @@ struct MacMeetingApp {
     // runs; a browser counts only with a meeting service in a window title,
     // unless `known` already holds its meeting. `ownPid` never counts.
     static QList<MacMeetingApp> match(const QList<MacMicrophoneUser> &users, qint32 ownPid,
-                                      const QMap<QString, MacMeetingApp> &known, MacRunningApplications &apps);
+                                      const QMap<QString, MacMeetingApp> &known,
+                                      MacRunningApplications &apps);
 
     // The first service whose pattern occurs in a title (earlier titles first).
     static std::optional<QString> browserMeetingName(const QStringList &titles);

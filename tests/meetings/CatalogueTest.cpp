@@ -1,8 +1,12 @@
 #include "Printers.h"
 #include "meetings/LinuxAppAliases.h"
+#include "meetings/LinuxRunningApplications.h"
 #include "meetings/MacMeetingApp.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,12 +96,7 @@ TEST(MeetingCatalogue, MatchesUsersAgainstTheCatalogue) {
          {{chrome, {QStringLiteral("Weather")}}},
          {},
          {chrome, chrome}},
-        {"browser not running",
-         {{31, chrome}},
-         {},
-         {{chrome, {QStringLiteral("Google Meet")}}},
-         {},
-         {}},
+        {"browser not running", {{31, chrome}}, {}, {{chrome, {QStringLiteral("Google Meet")}}}, {}, {}},
     };
     for (const MatchCase &c : cases) {
         FakeRunningApplications apps;
@@ -134,16 +133,19 @@ TEST(MeetingCatalogue, ServiceNamesFromTitles) {
         {{QStringLiteral("Meeting notes"), QString()}, std::nullopt},
     };
     for (const auto &[titles, expected] : cases) {
-        EXPECT_EQ(MacMeetingApp::browserMeetingName(titles), expected) << titles.join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(MacMeetingApp::browserMeetingName(titles), expected)
+            << titles.join(QLatin1Char('/')).toStdString();
     }
 }
 
 TEST(MeetingCatalogue, LinuxIdentitiesResolveToCatalogueKeys) {
     const QList<std::pair<ProcessIdentity, QString>> cases{
         {{1, QStringLiteral("zoom"), QStringLiteral("zoom"), {}, {}}, QStringLiteral("us.zoom.xos")},
-        {{2, QStringLiteral("bwrap-wrapped"), {}, QStringLiteral("us.zoom.Zoom"), {}}, QStringLiteral("us.zoom.xos")},
+        {{2, QStringLiteral("bwrap-wrapped"), {}, QStringLiteral("us.zoom.Zoom"), {}},
+         QStringLiteral("us.zoom.xos")},
         {{3, QStringLiteral("chromium"), {}, {}, {}}, QStringLiteral("com.google.Chrome")},
-        {{4, QStringLiteral("firefox"), {}, {}, QStringLiteral("firefox")}, QStringLiteral("org.mozilla.firefox")},
+        {{4, QStringLiteral("firefox"), {}, {}, QStringLiteral("firefox")},
+         QStringLiteral("org.mozilla.firefox")},
         {{5, QStringLiteral("firefox-esr"), {}, {}, {}}, QStringLiteral("org.mozilla.firefox")},
         {{6, QStringLiteral("teams-for-linux"), {}, {}, {}}, QStringLiteral("com.microsoft.teams2")},
         {{7, QStringLiteral("pacat"), {}, {}, {}}, QStringLiteral("linux:pacat")},
@@ -160,4 +162,25 @@ TEST(MeetingCatalogue, LinuxIdentitiesResolveToCatalogueKeys) {
                                 [&](const MacMeetingApp::CatalogueEntry &e) { return e.key == row.key; }))
             << row.key.toStdString();
     }
+}
+
+TEST(MeetingCatalogue, RunningApplicationsFromTheProcessTable) {
+    QTemporaryDir proc;
+    const auto add = [&](qint64 pid, const QString &exe) {
+        const QString dir = proc.path() + QLatin1Char('/') + QString::number(pid);
+        QDir().mkpath(dir);
+        QFile::link(exe, dir + QStringLiteral("/exe"));
+    };
+    add(930, QStringLiteral("/usr/lib/firefox-esr/firefox-esr"));
+    add(88, QStringLiteral("/usr/lib/firefox-esr/firefox-esr"));
+    add(12, QStringLiteral("/usr/bin/bash"));
+
+    // No display: window titles may not be read.
+    LinuxRunningApplications apps{ProcessTable(proc.path()), EwmhWindowTitles(QProcessEnvironment())};
+    EXPECT_TRUE(apps.isApplicationRunning(QStringLiteral("org.mozilla.firefox")));
+    EXPECT_FALSE(apps.isApplicationRunning(QStringLiteral("us.zoom.xos")));
+    EXPECT_EQ(apps.firstInstance(QStringLiteral("org.mozilla.firefox")), 88);
+    EXPECT_FALSE(apps.isTrusted());
+    EXPECT_EQ(apps.browserWindowTitles(QStringLiteral("org.mozilla.firefox")), std::nullopt);
+    EXPECT_EQ(apps.browserWindowTitles(QStringLiteral("com.google.Chrome")), std::nullopt);
 }

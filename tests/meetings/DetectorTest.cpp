@@ -10,8 +10,10 @@ using Event = MacMeetingDetector::Event;
 using Kind = MacMeetingDetector::Event::Kind;
 
 const MacMeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
-const MacMeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"), QStringLiteral("Chrome")};
-const MacMeetingApp teams{QStringLiteral("com.microsoft.teams2"), QStringLiteral("Microsoft Teams"), std::nullopt};
+const MacMeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
+                         QStringLiteral("Chrome")};
+const MacMeetingApp teams{QStringLiteral("com.microsoft.teams2"), QStringLiteral("Microsoft Teams"),
+                          std::nullopt};
 
 // One observation a second from 0 s: which meetings are present, and the
 // events expected at that second.

@@ -20,7 +20,9 @@ protected:
         REQUIRE_PRIVATE_PULSEAUDIO();
         source = std::make_unique<PulseMicrophoneUseSource>(&LinuxAppAliases::bundleIdentifier);
         monitor = std::make_unique<MacMicrophoneActivityMonitor>(*source);
-        monitor->onChange = [this](const QList<MacMicrophoneUser> &users) { published.append(users); };
+        monitor->onChange = [this](const QList<MacMicrophoneUser> &users) {
+            published.append(users);
+        };
         monitor->start();
         ASSERT_TRUE(monitor->isStarted());
         ASSERT_TRUE(waitUntil([&] { return source->processObjects().has_value(); }, 5s));
@@ -40,7 +42,8 @@ protected:
 TEST_F(MonitorPulseIntegration, ARecorderOnTheMicrophoneComesAndGoesAndSystemAudioNeverCounts) {
     QProcess systemAudio;
     ASSERT_TRUE(startRecorder(systemAudio, QStringLiteral("speakers.monitor")));
-    ASSERT_TRUE(waitUntil([&] { return source->processObjects().value_or(QList<quint32>()).size() == 1; }, 5s));
+    ASSERT_TRUE(
+        waitUntil([&] { return source->processObjects().value_or(QList<quint32>()).size() == 1; }, 5s));
 
     QProcess microphone;
     ASSERT_TRUE(startRecorder(microphone, QStringLiteral("mic")));
@@ -81,7 +84,8 @@ TEST_F(MonitorPulseIntegration, ARestartingServerPublishesNoEmptyList) {
     ASSERT_TRUE(waitUntil([&] { return source->processObjects().has_value(); }, 10s));
     QProcess second;
     ASSERT_TRUE(startRecorder(second, QStringLiteral("mic")));
-    EXPECT_TRUE(waitUntil([&] { return monitor->users() == QList<MacMicrophoneUser>{recorderUser(second)}; }, 5s));
+    EXPECT_TRUE(
+        waitUntil([&] { return monitor->users() == QList<MacMicrophoneUser>{recorderUser(second)}; }, 5s));
 
     second.terminate();
     second.waitForFinished(5000);

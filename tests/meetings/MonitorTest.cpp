@@ -17,7 +17,9 @@ MacMicrophoneUser user(qint32 pid, const char *bundleID) {
 class MonitorTest : public ::testing::Test {
 protected:
     MonitorTest() {
-        monitor.onChange = [this](const QList<MacMicrophoneUser> &users) { published.append(users); };
+        monitor.onChange = [this](const QList<MacMicrophoneUser> &users) {
+            published.append(users);
+        };
         previousSink = Log::setSink([this](const QString &line) { lines.append(line); });
     }
     ~MonitorTest() override { Log::setSink(previousSink); }
@@ -57,23 +59,23 @@ TEST_F(MonitorTest, StartIsIdempotentAndAFailedStartStaysStopped) {
 }
 
 TEST_F(MonitorTest, ReadsDecideWhoIsAUser) {
-    setObjects({1, 2, 3, 4, 5, 6, 7},
-               {
-                   {1, Object{1u, 100, QStringLiteral("a")}},
-                   {2, Object{2u, 200, QStringLiteral("flag two")}},
-                   {3, Object{0u, 300, QStringLiteral("idle")}},
-                   {4, Object{std::nullopt, 400, QStringLiteral("flag unreadable")}},
-                   {5, Object{1u, 0, QStringLiteral("pid zero")}},
-                   {6, Object{1u, std::nullopt, QStringLiteral("pid unreadable")}},
-                   {7, Object{1u, 700, std::nullopt}},
-               });
+    setObjects({1, 2, 3, 4, 5, 6, 7}, {
+                                          {1, Object{1u, 100, QStringLiteral("a")}},
+                                          {2, Object{2u, 200, QStringLiteral("flag two")}},
+                                          {3, Object{0u, 300, QStringLiteral("idle")}},
+                                          {4, Object{std::nullopt, 400, QStringLiteral("flag unreadable")}},
+                                          {5, Object{1u, 0, QStringLiteral("pid zero")}},
+                                          {6, Object{1u, std::nullopt, QStringLiteral("pid unreadable")}},
+                                          {7, Object{1u, 700, std::nullopt}},
+                                      });
     monitor.start();
     EXPECT_EQ(monitor.users(), (QList<MacMicrophoneUser>{user(100, "a"), user(700, "")}));
     EXPECT_EQ(lines.last(), QStringLiteral("🎙️ [MeetingDetection] Mic users: a (100),  (700)"));
 }
 
 TEST_F(MonitorTest, PublishesOnlyChangesAndOrderCounts) {
-    setObjects({1, 2}, {{1, Object{1u, 100, QStringLiteral("a")}}, {2, Object{1u, 200, QStringLiteral("b")}}});
+    setObjects({1, 2},
+               {{1, Object{1u, 100, QStringLiteral("a")}}, {2, Object{1u, 200, QStringLiteral("b")}}});
     monitor.start();
     monitor.reload();
     source.fireList();
@@ -97,7 +99,8 @@ TEST_F(MonitorTest, PublishesOnlyChangesAndOrderCounts) {
 }
 
 TEST_F(MonitorTest, ProcessListenersFollowTheListAndFailedRegistrationsAreRetried) {
-    setObjects({1, 2}, {{1, Object{1u, 100, QStringLiteral("a")}}, {2, Object{1u, 200, QStringLiteral("b")}}});
+    setObjects({1, 2},
+               {{1, Object{1u, 100, QStringLiteral("a")}}, {2, Object{1u, 200, QStringLiteral("b")}}});
     source.runningRegistrationFails = {2};
     monitor.start();
     EXPECT_EQ(source.runningListeners.keys(), QList<quint32>{1});

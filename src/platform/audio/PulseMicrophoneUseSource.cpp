@@ -21,9 +21,7 @@ qint32 pidProperty(const pa_proplist *properties, const char *key) {
     return ok && pid > 0 ? pid : 0;
 }
 
-
 } // namespace
-
 
 PulseMicrophoneUseSource::PulseMicrophoneUseSource(Identify identify, QObject *parent)
     : QObject(parent), m_identify(std::move(identify)) {
@@ -193,7 +191,7 @@ QList<PulseMicrophoneUseSource::Process> PulseMicrophoneUseSource::processesFrom
         // A verified pid (of the stream, then of its client) before a claimed one.
         const auto client = m_gathering.clientPids.find(output.client);
         const Pids clientPids = client != m_gathering.clientPids.end() ? client->second : Pids{};
-        const qint32 pid = output.pids.verified   ? output.pids.verified
+        const qint32 pid = output.pids.verified  ? output.pids.verified
                            : clientPids.verified ? clientPids.verified
                            : output.pids.claimed ? output.pids.claimed
                                                  : clientPids.claimed;

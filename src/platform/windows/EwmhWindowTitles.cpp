@@ -5,8 +5,8 @@
 #include <xcb/xcbext.h>
 
 #include <array>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -51,8 +51,8 @@ public:
             if (xcb_connection_has_error(m_connection)) {
                 return nullptr;
             }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 return nullptr;
             }
@@ -62,7 +62,8 @@ public:
     }
 
     Reply<xcb_get_property_reply_t> property(xcb_get_property_cookie_t cookie, Deadline deadline) const {
-        return Reply<xcb_get_property_reply_t>(static_cast<xcb_get_property_reply_t *>(wait(cookie.sequence, deadline)));
+        return Reply<xcb_get_property_reply_t>(
+            static_cast<xcb_get_property_reply_t *>(wait(cookie.sequence, deadline)));
     }
 
     xcb_get_property_cookie_t ask(xcb_window_t window, xcb_atom_t property) const {
@@ -74,14 +75,25 @@ private:
     int m_screen = 0;
 };
 
-enum AtomName { netSupported, netClientList, netClientListStacking, netWmPid, netWmName, utf8String, atomCount };
+enum AtomName {
+    netSupported,
+    netClientList,
+    netClientListStacking,
+    netWmPid,
+    netWmName,
+    utf8String,
+    atomCount
+};
 constexpr std::array<const char *, atomCount> atomNames{
-    "_NET_SUPPORTED", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING"};
+    "_NET_SUPPORTED", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
+    "_NET_WM_PID",    "_NET_WM_NAME",     "UTF8_STRING"};
 
-std::optional<std::array<xcb_atom_t, atomCount>> internAtoms(const Connection &connection, Deadline deadline) {
+std::optional<std::array<xcb_atom_t, atomCount>> internAtoms(const Connection &connection,
+                                                             Deadline deadline) {
     std::array<xcb_intern_atom_cookie_t, atomCount> cookies{};
     for (int i = 0; i < atomCount; ++i) {
-        cookies[i] = xcb_intern_atom(connection.get(), 0, static_cast<uint16_t>(strlen(atomNames[i])), atomNames[i]);
+        cookies[i] =
+            xcb_intern_atom(connection.get(), 0, static_cast<uint16_t>(strlen(atomNames[i])), atomNames[i]);
     }
     xcb_flush(connection.get());
     std::array<xcb_atom_t, atomCount> atoms{};
@@ -204,8 +216,8 @@ std::optional<QStringList> EwmhWindowTitles::titles(qint64 pid, const QStringLis
         const bool pidMatches = !pids.empty() && qint64(pids.front()) == pid;
         bool classMatches = false;
         for (const QByteArray &part : bytes(classReply.get()).split('\0')) {
-            classMatches |= !part.isEmpty() &&
-                            windowClasses.contains(QString::fromLatin1(part), Qt::CaseInsensitive);
+            classMatches |=
+                !part.isEmpty() && windowClasses.contains(QString::fromLatin1(part), Qt::CaseInsensitive);
         }
         if (!pidMatches && !classMatches) {
             continue;

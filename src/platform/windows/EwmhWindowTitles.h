@@ -21,8 +21,9 @@ public:
     // windows whose WM_CLASS is one of `windowClasses` (compared without case).
     // None when not trusted; an empty list when the windows can't be read in
     // `budget`. A window whose title can't be read is left out.
-    std::optional<QStringList> titles(qint64 pid, const QStringList &windowClasses = {},
-                                      std::chrono::milliseconds budget = std::chrono::milliseconds(250)) const;
+    std::optional<QStringList>
+    titles(qint64 pid, const QStringList &windowClasses = {},
+           std::chrono::milliseconds budget = std::chrono::milliseconds(250)) const;
 
 private:
     bool isWaylandSession() const;

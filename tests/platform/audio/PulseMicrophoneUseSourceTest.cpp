@@ -21,7 +21,8 @@ TEST(PulseMicrophoneUseSourceIntegration, OneObjectPerRecordingProcessRunningOnl
 
     QProcess systemAudio;
     ASSERT_TRUE(startRecorder(systemAudio, QStringLiteral("speakers.monitor")));
-    ASSERT_TRUE(waitUntil([&] { return source.processObjects().value_or(QList<quint32>()).size() == 1; }, 5s));
+    ASSERT_TRUE(
+        waitUntil([&] { return source.processObjects().value_or(QList<quint32>()).size() == 1; }, 5s));
     const quint32 object = source.processObjects()->first();
     EXPECT_EQ(source.runningInput(object), 0u);
     EXPECT_EQ(source.processId(object), qint32(systemAudio.processId()));
@@ -31,10 +32,12 @@ TEST(PulseMicrophoneUseSourceIntegration, OneObjectPerRecordingProcessRunningOnl
 
     // Another process records the microphone: a second object that runs; the first keeps its id and flag.
     int runningChanges = 0;
-    ASSERT_TRUE(source.addRunningInputListener(object, MicrophoneUseSource::makeListener([&] { ++runningChanges; })));
+    ASSERT_TRUE(
+        source.addRunningInputListener(object, MicrophoneUseSource::makeListener([&] { ++runningChanges; })));
     QProcess microphone;
     ASSERT_TRUE(startRecorder(microphone, QStringLiteral("mic")));
-    ASSERT_TRUE(waitUntil([&] { return source.processObjects().value_or(QList<quint32>()).size() == 2; }, 5s));
+    ASSERT_TRUE(
+        waitUntil([&] { return source.processObjects().value_or(QList<quint32>()).size() == 2; }, 5s));
     EXPECT_EQ(source.processObjects()->first(), object);
     EXPECT_EQ(source.runningInput(source.processObjects()->last()), 1u);
     EXPECT_EQ(runningChanges, 0);

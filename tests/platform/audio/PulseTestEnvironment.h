@@ -2,9 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -77,9 +77,9 @@ inline bool startPrivatePulseAudio(QProcess &daemon) {
     daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     daemon.setStandardOutputFile(QProcess::nullDevice());
     daemon.start(QStringLiteral("pulseaudio"),
-                 {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                  QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
-                  QStringLiteral("--system=false"), QStringLiteral("-F"),
+                 {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+                  QStringLiteral("--use-pid-file=no"), QStringLiteral("--system=false"), QStringLiteral("-F"),
                   qEnvironmentVariable("CORVANE_PULSE_CONFIG")});
     return daemon.waitForStarted(5000) && waitForPulseAnswer(true);
 }

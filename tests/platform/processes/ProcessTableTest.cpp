@@ -35,10 +35,12 @@ public:
 
 TEST(ProcessTable, ReadsExecutableAndSandboxIdentity) {
     FakeProc proc;
-    proc.add(4100, QStringLiteral("/opt/google/chrome/chrome"), "chrome",
-             "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-google-chrome-4100.scope\n");
-    proc.add(52, QStringLiteral("/app/extra/zoom/zoom"), "zoom",
-             "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-flatpak-us.zoom.Zoom-118.scope\n");
+    proc.add(
+        4100, QStringLiteral("/opt/google/chrome/chrome"), "chrome",
+        "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-google-chrome-4100.scope\n");
+    proc.add(
+        52, QStringLiteral("/app/extra/zoom/zoom"), "zoom",
+        "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-flatpak-us.zoom.Zoom-118.scope\n");
     proc.add(900, QStringLiteral("/snap/firefox/3600/usr/lib/firefox/firefox (deleted)"), "firefox",
              "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
              "snap.firefox.firefox-2b0d4c1e-6e5a-4c7a-9f19-0f4f8b0e3a11.scope\n");
@@ -61,10 +63,12 @@ TEST(ProcessTable, ReadsExecutableAndSandboxIdentity) {
 }
 
 TEST(ProcessTable, SnapServicesAndNonSandboxScopes) {
-    EXPECT_EQ(ProcessTable::snapNameFromCgroup(QStringLiteral("0::/system.slice/snap.discord.discord.service")),
-              QStringLiteral("discord"));
+    EXPECT_EQ(
+        ProcessTable::snapNameFromCgroup(QStringLiteral("0::/system.slice/snap.discord.discord.service")),
+        QStringLiteral("discord"));
     EXPECT_EQ(ProcessTable::snapNameFromCgroup(QStringLiteral("0::/system.slice/snapd.service")), QString());
-    EXPECT_EQ(ProcessTable::flatpakIdFromCgroup(QStringLiteral("0::/app.slice/app-flatpak.scope")), QString());
+    EXPECT_EQ(ProcessTable::flatpakIdFromCgroup(QStringLiteral("0::/app.slice/app-flatpak.scope")),
+              QString());
 }
 
 TEST(ProcessTable, ReadsThisProcess) {

@@ -65,7 +65,8 @@ public:
         if (stacking.empty()) {
             xcb_delete_property(connection, root, atom("_NET_CLIENT_LIST_STACKING"));
         } else {
-            set(root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 32, stacking.data(), stacking.size());
+            set(root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 32, stacking.data(),
+                stacking.size());
         }
         sync();
     }
@@ -104,7 +105,8 @@ TEST(EwmhWindowTitlesX11, ReadsTheTitlesOfOneProcessFrontMostFirst) {
     FakeDesktop desktop;
     ASSERT_TRUE(desktop.ok());
     const uint32_t pid = 4242;
-    const auto meet = desktop.create({pid, QByteArray("Meet \u2013 Standup \u2713"), QByteArray("ignored"), {}});
+    const auto meet =
+        desktop.create({pid, QByteArray("Meet \u2013 Standup \u2713"), QByteArray("ignored"), {}});
     const auto inbox = desktop.create({pid, std::nullopt, QByteArray("Inbox \xe9t\xe9"), {}});
     const auto untitled = desktop.create({pid, std::nullopt, std::nullopt, {}});
     const auto sandboxed = desktop.create(
@@ -114,11 +116,13 @@ TEST(EwmhWindowTitlesX11, ReadsTheTitlesOfOneProcessFrontMostFirst) {
 
     const EwmhWindowTitles windows;
     EXPECT_TRUE(windows.isTrusted());
-    const QStringList byPid{QStringLiteral("Inbox \u00e9t\u00e9"), QStringLiteral("Meet \u2013 Standup \u2713")};
+    const QStringList byPid{QStringLiteral("Inbox \u00e9t\u00e9"),
+                            QStringLiteral("Meet \u2013 Standup \u2713")};
     EXPECT_EQ(windows.titles(pid), byPid);
     // The pid wins over the class; the class serves when no window names the pid.
     EXPECT_EQ(windows.titles(pid, {QStringLiteral("Google-Chrome")}), byPid);
-    EXPECT_EQ(windows.titles(9999, {QStringLiteral("google-chrome")}), QStringList{QStringLiteral("Sandboxed huddle")});
+    EXPECT_EQ(windows.titles(9999, {QStringLiteral("google-chrome")}),
+              QStringList{QStringLiteral("Sandboxed huddle")});
     EXPECT_EQ(windows.titles(9999), QStringList());
 
     // Without a stacking list, the client list's order.
