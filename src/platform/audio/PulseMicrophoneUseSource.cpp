@@ -1,5 +1,6 @@
 #include "platform/audio/PulseMicrophoneUseSource.h"
 
+#include "platform/audio/PulseContext.h"
 #include "platform/processes/ProcessTable.h"
 
 #include <QMetaObject>
@@ -73,13 +74,7 @@ void PulseMicrophoneUseSource::connectWhileLocked() {
 }
 
 void PulseMicrophoneUseSource::dropContextWhileLocked() {
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    PulseContext::release(m_context);
     m_gathering = {};
     m_outstanding = 0;
     m_again = false;
@@ -90,17 +85,11 @@ void PulseMicrophoneUseSource::contextState(pa_context *context, void *data) {
     auto *self = static_cast<PulseMicrophoneUseSource *>(data);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY: {
-        pa_context_set_subscribe_callback(
+        PulseContext::subscribe<&PulseMicrophoneUseSource::requestAll>(
             context,
-            [](pa_context *, pa_subscription_event_type_t, uint32_t, void *user) {
-                static_cast<PulseMicrophoneUseSource *>(user)->requestAll();
-            },
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT |
+                                                PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_CLIENT),
             self);
-        const auto mask = static_cast<pa_subscription_mask_t>(
-            PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_CLIENT);
-        if (pa_operation *operation = pa_context_subscribe(context, mask, nullptr, nullptr)) {
-            pa_operation_unref(operation);
-        }
         self->requestAll();
         break;
     }
