@@ -1,5 +1,6 @@
 #include "PulseAudioDevices.h"
 
+#include "platform/audio/PulseContext.h"
 #include "platform/core/Log.h"
 
 #include <QMetaObject>
@@ -32,13 +33,7 @@ PulseAudioDevices::~PulseAudioDevices() {
         return;
     }
     pa_threaded_mainloop_lock(m_loop);
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    PulseContext::release(m_context);
     pa_threaded_mainloop_unlock(m_loop);
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
@@ -73,17 +68,11 @@ void PulseAudioDevices::contextState(pa_context *context, void *self) {
     auto *devices = static_cast<PulseAudioDevices *>(self);
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY: {
-        pa_context_set_subscribe_callback(
+        PulseContext::subscribe<&PulseAudioDevices::requestAll>(
             context,
-            [](pa_context *, pa_subscription_event_type_t, uint32_t, void *data) {
-                static_cast<PulseAudioDevices *>(data)->requestAll();
-            },
-            self);
-        const auto mask = static_cast<pa_subscription_mask_t>(
-            PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
-        if (pa_operation *operation = pa_context_subscribe(context, mask, nullptr, nullptr)) {
-            pa_operation_unref(operation);
-        }
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK |
+                                                PA_SUBSCRIPTION_MASK_SERVER),
+            devices);
         devices->requestAll();
         break;
     }

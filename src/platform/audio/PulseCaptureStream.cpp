@@ -1,6 +1,7 @@
 #include "PulseCaptureStream.h"
 
 #include "platform/audio/AudioError.h"
+#include "platform/audio/PulseContext.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -316,10 +317,5 @@ void PulseCaptureStream::disconnectWhileLocked() {
         pa_stream_unref(source->stream);
     }
     m_sources.clear();
-    if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-    }
+    PulseContext::release(m_context);
 }

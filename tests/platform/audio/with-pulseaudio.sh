@@ -47,7 +47,8 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 if [[ $ready -eq 1 ]]; then
-    export CORVANE_TEST_PULSE=1
+    # What a test needs to stop this daemon and start an equal one.
+    export CORVANE_TEST_PULSE=1 CORVANE_PULSE_DAEMON_PID="$daemon" CORVANE_PULSE_CONFIG="$runtime/pa.cfg"
 else
     export CORVANE_PULSE_UNAVAILABLE="the private PulseAudio daemon did not start: $(tail -n 1 "$runtime/daemon.log")"
 fi
