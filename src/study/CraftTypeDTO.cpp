@@ -26,11 +26,15 @@ QJsonObject CraftTypeDTO::toJson() const {
 
 CraftType *CraftTypeDTO::toCraftType() const {
     auto *row = new CraftType;
-    row->setId(id);
-    row->setSlug(slug);
-    row->setName(name);
-    row->setIsActive(true); // the catalogue answer carries no activity flag
-    row->setCraftDescription(description);
-    row->setIconUrl(iconUrl);
+    applyTo(*row);
     return row;
+}
+
+void CraftTypeDTO::applyTo(CraftType &row) const {
+    row.setId(id);
+    row.setSlug(slug);
+    row.setName(name);
+    row.setIsActive(true); // the catalogue answer carries no activity flag
+    row.setCraftDescription(description);
+    row.setIconUrl(iconUrl);
 }

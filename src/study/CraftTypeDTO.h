@@ -22,6 +22,8 @@ struct CraftTypeDTO {
     // A new, active catalogue row with this entry's values, not yet in any
     // store; the caller owns it until it is inserted.
     CraftType *toCraftType() const;
+    // Writes this entry's values into `row` and makes it active.
+    void applyTo(CraftType &row) const;
 
     friend bool operator==(const CraftTypeDTO &, const CraftTypeDTO &) = default;
 };

@@ -6,6 +6,9 @@
 #include "study/CraftTypeDTO.h"
 #include "study/CraftTypeRepositoryProtocol.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace {
 
 const QString logEmoji = QStringLiteral("📡");
@@ -44,11 +47,7 @@ QCoro::Task<void> CraftTypeViewModel::loadCraftTypes() {
         co_return;
     }
 
-    clearLocalCraftTypes();
-    for (const auto &entry : entries) {
-        // A duplicate id takes the place of the row before it when saved.
-        m_context->insert(entry.toCraftType());
-    }
+    replaceLocalCraftTypes(entries);
     try {
         m_context->save();
     } catch (const StoreError &error) {
@@ -62,13 +61,35 @@ QCoro::Task<void> CraftTypeViewModel::loadCraftTypes() {
                 QStringLiteral("Successfully loaded %1 craft types").arg(m_craftTypes.size()));
 }
 
-void CraftTypeViewModel::clearLocalCraftTypes() {
+void CraftTypeViewModel::replaceLocalCraftTypes(const QList<CraftTypeDTO> &entries) {
+    // The store keeps the server's entries and nothing else. A row whose id
+    // comes back takes the entry's values in place: deleting it and inserting
+    // a new row with the same unique id in one save would write the insert
+    // over the old record first and then delete that record.
+    QHash<qint64, CraftType *> rows;
     try {
         for (auto *row : m_context->fetch<CraftType>()) {
-            m_context->remove(row);
+            rows.insert(row->id(), row);
         }
     } catch (const StoreError &error) {
+        // Nothing known to delete; the inserts below replace rows with their id when saved.
         Log::tagged(logEmoji, logTag, QStringLiteral("Failed to clear local: ") + describe(error));
+    }
+    QSet<qint64> listed;
+    for (const auto &entry : entries) {
+        listed.insert(entry.id);
+        if (auto *row = rows.value(entry.id)) {
+            entry.applyTo(*row); // also a later entry with an id already listed
+        } else {
+            auto *inserted = entry.toCraftType();
+            m_context->insert(inserted);
+            rows.insert(entry.id, inserted);
+        }
+    }
+    for (auto *row : std::as_const(rows)) {
+        if (!listed.contains(row->id())) {
+            m_context->remove(row);
+        }
     }
 }
 

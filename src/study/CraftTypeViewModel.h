@@ -9,11 +9,13 @@
 #include <QString>
 
 class CraftTypeRepositoryProtocol;
+struct CraftTypeDTO;
 class StoreContainer;
 class StoreContext;
 
-// Keeps the local copy of the backend's craft catalogue: a load replaces every
-// catalogue row with the server's entries, saves, and publishes the active
+// Keeps the local copy of the backend's craft catalogue: a load makes the
+// catalogue rows exactly the server's entries (rows it no longer lists are
+// deleted, a later entry with a repeated id wins), saves, and publishes the active
 // types by name (case-insensitive, digits by value) with a load state.
 // Main thread only.
 class CraftTypeViewModel : public QObject {
@@ -50,7 +52,7 @@ Q_SIGNALS:
 private:
     void setState(CraftTypeViewState state, const QString &errorText = {});
     void setCraftTypes(QList<CraftType *> types);
-    void clearLocalCraftTypes();
+    void replaceLocalCraftTypes(const QList<CraftTypeDTO> &entries);
     void fetchLocalCraftTypes();
 
     CraftTypeRepositoryProtocol &m_repository;

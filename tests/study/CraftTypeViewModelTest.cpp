@@ -6,6 +6,9 @@
 #include "study/CraftTypeRepository.h"
 #include "study/CraftTypeViewModel.h"
 
+#include <QLocale>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -20,10 +23,6 @@ QByteArray catalogue(const QByteArray &entries) {
 // through the real repository from the local server.
 class CraftTypeCatalogue : public BackendFixture {
 protected:
-    CraftTypeCatalogue() {
-        container = StoreContainer::open(dir.filePath("Catalog/CraftTypes.store"), LibrarySchema::catalogueSchema());
-    }
-
     void route(int status, const QByteArray &body) {
         server.route("GET", "/api/v1/crafts/types", ScriptedResponse::json(status, body));
     }
@@ -55,12 +54,17 @@ protected:
     }
 
     QTemporaryDir dir;
-    QSharedPointer<StoreContainer> container;
+    QSharedPointer<StoreContainer> container =
+        StoreContainer::open(dir.filePath("Catalog/CraftTypes.store"), LibrarySchema::catalogueSchema());
     CraftTypeRepository repository{api};
     CraftTypeViewModel model{repository, container};
 };
 
 TEST_F(CraftTypeCatalogue, ALoadReplacesEveryRowAndPublishesTheActiveTypesByName) {
+    // Names sort as the user's language does (the C locale compares digits as text).
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previous); });
     seed(1, "Old quiz", true);
     seed(9, "Retired", false);
     route(200, catalogue(R"(
