@@ -8,10 +8,12 @@ CraftDetailsRepository::CraftDetailsRepository(APIService &apiService) : m_apiSe
 
 CraftDetailsRepository::CraftDetailsRepository() : CraftDetailsRepository(APIService::shared()) {}
 
-QCoro::Task<CraftDetailsDTO> CraftDetailsRepository::fetchCraftDetails(qint64 craftId, RequestContext context) {
+QCoro::Task<CraftDetailsDTO> CraftDetailsRepository::fetchCraftDetails(qint64 craftId,
+                                                                       RequestContext context) {
     const QString path = CraftRepository::craftPath(craftId);
     const Decoder<CraftDetailsResponse> decode = CraftDetailsResponse::decoder(&CraftDetailsDTO::fromJson);
-    auto fetching = m_apiService.request<CraftDetailsResponse>(path, "GET", std::nullopt, decode, std::move(context));
+    auto fetching =
+        m_apiService.request<CraftDetailsResponse>(path, "GET", std::nullopt, decode, std::move(context));
     const CraftDetailsResponse response = co_await std::move(fetching);
     if (!response.success || !response.data) {
         throw response.answerError();

@@ -12,10 +12,10 @@
 // backend's envelope keys with their own presence. "success" and "message"
 // are required; "status_code", "data" and "errors" may be absent or null.
 template <typename T> struct CraftResponse {
-    std::optional<qint64> statusCode; // "status_code"
-    bool success = false;             // "success"
-    QString message;                  // "message": not used by the client
-    std::optional<T> data;            // "data": the payload
+    std::optional<qint64> statusCode;  // "status_code"
+    bool success = false;              // "success"
+    QString message;                   // "message": not used by the client
+    std::optional<T> data;             // "data": the payload
     std::optional<QStringList> errors; // "errors": not used by the client
 
     static CraftResponse fromJson(const QJsonValue &value, const Decoder<T> &decodeData) {
@@ -47,8 +47,7 @@ template <typename T> struct CraftResponse {
         if (!errors) {
             return std::nullopt;
         }
-        return Json::list<QString>(*errors, QStringLiteral("errors"), [](const QJsonValue &text) {
-            return Json::as<QString>(text, QString());
-        });
+        return Json::list<QString>(*errors, QStringLiteral("errors"),
+                                   [](const QJsonValue &text) { return Json::as<QString>(text, QString()); });
     }
 };

@@ -10,11 +10,11 @@ class CraftType;
 // One entry of the backend's catalogue of craft types. Its icon key is camel
 // case ("iconUrl"), unlike the other craft records.
 struct CraftTypeDTO {
-    qint64 id = 0;                       // "id": sent back as "craft_type_id"
-    QString slug;                        // "slug": machine name ("translate"...)
-    QString name;                        // "name": display name
-    std::optional<QString> description;  // "description"
-    std::optional<QString> iconUrl;      // "iconUrl"
+    qint64 id = 0;                      // "id": sent back as "craft_type_id"
+    QString slug;                       // "slug": machine name ("translate"...)
+    QString name;                       // "name": display name
+    std::optional<QString> description; // "description"
+    std::optional<QString> iconUrl;     // "iconUrl"
 
     static CraftTypeDTO fromJson(const QJsonValue &value);
     QJsonObject toJson() const;

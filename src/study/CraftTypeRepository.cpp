@@ -6,8 +6,8 @@
 namespace {
 
 QList<CraftTypeDTO> decodeCatalogue(const QJsonValue &value) {
-    return Json::list<CraftTypeDTO>(Json::as<QJsonArray>(value, QStringLiteral("data")), QStringLiteral("data"),
-                                    &CraftTypeDTO::fromJson);
+    return Json::list<CraftTypeDTO>(Json::as<QJsonArray>(value, QStringLiteral("data")),
+                                    QStringLiteral("data"), &CraftTypeDTO::fromJson);
 }
 
 } // namespace
@@ -19,7 +19,8 @@ CraftTypeRepository::CraftTypeRepository() : CraftTypeRepository(APIService::sha
 QCoro::Task<QList<CraftTypeDTO>> CraftTypeRepository::fetchCraftTypes(RequestContext context) {
     const QString path = QStringLiteral("crafts/types");
     const Decoder<CraftTypesResponse> decode = CraftTypesResponse::decoder(&decodeCatalogue);
-    auto fetching = m_apiService.request<CraftTypesResponse>(path, "GET", std::nullopt, decode, std::move(context));
+    auto fetching =
+        m_apiService.request<CraftTypesResponse>(path, "GET", std::nullopt, decode, std::move(context));
     const CraftTypesResponse response = co_await std::move(fetching);
     if (!response.success || !response.data) {
         throw response.answerError();

@@ -37,9 +37,13 @@ QVariantMap FlashcardViewModel::currentCardData() const {
     return {{QStringLiteral("front"), card.front}, {QStringLiteral("back"), card.back}};
 }
 
-bool FlashcardViewModel::isLastCard() const { return m_position >= m_order.size() - 1; }
+bool FlashcardViewModel::isLastCard() const {
+    return m_position >= m_order.size() - 1;
+}
 
-qint64 FlashcardViewModel::cardsLeft() const { return std::max<qint64>(0, m_order.size() - m_position); }
+qint64 FlashcardViewModel::cardsLeft() const {
+    return std::max<qint64>(0, m_order.size() - m_position);
+}
 
 double FlashcardViewModel::progress() const {
     if (m_order.isEmpty()) {
@@ -48,9 +52,13 @@ double FlashcardViewModel::progress() const {
     return double(m_position) / double(m_order.size());
 }
 
-qint64 FlashcardViewModel::knownCount() const { return std::count(m_marks.cbegin(), m_marks.cend(), true); }
+qint64 FlashcardViewModel::knownCount() const {
+    return std::count(m_marks.cbegin(), m_marks.cend(), true);
+}
 
-qint64 FlashcardViewModel::reviewCount() const { return std::count(m_marks.cbegin(), m_marks.cend(), false); }
+qint64 FlashcardViewModel::reviewCount() const {
+    return std::count(m_marks.cbegin(), m_marks.cend(), false);
+}
 
 QList<qint64> FlashcardViewModel::reviewIndices() const {
     QList<qint64> indices; // QMap keeps its keys ascending

@@ -36,7 +36,8 @@ QVariantMap QuizViewModel::currentQuestionData() const {
     return {{QStringLiteral("question"), question->question},
             {QStringLiteral("options"), options},
             {QStringLiteral("correctOptionId"), question->correctOptionId},
-            {QStringLiteral("explanation"), question->explanation ? QVariant(*question->explanation) : QVariant()}};
+            {QStringLiteral("explanation"),
+             question->explanation ? QVariant(*question->explanation) : QVariant()}};
 }
 
 double QuizViewModel::progress() const {
@@ -54,7 +55,9 @@ std::optional<QString> QuizViewModel::selection(qint64 index) const {
     return *found;
 }
 
-bool QuizViewModel::isCurrentAnswered() const { return m_selections.contains(m_currentIndex); }
+bool QuizViewModel::isCurrentAnswered() const {
+    return m_selections.contains(m_currentIndex);
+}
 
 bool QuizViewModel::matchesCorrect(qint64 index, const QString &optionId) const {
     // Canonically equivalent spellings of one id are the same id.
@@ -98,11 +101,19 @@ QuizViewModel::QuizScoreTier QuizViewModel::tierForScore(int score) {
     return QuizScoreTier::Low;
 }
 
-QuizViewModel::QuizScoreTier QuizViewModel::tier() const { return tierForScore(scorePercent()); }
+QuizViewModel::QuizScoreTier QuizViewModel::tier() const {
+    return tierForScore(scorePercent());
+}
 
-QString QuizViewModel::title(QuizScoreTier tier) { return L10n::text(tierKey(tier, "title")); }
-QString QuizViewModel::subtitle(QuizScoreTier tier) { return L10n::text(tierKey(tier, "subtitle")); }
-QString QuizViewModel::message(QuizScoreTier tier) { return L10n::text(tierKey(tier, "message")); }
+QString QuizViewModel::title(QuizScoreTier tier) {
+    return L10n::text(tierKey(tier, "title"));
+}
+QString QuizViewModel::subtitle(QuizScoreTier tier) {
+    return L10n::text(tierKey(tier, "subtitle"));
+}
+QString QuizViewModel::message(QuizScoreTier tier) {
+    return L10n::text(tierKey(tier, "message"));
+}
 
 QString QuizViewModel::correctOutOfText() const {
     return L10n::quizCorrectOutOf(int(correctCount()), int(m_questions.size()));
@@ -128,7 +139,9 @@ QVariant QuizViewModel::selectionAt(qint64 index) const {
     return chosen ? QVariant(*chosen) : QVariant();
 }
 
-void QuizViewModel::enter(QuizPhase phase) { update(phase, 0, m_selections); }
+void QuizViewModel::enter(QuizPhase phase) {
+    update(phase, 0, m_selections);
+}
 
 void QuizViewModel::select(const QString &optionId) {
     if (m_phase == QuizPhase::Review) {
@@ -159,7 +172,9 @@ void QuizViewModel::jump(qint64 index) {
     }
 }
 
-void QuizViewModel::restart() { update(QuizPhase::Question, 0, {}); }
+void QuizViewModel::restart() {
+    update(QuizPhase::Question, 0, {});
+}
 
 void QuizViewModel::update(QuizPhase phase, qint64 currentIndex, QHash<qint64, QString> selections) {
     if (phase == m_phase && currentIndex == m_currentIndex && selections == m_selections) {

@@ -34,7 +34,9 @@ protected:
     CraftRepositories() { syncDefaults.set(stampKey, oldStamp); }
 
     QString stamp() const { return syncDefaults.string(stampKey).value_or(QString()); }
-    QString freshStamp() const { return QStringLiteral("2026-01-01T09:00:00.000Z"); } // the manual clock's time
+    QString freshStamp() const {
+        return QStringLiteral("2026-01-01T09:00:00.000Z");
+    } // the manual clock's time
 
     MemoryDefaults syncDefaults;
     CraftRepository crafts{api, syncDefaults, clock};
@@ -92,11 +94,13 @@ TEST_F(CraftRepositories, DeleteRefusesAnAnswerThatDoesNotDecode) {
 }
 
 TEST_F(CraftRepositories, IdsAreWrittenInDecimalWithoutChecks) {
-    const std::pair<qint64, QString> cases[] = {
-        {0, "/api/v1/crafts/0"}, {-7, "/api/v1/crafts/-7"}, {9007199254740993, "/api/v1/crafts/9007199254740993"}};
+    const std::pair<qint64, QString> cases[] = {{0, "/api/v1/crafts/0"},
+                                                {-7, "/api/v1/crafts/-7"},
+                                                {9007199254740993, "/api/v1/crafts/9007199254740993"}};
     for (const auto &[id, path] : cases) {
         server.route("GET", path,
-                     ScriptedResponse::json(200, R"({"success":true,"message":"","data":{"id":1,"note_id":2,"text":"t"}})"));
+                     ScriptedResponse::json(
+                         200, R"({"success":true,"message":"","data":{"id":1,"note_id":2,"text":"t"}})"));
         EXPECT_EQ(runSync(details.fetchCraftDetails(id)).text, QStringLiteral("t")) << path.toStdString();
         EXPECT_EQ(server.requests().last().path, path);
         EXPECT_EQ(server.requests().last().method, "GET");
@@ -110,10 +114,11 @@ TEST_F(CraftRepositories, DetailsAndCatalogueNeedSuccessAndTheirPayload) {
         std::optional<qint64> error;
     };
     const Case detailCases[] = {
-        {"craft", R"({"success":true,"message":"ok","data":{"id":1,"note_id":2,"text":"{\"cards\":[]}"}})", std::nullopt},
+        {"craft", R"({"success":true,"message":"ok","data":{"id":1,"note_id":2,"text":"{\"cards\":[]}"}})",
+         std::nullopt},
         {"no data", R"({"status_code":200,"success":true,"message":"ok"})", 200},
-        {"refused", R"({"status_code":403,"success":false,"message":"no","data":{"id":1,"note_id":2,"text":"x"}})",
-         403},
+        {"refused",
+         R"({"status_code":403,"success":false,"message":"no","data":{"id":1,"note_id":2,"text":"x"}})", 403},
         {"refused without status code", R"({"success":false,"message":"no"})", 0},
     };
     for (const auto &c : detailCases) {
@@ -134,7 +139,8 @@ TEST_F(CraftRepositories, DetailsAndCatalogueNeedSuccessAndTheirPayload) {
 }
 
 TEST_F(CraftRepositories, CatalogueComesBackInTheServersOrder) {
-    server.route("GET", "/api/v1/crafts/types", ScriptedResponse::json(200, R"({"success":true,"message":"ok","data":[
+    server.route("GET", "/api/v1/crafts/types",
+                 ScriptedResponse::json(200, R"({"success":true,"message":"ok","data":[
         {"id":9,"slug":"translate","name":"Translate"},{"id":2,"slug":"quiz","name":"Quiz"},{"id":5,"slug":"old","name":"Old"}]})"));
     const auto catalogue = runSync(types.fetchCraftTypes());
     ASSERT_EQ(catalogue.size(), 3);

@@ -130,9 +130,10 @@ TEST_F(CraftTypeCatalogue, AnEmptyCatalogueEmptiesTheStore) {
 }
 
 TEST_F(CraftTypeCatalogue, TwoLoadsInARowEndWithTheSecondAnswer) {
-    server.routeSequence("GET", "/api/v1/crafts/types",
-                         {ScriptedResponse::json(200, catalogue(R"({"id": 1, "slug": "quiz", "name": "Quiz"})")),
-                          ScriptedResponse::json(200, catalogue(R"({"id": 2, "slug": "cards", "name": "Cards"})"))});
+    server.routeSequence(
+        "GET", "/api/v1/crafts/types",
+        {ScriptedResponse::json(200, catalogue(R"({"id": 1, "slug": "quiz", "name": "Quiz"})")),
+         ScriptedResponse::json(200, catalogue(R"({"id": 2, "slug": "cards", "name": "Cards"})"))});
     runSync(model.loadCraftTypes());
     runSync(model.loadCraftTypes());
     EXPECT_EQ(server.requests().size(), 2);

@@ -42,11 +42,23 @@ void run(FlashcardViewModel &model, const QList<Step> &steps) {
     }
 }
 
-const auto known = [](FlashcardViewModel &m) { m.mark(true); };
-const auto missed = [](FlashcardViewModel &m) { m.mark(false); };
-const auto jumpTo = [](qint64 index) { return [index](FlashcardViewModel &m) { m.jump(index); }; };
-const auto restart = [](FlashcardViewModel &m) { m.restart(); };
-const auto restudyMissed = [](FlashcardViewModel &m) { m.restudyMissed(); };
+const auto known = [](FlashcardViewModel &m) {
+    m.mark(true);
+};
+const auto missed = [](FlashcardViewModel &m) {
+    m.mark(false);
+};
+const auto jumpTo = [](qint64 index) {
+    return [index](FlashcardViewModel &m) {
+        m.jump(index);
+    };
+};
+const auto restart = [](FlashcardViewModel &m) {
+    m.restart();
+};
+const auto restudyMissed = [](FlashcardViewModel &m) {
+    m.restudyMissed();
+};
 
 } // namespace
 
@@ -63,16 +75,19 @@ TEST(FlashcardSession, ANewModelWaitsAtTheIntroWithTheWholeDeck) {
 
 TEST(FlashcardSession, MarkingAPassThenReviewingTheMissedCards) {
     FlashcardViewModel model(deck(5), "Spanish");
-    run(model, {
-                   {"start", restart, {Phase::Study, {0, 1, 2, 3, 4}, 0, {}}},
-                   {"known", known, {Phase::Study, {0, 1, 2, 3, 4}, 1, {{0, true}}}},
-                   {"review", missed, {Phase::Study, {0, 1, 2, 3, 4}, 2, {{0, true}, {1, false}}}},
-                   {"known", known, {Phase::Study, {0, 1, 2, 3, 4}, 3, {{0, true}, {1, false}, {2, true}}}},
-                   {"review", missed,
-                    {Phase::Study, {0, 1, 2, 3, 4}, 4, {{0, true}, {1, false}, {2, true}, {3, false}}}},
-                   {"known on the last ends the pass", known,
-                    {Phase::Result, {0, 1, 2, 3, 4}, 4, {{0, true}, {1, false}, {2, true}, {3, false}, {4, true}}}},
-               });
+    run(model,
+        {
+            {"start", restart, {Phase::Study, {0, 1, 2, 3, 4}, 0, {}}},
+            {"known", known, {Phase::Study, {0, 1, 2, 3, 4}, 1, {{0, true}}}},
+            {"review", missed, {Phase::Study, {0, 1, 2, 3, 4}, 2, {{0, true}, {1, false}}}},
+            {"known", known, {Phase::Study, {0, 1, 2, 3, 4}, 3, {{0, true}, {1, false}, {2, true}}}},
+            {"review",
+             missed,
+             {Phase::Study, {0, 1, 2, 3, 4}, 4, {{0, true}, {1, false}, {2, true}, {3, false}}}},
+            {"known on the last ends the pass",
+             known,
+             {Phase::Result, {0, 1, 2, 3, 4}, 4, {{0, true}, {1, false}, {2, true}, {3, false}, {4, true}}}},
+        });
     EXPECT_EQ(model.knownCount(), 3);
     EXPECT_EQ(model.reviewCount(), 2);
     EXPECT_EQ(model.reviewIndices(), (QList<qint64>{1, 3}));
@@ -80,7 +95,8 @@ TEST(FlashcardSession, MarkingAPassThenReviewingTheMissedCards) {
                    {"review missed", restudyMissed, {Phase::Study, {1, 3}, 0, {}}},
                    {"known", known, {Phase::Study, {1, 3}, 1, {{1, true}}}},
                    {"known ends the review pass", known, {Phase::Result, {1, 3}, 1, {{1, true}, {3, true}}}},
-                   {"review missed after a perfect pass does nothing", restudyMissed,
+                   {"review missed after a perfect pass does nothing",
+                    restudyMissed,
                     {Phase::Result, {1, 3}, 1, {{1, true}, {3, true}}}},
                    {"restudy all returns to the whole deck", restart, {Phase::Study, {0, 1, 2, 3, 4}, 0, {}}},
                });
@@ -88,23 +104,31 @@ TEST(FlashcardSession, MarkingAPassThenReviewingTheMissedCards) {
 
 TEST(FlashcardSession, JumpingAroundRemarksAndSkipsCards) {
     FlashcardViewModel model(deck(5), "Spanish");
-    run(model, {
-                   {"start", restart, {Phase::Study, {0, 1, 2, 3, 4}, 0, {}}},
-                   {"jump to 3", jumpTo(3), {Phase::Study, {0, 1, 2, 3, 4}, 3, {}}},
-                   {"card 3 to review", missed, {Phase::Study, {0, 1, 2, 3, 4}, 4, {{3, false}}}},
-                   {"jump back to 1", jumpTo(1), {Phase::Study, {0, 1, 2, 3, 4}, 1, {{3, false}}}},
-                   {"card 1 to review", missed, {Phase::Study, {0, 1, 2, 3, 4}, 2, {{1, false}, {3, false}}}},
-                   {"jump outside does nothing", jumpTo(5), {Phase::Study, {0, 1, 2, 3, 4}, 2, {{1, false}, {3, false}}}},
-                   {"jump to -1 does nothing", jumpTo(-1),
-                    {Phase::Study, {0, 1, 2, 3, 4}, 2, {{1, false}, {3, false}}}},
-                   {"jump back to 3", jumpTo(3), {Phase::Study, {0, 1, 2, 3, 4}, 3, {{1, false}, {3, false}}}},
-                   {"card 3 now known; the pass goes on after it", known,
-                    {Phase::Study, {0, 1, 2, 3, 4}, 4, {{1, false}, {3, true}}}},
-                   {"jump back to 3 once more", jumpTo(3), {Phase::Study, {0, 1, 2, 3, 4}, 3, {{1, false}, {3, true}}}},
-                   {"remarked", missed, {Phase::Study, {0, 1, 2, 3, 4}, 4, {{1, false}, {3, false}}}},
-                   {"the last card ends the pass with cards 0 and 2 unmarked", known,
-                    {Phase::Result, {0, 1, 2, 3, 4}, 4, {{1, false}, {3, false}, {4, true}}}},
-               });
+    run(model,
+        {
+            {"start", restart, {Phase::Study, {0, 1, 2, 3, 4}, 0, {}}},
+            {"jump to 3", jumpTo(3), {Phase::Study, {0, 1, 2, 3, 4}, 3, {}}},
+            {"card 3 to review", missed, {Phase::Study, {0, 1, 2, 3, 4}, 4, {{3, false}}}},
+            {"jump back to 1", jumpTo(1), {Phase::Study, {0, 1, 2, 3, 4}, 1, {{3, false}}}},
+            {"card 1 to review", missed, {Phase::Study, {0, 1, 2, 3, 4}, 2, {{1, false}, {3, false}}}},
+            {"jump outside does nothing",
+             jumpTo(5),
+             {Phase::Study, {0, 1, 2, 3, 4}, 2, {{1, false}, {3, false}}}},
+            {"jump to -1 does nothing",
+             jumpTo(-1),
+             {Phase::Study, {0, 1, 2, 3, 4}, 2, {{1, false}, {3, false}}}},
+            {"jump back to 3", jumpTo(3), {Phase::Study, {0, 1, 2, 3, 4}, 3, {{1, false}, {3, false}}}},
+            {"card 3 now known; the pass goes on after it",
+             known,
+             {Phase::Study, {0, 1, 2, 3, 4}, 4, {{1, false}, {3, true}}}},
+            {"jump back to 3 once more",
+             jumpTo(3),
+             {Phase::Study, {0, 1, 2, 3, 4}, 3, {{1, false}, {3, true}}}},
+            {"remarked", missed, {Phase::Study, {0, 1, 2, 3, 4}, 4, {{1, false}, {3, false}}}},
+            {"the last card ends the pass with cards 0 and 2 unmarked",
+             known,
+             {Phase::Result, {0, 1, 2, 3, 4}, 4, {{1, false}, {3, false}, {4, true}}}},
+        });
     EXPECT_EQ(model.knownCount() + model.reviewCount(), 3) << "skipped cards count neither way";
     model.restudyMissed();
     EXPECT_EQ(model.order(), (QList<qint64>{1, 3})) << "ascending card order, not the order of marking";

@@ -1,11 +1,11 @@
-#include "app/services/L10n.h"
 #include "study/QuizViewModel.h"
+#include "app/services/L10n.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
@@ -45,9 +45,9 @@ TEST(QuizScoring, DividesFirstThenRoundsHalvesAwayFromZero) {
         Tier tier;
     };
     const Case cases[] = {
-        {23, 40, 57, Tier::Fair},  {46, 80, 57, Tier::Fair},    {29, 200, 14, Tier::Low},
-        {113, 200, 56, Tier::Fair}, {1, 8, 13, Tier::Low},      {7, 8, 88, Tier::High},
-        {2, 3, 67, Tier::Good},    {1, 3, 33, Tier::Low},       {0, 5, 0, Tier::Low},
+        {23, 40, 57, Tier::Fair},   {46, 80, 57, Tier::Fair}, {29, 200, 14, Tier::Low},
+        {113, 200, 56, Tier::Fair}, {1, 8, 13, Tier::Low},    {7, 8, 88, Tier::High},
+        {2, 3, 67, Tier::Good},     {1, 3, 33, Tier::Low},    {0, 5, 0, Tier::Low},
         {5, 5, 100, Tier::Perfect}, {0, 0, 0, Tier::Low},
     };
     for (const auto &c : cases) {
@@ -100,29 +100,57 @@ TEST(QuizSession, OperationsFollowTheStateTable) {
         qint64 index;
         QHash<qint64, QString> selections;
     };
-    const auto select = [](const char *id) { return [id](QuizViewModel &m) { m.select(id); }; };
+    const auto select = [](const char *id) {
+        return [id](QuizViewModel &m) {
+            m.select(id);
+        };
+    };
     const Step steps[] = {
         {"start", [](QuizViewModel &m) { m.enter(Phase::Question); }, Phase::Question, 0, {}},
-        {"previous on the first does nothing", [](QuizViewModel &m) { m.previous(); }, Phase::Question, 0, {}},
+        {"previous on the first does nothing",
+         [](QuizViewModel &m) { m.previous(); },
+         Phase::Question,
+         0,
+         {}},
         {"choose a", select("a"), Phase::Question, 0, {{0, "a"}}},
         {"choose b instead", select("b"), Phase::Question, 0, {{0, "b"}}},
         {"next", [](QuizViewModel &m) { m.next(); }, Phase::Question, 1, {{0, "b"}}},
-        {"jump past the end does nothing", [](QuizViewModel &m) { m.jump(3); }, Phase::Question, 1, {{0, "b"}}},
+        {"jump past the end does nothing",
+         [](QuizViewModel &m) { m.jump(3); },
+         Phase::Question,
+         1,
+         {{0, "b"}}},
         {"jump to -1 does nothing", [](QuizViewModel &m) { m.jump(-1); }, Phase::Question, 1, {{0, "b"}}},
         {"jump to the last", [](QuizViewModel &m) { m.jump(2); }, Phase::Question, 2, {{0, "b"}}},
         {"choose a on the last", select("a"), Phase::Question, 2, {{0, "b"}, {2, "a"}}},
-        {"next on the last shows the result", [](QuizViewModel &m) { m.next(); }, Phase::Result, 2,
+        {"next on the last shows the result",
+         [](QuizViewModel &m) { m.next(); },
+         Phase::Result,
+         2,
          {{0, "b"}, {2, "a"}}},
-        {"review starts at the first, answers kept", [](QuizViewModel &m) { m.enter(Phase::Review); },
-         Phase::Review, 0, {{0, "b"}, {2, "a"}}},
+        {"review starts at the first, answers kept",
+         [](QuizViewModel &m) { m.enter(Phase::Review); },
+         Phase::Review,
+         0,
+         {{0, "b"}, {2, "a"}}},
         {"choosing in review changes nothing", select("a"), Phase::Review, 0, {{0, "b"}, {2, "a"}}},
         {"review next", [](QuizViewModel &m) { m.next(); }, Phase::Review, 1, {{0, "b"}, {2, "a"}}},
         {"review previous", [](QuizViewModel &m) { m.previous(); }, Phase::Review, 0, {{0, "b"}, {2, "a"}}},
-        {"review jump to the last", [](QuizViewModel &m) { m.jump(2); }, Phase::Review, 2, {{0, "b"}, {2, "a"}}},
-        {"review next on the last shows the result", [](QuizViewModel &m) { m.next(); }, Phase::Result, 2,
+        {"review jump to the last",
+         [](QuizViewModel &m) { m.jump(2); },
+         Phase::Review,
+         2,
          {{0, "b"}, {2, "a"}}},
-        {"try again clears and shows the first question", [](QuizViewModel &m) { m.restart(); },
-         Phase::Question, 0, {}},
+        {"review next on the last shows the result",
+         [](QuizViewModel &m) { m.next(); },
+         Phase::Result,
+         2,
+         {{0, "b"}, {2, "a"}}},
+        {"try again clears and shows the first question",
+         [](QuizViewModel &m) { m.restart(); },
+         Phase::Question,
+         0,
+         {}},
         {"next without an answer moves on", [](QuizViewModel &m) { m.next(); }, Phase::Question, 1, {}},
     };
     QuizViewModel model(questions(3), "Biology");
@@ -182,7 +210,8 @@ TEST(QuizSession, TierAndResultTextsComeFromTheTables) {
     const auto model = answered(23, 40);
     EXPECT_EQ(model->correctOutOfText(), QStringLiteral("23 of 40 right"));
     EXPECT_EQ(model->tierTitle(), QStringLiteral("Getting there"));
-    EXPECT_EQ(model->tierSubtitle(), QStringLiteral("quiz.tier.fair.subtitle")) << "no default: the key shows";
+    EXPECT_EQ(model->tierSubtitle(), QStringLiteral("quiz.tier.fair.subtitle"))
+        << "no default: the key shows";
     EXPECT_EQ(QuizViewModel::message(Tier::Perfect), QStringLiteral("quiz.tier.perfect.message"));
     L10n::useTableDirectory(QString());
 }

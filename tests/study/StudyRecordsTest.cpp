@@ -17,8 +17,8 @@
 namespace {
 
 QList<CraftTypeDTO> decodeCatalogue(const QJsonValue &value) {
-    return Json::list<CraftTypeDTO>(Json::as<QJsonArray>(value, QStringLiteral("data")), QStringLiteral("data"),
-                                    &CraftTypeDTO::fromJson);
+    return Json::list<CraftTypeDTO>(Json::as<QJsonArray>(value, QStringLiteral("data")),
+                                    QStringLiteral("data"), &CraftTypeDTO::fromJson);
 }
 
 // Decodes `json` as one of the answer records; false when the record refuses it.
@@ -27,7 +27,9 @@ using Decode = std::function<void(const QJsonValue &)>;
 const Decode generateAnswer = [](const QJsonValue &value) {
     GenerateCraftResponse::fromJson(value, &GeneratedCraftDTO::fromJson);
 };
-const Decode deleteAnswer = [](const QJsonValue &value) { DeleteCraftResponse::fromJson(value); };
+const Decode deleteAnswer = [](const QJsonValue &value) {
+    DeleteCraftResponse::fromJson(value);
+};
 const Decode catalogueAnswer = [](const QJsonValue &value) {
     CraftTypesResponse::fromJson(value, &decodeCatalogue);
 };
@@ -57,10 +59,12 @@ TEST(CraftAnswerDecoding, RequiredKeysAndTypesDecideWhetherAnAnswerDecodes) {
         {"generate with payload", &generateAnswer,
          R"({"status_code":200,"success":true,"message":"ok","data":{"status":"QUEUED","message":"On its way"}})",
          true},
-        {"generate with null data and no status code", &generateAnswer, R"({"success":true,"message":"ok","data":null})",
-         true},
-        {"generate without message", &generateAnswer, R"({"status_code":200,"success":true,"data":{}})", false},
-        {"generate with errors not texts", &generateAnswer, R"({"success":false,"message":"x","errors":[1]})", false},
+        {"generate with null data and no status code", &generateAnswer,
+         R"({"success":true,"message":"ok","data":null})", true},
+        {"generate without message", &generateAnswer, R"({"status_code":200,"success":true,"data":{}})",
+         false},
+        {"generate with errors not texts", &generateAnswer, R"({"success":false,"message":"x","errors":[1]})",
+         false},
         {"delete without message", &deleteAnswer, R"({"status_code":200,"success":true})", true},
         {"delete without success", &deleteAnswer, R"({"status_code":200,"message":"gone"})", false},
         {"catalogue without message", &catalogueAnswer, R"({"success":true,"data":[]})", false},
@@ -72,14 +76,15 @@ TEST(CraftAnswerDecoding, RequiredKeysAndTypesDecideWhetherAnAnswerDecodes) {
         {"details without status code", &detailsAnswer,
          R"({"success":true,"message":"ok","data":{"id":5,"note_id":9,"text":"{}"}})", true},
         {"details with success as text", &detailsAnswer,
-         R"({"status_code":200,"success":"true","message":"ok","data":{"id":5,"note_id":9,"text":"{}"}})", false},
-        {"details without message", &detailsAnswer, R"({"success":true,"data":{"id":5,"note_id":9,"text":"{}"}})",
+         R"({"status_code":200,"success":"true","message":"ok","data":{"id":5,"note_id":9,"text":"{}"}})",
          false},
+        {"details without message", &detailsAnswer,
+         R"({"success":true,"data":{"id":5,"note_id":9,"text":"{}"}})", false},
         {"details type summary without name", &detailsAnswer,
          R"({"success":true,"message":"ok","data":{"id":5,"note_id":9,"text":"","craft_type_details":{"slug":"quiz"}}})",
          false},
-        {"details without text", &detailsAnswer, R"({"success":true,"message":"ok","data":{"id":5,"note_id":9}})",
-         false},
+        {"details without text", &detailsAnswer,
+         R"({"success":true,"message":"ok","data":{"id":5,"note_id":9}})", false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(decodes(*c.decode, c.json), c.decodes) << c.name;
@@ -99,8 +104,8 @@ TEST(CraftAnswerDecoding, OptionalFieldsComeBackAbsentAndCatalogueKeepsServerOrd
     ASSERT_TRUE(catalogue.data);
     ASSERT_EQ(catalogue.data->size(), 2);
     EXPECT_EQ(catalogue.data->at(0), (CraftTypeDTO{7, "quiz", "Quiz", std::nullopt, std::nullopt}));
-    EXPECT_EQ(catalogue.data->at(1),
-              (CraftTypeDTO{3, "flashcards", "Flashcards", QStringLiteral("Cards"), QStringLiteral("https://x/f.png")}));
+    EXPECT_EQ(catalogue.data->at(1), (CraftTypeDTO{3, "flashcards", "Flashcards", QStringLiteral("Cards"),
+                                                   QStringLiteral("https://x/f.png")}));
 
     const auto details = CraftDetailsResponse::fromJson(
         Json::parseValue(
@@ -121,9 +126,12 @@ TEST(CraftRequestEncoding, InputSchemaAppearsOnlyForTheTranslationType) {
         {"quiz", R"({"craft_type_id":4,"note_id":12})"},
         {"flashcards", R"({"craft_type_id":4,"note_id":12})"},
         {"translation", R"({"craft_type_id":4,"note_id":12})"},
-        {"translate", R"({"craft_type_id":4,"input_schema":[{"input_key":"targetLanguage","input_value":"Spanish"}],"note_id":12})"},
-        {"Translate", R"({"craft_type_id":4,"input_schema":[{"input_key":"targetLanguage","input_value":"Spanish"}],"note_id":12})"},
-        {"TRANSLATE", R"({"craft_type_id":4,"input_schema":[{"input_key":"targetLanguage","input_value":"Spanish"}],"note_id":12})"},
+        {"translate",
+         R"({"craft_type_id":4,"input_schema":[{"input_key":"targetLanguage","input_value":"Spanish"}],"note_id":12})"},
+        {"Translate",
+         R"({"craft_type_id":4,"input_schema":[{"input_key":"targetLanguage","input_value":"Spanish"}],"note_id":12})"},
+        {"TRANSLATE",
+         R"({"craft_type_id":4,"input_schema":[{"input_key":"targetLanguage","input_value":"Spanish"}],"note_id":12})"},
     };
     for (const auto &c : cases) {
         const GenerateCraftRequest request{12, 4, CraftInputSchema::inputsForType(c.slug, "Spanish")};
@@ -135,7 +143,8 @@ TEST(CraftRequestEncoding, InputSchemaAppearsOnlyForTheTranslationType) {
 TEST(CraftTypeConversion, EveryEntryBecomesAnActiveRowWithItsValues) {
     const CraftTypeDTO entries[] = {
         {1, "quiz", "Quiz", std::nullopt, std::nullopt},
-        {-2, "translate", "Translate", QStringLiteral("Into another language"), QStringLiteral("https://x/t.png")},
+        {-2, "translate", "Translate", QStringLiteral("Into another language"),
+         QStringLiteral("https://x/t.png")},
     };
     for (const auto &entry : entries) {
         std::unique_ptr<CraftType> row(entry.toCraftType());
@@ -151,7 +160,8 @@ TEST(CraftTypeConversion, EveryEntryBecomesAnActiveRowWithItsValues) {
 TEST(StudyContentParsing, QuizAndFlashcardTextsDecodeOnlyAsTheirOwnFormat) {
     const QString quiz =
         R"({"title":"Week 1","difficulty":"easy","questions":[{"question":"2+2?","options":[{"id":"a","text":"4"},{"id":"b","text":"5"}],"correctOptionId":"a","explanation":"Sum"},{"question":"Sky?","options":[{"id":"x","text":"Blue"}],"correctOptionId":"zz"}]})";
-    const QString cards = R"({"deck":"d","cards":[{"front":"Cat","back":"Gato"},{"front":"Dog","back":"Perro"}]})";
+    const QString cards =
+        R"({"deck":"d","cards":[{"front":"Cat","back":"Gato"},{"front":"Dog","back":"Perro"}]})";
     struct Case {
         const char *name;
         QString text;
@@ -167,11 +177,11 @@ TEST(StudyContentParsing, QuizAndFlashcardTextsDecodeOnlyAsTheirOwnFormat) {
         {"empty cards", R"({"cards":[]})", -1, -1},
         {"question without correctOptionId",
          R"({"questions":[{"question":"Q","options":[{"id":"a","text":"A"}],"explanation":"E"}]})", -1, -1},
-        {"option id as number", R"({"questions":[{"question":"Q","options":[{"id":1,"text":"A"}],"correctOptionId":"1"}]})",
-         -1, -1},
+        {"option id as number",
+         R"({"questions":[{"question":"Q","options":[{"id":1,"text":"A"}],"correctOptionId":"1"}]})", -1, -1},
         {"card without back", R"({"cards":[{"front":"A","back":"B"},{"front":"C"}]})", -1, -1},
-        {"null explanation", R"({"questions":[{"question":"Q","options":[],"correctOptionId":"a","explanation":null}]})",
-         1, -1},
+        {"null explanation",
+         R"({"questions":[{"question":"Q","options":[],"correctOptionId":"a","explanation":null}]})", 1, -1},
         {"top-level array", R"([{"cards":[{"front":"A","back":"B"}]}])", -1, -1},
         {"not JSON", "Here is your quiz!", -1, -1},
         {"empty text", "", -1, -1},
