@@ -1,26 +1,26 @@
 #include "MacDictationFocusSnapshot.h"
 
-#include "dictation/DictationText.h"
+#include "app/services/L10n.h"
 
 std::optional<QString>
 MacDictationFocusSnapshot::changeReason(const MacDictationFocusSnapshot &current) const {
     if (current.pid != pid) {
-        return DictationText::localized("mac.dictation.destination.appChanged", "The active app changed.");
+        return L10n::text(QStringLiteral("mac.dictation.destination.appChanged"), QStringLiteral("The active app changed."));
     }
     if (secure || current.secure) {
-        return DictationText::localized("mac.dictation.destination.fieldProtected",
+        return L10n::text("mac.dictation.destination.fieldProtected",
                                         "The focused field is protected.");
     }
     if (window && current.window && *window != *current.window) {
-        return DictationText::localized("mac.dictation.destination.windowChanged",
+        return L10n::text("mac.dictation.destination.windowChanged",
                                         "The active window changed.");
     }
     if (element && current.element && *element != *current.element) {
-        return DictationText::localized("mac.dictation.destination.fieldChanged",
+        return L10n::text("mac.dictation.destination.fieldChanged",
                                         "The focused field changed.");
     }
     if (selection && current.selection && *selection != *current.selection) {
-        return DictationText::localized("mac.dictation.destination.selectionChanged",
+        return L10n::text("mac.dictation.destination.selectionChanged",
                                         "The cursor or selection changed.");
     }
     return std::nullopt;

@@ -1,6 +1,6 @@
 #include "MacDictationInsertion.h"
 
-#include "dictation/DictationText.h"
+#include "app/services/L10n.h"
 #include "platform/async/Clock.h"
 #include "platform/desktop/AccessibilityReader.h"
 #include "platform/desktop/SessionLockState.h"
@@ -43,7 +43,7 @@ std::optional<MacDictationDestination> MacDictationInsertion::destination() {
 }
 
 void MacDictationInsertion::invalidateForInput() {
-    m_invalidReason = DictationText::localized("mac.dictation.destination.inputChanged",
+    m_invalidReason = L10n::text("mac.dictation.destination.inputChanged",
                                                "Keyboard or mouse input changed the destination.");
 }
 
@@ -53,7 +53,7 @@ void MacDictationInsertion::noteAppActivation() {
     }
     const std::optional<MacDictationFocusSnapshot> current = readFocus();
     if (current && current->pid != m_target->pid) {
-        m_invalidReason = DictationText::localized("mac.dictation.destination.appChangedDuringDictation",
+        m_invalidReason = L10n::text("mac.dictation.destination.appChangedDuringDictation",
                                                    "The active app changed during dictation.");
     }
 }
@@ -63,7 +63,7 @@ std::optional<QString> MacDictationInsertion::validate() {
         return m_invalidReason;
     }
     if (secureInput()) {
-        return DictationText::localized("mac.dictation.destination.secureInput",
+        return L10n::text("mac.dictation.destination.secureInput",
                                         "Secure keyboard input is active.");
     }
     if (m_target) {
@@ -71,14 +71,14 @@ std::optional<QString> MacDictationInsertion::validate() {
             return m_target->changeReason(*current);
         }
     }
-    return DictationText::localized("mac.dictation.destination.unavailable",
+    return L10n::text("mac.dictation.destination.unavailable",
                                     "No destination app is available.");
 }
 
 MacDictationPasteTransport::Check MacDictationInsertion::validator() {
     return [self = QPointer(this)]() -> std::optional<QString> {
         if (!self) {
-            return DictationText::localized("mac.dictation.destination.ended", "Dictation ended.");
+            return L10n::text(QStringLiteral("mac.dictation.destination.ended"), QStringLiteral("Dictation ended."));
         }
         return self->validate();
     };

@@ -1,6 +1,6 @@
 #include "MacDictationPasteTransport.h"
 
-#include "dictation/DictationText.h"
+#include "app/services/L10n.h"
 #include "dictation/MacDictationClipboard.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
@@ -25,12 +25,12 @@ const QStringList &terminalClasses() {
 }
 
 QString copiedReason(const QString &reason) {
-    return DictationText::localized("mac.dictation.paste.copiedReason", "Copied. %@")
+    return L10n::text(QStringLiteral("mac.dictation.paste.copiedReason"), QStringLiteral("Copied. %@"))
         .replace(QLatin1String("%@"), reason);
 }
 
 QString cancelledClipboard() {
-    return DictationText::localized("mac.dictation.paste.cancelledClipboard",
+    return L10n::text("mac.dictation.paste.cancelledClipboard",
                                     "Paste cancelled. Your text is on the clipboard.");
 }
 
@@ -86,11 +86,11 @@ QCoro::Task<std::optional<QString>> MacDictationPasteTransport::paste(QString te
                                                                       Check check, CancelToken cancel,
                                                                       Chord chord) {
     if (cancel.isCancelled()) {
-        co_return DictationText::localized("mac.dictation.paste.cancelled",
+        co_return L10n::text("mac.dictation.paste.cancelled",
                                            "Cancelled. Text is available in history.");
     }
     if (!writeClipboard(text)) {
-        co_return DictationText::localized("mac.dictation.paste.clipboardFailed",
+        co_return L10n::text("mac.dictation.paste.clipboardFailed",
                                            "Couldn’t write to the clipboard. Try Copy again.");
     }
     std::optional<QString> message = co_await postPasteShortcut(pid, std::move(check), cancel, chord);
@@ -107,19 +107,19 @@ QCoro::Task<std::optional<QString>> MacDictationPasteTransport::postPasteShortcu
                                                                                   CancelToken cancel,
                                                                                   Chord chord) {
     if (!hasAccess()) {
-        co_return DictationText::localized(
+        co_return L10n::text(
             "mac.dictation.paste.accessibilityRequired",
             "Copied. Allow Corvane in Accessibility settings to enable auto-paste.");
     }
     if (!pid) {
-        co_return DictationText::localized("mac.dictation.paste.noDestination",
+        co_return L10n::text("mac.dictation.paste.noDestination",
                                            "Copied. No destination app was captured.");
     }
     if (auto reason = check()) {
         co_return copiedReason(*reason);
     }
     if (!prepare()) {
-        co_return DictationText::localized("mac.dictation.paste.prepareFailed",
+        co_return L10n::text("mac.dictation.paste.prepareFailed",
                                            "Couldn’t prepare the paste shortcut. Use Copy.");
     }
 
@@ -130,7 +130,7 @@ QCoro::Task<std::optional<QString>> MacDictationPasteTransport::postPasteShortcu
         paused = false;
     }
     if (!paused) {
-        co_return DictationText::localized("mac.dictation.paste.cancelledHistory",
+        co_return L10n::text("mac.dictation.paste.cancelledHistory",
                                            "Paste cancelled. Your text is available in history.");
     }
     if (cancel.isCancelled()) {

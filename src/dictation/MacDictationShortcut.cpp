@@ -1,6 +1,6 @@
 #include "MacDictationShortcut.h"
 
-#include "dictation/DictationText.h"
+#include "app/services/L10n.h"
 #include "platform/desktop/GlobalInputMonitor.h"
 
 namespace {
@@ -27,8 +27,8 @@ std::optional<MacDictationShortcut::Key> MacDictationShortcut::keyFromRawValue(c
 }
 
 QString MacDictationShortcut::title(Key key) {
-    return key == Key::Fn ? DictationText::localized("mac.dictation.shortcut.fnGlobe", "Right Ctrl")
-                          : DictationText::localized("mac.dictation.shortcut.rightOption", "Right Alt");
+    return key == Key::Fn ? L10n::text(QStringLiteral("mac.dictation.shortcut.fnGlobe"), QStringLiteral("Right Ctrl"))
+                          : L10n::text(QStringLiteral("mac.dictation.shortcut.rightOption"), QStringLiteral("Right Alt"));
 }
 
 MacDictationShortcut::MacDictationShortcut(GlobalInputMonitor &monitor) : m_monitor(monitor) {
