@@ -4,6 +4,8 @@
 #include "platform/async/Clock.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/json/Rfc3339.h"
+#include "study/GenerateCraftRequest.h"
+#include "study/GenerateCraftResponse.h"
 
 namespace {
 
@@ -19,6 +21,25 @@ CraftRepository::CraftRepository()
 
 QString CraftRepository::craftPath(qint64 craftId) {
     return QStringLiteral("crafts/") + QString::number(craftId);
+}
+
+QCoro::Task<std::optional<GeneratedCraftDTO>>
+CraftRepository::generateCraft(qint64 noteId, qint64 craftTypeId,
+                               std::optional<QList<CraftInputSchema>> inputs, RequestContext context) {
+    const QString path = QStringLiteral("crafts/generate");
+    const GenerateCraftRequest body{noteId, craftTypeId, std::move(inputs)};
+    const Decoder<GenerateCraftResponse> decode =
+        GenerateCraftResponse::decoder(&GeneratedCraftDTO::fromJson);
+    auto sending = m_apiService.send<GenerateCraftResponse>(path, "POST", body, decode, std::move(context));
+    const GenerateCraftResponse response = co_await std::move(sending);
+    if (!response.success) {
+        throw response.answerError();
+    }
+    stampSync();
+    // Accepted without a note about it is still accepted: failing here would
+    // invite the user to ask for the same craft again.
+    std::optional<GeneratedCraftDTO> generated = response.data;
+    co_return generated;
 }
 
 QCoro::Task<DeleteCraftResponse> CraftRepository::deleteCraft(qint64 craftId, RequestContext context) {

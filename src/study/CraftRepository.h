@@ -17,6 +17,9 @@ public:
     // Over the shared client, the standard defaults and the system clock.
     CraftRepository();
 
+    QCoro::Task<std::optional<GeneratedCraftDTO>> generateCraft(qint64 noteId, qint64 craftTypeId,
+                                                                std::optional<QList<CraftInputSchema>> inputs,
+                                                                RequestContext context = {}) override;
     QCoro::Task<DeleteCraftResponse> deleteCraft(qint64 craftId, RequestContext context = {}) override;
 
     // "crafts/" followed by the id in decimal (a negative id keeps its sign).

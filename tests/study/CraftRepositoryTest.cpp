@@ -148,3 +148,67 @@ TEST_F(CraftRepositories, CatalogueComesBackInTheServersOrder) {
     EXPECT_EQ(catalogue[1].id, 2);
     EXPECT_EQ(catalogue[2].id, 5);
 }
+
+TEST_F(CraftRepositories, GeneratePostsTheRequestAndAnAcceptedAnswerStampsEvenWithoutPayload) {
+    struct Case {
+        const char *name;
+        std::optional<QList<CraftInputSchema>> inputs;
+        QByteArray answer;
+        std::optional<qint64> error;
+        bool stamped;
+        std::optional<GeneratedCraftDTO> result;
+        QByteArray body;
+    };
+    const auto translate = CraftInputSchema::inputsForType("Translate", "Spanish");
+    const Case cases[] = {
+        {"accepted with a note", std::nullopt,
+         R"({"status_code":200,"success":true,"message":"ok","data":{"status":"QUEUED","message":"On its way"}})",
+         std::nullopt, true, GeneratedCraftDTO{QStringLiteral("QUEUED"), QStringLiteral("On its way")},
+         R"({"craft_type_id":4,"note_id":12})"},
+        {"accepted without payload", std::nullopt, R"({"success":true,"message":"ok","data":null})",
+         std::nullopt, true, std::nullopt, R"({"craft_type_id":4,"note_id":12})"},
+        {"translation accepted", translate, R"({"success":true,"message":"ok","data":{}})", std::nullopt,
+         true, GeneratedCraftDTO{},
+         R"({"craft_type_id":4,"input_schema":[{"input_key":"targetLanguage","input_value":"Spanish"}],"note_id":12})"},
+        {"refused", std::nullopt, R"({"status_code":429,"success":false,"message":"limit","data":{}})", 429,
+         false, std::nullopt, R"({"craft_type_id":4,"note_id":12})"},
+        {"refused without status code", std::nullopt, R"({"success":false,"message":"no"})", 0, false,
+         std::nullopt, R"({"craft_type_id":4,"note_id":12})"},
+    };
+    for (const auto &c : cases) {
+        syncDefaults.set(stampKey, oldStamp);
+        server.clearRequests();
+        server.route("POST", "/api/v1/crafts/generate", ScriptedResponse::json(200, c.answer));
+        std::optional<GeneratedCraftDTO> result;
+        const auto error =
+            responseErrorStatus([&] { result = runSync(crafts.generateCraft(12, 4, c.inputs)); });
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(stamp(), c.stamped ? freshStamp() : oldStamp) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+        ASSERT_EQ(server.requests().size(), 1) << c.name;
+        const auto &request = server.requests().first();
+        EXPECT_EQ(request.method, "POST") << c.name;
+        EXPECT_EQ(request.body, c.body) << c.name;
+        EXPECT_EQ(request.header("content-type"), "application/json") << c.name;
+    }
+}
+
+TEST_F(CraftRepositories, GeneratePassesTransportAndStatusErrorsOnWithoutStamping) {
+    server.route("POST", "/api/v1/crafts/generate", ScriptedResponse::json(422, R"({"message":"bad note"})"));
+    try {
+        runSync(crafts.generateCraft(12, 4, std::nullopt));
+        FAIL() << "no error";
+    } catch (const APIError &error) {
+        EXPECT_EQ(error.kind(), APIError::Kind::responseError);
+        EXPECT_EQ(error.statusCode(), 422);
+        EXPECT_EQ(error.data(), QByteArray(R"({"message":"bad note"})")) << "the client's error, unchanged";
+    }
+    server.route("POST", "/api/v1/crafts/generate", ScriptedResponse::json(200, R"({"success":true})"));
+    try {
+        runSync(crafts.generateCraft(12, 4, std::nullopt));
+        FAIL() << "decoded an answer without message";
+    } catch (const APIError &error) {
+        EXPECT_EQ(error.kind(), APIError::Kind::decodingError);
+    }
+    EXPECT_EQ(stamp(), oldStamp);
+}
