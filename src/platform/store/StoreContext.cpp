@@ -544,6 +544,33 @@ void StoreContext::writeUpdate(StoreObject *object, const StoreObject::Snapshot 
 }
 
 void StoreContext::writePending(Keys &keys) {
+    // A record deleted and a new one with the same unique value in one save: the
+    // old row goes first. Otherwise the insert's conflict update would land on
+    // the old row, which the delete below would then remove with the new values.
+    QList<StoreObject *> deletedLate;
+    for (auto *gone : m_deleted) {
+        const bool replaced = std::any_of(m_inserted.begin(), m_inserted.end(), [gone](StoreObject *added) {
+            if (&added->entity() != &gone->entity()) {
+                return false;
+            }
+            const auto &attributes = gone->entity().attributes();
+            for (int i = 0; i < attributes.size(); ++i) {
+                if ((attributes[i].flags & Store::Unique) && !gone->m_values[i].isNull() &&
+                    gone->m_values[i] == added->m_values[i]) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (replaced) {
+            m_container->execute(
+                QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(gone->entity().name())),
+                {gone->m_pk}, StoreError::Kind::Save);
+        } else {
+            deletedLate.append(gone);
+        }
+    }
+
     // Inserts, parents before the children that point at them.
     QList<StoreObject *> remaining = m_inserted;
     while (!remaining.isEmpty()) {
@@ -574,7 +601,7 @@ void StoreContext::writePending(Keys &keys) {
             writeUpdate(object, it.value(), keys);
         }
     }
-    for (auto *object : m_deleted) {
+    for (auto *object : deletedLate) {
         m_container->execute(
             QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(object->entity().name())),
             {object->m_pk}, StoreError::Kind::Save);

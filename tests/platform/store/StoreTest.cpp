@@ -414,6 +414,23 @@ TEST_F(StoreTest, DuplicateUniqueInsertUpdatesTheRecordAndKeepsChildren) {
     EXPECT_TRUE(twin->isSameRecord(note));
 }
 
+TEST_F(StoreTest, DeleteAndReinsertOfTheSameUniqueValueInOneSaveKeepsTheNewRecord) {
+    auto *old = newNote(QStringLiteral("Old"));
+    m_context.insert(old);
+    m_context.save();
+
+    auto *replacement = newNote(QStringLiteral("Replacement"));
+    replacement->setId(old->id());
+    auto *other = newNote(QStringLiteral("Other"));
+    m_context.remove(old);
+    m_context.insert(replacement);
+    m_context.insert(other);
+    m_context.save();
+
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestNote")), 2);
+    EXPECT_EQ(rawCount(QStringLiteral("SELECT COUNT(*) FROM TestNote WHERE title = 'Replacement'")), 1);
+}
+
 // ---- fetching ------------------------------------------------------------------
 
 TEST_F(StoreTest, ContainsFoldsCaseAndAccentsAndTakesWildcardsLiterally) {
