@@ -17,6 +17,7 @@
 #include "library/wire/UnpublishRequest.h"
 #include "library/wire/UpdateNoteRequest.h"
 #include "library/wire/UpdateTaskRequest.h"
+#include "platform/core/Log.h"
 
 #include <QJsonDocument>
 #include <functional>
@@ -75,93 +76,89 @@ TEST(WireRecords, AnswersThatFailAsAWhole) {
     struct Case {
         const char *name;
         std::function<void()> decode;
+        QString failingMember; // as the decoding error names it
     };
     const QList<Case> cases = {
-        {"note without text",
-         [] {
-             decodeEnvelope<NoteDTO>(envelope(R"({"id":7,"title":"Standup"})"));
-         }},
+        {"note without text", [] { decodeEnvelope<NoteDTO>(envelope(R"({"id":7,"title":"Standup"})")); },
+         QStringLiteral("text: missing")},
         {"note with a text tag id",
-         [] {
-             decodeEnvelope<NoteDTO>(envelope(R"({"id":7,"title":"T","text":"x","tagId":"5"})"));
-         }},
+         [] { decodeEnvelope<NoteDTO>(envelope(R"({"id":7,"title":"T","text":"x","tagId":"5"})")); },
+         QStringLiteral("tagId: expected")},
         {"note id not whole",
-         [] {
-             decodeEnvelope<NoteDTO>(envelope(R"({"id":7.5,"title":"T","text":"x"})"));
-         }},
-        {"deleted note data without note_id",
-         [] {
-             decodeEnvelope<DeleteNoteResponseData>(envelope("{}"));
-         }},
+         [] { decodeEnvelope<NoteDTO>(envelope(R"({"id":7.5,"title":"T","text":"x"})")); },
+         QStringLiteral("id: expected an integer")},
+        {"deleted note data without note_id", [] { decodeEnvelope<DeleteNoteResponseData>(envelope("{}")); },
+         QStringLiteral("note_id: missing")},
         {"upload without createdAt",
          [] {
              decodeEnvelope<MediaDataDTO>(envelope(
                  R"({"id":1,"fileName":"a.pdf","fileUrl":"u","mimeType":"application/pdf","fileSize":9})"));
-         }},
+         },
+         QStringLiteral("createdAt: missing")},
         {"details minutes not whole",
-         [] {
-             decodeEnvelope<NoteDetailsData>(envelope(R"({"transcriptionMinutesUsed":2.5})"));
-         }},
+         [] { decodeEnvelope<NoteDetailsData>(envelope(R"({"transcriptionMinutesUsed":2.5})")); },
+         QStringLiteral("transcriptionMinutesUsed: expected")},
         {"details segment with text words",
-         [] {
-             decodeEnvelope<NoteDetailsData>(envelope(R"({"segments":[{"words":"none"}]})"));
-         }},
+         [] { decodeEnvelope<NoteDetailsData>(envelope(R"({"segments":[{"words":"none"}]})")); },
+         QStringLiteral("segments[0].words: expected")},
         {"publish data without isPasswordProtected",
-         [] {
-             decodeEnvelope<PublishData>(envelope(R"({"isPublished":true})"));
-         }},
-        {"task data without id",
-         [] {
-             decodeEnvelope<CreateTaskDTO>(envelope(R"({"title":"Call"})"));
-         }},
+         [] { decodeEnvelope<PublishData>(envelope(R"({"isPublished":true})")); },
+         QStringLiteral("isPasswordProtected: missing")},
+        {"task data without id", [] { decodeEnvelope<CreateTaskDTO>(envelope(R"({"title":"Call"})")); },
+         QStringLiteral("id: missing")},
         {"page with null data",
-         [] {
-             decodePage(R"({"status_code":200,"success":true,"message":"ok","data":null})");
-         }},
+         [] { decodePage(R"({"status_code":200,"success":true,"message":"ok","data":null})"); },
+         QStringLiteral("data: missing")},
         {"page count under another key",
-         [] {
-             decodePage(page({pageNote()}, R"({"total_count":1,"current_page":1,"total_pages":1})"));
-         }},
+         [] { decodePage(page({pageNote()}, R"({"total_count":1,"current_page":1,"total_pages":1})")); },
+         QStringLiteral("totalPages: missing")},
         {"one note without noteType",
          [] {
              decodePage(page({pageNote(), R"({"id":2,"status":"s","createdAt":"c","updatedAt":"u",)"
                                           R"("isPinned":false,"isLocked":false})"}));
-         }},
+         },
+         QStringLiteral("items[1].noteType: missing")},
         {"one note with null isPinned",
          [] {
              decodePage(page({pageNote(), pageNote(R"(,"isPinned":null)")}));
-         }},
-        {"tag without color",
-         [] {
-             decodePage(page({pageNote(R"(,"tag":{"id":1,"name":"Work"})")}));
-         }},
+         },
+         QStringLiteral("items[1].isPinned: missing")},
+        {"tag without color", [] { decodePage(page({pageNote(R"(,"tag":{"id":1,"name":"Work"})")})); },
+         QStringLiteral("tag.color: missing")},
         {"recording without recordingUrl",
          [] {
              decodePage(page(
                  {pageNote(R"(,"recording_details":{"id":1,"mimeType":"audio/mp4",)"
                            R"("durationInSeconds":61,"type":"AUDIO","createdAt":"c","updatedAt":"u"})")}));
-         }},
+         },
+         QStringLiteral("recording_details.recordingUrl: missing")},
         {"study item without craftTypeId",
          [] {
              decodePage(
                  page({pageNote(R"(,"userCrafts":[{"id":1,"text":"q","createdAt":"c","updatedAt":"u"}])")}));
-         }},
+         },
+         QStringLiteral("userCrafts[0].craftTypeId: missing")},
         {"task of a page without status",
          [] {
              decodePage(
                  page({pageNote(R"(,"tasks":[{"id":3,"title":"Call","createdAt":"c","updatedAt":"u"}])")}));
-         }},
+         },
+         QStringLiteral("tasks[0].status: missing")},
         {"attachment with fractional size",
          [] {
              decodePage(page({pageNote(R"(,"attachments":[{"id":1,"fileUrl":"u","mimeType":"m",)"
                                        R"("fileSize":1.5,"fileName":"f"}])")}));
-         }},
+         },
+         QStringLiteral("attachments[0].fileSize: expected")},
         {"errors not a list",
          [] {
              decodeEnvelope<NoteDTO>(
                  R"({"status_code":200,"success":true,"message":"ok","errors":"no","data":)" + note + "}");
-         }},
+         },
+         QStringLiteral("errors: expected")},
     };
+    QString logged;
+    Log::setSink([&](const QString &line) { logged = line; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         try {
@@ -170,7 +167,9 @@ TEST(WireRecords, AnswersThatFailAsAWhole) {
         } catch (const APIError &error) {
             EXPECT_EQ(error.kind(), APIError::Kind::decodingError);
         }
+        EXPECT_TRUE(logged.contains(c.failingMember)) << qPrintable(logged);
     }
+    Log::setSink({});
 }
 
 TEST(WireRecords, NoteAnswersReadMissingAndNullAsAbsent) {
