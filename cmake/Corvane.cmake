@@ -20,7 +20,7 @@ target_include_directories(corvane_flags INTERFACE "${CORVANE_SRC_DIR}")
 # add_subdirectory() for every child folder of DIR that has a CMakeLists.txt,
 # in name order (target_link_libraries resolves names later, so order is free).
 function(corvane_add_subdirectories dir)
-    file(GLOB children LIST_DIRECTORIES true RELATIVE "${PROJECT_SOURCE_DIR}/${dir}"
+    file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}/${dir}"
         "${PROJECT_SOURCE_DIR}/${dir}/*")
     list(SORT children)
     foreach(child IN LISTS children)

@@ -64,11 +64,13 @@ private:
     static QCoro::Task<void> drive(std::shared_ptr<Slot> slot, std::shared_ptr<State> state,
                                    std::function<QCoro::Task<T>()> start) {
         try {
+            // The task is a named local: GCC 12 can destroy a temporary awaited in place twice.
+            auto task = start();
             if constexpr (std::is_void_v<T>) {
-                co_await start();
+                co_await std::move(task);
                 state->value = std::monostate{};
             } else {
-                state->value = co_await start();
+                state->value = co_await std::move(task);
             }
         } catch (...) {
             state->error = std::current_exception();

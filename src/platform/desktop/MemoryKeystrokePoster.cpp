@@ -1,0 +1,8 @@
+#include "MemoryKeystrokePoster.h"
+
+void MemoryKeystrokePoster::post(Key key, bool down) {
+    strokes.append({key, down});
+    if (afterPost) {
+        afterPost(strokes.last());
+    }
+}
