@@ -10,7 +10,10 @@
 #include "platform/async/Sleeper.h"
 #include "platform/core/Log.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrlQuery>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +47,32 @@ std::optional<QString> staleToken(const QNetworkRequest &request) {
         throw APIError(APIError::Kind::serverError);
     }
     throw APIError(APIError::Kind::unknown);
+}
+
+bool hasOnlyFiniteNumbers(const QJsonValue &value) {
+    if (value.isDouble()) {
+        return std::isfinite(value.toDouble());
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        return std::all_of(object.begin(), object.end(),
+                           [](const QJsonValue &member) { return hasOnlyFiniteNumbers(member); });
+    }
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::all_of(array.begin(), array.end(),
+                           [](const QJsonValue &element) { return hasOnlyFiniteNumbers(element); });
+    }
+    return true;
+}
+
+HttpReply serviceUnavailableOr(HttpReply reply) {
+    if (reply.statusCode == 503) {
+        const std::optional<QByteArray> header = reply.header("Retry-After");
+        throw ServiceUnavailable(
+            parseRetryAfter(header ? std::optional<QString>(QString::fromUtf8(*header)) : std::nullopt));
+    }
+    return reply;
 }
 
 } // namespace
@@ -84,9 +113,14 @@ QUrl APIService::endpointURL(const QString &path, const std::optional<QueryItems
 }
 
 PreparedRequest APIService::buildRequest(const QString &path, const QByteArray &method,
-                                         const std::optional<QueryItems> &query, const HeaderMap &headers) {
+                                         const std::optional<QueryItems> &query, const HeaderMap &headers,
+                                         const QByteArray &contentType) {
     PreparedRequest prepared{QNetworkRequest(endpointURL(path, query)), method, std::nullopt};
     prepared.request.setTransferTimeout(requestTimeoutMs);
+    if (!contentType.isEmpty()) {
+        // Set first: a "Content-Type" among the headers replaces it (names match in any case).
+        prepared.request.setRawHeader("Content-Type", contentType);
+    }
     HeaderMap merged = m_headers.requestHeaders();
     for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
         merged.insert(it.key(), it.value());
@@ -114,6 +148,116 @@ QCoro::Task<HttpReply> APIService::requestRaw(QString path, QByteArray method,
     co_return co_await std::move(sending);
 }
 
+QByteArray APIService::encodeJsonBody(const QJsonObject &body) {
+    // Qt would write a non-finite number as null: refuse rather than send other data.
+    if (!hasOnlyFiniteNumbers(body)) {
+        throw APIError(APIError::Kind::serializationError);
+    }
+    // "/" occurs in JSON text only inside strings, where "\/" means the same.
+    return QJsonDocument(body).toJson(QJsonDocument::Compact).replace("/", "\\/");
+}
+
+QCoro::Task<HttpReply> APIService::sendRaw(QString path, QByteArray method, QJsonObject body,
+                                           RequestContext context, HeaderMap headers,
+                                           std::optional<QueryItems> query) {
+    PreparedRequest prepared =
+        buildRequest(path, method, query, headers, QByteArrayLiteral("application/json"));
+    prepared.body = encodeJsonBody(body);
+    auto sending = send(std::move(prepared), context);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<HttpReply> APIService::uploadMultipartRaw(QString path, MultipartFormDataBuilder builder,
+                                                      UploadProgress onProgress, RequestContext context) {
+    const QByteArray body = builder.finalize();
+    const QByteArray contentType = builder.contentType().toUtf8();
+    auto attempts = performWithServiceRetry<HttpReply>(
+        [this, path, body, contentType, onProgress, context] {
+            return performUpload(path, body, contentType, onProgress, context);
+        },
+        context, m_sleeper, m_retryStatus);
+    co_return co_await std::move(attempts);
+}
+
+QCoro::Task<HttpReply> APIService::performUpload(QString path, QByteArray body, QByteArray contentType,
+                                                 UploadProgress onProgress, RequestContext context) {
+    PreparedRequest prepared = buildRequest(path, "POST", std::nullopt, {}, contentType);
+    prepared.request.setTransferTimeout(uploadTimeoutMs);
+    prepared.body = body;
+    auto attempt = performRequestUnlogged(std::move(prepared), context, false, onProgress, false);
+    co_return co_await std::move(attempt);
+}
+
+QCoro::Task<HttpReply> APIService::dataForRequest(PreparedRequest request, CancelToken cancel) {
+    auto sending = m_transport.send(std::move(request), cancel);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<HttpReply> APIService::sendWithTokenRefresh(PreparedRequest request,
+                                                        APIMacDictationBackend::Send send,
+                                                        APIMacDictationBackend::RefreshToken refreshToken,
+                                                        APIMacDictationBackend backend, qint64 accountID,
+                                                        CancelToken cancel) {
+    auto sending = sendWithTokenRefreshChecked(
+        std::move(request), std::move(send), std::move(refreshToken),
+        [backend, accountID] { backend.checkAccount(accountID); }, cancel);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<HttpReply>
+APIService::sendWithTokenRefreshChecked(PreparedRequest request, APIMacDictationBackend::Send send,
+                                        APIMacDictationBackend::RefreshToken refreshToken,
+                                        std::function<void()> check, CancelToken cancel) {
+    const auto stopIfNeeded = [&] {
+        cancel.throwIfCancelled();
+        check();
+    };
+    stopIfNeeded();
+    auto sending = send(request, cancel);
+    const HttpReply reply = co_await std::move(sending);
+    stopIfNeeded();
+    if (reply.statusCode != 433) {
+        co_return reply;
+    }
+    auto renewing = refreshToken(staleToken(request.request));
+    const QString token = co_await std::move(renewing);
+    stopIfNeeded();
+
+    PreparedRequest resend = request;
+    resend.request.setRawHeader("Authorization", bearerPrefix + token.toUtf8());
+    resend.request.setRawHeader("x-request-id", HeaderProvider::newUUID().toUtf8());
+    auto resending = send(resend, cancel);
+    const HttpReply second = co_await std::move(resending);
+    stopIfNeeded();
+    co_return second;
+}
+
+QCoro::Task<HttpReply> APIService::sendOnceRetryable(PreparedRequest request,
+                                                     APIMacDictationBackend::Send send,
+                                                     APIMacDictationBackend::RefreshToken refreshToken,
+                                                     std::function<void()> check, CancelToken cancel) {
+    auto sending = sendWithTokenRefreshChecked(std::move(request), std::move(send), std::move(refreshToken),
+                                               std::move(check), cancel);
+    HttpReply reply = co_await std::move(sending);
+    co_return serviceUnavailableOr(std::move(reply));
+}
+
+QCoro::Task<HttpReply>
+APIService::sendRetryingWithTokenRefresh(PreparedRequest request, APIMacDictationBackend::Send send,
+                                         APIMacDictationBackend::RefreshToken refreshToken,
+                                         RequestContext context, APIMacDictationBackend backend,
+                                         qint64 accountID) {
+    const std::function<void()> check = [backend, accountID] {
+        backend.checkAccount(accountID);
+    };
+    auto attempts = performWithServiceRetry<HttpReply>(
+        [request, send, refreshToken, check, cancel = context.cancel] {
+            return sendOnceRetryable(request, send, refreshToken, check, cancel);
+        },
+        context, m_sleeper, m_retryStatus);
+    co_return co_await std::move(attempts);
+}
+
 QCoro::Task<HttpReply> APIService::send(PreparedRequest prepared, RequestContext context) {
     auto attempts = performWithServiceRetry<HttpReply>(
         [this, prepared, context] { return performRequest(prepared, context, false); }, context, m_sleeper,
@@ -137,8 +281,9 @@ QCoro::Task<HttpReply> APIService::performRequest(PreparedRequest prepared, Requ
 }
 
 QCoro::Task<HttpReply> APIService::performRequestUnlogged(PreparedRequest prepared, RequestContext context,
-                                                          bool isRetry) {
-    auto sending = m_transport.send(prepared, context.cancel);
+                                                          bool isRetry, UploadProgress onProgress,
+                                                          bool logged) {
+    auto sending = m_transport.send(prepared, context.cancel, onProgress);
     const HttpReply reply = co_await std::move(sending);
     const int status = reply.statusCode;
     if (status >= 200 && status <= 299) {
@@ -156,6 +301,7 @@ QCoro::Task<HttpReply> APIService::performRequestUnlogged(PreparedRequest prepar
     PreparedRequest resend = prepared;
     addAuthorizationHeader(resend.request);
     resend.request.setRawHeader("x-request-id", HeaderProvider::newUUID().toUtf8());
-    auto resending = performRequest(resend, context, true);
+    auto resending = logged ? performRequest(resend, context, true)
+                            : performRequestUnlogged(resend, context, true, onProgress, false);
     co_return co_await std::move(resending);
 }

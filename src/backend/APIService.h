@@ -1,9 +1,12 @@
 #pragma once
 
+#include "backend/APIMacDictationBackend.h"
+#include "backend/APIResponse.h"
+#include "backend/HttpTransport.h"
+#include "backend/MultipartFormDataBuilder.h"
 #include "backend/NetworkServiceProtocol.h"
 #include "backend/PreparedRequest.h"
 
-class HttpTransport;
 class ServiceRetryStatus;
 class Sleeper;
 class TokenProvider;
@@ -27,12 +30,20 @@ public:
 
     QCoro::Task<HttpReply> requestRaw(QString path, QByteArray method, std::optional<QueryItems> query,
                                       RequestContext context, HeaderMap headers = {}) override;
+    QCoro::Task<HttpReply> sendRaw(QString path, QByteArray method, QJsonObject body, RequestContext context,
+                                   HeaderMap headers = {},
+                                   std::optional<QueryItems> query = std::nullopt) override;
+    using NetworkServiceProtocol::send;
 
-    // A request for `path` below the base URL with `query`, the client headers
-    // merged with `headers`, the bearer token and the 30 s time-out; no body.
+    // A request for `path` below the base URL with `query`, "Content-Type"
+    // `contentType` when given, the client headers merged with `headers` (they
+    // may replace it), the bearer token and the 30 s time-out; no body.
     // Throws invalidURL when no URL results.
     PreparedRequest buildRequest(const QString &path, const QByteArray &method,
-                                 const std::optional<QueryItems> &query, const HeaderMap &headers = {});
+                                 const std::optional<QueryItems> &query, const HeaderMap &headers = {},
+                                 const QByteArray &contentType = {});
+    // Compact JSON with "/" escaped; serializationError for a number that is not finite.
+    static QByteArray encodeJsonBody(const QJsonObject &body);
     // The URL of `path` below the base URL, with `query`.
     static QUrl endpointURL(const QString &path, const std::optional<QueryItems> &query);
 
@@ -44,12 +55,73 @@ public:
     // and the waiting of every request. Returns the 2xx answer.
     QCoro::Task<HttpReply> send(PreparedRequest prepared, RequestContext context = {});
 
+    // POSTs the finished form of `builder` to `path` and decodes the answer
+    // envelope with `decodeData`. Each attempt is built anew (fresh client
+    // headers, "x-request-id" and stored token, 300 s time-out) and sends the
+    // same body bytes; 433 renews the token once per attempt, 503 is waited
+    // out within context.budget, other statuses map as for every request.
+    // `onProgress` follows each attempt's body from the start. Writes no log
+    // line, not even for an undecodable answer.
+    template <typename T>
+    QCoro::Task<APIResponse<T>> uploadMultipart(QString path, MultipartFormDataBuilder builder,
+                                                Decoder<T> decodeData, UploadProgress onProgress,
+                                                RequestContext context = {}) {
+        auto uploading = uploadMultipartRaw(path, std::move(builder), onProgress, context);
+        const HttpReply reply = co_await std::move(uploading);
+        co_return decodeResponseBody<APIResponse<T>>(reply.body, APIResponse<T>::decoder(decodeData),
+                                                     DecodingLog::silent);
+    }
+    // uploadMultipart up to the 2xx answer, undecoded.
+    QCoro::Task<HttpReply> uploadMultipartRaw(QString path, MultipartFormDataBuilder builder,
+                                              UploadProgress onProgress, RequestContext context = {});
+
+    // Sends `request` exactly as prepared and returns any HTTP answer: no
+    // header added, no status mapped, no renewal, no waiting, no log line.
+    QCoro::Task<HttpReply> dataForRequest(PreparedRequest request, CancelToken cancel = {});
+
+    // The sends of the dictation client, for requests it prepared itself
+    // ("Authorization" and "x-request-id" included). Only 433 has a meaning:
+    // the token is renewed through `refreshToken` (given the request's bearer
+    // token, exact "Bearer " prefix, else nullopt) and a copy with the new
+    // token and a new "x-request-id" is sent once; its answer is returned
+    // whatever it is. Every other answer comes back raw. Before the first send
+    // and after every suspension: CancelledError when `cancel` fired, then the
+    // check (here: the account `accountID` is still signed in, else
+    // MacDictationAPIError::signedOut); an answer received before a failed
+    // check is dropped. Nothing is logged.
+    static QCoro::Task<HttpReply> sendWithTokenRefresh(PreparedRequest request,
+                                                       APIMacDictationBackend::Send send,
+                                                       APIMacDictationBackend::RefreshToken refreshToken,
+                                                       APIMacDictationBackend backend, qint64 accountID,
+                                                       CancelToken cancel = {});
+    static QCoro::Task<HttpReply>
+    sendWithTokenRefreshChecked(PreparedRequest request, APIMacDictationBackend::Send send,
+                                APIMacDictationBackend::RefreshToken refreshToken,
+                                std::function<void()> check, CancelToken cancel = {});
+    // sendWithTokenRefresh, with 503 waited out within context.budget as for
+    // every request (each attempt starts again from `request`).
+    QCoro::Task<HttpReply> sendRetryingWithTokenRefresh(PreparedRequest request,
+                                                        APIMacDictationBackend::Send send,
+                                                        APIMacDictationBackend::RefreshToken refreshToken,
+                                                        RequestContext context,
+                                                        APIMacDictationBackend backend, qint64 accountID);
+
     static constexpr int requestTimeoutMs = 30000;
+    static constexpr int uploadTimeoutMs = 300000;
 
 private:
     QCoro::Task<HttpReply> performRequest(PreparedRequest prepared, RequestContext context, bool isRetry);
+    // One attempt: send, map the status, renew once on 433. With `logged`
+    // false (uploads) the resend writes no log line either.
     QCoro::Task<HttpReply> performRequestUnlogged(PreparedRequest prepared, RequestContext context,
-                                                  bool isRetry);
+                                                  bool isRetry, UploadProgress onProgress = {},
+                                                  bool logged = true);
+    QCoro::Task<HttpReply> performUpload(QString path, QByteArray body, QByteArray contentType,
+                                         UploadProgress onProgress, RequestContext context);
+    static QCoro::Task<HttpReply> sendOnceRetryable(PreparedRequest request,
+                                                    APIMacDictationBackend::Send send,
+                                                    APIMacDictationBackend::RefreshToken refreshToken,
+                                                    std::function<void()> check, CancelToken cancel);
 
     TokenProvider &m_tokens;
     HeaderProviding &m_headers;

@@ -30,7 +30,8 @@ HttpTransport &HttpTransport::shared() {
     return transport;
 }
 
-QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken cancel) {
+QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken cancel,
+                                           UploadProgress onProgress) {
     cancel.throwIfCancelled();
     if (!m_manager) {
         throw NetworkError(QNetworkReply::UnknownNetworkError, QStringLiteral("No network access"));
@@ -39,6 +40,14 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
                              ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
                              : m_manager->sendCustomRequest(prepared.request, prepared.method);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    if (onProgress) {
+        // Qt may close with (0, 0) when it never counted the body: no share to report.
+        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [onProgress](qint64 sent, qint64 total) {
+            if (total > 0) {
+                onProgress(double(sent) / double(total));
+            }
+        });
+    }
 
     // Our own abort is told apart from the transfer time-out, which Qt also
     // reports as a cancelled operation.

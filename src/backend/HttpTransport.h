@@ -6,13 +6,19 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <functional>
 
 class QNetworkAccessManager;
+
+// Receives the share of a request body sent so far (sent / total, 0 to 1.0),
+// on the thread of the transport, as often as the network layer reports.
+using UploadProgress = std::function<void(double)>;
 
 // Sends prepared requests on a QNetworkAccessManager (main thread) and hands
 // back any HTTP answer, whatever its status. Throws NetworkError when no HTTP
 // answer came (the request's transfer time-out included, as TimeoutError) and
-// CancelledError when `cancel` fired, which aborts the reply.
+// CancelledError when `cancel` fired, which aborts the reply. `onProgress`, when
+// set, follows the upload of the body; each send reports from the start.
 class HttpTransport {
 public:
     explicit HttpTransport(QNetworkAccessManager *manager);
@@ -20,7 +26,8 @@ public:
     // Over one manager owned by the application object.
     static HttpTransport &shared();
 
-    QCoro::Task<HttpReply> send(PreparedRequest prepared, CancelToken cancel = {});
+    QCoro::Task<HttpReply> send(PreparedRequest prepared, CancelToken cancel = {},
+                                UploadProgress onProgress = {});
 
 private:
     QPointer<QNetworkAccessManager> m_manager;

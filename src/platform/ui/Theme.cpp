@@ -100,10 +100,9 @@ bool Theme::eventFilter(QObject *watched, QEvent *event) {
 Theme *Theme::shared() {
     QPointer<Theme> &slot = sharedSlot();
     if (!slot) {
-        auto *defaults = new JsonFileDefaults();
+        // The app's one defaults store, so an appearance saved anywhere shows at once.
         auto *desktop = new PortalColorSchemeSource();
-        slot = new Theme(defaults, desktop, {}, QCoreApplication::instance());
-        defaults->setParent(slot);
+        slot = new Theme(&JsonFileDefaults::standard(), desktop, {}, QCoreApplication::instance());
         desktop->setParent(slot);
     }
     return slot;

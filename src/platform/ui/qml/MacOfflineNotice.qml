@@ -1,14 +1,16 @@
 import QtQuick
 import Corvane.Ui
 
-// An inline notice shown only while `offline`: the no-network symbol and the
+// An inline notice shown only while offline: the no-network symbol and the
 // caller's text in the accent, on a tinted rounded fill across the full width.
-// While online it takes no space.
+// It observes `connectivity` (anything with an `isOnline` property, normally
+// MacConnectivity); while online it takes no space.
 Item {
     id: notice
 
     property string text
-    property bool offline: false
+    property QtObject connectivity: null
+    property bool offline: connectivity ? !connectivity.isOnline : false
     property ThemeColors colors: Theme.colors
 
     visible: offline

@@ -3,11 +3,14 @@ import Corvane.Ui
 
 // The slow-service capsule, centred at the top of whatever it fills: a
 // spinner and the text while `slow`, sliding in from the top edge with a
-// fade. It takes no pointer input, so clicks reach what lies below.
+// fade. It takes no pointer input, so clicks reach what lies below. It
+// observes `retries` (anything with an `isSlow` property, normally the
+// backend's ServiceRetryStatus).
 Item {
     id: container
 
-    property bool slow: false
+    property QtObject retries: null
+    property bool slow: retries ? retries.isSlow : false
     property string text
     property ThemeColors colors: Theme.colors
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/core/AppError.h"
+
+#include <QString>
+
+// The errors of the dictation service client. The backend client raises only
+// signedOut (the account changed while a dictation request was under way);
+// the dictation client raises the others.
+class MacDictationAPIError : public AppError {
+public:
+    enum class Kind {
+        incomplete,      // with a text
+        http,            // with the status
+        signedOut,       // no account, or another one than the request was made for
+        consentRequired, // the user has not agreed to AI processing
+        invalidResponse, // an answer that is not what the service promises
+    };
+
+    explicit MacDictationAPIError(Kind kind);
+    static MacDictationAPIError incomplete(QString text);
+    static MacDictationAPIError http(int status);
+
+    Kind kind() const { return m_kind; }
+    // incomplete only.
+    const QString &text() const { return m_text; }
+    // http only.
+    int status() const { return m_status; }
+
+    // The case name ("MacDictationAPIError.signedOut"), for diagnostics.
+    const char *what() const noexcept override;
+
+private:
+    Kind m_kind;
+    QString m_text;
+    int m_status = 0;
+};
