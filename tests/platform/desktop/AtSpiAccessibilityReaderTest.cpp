@@ -4,6 +4,7 @@
 
 #include "RunSync.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -77,9 +78,18 @@ TEST(AtSpiAccessibilityReader, ReadsTheFocusedFieldOfAProcess) {
         GTEST_SKIP() << x11SkipReason(injector);
     }
     AtSpiAccessibilityReader reader;
-    if (!offMainThread([&reader] { return reader.isAvailable(); })) {
+    bool available = false;
+    for (int attempt = 0; attempt < 5 && !available; ++attempt) { // a loaded machine may miss one deadline
+        available = offMainThread([&reader] { return reader.isAvailable(); });
+    }
+    if (!available) {
         GTEST_SKIP() << "The AT-SPI accessibility bus or its registry did not answer (at-spi2-core missing, "
                         "or no private session bus): accessibility test skipped";
+    }
+    if (!waitUntil([] { return QAccessible::isActive(); }, 5s)) {
+        GTEST_SKIP()
+            << "Qt does not publish this process's widgets on the accessibility bus (the bus was not "
+               "up at start-up, or QT_LINUX_ACCESSIBILITY_ALWAYS_ON is unset): accessibility test skipped";
     }
 
     QWidget window;
