@@ -6,6 +6,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -63,6 +68,43 @@ std::ostream &operator<<(std::ostream &os, const Seen &seen) {
     }
     return os;
 }
+
+// Two nested web documents, published on the accessibility bus the way a
+// browser does: the inner one names its address only as "URI".
+class FakeWebDocuments : public QDBusVirtualObject {
+public:
+    QString introspect(const QString &) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override {
+        const bool inner = message.path() == QLatin1String("/web/inner");
+        QDBusMessage reply;
+        if (message.member() == QLatin1String("GetRole")) {
+            reply = message.createReply(QVariant::fromValue(AtSpiAccessibilityReader::kRoleDocumentWeb));
+        } else if (message.member() == QLatin1String("GetAttributeValue")) {
+            const QString name = message.arguments().value(0).toString();
+            QString value;
+            if (inner && name == QLatin1String("URI")) {
+                value = QStringLiteral("https://news.example.org/item");
+            } else if (!inner && name == QLatin1String("DocURL")) {
+                value = QStringLiteral("https://www.Example.org/");
+            }
+            reply = message.createReply(value);
+        } else if (message.member() == QLatin1String("Get") &&
+                   message.arguments().value(1).toString() == QLatin1String("Parent")) {
+            QDBusArgument parent;
+            parent.beginStructure();
+            parent << connection.baseService()
+                   << QDBusObjectPath(inner ? QStringLiteral("/web/outer")
+                                            : QStringLiteral("/org/a11y/atspi/null"));
+            parent.endStructure();
+            reply = message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(parent))));
+        } else {
+            reply = message.createErrorReply(QDBusError::UnknownMethod, message.member());
+        }
+        connection.send(reply);
+        return true;
+    }
+};
 
 QRect globalRect(const QWidget &widget) {
     return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
@@ -156,4 +198,44 @@ TEST(AtSpiAccessibilityReader, ReadsTheFocusedFieldOfAProcess) {
     EXPECT_FALSE(reader.focusedElement(pid))
         << "reading ourselves on the main thread would wait on ourselves";
     EXPECT_LT(elapsed.elapsed(), 100);
+}
+
+TEST(AtSpiAccessibilityReader, ReadsWebDocumentsUpTheirAncestors) {
+    const QDBusMessage addressReply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+        QDBus::Block, 2000);
+    const QString address = addressReply.arguments().value(0).toString();
+    if (address.isEmpty()) {
+        GTEST_SKIP() << "No AT-SPI accessibility bus (at-spi2-core missing, or no private session bus): "
+                        "accessibility test skipped";
+    }
+    QDBusConnection browser = QDBusConnection::connectToBus(address, QStringLiteral("fake-browser"));
+    ASSERT_TRUE(browser.isConnected());
+    FakeWebDocuments documents;
+    ASSERT_TRUE(browser.registerVirtualObject(QStringLiteral("/web"), &documents, QDBusConnection::SubPath));
+    const AccessibleRef inner{browser.baseService(), QStringLiteral("/web/inner")};
+    const AccessibleRef outer{browser.baseService(), QStringLiteral("/web/outer")};
+
+    AtSpiAccessibilityReader reader;
+    struct Read {
+        std::optional<AccessibilityReader::Role> role;
+        std::optional<QString> innerUrl, outerUrl;
+        std::optional<AccessibleRef> innerParent, outerParent;
+        std::optional<TextSelection> selection;
+    };
+    const Read read = offMainThread([&] {
+        return Read{reader.role(inner),   reader.documentUrl(inner), reader.documentUrl(outer),
+                    reader.parent(inner), reader.parent(outer),      reader.selection(inner)};
+    });
+    browser.unregisterObject(QStringLiteral("/web"), QDBusConnection::UnregisterTree);
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-browser"));
+
+    EXPECT_EQ(read.role, AccessibilityReader::Role::WebDocument);
+    EXPECT_EQ(read.innerUrl, QStringLiteral("https://news.example.org/item"))
+        << "\"URI\" when there is no DocURL";
+    EXPECT_EQ(read.outerUrl, QStringLiteral("https://www.Example.org/"));
+    EXPECT_EQ(read.innerParent, outer);
+    EXPECT_FALSE(read.outerParent) << "the null object is no parent";
+    EXPECT_FALSE(read.selection) << "an object without text has no selection";
 }
