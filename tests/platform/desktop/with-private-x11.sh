@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Runs a test binary under its own Xvfb server and, with --dbus, its own
-# session bus. Without Xvfb the binary runs as is and its X11 tests skip.
+# session bus. With --atspi the session bus also gets its own accessibility
+# bus (at-spi2-core) and Qt exposes the test's widgets on it. Without Xvfb the
+# binary runs as is and its X11 tests skip.
 set -u
 use_dbus=0
+use_atspi=0
 if [[ "${1:-}" == "--dbus" ]]; then
     use_dbus=1
+    shift
+elif [[ "${1:-}" == "--atspi" ]]; then
+    use_dbus=1
+    use_atspi=1
     shift
 fi
 unset WAYLAND_DISPLAY
@@ -32,11 +39,34 @@ else
     unset DISPLAY
 fi
 
+runtime_dir=""
+if ((use_atspi)); then
+    # The accessibility bus socket goes under XDG_RUNTIME_DIR: one per run, so
+    # parallel runs never share a bus.
+    runtime_dir=$(mktemp -d)
+    export XDG_RUNTIME_DIR="$runtime_dir"
+    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+fi
+
 if ((use_dbus)) && command -v dbus-run-session >/dev/null 2>&1; then
-    dbus-run-session -- "$@"
+    if ((use_atspi)); then
+        # Start the accessibility bus and its registry before the binary: Qt
+        # looks for the bus once at start-up, and the registry takes longer to
+        # start than a reader waits for an answer. When they cannot start, the
+        # binary runs anyway and its accessibility tests skip.
+        dbus-run-session -- bash -c '
+            address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+                org.a11y.Bus.GetAddress 2>/dev/null | tr -d " ")
+            [[ -n "$address" ]] && dbus-send --bus="$address" --print-reply --dest=org.a11y.atspi.Registry \
+                /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildren >/dev/null 2>&1
+            exec "$@"' bash "$@"
+    else
+        dbus-run-session -- "$@"
+    fi
 else
     "$@"
 fi
 rc=$?
 [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+[[ -n "$runtime_dir" ]] && rm -rf "$runtime_dir"
 exit $rc
