@@ -49,9 +49,9 @@ std::optional<DateComponents::Fields> MacTaskReminderRules::repeatComponents(con
 }
 
 QString MacTaskReminderRules::Plan::signature() const {
-    const QStringList componentParts{componentText(components.year),    componentText(components.month),
-                                     componentText(components.day),     componentText(components.weekday),
-                                     componentText(components.hour),    componentText(components.minute)};
+    const QStringList componentParts{componentText(components.year), componentText(components.month),
+                                     componentText(components.day),  componentText(components.weekday),
+                                     componentText(components.hour), componentText(components.minute)};
     const QStringList parts{title, body, componentParts.join(QLatin1Char(':')),
                             repeats ? QStringLiteral("r") : QStringLiteral("o"),
                             noteID ? QString::number(*noteID) : QStringLiteral("-")};
@@ -91,7 +91,8 @@ QList<MacTaskReminderRules::Plan> MacTaskReminderRules::plans(const QList<Item> 
             plan.fireDate = *next;
         } else if (reminder > now) {
             using F = DateComponents;
-            plan.components = DateComponents::of(reminder, calendar, F::Year | F::Month | F::Day | F::Hour | F::Minute);
+            plan.components =
+                DateComponents::of(reminder, calendar, F::Year | F::Month | F::Day | F::Hour | F::Minute);
             plan.repeats = false;
             plan.fireDate = reminder;
         } else {

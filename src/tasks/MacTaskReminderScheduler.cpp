@@ -59,7 +59,8 @@ std::optional<qint64> integerValue(const QVariant &value) {
 } // namespace
 
 MacTaskReminderScheduler::MacTaskReminderScheduler(MacReminderNotificationCenter &center, Clock &clock,
-                                                   Sleeper &sleeper, TaskCompleter completeTask, QObject *parent)
+                                                   Sleeper &sleeper, TaskCompleter completeTask,
+                                                   QObject *parent)
     : QObject(parent), m_center(center), m_clock(clock), m_sleeper(sleeper),
       m_completeTask(std::move(completeTask)) {}
 
@@ -104,7 +105,8 @@ void MacTaskReminderScheduler::registerCategories() {
     const NotificationCategory category{
         Category,
         {{DoneAction, L10n::text(QStringLiteral("mac.reminders.markDone"), QStringLiteral("Mark as done"))},
-         {SnoozeAction, L10n::text(QStringLiteral("mac.reminders.snooze"), QStringLiteral("Snooze 10 minutes"))}}};
+         {SnoozeAction,
+          L10n::text(QStringLiteral("mac.reminders.snooze"), QStringLiteral("Snooze 10 minutes"))}}};
     m_center.setCategories({category});
 }
 
@@ -173,7 +175,8 @@ MacTaskReminderScheduler::fetchItems(const QSharedPointer<StoreContainer> &conta
         }
         return items;
     } catch (const AppError &error) {
-        Log::tagged(QStringLiteral("⚠️"), kTag, QStringLiteral("Tasks couldn’t be read: ") + error.localizedDescription());
+        Log::tagged(QStringLiteral("⚠️"), kTag,
+                    QStringLiteral("Tasks couldn’t be read: ") + error.localizedDescription());
         return std::nullopt;
     }
 }
@@ -308,7 +311,8 @@ bool MacTaskReminderScheduler::handleResponse(const NotificationResponse &respon
     }
     if (response.actionIdentifier == DoneAction) {
         const QVariant account = content.userInfo.value(kAccountIdKey);
-        auto run = completeTask(taskId, account.typeId() == QMetaType::QString ? account.toString() : QString());
+        auto run =
+            completeTask(taskId, account.typeId() == QMetaType::QString ? account.toString() : QString());
         Q_UNUSED(run)
     } else if (response.actionIdentifier == SnoozeAction) {
         snooze(content, taskId);
@@ -343,12 +347,13 @@ QCoro::Task<void> MacTaskReminderScheduler::completeTask(QUuid taskId, QString a
     }
     const NotificationRequest notice{
         FailedPrefix + MacTaskReminderRules::idText(taskId),
-        NotificationContent{defaultReminderText(),
-                            L10n::text(QStringLiteral("mac.reminders.markDoneFailed"),
-                                       QStringLiteral("Couldn’t mark the task as done. Open Corvane and try again.")),
-                            QString(),
-                            {},
-                            false},
+        NotificationContent{
+            defaultReminderText(),
+            L10n::text(QStringLiteral("mac.reminders.markDoneFailed"),
+                       QStringLiteral("Couldn’t mark the task as done. Open Corvane and try again.")),
+            QString(),
+            {},
+            false},
         NotificationTrigger::immediate()};
     auto add = addIgnoringFailure(notice);
     co_await std::move(add);

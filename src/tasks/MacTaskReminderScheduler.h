@@ -37,7 +37,8 @@ class MacTaskReminderScheduler : public QObject {
 public:
     // Marks task `taskId` done in the library of `container` (on the backend
     // and in the store); true on success.
-    using TaskCompleter = std::function<QCoro::Task<bool>(QSharedPointer<StoreContainer> container, QUuid taskId)>;
+    using TaskCompleter =
+        std::function<QCoro::Task<bool>(QSharedPointer<StoreContainer> container, QUuid taskId)>;
 
     static inline const QString Category = QStringLiteral("TASK_REMINDER");
     static inline const QString DoneAction = QStringLiteral("TASK_REMINDER_DONE");
@@ -88,7 +89,8 @@ private:
     QCoro::Task<void> completeTask(QUuid taskId, QString accountId);
     QCoro::Task<void> addIgnoringFailure(NotificationRequest request);
     void snooze(const NotificationContent &content, const QUuid &taskId);
-    std::optional<QList<MacTaskReminderRules::Item>> fetchItems(const QSharedPointer<StoreContainer> &container);
+    std::optional<QList<MacTaskReminderRules::Item>>
+    fetchItems(const QSharedPointer<StoreContainer> &container);
     QTimeZone zone() const;
 
     MacReminderNotificationCenter &m_center;

@@ -76,7 +76,8 @@ bool MacTasksView::sortsBefore(const Task &lhs, const Task &rhs) const {
         return lhs.timestamp > rhs.timestamp;
     }
     if (lhs.reminderTime == rhs.reminderTime) {
-        return lhs.id.toString(QUuid::WithoutBraces).toUpper() < rhs.id.toString(QUuid::WithoutBraces).toUpper();
+        return lhs.id.toString(QUuid::WithoutBraces).toUpper() <
+               rhs.id.toString(QUuid::WithoutBraces).toUpper();
     }
     if (!lhs.reminderTime) {
         return false; // the distant future
@@ -95,7 +96,8 @@ QList<MacTasksView::Task> MacTasksView::filteredTasks(const QList<Task> &tasks, 
             result.append(task);
         }
     }
-    std::sort(result.begin(), result.end(), [this](const Task &a, const Task &b) { return sortsBefore(a, b); });
+    std::sort(result.begin(), result.end(),
+              [this](const Task &a, const Task &b) { return sortsBefore(a, b); });
     return result;
 }
 
@@ -165,7 +167,8 @@ QList<QDateTime> MacTasksView::weekDays() const {
 }
 
 QString MacTasksView::weekTitle() const {
-    return m_calendar.locale().toString(weekAnchor.toTimeZone(m_calendar.zone()).date(), QStringLiteral("MMMM yyyy"));
+    return m_calendar.locale().toString(weekAnchor.toTimeZone(m_calendar.zone()).date(),
+                                        QStringLiteral("MMMM yyyy"));
 }
 
 MacTasksView::DayCell MacTasksView::dayCell(const QDateTime &day, const QList<Task> &tasks,
@@ -186,17 +189,19 @@ MacTasksView::DayCell MacTasksView::dayCell(const QDateTime &day, const QList<Ta
     cell.selected = (dateFilter == MacTaskDateFilter::Today && cell.today) ||
                     (dateFilter == MacTaskDateFilter::Custom && m_calendar.dateOf(rangeStart) == date &&
                      m_calendar.dateOf(rangeEnd) == date);
-    cell.accessibilityLabel =
-        L10n::formatWithDefault(QStringLiteral("mac.tasks.day.accessibility"), QStringLiteral("%1$@, %2$d open tasks"),
-                                locale.toString(date, QLocale::LongFormat), cell.openCount);
+    cell.accessibilityLabel = L10n::formatWithDefault(
+        QStringLiteral("mac.tasks.day.accessibility"), QStringLiteral("%1$@, %2$d open tasks"),
+        locale.toString(date, QLocale::LongFormat), cell.openCount);
     return cell;
 }
 
 QString MacTasksView::taskCountText(int count) {
     if (count == 1) {
-        return L10n::formatWithDefault(QStringLiteral("mac.tasks.count.one"), QStringLiteral("%d task"), count);
+        return L10n::formatWithDefault(QStringLiteral("mac.tasks.count.one"), QStringLiteral("%d task"),
+                                       count);
     }
-    return L10n::formatWithDefault(QStringLiteral("mac.tasks.count.other"), QStringLiteral("%d tasks"), count);
+    return L10n::formatWithDefault(QStringLiteral("mac.tasks.count.other"), QStringLiteral("%d tasks"),
+                                   count);
 }
 
 int MacTasksView::openCount(const QList<Task> &tasks) {
@@ -211,11 +216,13 @@ QString MacTasksView::headerSubtitle(const QList<Task> &tasks) {
 
 MacTasksView::EmptyState MacTasksView::emptyState(const QList<Task> &allTasks) {
     if (allTasks.isEmpty()) {
-        return {L10n::text(QStringLiteral("mac.tasks.empty.title"), QStringLiteral("Your next step starts here")),
-                L10n::text(QStringLiteral("mac.tasks.empty.message"),
-                           QStringLiteral("Action items from your notes will appear here. You can also add a task "
-                                          "to a note.")),
-                false};
+        return {
+            L10n::text(QStringLiteral("mac.tasks.empty.title"), QStringLiteral("Your next step starts here")),
+            L10n::text(
+                QStringLiteral("mac.tasks.empty.message"),
+                QStringLiteral("Action items from your notes will appear here. You can also add a task "
+                               "to a note.")),
+            false};
     }
     return {L10n::text(QStringLiteral("mac.tasks.noMatches.title"), QStringLiteral("No matching tasks")),
             L10n::text(QStringLiteral("mac.tasks.noMatches.message"),

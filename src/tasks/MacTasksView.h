@@ -81,7 +81,8 @@ public:
     static bool matchesSearch(const Task &task, const QString &searchText);
     bool matchesFilters(const Task &task, const QString &searchText, const QDateTime &now) const;
     bool sortsBefore(const Task &lhs, const Task &rhs) const;
-    QList<Task> filteredTasks(const QList<Task> &tasks, const QString &searchText, const QDateTime &now) const;
+    QList<Task> filteredTasks(const QList<Task> &tasks, const QString &searchText,
+                              const QDateTime &now) const;
 
     QString groupKey(const Task &task, const QDateTime &now) const;
     static QStringList groupOrder();

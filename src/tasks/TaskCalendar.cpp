@@ -1,6 +1,7 @@
 #include "tasks/TaskCalendar.h"
 
-TaskCalendar::TaskCalendar(QTimeZone zone, QLocale locale) : m_zone(std::move(zone)), m_locale(std::move(locale)) {}
+TaskCalendar::TaskCalendar(QTimeZone zone, QLocale locale)
+    : m_zone(std::move(zone)), m_locale(std::move(locale)) {}
 
 TaskCalendar TaskCalendar::current(const QLocale &locale) {
     return TaskCalendar(QTimeZone::systemTimeZone(), locale);

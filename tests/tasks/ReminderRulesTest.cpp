@@ -40,12 +40,28 @@ TEST(ReminderRules, ItemsThatNeverRemindYieldNoPlan) {
         const char *name;
         std::function<void(Rules::Item &)> change;
     } cases[] = {
-        {"no reminder", [](Rules::Item &i) { i.reminder.reset(); }},
-        {"completed", [](Rules::Item &i) { i.completed = true; }},
-        {"trashed or without note", [](Rules::Item &i) { i.trashed = true; }},
-        {"one-shot exactly now", [](Rules::Item &i) { i.reminder = kNow; }},
-        {"past one-shot", [](Rules::Item &i) { i.reminder = kNow.addSecs(-60); }},
-        {"past with an unknown rate", [](Rules::Item &i) {
+        {"no reminder",
+         [](Rules::Item &i) {
+             i.reminder.reset();
+         }},
+        {"completed",
+         [](Rules::Item &i) {
+             i.completed = true;
+         }},
+        {"trashed or without note",
+         [](Rules::Item &i) {
+             i.trashed = true;
+         }},
+        {"one-shot exactly now",
+         [](Rules::Item &i) {
+             i.reminder = kNow;
+         }},
+        {"past one-shot",
+         [](Rules::Item &i) {
+             i.reminder = kNow.addSecs(-60);
+         }},
+        {"past with an unknown rate",
+         [](Rules::Item &i) {
              i.reminder = kNow.addDays(-2);
              i.repeatRate = "Fortnightly";
          }},
@@ -117,11 +133,13 @@ TEST(ReminderRules, TriggersAndSignatures) {
         // Set for last Monday 09:00, seen on Wednesday: next Monday (weekday 2).
         {"past weekly", berlin(2026, 1, 12, 9, 0), "weekly", true, "-:-:-:2:9:0", berlin(2026, 1, 19, 9, 0)},
         // Next Monday 09:00: first fires once at its exact date.
-        {"future weekly", berlin(2026, 1, 19, 9, 0), "Weekly", false, "2026:1:19:-:9:0", berlin(2026, 1, 19, 9, 0)},
+        {"future weekly", berlin(2026, 1, 19, 9, 0), "Weekly", false, "2026:1:19:-:9:0",
+         berlin(2026, 1, 19, 9, 0)},
         {"past daily later today", berlin(2026, 1, 1, 9, 30), "Daily", true, "-:-:-:-:9:30",
          berlin(2026, 1, 15, 9, 30)},
         {"past daily", berlin(2026, 1, 1, 18, 0), "daily", true, "-:-:-:-:18:0", berlin(2026, 1, 14, 18, 0)},
-        {"past monthly", berlin(2025, 11, 3, 8, 15), "MONTHLY", true, "-:-:3:-:8:15", berlin(2026, 2, 3, 8, 15)},
+        {"past monthly", berlin(2025, 11, 3, 8, 15), "MONTHLY", true, "-:-:3:-:8:15",
+         berlin(2026, 2, 3, 8, 15)},
         {"past yearly", berlin(2025, 3, 1, 8, 15), "Yearly", true, "-:3:1:-:8:15", berlin(2026, 3, 1, 8, 15)},
         {"repeating exactly now", kNow, "Daily", true, "-:-:-:-:10:0", berlin(2026, 1, 15, 10, 0)},
     };
@@ -131,7 +149,8 @@ TEST(ReminderRules, TriggersAndSignatures) {
         EXPECT_EQ(plans[0].repeats, c.repeats) << c.name;
         EXPECT_EQ(componentPart(plans[0]), c.components) << c.name;
         EXPECT_EQ(plans[0].fireDate, c.fireDate) << c.name;
-        EXPECT_TRUE(plans[0].signature().endsWith(QString(QChar(0x1F)) + (c.repeats ? "r" : "o") + QChar(0x1F) + "7"))
+        EXPECT_TRUE(
+            plans[0].signature().endsWith(QString(QChar(0x1F)) + (c.repeats ? "r" : "o") + QChar(0x1F) + "7"))
             << c.name;
     }
 }

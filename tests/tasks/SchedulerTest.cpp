@@ -1,3 +1,4 @@
+#include "RunSync.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
@@ -6,7 +7,6 @@
 #include "platform/notifications/MemoryNotificationCenter.h"
 #include "platform/store/Store.h"
 #include "tasks/MacTaskReminderScheduler.h"
-#include "RunSync.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ protected:
 
     NotificationResponse response(const QUuid &task, const QString &action, QVariantMap extra = {}) {
         extra.insert("task_id", MacTaskReminderRules::idText(task));
-        return {reminderId(task), action, NotificationContent{"Title", "Body", "TASK_REMINDER", extra, true}, {}};
+        return {
+            reminderId(task), action, NotificationContent{"Title", "Body", "TASK_REMINDER", extra, true}, {}};
     }
 
     QTemporaryDir dir;
@@ -137,7 +138,8 @@ TEST_F(SchedulerTest, PassReconcilesOnlyItsOwnRequests) {
     ASSERT_EQ(center.removeCalls().size(), 1);
     EXPECT_EQ(center.removeCalls()[0].size(), 3);
     EXPECT_TRUE(center.pendingIdentifiers().contains("recording-limit"));
-    EXPECT_TRUE(center.pendingIdentifiers().contains("task-reminder-snooze." + MacTaskReminderRules::idText(keep)));
+    EXPECT_TRUE(
+        center.pendingIdentifiers().contains("task-reminder-snooze." + MacTaskReminderRules::idText(keep)));
     ASSERT_EQ(center.addCalls().size(), 1);
     EXPECT_EQ(center.addCalls()[0], scheduled);
 
@@ -245,7 +247,8 @@ TEST_F(SchedulerTest, ResponsesByAction) {
     NotificationResponse other = response(task, "default");
     other.content.categoryIdentifier = "RECORDING";
     EXPECT_FALSE(scheduler.handleResponse(other));
-    EXPECT_TRUE(scheduler.handleResponse({"x", "TASK_REMINDER_DONE", {"T", "B", "TASK_REMINDER", {{"task_id", 5}}}, {}}));
+    EXPECT_TRUE(scheduler.handleResponse(
+        {"x", "TASK_REMINDER_DONE", {"T", "B", "TASK_REMINDER", {{"task_id", 5}}}, {}}));
     EXPECT_TRUE(scheduler.handleResponse(response(task, "SOMETHING_ELSE")));
 
     // Snooze: the same content again in 600 s.

@@ -10,7 +10,7 @@ using DateFilter = MacTaskDateFilter;
 using StatusFilter = MacTaskStatusFilter;
 
 const QTimeZone kBerlin("Europe/Berlin");
-const TaskCalendar kGerman(kBerlin, QLocale(QLocale::German, QLocale::Germany));   // weeks start Monday
+const TaskCalendar kGerman(kBerlin, QLocale(QLocale::German, QLocale::Germany));         // weeks start Monday
 const TaskCalendar kAmerican(kBerlin, QLocale(QLocale::English, QLocale::UnitedStates)); // Sunday
 
 QDateTime at(int month, int day, int hour, int minute = 0) {
@@ -20,8 +20,8 @@ QDateTime at(int month, int day, int hour, int minute = 0) {
 // Monday 16 March 2026, 10:00.
 const QDateTime kNow = at(3, 16, 10);
 
-View::Task task(const QString &title, std::optional<QDateTime> reminder, std::optional<bool> completed = false,
-                QDateTime created = at(1, 1, 0)) {
+View::Task task(const QString &title, std::optional<QDateTime> reminder,
+                std::optional<bool> completed = false, QDateTime created = at(1, 1, 0)) {
     View::Task t;
     t.id = QUuid::createUuid();
     t.title = title;
@@ -60,10 +60,12 @@ TEST(TasksView, DateAndStatusFilters) {
         StatusFilter::Value status;
         QStringList expected; // in reminder order
     } cases[] = {
-        {DateFilter::All, StatusFilter::Open,
+        {DateFilter::All,
+         StatusFilter::Open,
          {"earlier today", "later today", "nil status", "next sunday late", "next monday", "no date"}},
         {DateFilter::Today, StatusFilter::Open, {"earlier today", "later today"}},
-        {DateFilter::NextSevenDays, StatusFilter::Open,
+        {DateFilter::NextSevenDays,
+         StatusFilter::Open,
          {"earlier today", "later today", "nil status", "next sunday late"}},
         {DateFilter::Overdue, StatusFilter::All, {"earlier today"}},
         {DateFilter::Overdue, StatusFilter::Completed, {}},
@@ -92,7 +94,10 @@ TEST(TasksView, CustomRangeCoversWholeDays) {
         QDateTime reminder;
         bool passes;
     } cases[] = {
-        {at(3, 9, 23, 59), false}, {at(3, 10, 0), true}, {at(3, 12, 23, 59), true}, {at(3, 13, 0), false},
+        {at(3, 9, 23, 59), false},
+        {at(3, 10, 0), true},
+        {at(3, 12, 23, 59), true},
+        {at(3, 13, 0), false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(view.matchesFilters(task("t", c.reminder), {}, kNow), c.passes)
@@ -122,7 +127,7 @@ TEST(TasksView, SearchIgnoresCaseAndAccentsAndReadsTheNoteTitle) {
         QString search;
         bool matches;
     } cases[] = {
-        {"", true}, {"cafe", true}, {"CAFÉ", true}, {"straße", true}, {"weekly SYNC", true},
+        {"", true},       {"cafe", true}, {"CAFÉ", true}, {"straße", true}, {"weekly SYNC", true},
         {" cafe", false}, {"tea", false},
     };
     for (const Case &c : cases) {
@@ -162,8 +167,8 @@ TEST(TasksView, OrderAndGroups) {
     EXPECT_TRUE(view.sortsBefore(b, a));
     View::Task twin = a;
     twin.id = QUuid::createUuid();
-    EXPECT_EQ(view.sortsBefore(a, twin),
-              a.id.toString(QUuid::WithoutBraces).toUpper() < twin.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(view.sortsBefore(a, twin), a.id.toString(QUuid::WithoutBraces).toUpper() <
+                                             twin.id.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_FALSE(view.sortsBefore(a, a));
 }
 

@@ -56,8 +56,14 @@ QVariantList DBusNotificationPresenter::notifyArguments(const NotificationReques
     }
     // Servers with body markup read the body as HTML: task text must stay text.
     const QString body = bodyMarkup ? request.content.body.toHtmlEscaped() : request.content.body;
-    return {QGuiApplication::applicationDisplayName(), uint(0), QString(), request.content.title, body,
-            actionList, hints, int(-1)};
+    return {QGuiApplication::applicationDisplayName(),
+            uint(0),
+            QString(),
+            request.content.title,
+            body,
+            actionList,
+            hints,
+            int(-1)};
 }
 
 void DBusNotificationPresenter::present(const NotificationRequest &request,
@@ -71,7 +77,8 @@ QCoro::Task<bool> DBusNotificationPresenter::bodyMarkup() {
         co_return *m_bodyMarkup;
     }
     QPointer<DBusNotificationPresenter> self(this);
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     QDBusPendingCall pending = m_bus.asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     const bool markup = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
@@ -82,7 +89,8 @@ QCoro::Task<bool> DBusNotificationPresenter::bodyMarkup() {
     co_return markup;
 }
 
-QCoro::Task<void> DBusNotificationPresenter::show(NotificationRequest request, QList<NotificationAction> actions) {
+QCoro::Task<void> DBusNotificationPresenter::show(NotificationRequest request,
+                                                  QList<NotificationAction> actions) {
     QPointer<DBusNotificationPresenter> self(this);
     auto markupTask = bodyMarkup();
     const bool markup = co_await std::move(markupTask);

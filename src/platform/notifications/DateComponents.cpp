@@ -80,8 +80,8 @@ std::optional<QDateTime> DateComponents::nextDate(const QDateTime &after, const 
         if (year && date.year() > *year) {
             return std::nullopt;
         }
-        if ((year && date.year() != *year) || (month && date.month() != *month) || (day && date.day() != *day) ||
-            (weekday && weekdayOf(date) != *weekday)) {
+        if ((year && date.year() != *year) || (month && date.month() != *month) ||
+            (day && date.day() != *day) || (weekday && weekdayOf(date) != *weekday)) {
             continue;
         }
         const std::optional<QDateTime> moment = firstOccurrence(date, time, zone);

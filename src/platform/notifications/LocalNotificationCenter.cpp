@@ -26,10 +26,11 @@ void warn(const QString &text) {
 
 } // namespace
 
-LocalNotificationCenter::LocalNotificationCenter(NotificationPresenter &presenter, Clock &clock, Sleeper &sleeper,
-                                                 QString storePath, QObject *parent)
+LocalNotificationCenter::LocalNotificationCenter(NotificationPresenter &presenter, Clock &clock,
+                                                 Sleeper &sleeper, QString storePath,
+                                                 std::optional<QTimeZone> zone, QObject *parent)
     : NotificationCenter(parent), m_presenter(presenter), m_clock(clock), m_sleeper(sleeper),
-      m_storePath(std::move(storePath)) {
+      m_storePath(std::move(storePath)), m_zone(std::move(zone)) {
     connect(&m_presenter, &NotificationPresenter::responded, this, &NotificationCenter::responded);
     load();
     arm();
@@ -41,10 +42,6 @@ LocalNotificationCenter::~LocalNotificationCenter() {
 
 QString LocalNotificationCenter::defaultStorePath() {
     return Paths::productDataDir() + QStringLiteral("/Notifications/pending.json");
-}
-
-void LocalNotificationCenter::setTimeZone(const QTimeZone &zone) {
-    m_zone = zone;
 }
 
 QTimeZone LocalNotificationCenter::zone() const {
@@ -85,7 +82,7 @@ void LocalNotificationCenter::removePendingRequests(const QStringList &identifie
 }
 
 std::optional<QDateTime> LocalNotificationCenter::firstFireDate(const NotificationRequest &request,
-                                                               const QDateTime &now) const {
+                                                                const QDateTime &now) const {
     const NotificationTrigger &trigger = request.trigger;
     switch (trigger.kind) {
     case NotificationTrigger::Kind::Interval:
@@ -111,7 +108,8 @@ QCoro::Task<void> LocalNotificationCenter::add(NotificationRequest request) {
     if (request.identifier.isEmpty()) {
         throw NotificationError(NotificationError::Kind::InvalidInput, QStringLiteral("empty identifier"));
     }
-    if (request.trigger.kind == NotificationTrigger::Kind::Interval && request.trigger.interval.count() <= 0) {
+    if (request.trigger.kind == NotificationTrigger::Kind::Interval &&
+        request.trigger.interval.count() <= 0) {
         throw NotificationError(NotificationError::Kind::InvalidInput, QStringLiteral("interval"));
     }
     if (request.trigger.kind == NotificationTrigger::Kind::Immediate) {
@@ -151,8 +149,9 @@ void LocalNotificationCenter::load() {
         const QJsonArray entries = Json::parseArray(file.readAll());
         for (const QJsonValue &value : entries) {
             const QJsonObject entry = Json::as<QJsonObject>(value, QStringLiteral("entry"));
-            Pending pending{NotificationRequest::fromJson(Json::required<QJsonObject>(entry, QStringLiteral("request"))),
-                            Json::required<QDateTime>(entry, QStringLiteral("fireDate")).toUTC()};
+            Pending pending{
+                NotificationRequest::fromJson(Json::required<QJsonObject>(entry, QStringLiteral("request"))),
+                Json::required<QDateTime>(entry, QStringLiteral("fireDate")).toUTC()};
             if (pending.fireDate <= now) {
                 // Due while the app was not running: not shown late.
                 changed = true;
@@ -169,7 +168,8 @@ void LocalNotificationCenter::load() {
             m_pending.append(pending);
         }
     } catch (const JsonError &error) {
-        warn(QStringLiteral("Pending notifications are damaged and were dropped: ") + error.localizedDescription());
+        warn(QStringLiteral("Pending notifications are damaged and were dropped: ") +
+             error.localizedDescription());
         m_pending.clear();
         changed = true;
     }
@@ -188,8 +188,8 @@ bool LocalNotificationCenter::store() const {
     }
     QDir().mkpath(QFileInfo(m_storePath).absolutePath());
     QSaveFile file(m_storePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact)) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
         warn(QStringLiteral("Pending notifications couldn’t be saved"));
         return false;
     }
@@ -208,9 +208,9 @@ void LocalNotificationCenter::arm() {
 
 QCoro::Task<void> LocalNotificationCenter::waitForNext(CancelToken cancel) {
     LifetimeGuard alive(this);
-    const auto earliest = std::min_element(m_pending.cbegin(), m_pending.cend(), [](const auto &a, const auto &b) {
-        return a.fireDate < b.fireDate;
-    });
+    const auto earliest =
+        std::min_element(m_pending.cbegin(), m_pending.cend(),
+                         [](const auto &a, const auto &b) { return a.fireDate < b.fireDate; });
     const qint64 untilDue = std::max<qint64>(0, m_clock.now().msecsTo(earliest->fireDate));
     const auto wait = std::min(std::chrono::milliseconds(untilDue), kLongestWait);
     try {
@@ -232,7 +232,8 @@ void LocalNotificationCenter::fireDue() {
     for (Pending &pending : m_pending) {
         (pending.fireDate <= now ? due : kept).append(pending);
     }
-    std::stable_sort(due.begin(), due.end(), [](const auto &a, const auto &b) { return a.fireDate < b.fireDate; });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto &a, const auto &b) { return a.fireDate < b.fireDate; });
     for (Pending &pending : due) {
         const NotificationTrigger &trigger = pending.request.trigger;
         if (trigger.kind == NotificationTrigger::Kind::Calendar && trigger.repeats) {

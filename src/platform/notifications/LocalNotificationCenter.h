@@ -18,12 +18,14 @@
 // repeating one moves on to its next moment.
 //
 // Calendar triggers are read in the time zone of zone() (the system's, unless
-// set): see DateComponents::nextDate for daylight-saving gaps and repeats.
+// pinned): see DateComponents::nextDate for daylight-saving gaps and repeats.
 class LocalNotificationCenter : public NotificationCenter {
     Q_OBJECT
 public:
+    // `zone` pins the time zone (tests); by default the system's is read each time.
     LocalNotificationCenter(NotificationPresenter &presenter, Clock &clock, Sleeper &sleeper,
-                            QString storePath = defaultStorePath(), QObject *parent = nullptr);
+                            QString storePath = defaultStorePath(),
+                            std::optional<QTimeZone> zone = std::nullopt, QObject *parent = nullptr);
     ~LocalNotificationCenter() override;
 
     // <product data>/Notifications/pending.json
@@ -35,7 +37,6 @@ public:
     QCoro::Task<void> add(NotificationRequest request) override;
     void setCategories(const QList<NotificationCategory> &categories) override;
 
-    void setTimeZone(const QTimeZone &zone);
     QTimeZone zone() const;
     // When a pending request fires next; invalid when it is not pending.
     QDateTime nextFireDate(const QString &identifier) const;

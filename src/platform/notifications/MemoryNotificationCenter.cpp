@@ -14,7 +14,8 @@ QCoro::Task<QList<NotificationRequest>> MemoryNotificationCenter::pendingRequest
 
 void MemoryNotificationCenter::removePendingRequests(const QStringList &identifiers) {
     m_removeCalls.append(identifiers);
-    m_pending.removeIf([&identifiers](const auto &request) { return identifiers.contains(request.identifier); });
+    m_pending.removeIf(
+        [&identifiers](const auto &request) { return identifiers.contains(request.identifier); });
 }
 
 QCoro::Task<void> MemoryNotificationCenter::add(NotificationRequest request) {

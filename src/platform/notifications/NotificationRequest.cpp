@@ -61,7 +61,8 @@ NotificationRequest NotificationRequest::fromJson(const QJsonObject &object) {
     request.trigger.kind = kindFromText(Json::required<QString>(trigger, QStringLiteral("kind")));
     request.trigger.components =
         DateComponents::fromJson(Json::required<QJsonObject>(trigger, QStringLiteral("components")));
-    request.trigger.interval = std::chrono::seconds(Json::required<qint64>(trigger, QStringLiteral("interval")));
+    request.trigger.interval =
+        std::chrono::seconds(Json::required<qint64>(trigger, QStringLiteral("interval")));
     request.trigger.repeats = Json::required<bool>(trigger, QStringLiteral("repeats"));
     return request;
 }

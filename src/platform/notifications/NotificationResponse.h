@@ -2,6 +2,7 @@
 
 #include "platform/notifications/NotificationRequest.h"
 
+#include <QMetaType>
 #include <QString>
 
 // The user's answer to a shown notification: one of its category's actions,
@@ -15,3 +16,5 @@ struct NotificationResponse {
     // The desktop's activation token for raising the window, when it sent one.
     QString activationToken;
 };
+
+Q_DECLARE_METATYPE(NotificationResponse)
