@@ -17,6 +17,7 @@
 
 #include "LocalHttpServer.h"
 #include "RunSync.h"
+#include "TestBackend.h"
 
 #include "QStringPrinter.h"
 #include <QJsonDocument>
@@ -29,17 +30,6 @@
 namespace {
 
 using Kind = MacAuthenticationError::Kind;
-
-struct FixedDevice : DeviceUUIDProvider {
-    QString persistentDeviceUUID() override { return QStringLiteral("0F2D3C4B-1111-2222-3333-444455556666"); }
-};
-
-struct English : LanguageProvider {
-    QString currentLanguageCode() const override { return QStringLiteral("en"); }
-    QString localizedWithDefault(const QString &, const QString &englishDefault) const override {
-        return englishDefault;
-    }
-};
 
 const QString kPath = QStringLiteral("/api/v1/auth/web/token");
 
@@ -79,19 +69,8 @@ protected:
     LocalHttpServer server;
     MemoryDefaults defaults;
     AuthTokenStore tokens{defaults, nullptr};
-    QNetworkAccessManager manager;
-    HttpTransport transport{&manager};
-    DefaultTokenProvider tokenProvider{tokens};
-    FixedDevice device;
-    English language;
-    HeaderProvider headers{device, language, defaults};
-    ManualClock clock;
-    ServiceRetryStatus retryStatus;
-    TokenRefreshCoordinator refresher{[this] { return tokens.currentToken(); },
-                                      [](RequestContext) -> QCoro::Task<QString> { co_return QString(); },
-                                      [] {
-                                      }};
-    APIService api{tokenProvider, headers, transport, refresher, clock, retryStatus};
+    TestBackend backend{tokens, defaults};
+    APIService &api = backend.api;
     std::shared_ptr<RecordingAnalyticsClient> analyticsClient = std::make_shared<RecordingAnalyticsClient>();
     AnalyticsManager analytics{QStringLiteral("test-key"), QUrl(QStringLiteral("https://analytics.test")),
                                analyticsClient};
