@@ -20,6 +20,7 @@ class MacAuthenticationViewModel : public QObject {
     Q_PROPERTY(bool notesExist READ notesExist NOTIFY stateChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(bool isWaitingForBrowser READ isWaitingForBrowser NOTIFY isWaitingForBrowserChanged)
+    Q_PROPERTY(QString signedOutDeviceText READ signedOutDeviceText NOTIFY stateChanged)
 
 public:
     enum class State { Idle, Loading, Error, Authenticated };
@@ -40,6 +41,8 @@ public:
     bool isWaitingForBrowser() const { return m_isWaitingForBrowser; }
     // Set by a successful exchange: the device that was signed out (trimmed; never empty).
     std::optional<QString> signedOutDevice() const { return m_signedOutDevice; }
+    // The same for the screen; empty when absent.
+    QString signedOutDeviceText() const { return m_signedOutDevice.value_or(QString()); }
 
     Q_INVOKABLE void startBrowserSignIn();
     Q_INVOKABLE void cancelBrowserSignIn();

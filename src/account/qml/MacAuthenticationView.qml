@@ -9,7 +9,7 @@ Rectangle {
 
     required property var viewModel
     property var texts: ({})
-    signal authenticated(bool notesExist)
+    signal authenticated(bool notesExist, string signedOutDevice)
 
     readonly property bool dark: Theme.colors.dark
     readonly property color accent: Theme.colors.accent
@@ -21,7 +21,7 @@ Rectangle {
         target: view.viewModel
         function onStateChanged() {
             if (view.viewModel.state === 3)
-                view.authenticated(view.viewModel.notesExist)
+                view.authenticated(view.viewModel.notesExist, view.viewModel.signedOutDeviceText)
         }
     }
     Component.onDestruction: viewModel.cancelBrowserSignIn()
