@@ -17,6 +17,7 @@
 
 #include "LocalHttpServer.h"
 #include "RunSync.h"
+#include "TestBackend.h"
 
 #include "QStringPrinter.h"
 #include <QJsonDocument>
@@ -25,17 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct FixedDevice : DeviceUUIDProvider {
-    QString persistentDeviceUUID() override { return QStringLiteral("0F2D3C4B-1111-2222-3333-444455556666"); }
-};
-
-struct English : LanguageProvider {
-    QString currentLanguageCode() const override { return QStringLiteral("en"); }
-    QString localizedWithDefault(const QString &, const QString &englishDefault) const override {
-        return englishDefault;
-    }
-};
 
 // One registration that saves the answer's token, as the start-up's device registration does.
 QCoro::Task<void> registerAndSave(DeviceRegistrationRepository *repository, AuthTokenStore *tokens) {
@@ -89,19 +79,8 @@ protected:
     AuthTokenStore tokens{defaults,
                           std::make_shared<KeychainTokenStorage>(keychain, AuthTokenStore::tokenService,
                                                                  AuthTokenStore::tokenAccount)};
-    QNetworkAccessManager manager;
-    HttpTransport transport{&manager};
-    DefaultTokenProvider tokenProvider{tokens};
-    FixedDevice device;
-    English language;
-    HeaderProvider headers{device, language, defaults};
-    ManualClock clock;
-    ServiceRetryStatus retryStatus;
-    TokenRefreshCoordinator refresher{[this] { return tokens.currentToken(); },
-                                      [](RequestContext) -> QCoro::Task<QString> { co_return QString(); },
-                                      [] {
-                                      }};
-    APIService api{tokenProvider, headers, transport, refresher, clock, retryStatus};
+    TestBackend backend{tokens, defaults};
+    APIService &api = backend.api;
     DeviceRegistrationRepository repository{api};
     MacGuestToken guest{tokens, [this] {
                             return registerAndSave(&repository, &tokens);

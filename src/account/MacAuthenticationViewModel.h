@@ -1,0 +1,73 @@
+#pragma once
+
+#include "account/MacAuthenticationRepositoryProtocol.h"
+#include "account/MacWebSignInRunning.h"
+#include "platform/async/CancelToken.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+// What the sign-in screen shows, and the browser sign-in followed by the
+// token exchange as one guarded attempt. Results of an attempt that was
+// cancelled or replaced are dropped. Main thread.
+class MacAuthenticationViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+    Q_PROPERTY(bool notesExist READ notesExist NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
+    Q_PROPERTY(bool isWaitingForBrowser READ isWaitingForBrowser NOTIFY isWaitingForBrowserChanged)
+    Q_PROPERTY(QString signedOutDeviceText READ signedOutDeviceText NOTIFY stateChanged)
+
+public:
+    enum class State { Idle, Loading, Error, Authenticated };
+    Q_ENUM(State)
+
+    // Null dependencies get the defaults (the real repository and a new
+    // browser session), owned by the model; given ones must outlive it.
+    explicit MacAuthenticationViewModel(MacAuthenticationRepositoryProtocol *repository = nullptr,
+                                        MacWebSignInRunning *webSignIn = nullptr, QObject *parent = nullptr);
+    ~MacAuthenticationViewModel() override;
+
+    State state() const { return m_state; }
+    // The message of the error state; empty otherwise.
+    QString errorMessage() const { return m_errorMessage; }
+    // Of the authenticated state; false otherwise.
+    bool notesExist() const { return m_notesExist; }
+    bool isLoading() const { return m_state == State::Loading; }
+    bool isWaitingForBrowser() const { return m_isWaitingForBrowser; }
+    // Set by a successful exchange: the device that was signed out (trimmed; never empty).
+    std::optional<QString> signedOutDevice() const { return m_signedOutDevice; }
+    // The same for the screen; empty when absent.
+    QString signedOutDeviceText() const { return m_signedOutDevice.value_or(QString()); }
+
+    Q_INVOKABLE void startBrowserSignIn();
+    Q_INVOKABLE void cancelBrowserSignIn();
+    Q_INVOKABLE void clearError();
+
+signals:
+    void stateChanged();
+    void isWaitingForBrowserChanged();
+
+private:
+    QCoro::Task<void> runAttempt(QUuid id, CancelToken cancel);
+    void setState(State state, QString errorMessage = {}, bool notesExist = false);
+    void setWaiting(bool waiting);
+    bool isCurrent(const QUuid &id) const { return m_browserAttempt && *m_browserAttempt == id; }
+
+    State m_state = State::Idle;
+    QString m_errorMessage;
+    bool m_notesExist = false;
+    bool m_isWaitingForBrowser = false;
+    std::optional<QString> m_signedOutDevice;
+    std::unique_ptr<MacAuthenticationRepositoryProtocol> m_ownedRepository;
+    std::unique_ptr<MacWebSignInRunning> m_ownedWebSignIn;
+    MacAuthenticationRepositoryProtocol *m_repository;
+    MacWebSignInRunning *m_webSignIn;
+    std::optional<QCoro::Task<void>> m_browserTask;
+    CancelToken m_browserCancel;
+    std::optional<QUuid> m_browserAttempt;
+};
