@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictation/MacDictationFailure.h"
 #include "platform/core/AppError.h"
 
 #include <QString>
@@ -7,7 +8,7 @@
 // The errors of the dictation service client. The backend client raises only
 // signedOut (the account changed while a dictation request was under way);
 // the dictation client raises the others.
-class MacDictationAPIError : public AppError {
+class MacDictationAPIError : public AppError, public MacDictationFailure {
 public:
     enum class Kind {
         incomplete,      // with a text
@@ -26,6 +27,12 @@ public:
     const QString &text() const { return m_text; }
     // http only.
     int status() const { return m_status; }
+
+    QString localizedDescription() const override;
+    // True only when a new recording is needed: the server refused this audio
+    // (400, 413, 422), did not finish it, or answered nonsense. Sign-in,
+    // time-out, rate-limit and server-side failures keep it for Retry.
+    bool discardsRecording() const override;
 
     // The case name ("MacDictationAPIError.signedOut"), for diagnostics.
     const char *what() const noexcept override;
