@@ -177,3 +177,13 @@ TEST_F(AttachmentDownload, RefusedAddressesAndAnswersLeaveNoFile) {
     EXPECT_FALSE(
         MacAttachmentError(MacAttachmentError::Kind::badServerResponse).localizedDescription().isEmpty());
 }
+
+TEST_F(AttachmentDownload, AFolderThatIsALinkElsewhereIsNeverWrittenThrough) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), options.folder));
+    server.route("GET", "/files/slides.pdf", {200, "PDF-BYTES", {}, {}});
+    attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
+    EXPECT_EQ(failure(), MacAttachmentError::Kind::saveFailed);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
