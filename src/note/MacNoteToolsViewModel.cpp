@@ -361,9 +361,9 @@ std::optional<qint64> MacNoteToolsViewModel::serverNoteId(const std::optional<QS
 }
 
 std::optional<QDateTime> MacNoteToolsViewModel::parseExpiry(const std::optional<QString> &text) {
-    static const QRegularExpression shape(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
-    if (!text || !shape.match(*text).hasMatch()) {
+    // The backend may send the expiry with or without fractional seconds; either way the link
+    // expires, so both must show the expiry switch on.
+    if (!text) {
         return std::nullopt;
     }
     return Rfc3339::parse(*text);

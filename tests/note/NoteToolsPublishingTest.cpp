@@ -48,7 +48,7 @@ TEST_F(NoteToolsPublishing, TheLinkOptionsStartFromTheNote) {
     const Case cases[] = {
         {QStringLiteral("2026-03-01T10:00:00Z"), QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC)},
         {QStringLiteral("2026-03-01T12:00:00+02:00"), QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC)},
-        {QStringLiteral("2026-03-01T10:00:00.000Z"), std::nullopt},
+        {QStringLiteral("2026-03-01T10:00:00.250Z"), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0, 250), Qt::UTC)},
         {QStringLiteral("soon"), std::nullopt},
         {QStringLiteral(""), std::nullopt},
         {std::nullopt, std::nullopt},
