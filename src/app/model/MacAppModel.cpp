@@ -134,7 +134,7 @@ void MacAppModel::installSessionHooks() {
     if (m_meetingDetection) {
         m_meetingDetection->setStartRecording([self] {
             if (self) {
-                self->startRecording(MacRecordingMode::Meeting);
+                self->startRecording(RecordingMode::Meeting);
             }
         });
     }
@@ -154,8 +154,8 @@ void MacAppModel::installSessionHooks() {
             if (!dictation || !dictation->canUseNotch()) {
                 return false;
             }
-            dictation->setNotchActivity(
-                MacNotchActivity{MacNotchActivity::recordingRowView, std::move(fallback)});
+            dictation->setNotchActivity(MacDictationSessionProtocol::NotchActivity{
+                MacDictationSessionProtocol::recordingRowView, std::move(fallback)});
             dictation->updatePresentation();
             return true;
         });
@@ -532,7 +532,7 @@ std::optional<qint64> MacAppModel::unsentNoteCount(const QSharedPointer<StoreCon
     }
 }
 
-void MacAppModel::startRecording(std::optional<MacRecordingMode> mode) {
+void MacAppModel::startRecording(std::optional<RecordingMode> mode) {
     if (!m_libraryContainer || !m_parts.homeModels || !m_parts.recordingSession) {
         return;
     }

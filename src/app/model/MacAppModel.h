@@ -57,6 +57,8 @@ public:
     };
     Q_ENUM(Route)
 
+    using RecordingMode = MacRecordingSessionProtocol::RecordingMode;
+
     using Options = MacAppModelOptions;
 
     // With the application's own parts and options.
@@ -122,9 +124,9 @@ public:
     Q_INVOKABLE void handleSessionExpired();
     Q_INVOKABLE void signOut(bool removeData);
     Q_INVOKABLE bool signOutLosesWork() const;
-    void startRecording(std::optional<MacRecordingMode> mode);
-    Q_INVOKABLE void startVoiceNoteRecording() { startRecording(MacRecordingMode::VoiceNote); }
-    Q_INVOKABLE void startMeetingRecording() { startRecording(MacRecordingMode::Meeting); }
+    void startRecording(std::optional<RecordingMode> mode);
+    Q_INVOKABLE void startVoiceNoteRecording() { startRecording(RecordingMode::VoiceNote); }
+    Q_INVOKABLE void startMeetingRecording() { startRecording(RecordingMode::Meeting); }
     void removeAccountData(qint64 userID);
 
     // Alert dismissals.
