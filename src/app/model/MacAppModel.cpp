@@ -229,7 +229,7 @@ QCoro::Task<void> MacAppModel::start() {
     switch (outcome.kind) {
     case MacStartupOutcome::Kind::Ready:
         if (m_sessionStore.isLoggedIn()) {
-            enterLibrary(needsFirstDownload());
+            enterLibrary(!initialSyncComplete());
         } else {
             setRoute(Route::Onboarding);
         }
@@ -276,8 +276,8 @@ void MacAppModel::purgePendingAccounts() {
                                           AccountFileManager::standard());
 }
 
-bool MacAppModel::needsFirstDownload() const {
-    return !m_defaults.boolValue(
+bool MacAppModel::initialSyncComplete() const {
+    return m_defaults.boolValue(
         m_sessionStore.accountKey(UserDefaultsMacSessionStore::initialSyncCompleteItem));
 }
 
@@ -331,7 +331,7 @@ void MacAppModel::firstDownloadFinished(qint64 userID, const QDateTime &startedA
 }
 
 void MacAppModel::retryLibrary() {
-    enterLibrary(needsFirstDownload());
+    enterLibrary(!initialSyncComplete());
 }
 
 void MacAppModel::signInAgain() {
@@ -349,7 +349,7 @@ void MacAppModel::finishSync() {
 
 void MacAppModel::finishOnboarding() {
     if (m_sessionStore.isLoggedIn()) {
-        enterLibrary(needsFirstDownload());
+        enterLibrary(!initialSyncComplete());
     } else {
         setRoute(Route::Authentication);
     }

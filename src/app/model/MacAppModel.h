@@ -84,6 +84,8 @@ public:
     bool isRecordingBusy() const;
     bool isDictationBusy() const;
     bool isUploadingPending() const { return m_uploadingPending; }
+    // The signed-in account's first download is done (per-account "initial_sync_complete").
+    bool initialSyncComplete() const;
 
     MacRecordingSessionProtocol *recordingSession() const { return m_parts.recordingSession.get(); }
     MacDictationSessionProtocol *dictationSession() const { return m_parts.dictationSession.get(); }
@@ -162,7 +164,6 @@ private:
     void dropSyncViewModel();
     void setLibraryContainer(QSharedPointer<StoreContainer> container);
     void setStartupInProgress(bool inProgress);
-    bool needsFirstDownload() const;
     void forgetSyncedPushToken();
     void removeSignedOutAccountData(qint64 userID);
     void firstDownloadFinished(qint64 userID, const QDateTime &startedAt);
