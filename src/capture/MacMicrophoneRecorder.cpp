@@ -5,6 +5,7 @@
 #include "app/services/ConfigService.h"
 #include "app/services/L10n.h"
 #include "app/services/SystemMacPermissionManager.h"
+#include "capture/MacAudioRecorder.h"
 #include "capture/MacCaptureDependencies.h"
 #include "capture/MacFilePlayer.h"
 #include "capture/MacMeetingConsentQuestion.h"
@@ -18,6 +19,7 @@
 #include "platform/defaults/JsonFileDefaults.h"
 
 #include <QFile>
+#include <QPointer>
 #include <cmath>
 
 namespace {
@@ -123,6 +125,10 @@ std::unique_ptr<MacRecordingEngine> MacMicrophoneRecorder::makeVoiceNoteRecorder
         throw;
     }
     return recorder;
+}
+
+std::unique_ptr<MacRecordingEngine> MacMicrophoneRecorder::makeAudioRecorder(const QString &path) {
+    return MacAudioRecorder::open(path);
 }
 
 QCoro::Task<std::unique_ptr<MacRecordingEngine>> MacMicrophoneRecorder::startMeetingRecorder(QString path) {
@@ -254,6 +260,13 @@ QCoro::Task<void> MacMicrophoneRecorder::startAttempt(QUuid attempt) {
         engine->stop();
         removeFile(path);
         co_return;
+    }
+    if (auto *plain = dynamic_cast<MacAudioRecorder *>(engine.get())) {
+        plain->onEncodeError = [self = QPointer<MacMicrophoneRecorder>(this), plain] {
+            if (self) {
+                self->engineEncodeErrorOccurred(plain);
+            }
+        };
     }
     if (!engine->record()) {
         engine->stop();

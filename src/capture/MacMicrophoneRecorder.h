@@ -95,6 +95,8 @@ public:
     static Collaborators recordingSessionCollaborators();
     static QCoro::Task<bool> requestMicrophonePermission();
     static std::unique_ptr<MacRecordingEngine> makeVoiceNoteRecorder(const QString &path);
+    // Dictation's engine: the plain 44.1 kHz microphone recorder.
+    static std::unique_ptr<MacRecordingEngine> makeAudioRecorder(const QString &path);
     static QCoro::Task<std::unique_ptr<MacRecordingEngine>> startMeetingRecorder(QString path);
     // The remote configuration's limit in minutes as seconds; none below 1 minute.
     static std::optional<double> configuredMaximumDuration();

@@ -1,10 +1,14 @@
 #include "RecorderFixture.h"
 #include "RunSync.h"
 
+#include "capture/MacAudioRecorder.h"
 #include "capture/MacMeetingConsentQuestion.h"
 #include "capture/MacUserNotification.h"
+#include "platform/audio/MemoryAudioWriter.h"
+#include "platform/audio/MemoryCaptureStream.h"
 #include "platform/notifications/MemoryNotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <cmath>
@@ -520,4 +524,49 @@ TEST(UserNotification, PostsOnlyWithAnInstalledCentre) {
     EXPECT_EQ(center.shown()[0].content.body, QStringLiteral("Limit reached."));
     EXPECT_NE(center.shown()[0].identifier, center.shown()[1].identifier);
     EXPECT_FALSE(QUuid(center.shown()[0].identifier).isNull());
+}
+
+TEST(AudioRecorder, WritesOnlyWhileRecordingAndReportsAWriteErrorOnce) {
+    auto control = std::make_shared<MemoryCaptureStream::Control>();
+    auto file = std::make_shared<MemoryAudioWriter::Record>();
+    MacAudioRecorder engine(std::make_shared<MemoryCaptureStream>(control),
+                            std::make_unique<MemoryAudioWriter>(file), "mic");
+    int errors = 0;
+    engine.onEncodeError = [&] {
+        ++errors;
+    };
+    std::vector<float> stereo(2 * 4410, 0.25f);
+    CaptureChunk chunk;
+    chunk.format = {MacAudioRecorder::sampleRate, 2};
+    chunk.samples = stereo.data();
+    chunk.frames = 4410;
+
+    ASSERT_TRUE(engine.record());
+    ASSERT_TRUE(waitUntil([&] { return control->running; }));
+    EXPECT_EQ(control->starts[0].sampleRate, 44100);
+    EXPECT_FALSE(control->starts[0].systemAudio);
+    EXPECT_EQ(control->starts[0].microphoneId, "mic");
+    control->deliver(chunk);
+    EXPECT_DOUBLE_EQ(engine.currentTime(), 0.1);
+    engine.updateMeters();
+    EXPECT_NEAR(engine.averagePower(0), 20 * std::log10(0.25), 1e-4);
+    EXPECT_EQ(file->copySamples(), std::vector<float>(4410, 0.25f)) << "downmixed to mono";
+
+    engine.pause();
+    EXPECT_FALSE(engine.isRecording());
+    control->deliver(chunk);
+    EXPECT_DOUBLE_EQ(engine.currentTime(), 0.1);
+
+    ASSERT_TRUE(engine.record());
+    file->failWrites = "disk full";
+    control->deliver(chunk);
+    control->deliver(chunk);
+    EXPECT_TRUE(waitUntil([&] { return errors == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(engine.record());
+    engine.stop();
+    EXPECT_TRUE(file->finished);
+    EXPECT_FALSE(engine.failure());
+    EXPECT_FALSE(engine.microphoneName());
 }
