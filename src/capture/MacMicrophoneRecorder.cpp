@@ -203,8 +203,13 @@ QCoro::Task<void> MacMicrophoneRecorder::startAttempt(QUuid attempt) {
     const MacRecordingMode::Value mode = m_mode;
 
     if (mode == MacRecordingMode::Meeting) {
-        QCoro::Task<bool> asking = m_collaborators.confirmMeeting();
-        const bool confirmed = co_await std::move(asking);
+        bool confirmed = false;
+        try {
+            QCoro::Task<bool> asking = m_collaborators.confirmMeeting();
+            confirmed = co_await std::move(asking);
+        } catch (const std::exception &) {
+            confirmed = false;
+        }
         if (!alive || !isCurrent(attempt)) {
             co_return;
         }
@@ -214,8 +219,15 @@ QCoro::Task<void> MacMicrophoneRecorder::startAttempt(QUuid attempt) {
         }
     }
 
-    QCoro::Task<bool> permission = m_collaborators.requestPermission();
-    const bool granted = co_await std::move(permission);
+    // A permission check that fails counts as refused: the start must not
+    // stay waiting for ever.
+    bool granted = false;
+    try {
+        QCoro::Task<bool> permission = m_collaborators.requestPermission();
+        granted = co_await std::move(permission);
+    } catch (const std::exception &) {
+        granted = false;
+    }
     if (!alive || !isCurrent(attempt)) {
         co_return;
     }

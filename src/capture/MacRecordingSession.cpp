@@ -249,8 +249,15 @@ QCoro::Task<bool> MacRecordingSession::save() {
     const QString path = *m_recorder->fileURL();
     const std::optional<QString> title = m_title;
     LifetimeGuard alive(this);
-    QCoro::Task<bool> importing = home->importAudio(path, title);
-    const bool succeeded = co_await std::move(importing);
+    bool succeeded = false;
+    try {
+        QCoro::Task<bool> importing = home->importAudio(path, title);
+        succeeded = co_await std::move(importing);
+    } catch (const std::exception &) {
+        // An import that throws is a failed import: the recording stays to
+        // retry, and the session must not stay saving for ever.
+        succeeded = false;
+    }
     if (!alive) {
         co_return false;
     }

@@ -5,9 +5,12 @@
 #include "capture/MacAudioPlayer.h"
 #include "capture/MacMicrophoneRecorder.h"
 #include "capture/MacRecordingPanel.h"
+#include "capture/MacRecordingSession.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/async/ManualClock.h"
 #include "platform/audio/AudioError.h"
+#include "platform/core/AppError.h"
+#include "platform/defaults/MemoryDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,11 +93,16 @@ private:
     std::shared_ptr<PlayerState> m_state;
 };
 
-// An answer that arrives `delay` later on the manual clock (zero: at once).
-inline QCoro::Task<bool> answerLater(ManualClock *clock, std::chrono::milliseconds delay, bool answer) {
+// An answer that arrives `delay` later on the manual clock (zero: at once);
+// none at all is a failure.
+inline QCoro::Task<bool> answerLater(ManualClock *clock, std::chrono::milliseconds delay,
+                                     std::optional<bool> answer) {
     QCoro::Task<void> waiting = clock->sleep(delay);
     co_await std::move(waiting);
-    co_return answer;
+    if (!answer) {
+        throw AppError(QStringLiteral("The permission check failed."));
+    }
+    co_return *answer;
 }
 
 inline QCoro::Task<std::unique_ptr<MacRecordingEngine>> engineLater(ManualClock *clock,
@@ -109,6 +117,31 @@ inline QCoro::Task<std::unique_ptr<MacRecordingEngine>> engineLater(ManualClock 
     std::unique_ptr<MacRecordingEngine> engine = std::make_unique<FakeEngine>(state);
     co_return engine;
 }
+
+struct PanelState {
+    bool visible = false;
+    int places = 0;
+    int fronts = 0;
+    int outs = 0;
+};
+
+class FakePanel : public MacRecordingPanel {
+public:
+    explicit FakePanel(std::shared_ptr<PanelState> state) : m_state(std::move(state)) {}
+    bool isVisible() const override { return m_state->visible; }
+    void placePanel() override { ++m_state->places; }
+    void orderFront() override {
+        ++m_state->fronts;
+        m_state->visible = true;
+    }
+    void orderOut() override {
+        ++m_state->outs;
+        m_state->visible = false;
+    }
+
+private:
+    std::shared_ptr<PanelState> m_state;
+};
 
 struct RecorderFixture {
     RecorderFixture()
@@ -162,6 +195,23 @@ struct RecorderFixture {
 
     std::shared_ptr<EngineState> engine() const { return engines.back(); }
 
+    // A recording session over these doubles, its consent and defaults in the
+    // fixture, with a floating panel that records what it was asked.
+    std::unique_ptr<MacRecordingSession> makeSession() {
+        MacRecordingSession::Collaborators c;
+        c.recorder = collaborators();
+        c.consentNeeded = [this] {
+            return consentMissing;
+        };
+        c.defaults = &defaults;
+        c.analytics = &analytics;
+        auto session = std::make_unique<MacRecordingSession>(c);
+        session->makePanel = [this](MacRecordingSession &) {
+            return std::make_unique<FakePanel>(panel);
+        };
+        return session;
+    }
+
     QStringList events() const {
         QStringList names;
         for (const auto &call : analyticsClient->calls) {
@@ -183,7 +233,7 @@ struct RecorderFixture {
     ManualClock clock;
     std::shared_ptr<RecordingAnalyticsClient> analyticsClient;
     AnalyticsManager analytics;
-    bool permissionGranted = true;
+    std::optional<bool> permissionGranted = true;
     std::chrono::milliseconds permissionDelay{0};
     bool meetingConfirmed = true;
     std::chrono::milliseconds meetingEngineDelay{0};
@@ -195,6 +245,9 @@ struct RecorderFixture {
     std::vector<std::shared_ptr<EngineState>> engines;
     std::shared_ptr<PlayerState> player = std::make_shared<PlayerState>();
     std::vector<std::pair<QString, QString>> alerts;
+    bool consentMissing = false;
+    MemoryDefaults defaults;
+    std::shared_ptr<PanelState> panel = std::make_shared<PanelState>();
 };
 
 // The home model's import as the session sees it: answers after `delay` on
@@ -218,6 +271,7 @@ public:
     std::vector<Call> calls;
     std::vector<QString> imported;
     bool succeeds = true;
+    bool throws = false;
     std::optional<QString> error;
     std::chrono::milliseconds delay{0};
 
@@ -225,6 +279,9 @@ private:
     QCoro::Task<bool> answer(QString path) {
         QCoro::Task<void> waiting = m_clock.sleep(delay);
         co_await std::move(waiting);
+        if (throws) {
+            throw AppError(QStringLiteral("The library is gone."));
+        }
         if (!succeeds) {
             co_return false;
         }
@@ -237,31 +294,6 @@ private:
 
     ManualClock &m_clock;
     QString m_destination;
-};
-
-struct PanelState {
-    bool visible = false;
-    int places = 0;
-    int fronts = 0;
-    int outs = 0;
-};
-
-class FakePanel : public MacRecordingPanel {
-public:
-    explicit FakePanel(std::shared_ptr<PanelState> state) : m_state(std::move(state)) {}
-    bool isVisible() const override { return m_state->visible; }
-    void placePanel() override { ++m_state->places; }
-    void orderFront() override {
-        ++m_state->fronts;
-        m_state->visible = true;
-    }
-    void orderOut() override {
-        ++m_state->outs;
-        m_state->visible = false;
-    }
-
-private:
-    std::shared_ptr<PanelState> m_state;
 };
 
 } // namespace recorder_test

@@ -21,14 +21,7 @@ namespace {
 // the recording row, a floating panel and a home model that imports.
 struct Session : RecorderFixture {
     Session() {
-        MacRecordingSession::Collaborators c;
-        c.recorder = collaborators();
-        c.consentNeeded = [this] {
-            return consentMissing;
-        };
-        c.defaults = &defaults;
-        c.analytics = &analytics;
-        session = std::make_unique<MacRecordingSession>(c);
+        session = makeSession();
         session->canStartCapture = [this] {
             return !dictationBusy;
         };
@@ -43,10 +36,6 @@ struct Session : RecorderFixture {
         session->savedFromNotch = [this] {
             ++savedFromNotch;
         };
-        session->makePanel = [this](MacRecordingSession &) {
-            ++panelsMade;
-            return std::make_unique<FakePanel>(panel);
-        };
         AppNotices::instance().observe(AppNotices::RemoteContentChanged, &context,
                                        [this](const QVariantMap &) { ++contentChanged; });
     }
@@ -55,18 +44,14 @@ struct Session : RecorderFixture {
         runSync(session->start(home, surface, mode));
     }
 
-    MemoryDefaults defaults;
     std::shared_ptr<FakeImport> home = std::make_shared<FakeImport>(clock, folder.path() + "/Audio");
     std::unique_ptr<MacRecordingSession> session;
-    std::shared_ptr<PanelState> panel = std::make_shared<PanelState>();
     QObject context;
     bool dictationBusy = false;
     bool notchAccepts = false;
-    bool consentMissing = false;
     int notchShows = 0;
     int notchHides = 0;
     int savedFromNotch = 0;
-    int panelsMade = 0;
     int contentChanged = 0;
     std::function<void()> notchFallback;
 };
@@ -185,15 +170,22 @@ TEST(RecordingSession, FinishAndSaveCreateTheNoteAndClearTheRecording) {
 }
 
 TEST(RecordingSession, AFailedSaveKeepsTheFileAndMovesTheHomeModelsMessage) {
-    for (const std::optional<QString> &homeMessage :
-         {std::optional<QString>(QStringLiteral("The library is busy.")), std::optional<QString>()}) {
+    struct Case {
+        std::optional<QString> homeMessage;
+        bool throws;
+    };
+    for (const Case &c : {Case{QStringLiteral("The library is busy."), false}, Case{std::nullopt, false},
+                          Case{std::nullopt, true}}) {
+        const std::optional<QString> &homeMessage = c.homeMessage;
         Session s;
         s.notchAccepts = true;
         s.start();
         ASSERT_EQ(s.session->finish(), Result::Saved);
         s.home->succeeds = false;
+        s.home->throws = c.throws;
         s.home->error = homeMessage;
         EXPECT_FALSE(runSync(s.session->save()));
+        EXPECT_FALSE(s.session->isSaving());
         EXPECT_EQ(s.session->errorText(), homeMessage.value_or(QStringLiteral(
                                               "Couldn’t save your recording. Retry or export the audio.")));
         EXPECT_FALSE(s.home->error);
@@ -205,6 +197,7 @@ TEST(RecordingSession, AFailedSaveKeepsTheFileAndMovesTheHomeModelsMessage) {
         EXPECT_EQ(s.contentChanged, 0);
 
         s.home->succeeds = true;
+        s.home->throws = false;
         EXPECT_TRUE(runSync(s.session->save()));
         EXPECT_EQ(s.session->recorder()->phase(), Phase::Ready);
         EXPECT_FALSE(s.session->error());

@@ -57,17 +57,7 @@ struct Detection : RecorderFixture {
 
     // Builds the model (reading the defaults as they are now) and makes it available.
     void create(bool available = true) {
-        MacRecordingSession::Collaborators c;
-        c.recorder = collaborators();
-        c.consentNeeded = [this] {
-            return consentMissing;
-        };
-        c.defaults = &defaults;
-        c.analytics = &analytics;
-        session = std::make_unique<MacRecordingSession>(c);
-        session->makePanel = [this](MacRecordingSession &) {
-            return std::make_unique<FakePanel>(panel);
-        };
+        session = makeSession();
         MacMeetingDetection::Dependencies d;
         d.recording = session.get();
         d.promptHost = &host;
@@ -136,16 +126,13 @@ struct Detection : RecorderFixture {
         return found;
     }
 
-    MemoryDefaults defaults;
     MemoryMicrophoneUseSource source;
     Applications applications;
     PromptHostDouble host;
     MemoryNotificationCenter notifications;
     std::shared_ptr<FakeImport> home = std::make_shared<FakeImport>(clock, folder.path() + "/Audio");
-    std::shared_ptr<PanelState> panel = std::make_shared<PanelState>();
     std::unique_ptr<MacRecordingSession> session;
     std::unique_ptr<MacMeetingDetection> detection;
-    bool consentMissing = false;
     int starts = 0;
     QStringList lines;
     Log::Sink previousSink;

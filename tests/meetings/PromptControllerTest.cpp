@@ -33,6 +33,13 @@ struct Controller {
         };
         return actions;
     }
+    void show(bool ended) {
+        if (ended) {
+            controller.showEnded(zoom, nullptr, endedActions());
+        } else {
+            controller.showDetected(zoom, detectedActions());
+        }
+    }
     void ticks(int n) {
         for (int i = 0; i < n; ++i) {
             clock.advance(250ms);
@@ -58,11 +65,7 @@ TEST(MeetingPromptController, CountdownsRunOutAfterTheirTicks) {
     for (const Case &c : {Case{"detected", false, 80, true}, Case{"ended", true, 480, false}}) {
         SCOPED_TRACE(c.name);
         Controller f;
-        if (c.ended) {
-            f.controller.showEnded(zoom, nullptr, f.endedActions());
-        } else {
-            f.controller.showDetected(zoom, f.detectedActions());
-        }
+        f.show(c.ended);
         ASSERT_EQ(f.host.card(), c.ended ? Card::ended : Card::detected);
         EXPECT_EQ(f.host.slot->meeting, zoom);
         EXPECT_EQ(f.host.slot->hasPeek, !c.ended);
@@ -102,11 +105,7 @@ TEST(MeetingPromptController, WhatHoldsEachCountdown) {
                           Case{"ended, dictation busy", true, false, false, true, false}}) {
         SCOPED_TRACE(c.name);
         Controller f;
-        if (c.ended) {
-            f.controller.showEnded(zoom, nullptr, f.endedActions());
-        } else {
-            f.controller.showDetected(zoom, f.detectedActions());
-        }
+        f.show(c.ended);
         f.ticks(4);
         const double before = f.remaining();
         f.host.pointerOver = c.pointerOver;
