@@ -164,7 +164,7 @@ void MacMicrophoneRecorder::alertWithNotification(const QString &title, const QS
 
 QString MacMicrophoneRecorder::sourceDescription() const {
     if (!m_microphoneName) {
-        return MacRecordingMode::sourceLabel(m_mode);
+        return MacRecordingModes::sourceLabel(m_mode);
     }
     if (m_mode == MacRecordingMode::Meeting) {
         return L10n::formatWithDefault(QStringLiteral("mac.recording.source.meetingDevice"),
@@ -200,7 +200,7 @@ QCoro::Task<void> MacMicrophoneRecorder::start() {
 
 QCoro::Task<void> MacMicrophoneRecorder::startAttempt(QUuid attempt) {
     LifetimeGuard alive(this);
-    const MacRecordingMode::Value mode = m_mode;
+    const MacRecordingMode mode = m_mode;
 
     if (mode == MacRecordingMode::Meeting) {
         bool confirmed = false;
@@ -243,7 +243,7 @@ QCoro::Task<void> MacMicrophoneRecorder::startAttempt(QUuid attempt) {
     std::unique_ptr<MacRecordingEngine> engine;
     std::optional<QString> failure;
     try {
-        path = m_collaborators.makeFilePath(MacRecordingMode::rawValue(mode));
+        path = m_collaborators.makeFilePath(MacRecordingModes::rawValue(mode));
         if (mode == MacRecordingMode::Meeting) {
             QCoro::Task<std::unique_ptr<MacRecordingEngine>> making =
                 m_collaborators.makeMeetingRecorder(path);
@@ -295,7 +295,7 @@ QCoro::Task<void> MacMicrophoneRecorder::startAttempt(QUuid attempt) {
     setLevels(silentLevels());
     setPhase(Phase::Recording);
     startTimer();
-    track(AnalyticsEvent::recordingStarted(MacRecordingMode::analyticsSource(mode)));
+    track(AnalyticsEvent::recordingStarted(MacRecordingModes::analyticsSource(mode)));
 }
 
 void MacMicrophoneRecorder::failStart(const QUuid &attempt, const QString &path,
@@ -320,7 +320,7 @@ void MacMicrophoneRecorder::failStart(const QUuid &attempt, const QString &path,
 
 // Controls ------------------------------------------------------------------
 
-void MacMicrophoneRecorder::selectMode(MacRecordingMode::Value mode) {
+void MacMicrophoneRecorder::selectMode(MacRecordingMode mode) {
     if (m_phase != Phase::Ready) {
         return;
     }

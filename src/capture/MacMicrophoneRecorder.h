@@ -33,7 +33,7 @@ class Sleeper;
 // Main thread only.
 class MacMicrophoneRecorder : public QObject {
     Q_OBJECT
-    Q_PROPERTY(MacRecordingMode::Value mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(MacRecordingModes::Mode mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString fileURL READ filePath NOTIFY fileURLChanged)
     Q_PROPERTY(bool hasRecording READ hasRecording NOTIFY fileURLChanged)
@@ -102,7 +102,7 @@ public:
     static std::optional<double> configuredMaximumDuration();
     static void alertWithNotification(const QString &title, const QString &body);
 
-    MacRecordingMode::Value mode() const { return m_mode; }
+    MacRecordingMode mode() const { return m_mode; }
     Phase phase() const { return m_phase; }
     const std::optional<QString> &fileURL() const { return m_fileURL; }
     QString filePath() const { return m_fileURL.value_or(QString()); }
@@ -128,7 +128,7 @@ public:
     // Starts a recording in the current mode; only from Ready. Outcomes are
     // read from phase, error and fileURL.
     QCoro::Task<void> start();
-    Q_INVOKABLE void selectMode(MacRecordingMode::Value mode);
+    Q_INVOKABLE void selectMode(MacRecordingMode mode);
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
     // Ends the capture and enters Review.
@@ -187,7 +187,7 @@ private:
     Collaborators m_collaborators;
     MacMeetingConsentQuestion *m_meetingConsent = nullptr;
 
-    MacRecordingMode::Value m_mode = MacRecordingMode::VoiceNote;
+    MacRecordingMode m_mode = MacRecordingMode::VoiceNote;
     Phase m_phase = Phase::Ready;
     std::optional<QString> m_fileURL;
     double m_duration = 0;

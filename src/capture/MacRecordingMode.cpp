@@ -2,22 +2,26 @@
 
 #include "app/services/L10n.h"
 
-QString MacRecordingMode::rawValue(Value mode) {
-    return mode == Meeting ? QStringLiteral("Meeting") : QStringLiteral("Voice Note");
+namespace MacRecordingModes {
+
+QString rawValue(Mode mode) {
+    return mode == Mode::Meeting ? QStringLiteral("Meeting") : QStringLiteral("Voice Note");
 }
 
-QString MacRecordingMode::analyticsSource(Value mode) {
-    return mode == Meeting ? QStringLiteral("meeting") : QStringLiteral("voice_note");
+QString analyticsSource(Mode mode) {
+    return mode == Mode::Meeting ? QStringLiteral("meeting") : QStringLiteral("voice_note");
 }
 
-QString MacRecordingMode::sourceLabel(Value mode) {
-    return mode == Meeting ? L10n::text(QStringLiteral("mac.recording.source.meeting"),
-                                        QStringLiteral("Microphone + all system audio"))
-                           : L10n::text(QStringLiteral("mac.recording.source.microphoneOnly"),
-                                        QStringLiteral("Microphone only"));
+QString sourceLabel(Mode mode) {
+    return mode == Mode::Meeting ? L10n::text(QStringLiteral("mac.recording.source.meeting"),
+                                              QStringLiteral("Microphone + all system audio"))
+                                 : L10n::text(QStringLiteral("mac.recording.source.microphoneOnly"),
+                                              QStringLiteral("Microphone only"));
 }
 
-QString MacRecordingMode::noteTitle(Value mode) {
-    return L10n::text(mode == Meeting ? QStringLiteral("noteDetails.meeting")
-                                      : QStringLiteral("noteDetails.title.audio"));
+QString noteTitle(Mode mode) {
+    return L10n::text(mode == Mode::Meeting ? QStringLiteral("noteDetails.meeting")
+                                            : QStringLiteral("noteDetails.title.audio"));
 }
+
+} // namespace MacRecordingModes

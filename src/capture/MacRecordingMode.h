@@ -3,23 +3,26 @@
 #include <QObject>
 #include <QString>
 
+namespace MacRecordingModes {
+Q_NAMESPACE
+
 // What a recording captures: the microphone alone (a voice note) or the
 // microphone with all system audio (a meeting).
-class MacRecordingMode {
-    Q_GADGET
-public:
-    enum Value {
-        VoiceNote,
-        Meeting,
-    };
-    Q_ENUM(Value)
-
-    // "Voice Note" / "Meeting": also the start of the recording's file name.
-    static QString rawValue(Value mode);
-    // "voice_note" / "meeting", as analytics reports the source.
-    static QString analyticsSource(Value mode);
-    // "Microphone only" / "Microphone + all system audio".
-    static QString sourceLabel(Value mode);
-    // The default title of a note recorded in this mode (string tables only).
-    static QString noteTitle(Value mode);
+enum class Mode {
+    VoiceNote,
+    Meeting,
 };
+Q_ENUM_NS(Mode)
+
+// "Voice Note" / "Meeting": also the start of the recording's file name.
+QString rawValue(Mode mode);
+// "voice_note" / "meeting", as analytics reports the source.
+QString analyticsSource(Mode mode);
+// "Microphone only" / "Microphone + all system audio".
+QString sourceLabel(Mode mode);
+// The default title of a note recorded in this mode (string tables only).
+QString noteTitle(Mode mode);
+
+} // namespace MacRecordingModes
+
+using MacRecordingMode = MacRecordingModes::Mode;

@@ -101,7 +101,7 @@ void MacRecordingSession::applicationDidResignActive() {
 // Start ---------------------------------------------------------------------
 
 QCoro::Task<void> MacRecordingSession::start(std::shared_ptr<MacAudioImporting> home, bool surface,
-                                             std::optional<MacRecordingMode::Value> mode) {
+                                             std::optional<MacRecordingMode> mode) {
     if (isBusy()) {
         if (surface) {
             showPanel();

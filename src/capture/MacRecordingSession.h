@@ -100,7 +100,7 @@ public:
     // panel once it runs (the in-window capture panel passes false); a mode
     // given is selected first.
     QCoro::Task<void> start(std::shared_ptr<MacAudioImporting> home, bool surface,
-                            std::optional<MacRecordingMode::Value> mode);
+                            std::optional<MacRecordingMode> mode);
     Q_INVOKABLE void showPanel();
     Q_INVOKABLE void surfaceRecorder();
     Q_INVOKABLE FinishResult finish();

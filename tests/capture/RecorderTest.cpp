@@ -24,7 +24,7 @@ namespace {
 struct Recorder : RecorderFixture {
     Recorder() : recorder(collaborators()) {}
 
-    void startRecording(MacRecordingMode::Value mode = MacRecordingMode::VoiceNote) {
+    void startRecording(MacRecordingMode mode = MacRecordingMode::VoiceNote) {
         recorder.selectMode(mode);
         runSync(recorder.start());
         ASSERT_EQ(recorder.phase(), Phase::Recording);
@@ -44,7 +44,7 @@ const QString voiceStartText =
 TEST(MicrophoneRecorder, StartOutcomes) {
     struct Case {
         const char *name;
-        MacRecordingMode::Value mode;
+        MacRecordingMode mode;
         bool confirmed;
         std::optional<bool> granted;
         bool engineFails;
@@ -101,14 +101,14 @@ TEST(MicrophoneRecorder, StartOutcomes) {
         if (expected == QStringList{"recording_started"}) {
             ASSERT_EQ(f.analyticsClient->calls.size(), 1);
             EXPECT_EQ(f.analyticsClient->calls[0].properties->value("source").toString(),
-                      MacRecordingMode::analyticsSource(c.mode));
+                      MacRecordingModes::analyticsSource(c.mode));
         }
         EXPECT_EQ(f.events(), expected);
         EXPECT_EQ(f.meetingQuestions, c.mode == MacRecordingMode::Meeting ? 1 : 0);
         EXPECT_EQ(recorder.hasRecording(), c.fileKept);
         for (const QString &path : f.madePaths) {
             EXPECT_EQ(QFile::exists(path), c.fileKept) << path.toStdString();
-            EXPECT_TRUE(QUrl::fromLocalFile(path).fileName().startsWith(MacRecordingMode::rawValue(c.mode) +
+            EXPECT_TRUE(QUrl::fromLocalFile(path).fileName().startsWith(MacRecordingModes::rawValue(c.mode) +
                                                                         QLatin1Char(' ')));
         }
         if (!c.recordAnswer) {

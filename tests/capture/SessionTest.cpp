@@ -40,7 +40,7 @@ struct Session : RecorderFixture {
                                        [this](const QVariantMap &) { ++contentChanged; });
     }
 
-    void start(bool surface = true, MacRecordingMode::Value mode = MacRecordingMode::VoiceNote) {
+    void start(bool surface = true, MacRecordingMode mode = MacRecordingMode::VoiceNote) {
         runSync(session->start(home, surface, mode));
     }
 
