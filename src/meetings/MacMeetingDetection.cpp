@@ -75,6 +75,12 @@ MacMeetingDetection::MacMeetingDetection(Dependencies dependencies, QObject *par
         }
     }
 
+    for (auto signal :
+         {&MacMeetingDetection::enabledChanged, &MacMeetingDetection::ignoredAppsChanged,
+          &MacMeetingDetection::snoozedUntilChanged, &MacMeetingDetection::liveMeetingChanged}) {
+        connect(this, signal, this, &MacMeetingDetection::changed);
+    }
+
     QPointer<MacMeetingDetection> self(this);
     m_monitor->onChange = [self](const QList<MacMicrophoneUser> &) {
         if (self) {

@@ -110,6 +110,8 @@ Q_SIGNALS:
     void ignoredAppsChanged();
     void snoozedUntilChanged();
     void liveMeetingChanged();
+    // Any of the above.
+    void changed();
 
 private:
     void detected(const MacMeetingApp &meeting);

@@ -183,6 +183,10 @@ TEST(MeetingDetection, SettingsAreReadFromTheDefaults) {
 TEST(MeetingDetection, ACallOfTwoSecondsIsPromptedOnce) {
     Detection f;
     f.create();
+    int liveChanges = 0;
+    QObject::connect(f.detection.get(), &MacMeetingDetection::liveMeetingChanged, [&] { ++liveChanges; });
+    int changes = 0;
+    QObject::connect(f.detection.get(), &MacMeetingDetection::changed, [&] { ++changes; });
     f.callers({user(501, "us.zoom.xos"), user(ownPid, "us.zoom.xos")});
     f.seconds(1);
     EXPECT_FALSE(f.host.slot);
@@ -190,6 +194,9 @@ TEST(MeetingDetection, ACallOfTwoSecondsIsPromptedOnce) {
     ASSERT_EQ(f.host.card(), Card::detected);
     EXPECT_EQ(f.host.slot->meeting, zoom);
     EXPECT_EQ(f.detection->liveMeeting(), zoom);
+    f.seconds(5);
+    EXPECT_EQ(liveChanges, 1) << "idle seconds announce nothing";
+    EXPECT_EQ(changes, 1);
     const auto calls = f.prompts();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].name, QStringLiteral("meeting_detected"));
