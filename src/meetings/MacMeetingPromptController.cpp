@@ -35,29 +35,31 @@ void MacMeetingPromptController::present(Content content, MacMeetingPrompt promp
     m_host.showPrompt(prompt);
 }
 
-void MacMeetingPromptController::showDetected(const MacMeetingApp &meeting, DetectedActions actions) {
-    MacMeetingCountdown *countdown = newCountdown();
+MacMeetingPrompt MacMeetingPromptController::meetingPrompt(MacMeetingPrompt::Card card,
+                                                           const MacMeetingApp &meeting) {
     MacMeetingPrompt prompt;
-    prompt.card = MacMeetingPrompt::Card::detected;
+    prompt.card = card;
     prompt.meeting = meeting;
     prompt.glow = MacMeetingPrompt::Glow::breathe;
+    prompt.countdown = newCountdown();
+    return prompt;
+}
+
+void MacMeetingPromptController::showDetected(const MacMeetingApp &meeting, DetectedActions actions) {
+    MacMeetingPrompt prompt = meetingPrompt(MacMeetingPrompt::Card::detected, meeting);
     prompt.hasPeek = true;
-    prompt.countdown = countdown;
     prompt.detectedActions = actions;
+    const QPointer<MacMeetingCountdown> countdown = prompt.countdown;
     present({Content::Kind::detected, meeting}, std::move(prompt));
     runDetectedCountdown(m_hideTask, meeting, countdown, std::move(actions));
 }
 
 void MacMeetingPromptController::showEnded(const MacMeetingApp &meeting, MacRecordingSession *recording,
                                            EndedActions actions) {
-    MacMeetingCountdown *countdown = newCountdown();
-    MacMeetingPrompt prompt;
-    prompt.card = MacMeetingPrompt::Card::ended;
-    prompt.meeting = meeting;
-    prompt.glow = MacMeetingPrompt::Glow::breathe;
-    prompt.countdown = countdown;
+    MacMeetingPrompt prompt = meetingPrompt(MacMeetingPrompt::Card::ended, meeting);
     prompt.recording = recording;
     prompt.endedActions = actions;
+    const QPointer<MacMeetingCountdown> countdown = prompt.countdown;
     present({Content::Kind::ended, meeting}, std::move(prompt));
     runEndedCountdown(m_hideTask, meeting, m_promptID, countdown, std::move(actions));
 }

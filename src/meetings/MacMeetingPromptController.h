@@ -69,6 +69,8 @@ private:
     // Sleeps one tick; false when cancelled or the controller is gone.
     QCoro::Task<bool> nextTick(CancelToken cancel, std::chrono::milliseconds duration);
     MacMeetingCountdown *newCountdown();
+    // A meeting prompt of `card` with a new countdown.
+    MacMeetingPrompt meetingPrompt(MacMeetingPrompt::Card card, const MacMeetingApp &meeting);
 
     MacMeetingPromptHost &m_host;
     Sleeper &m_sleeper;
