@@ -1,0 +1,370 @@
+#include "MacRecordingSession.h"
+
+#include "app/services/AnalyticsEvent.h"
+#include "app/services/AnalyticsManager.h"
+#include "app/services/L10n.h"
+#include "app/services/PrivacyConsentManager.h"
+#include "capture/MacAudioImporting.h"
+#include "capture/MacRecordingPanel.h"
+#include "platform/async/LifetimeGuard.h"
+#include "platform/core/AppNotices.h"
+#include "platform/defaults/Defaults.h"
+#include "platform/defaults/JsonFileDefaults.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace {
+
+QString text(const char *key, const char *english) {
+    return L10n::text(QString::fromUtf8(key), QString::fromUtf8(english));
+}
+
+QCoro::Task<void> saveDetached(QPointer<MacRecordingSession> session) {
+    if (!session) {
+        co_return;
+    }
+    QCoro::Task<bool> saving = session->save();
+    co_await std::move(saving);
+}
+
+} // namespace
+
+MacRecordingSession::MacRecordingSession(QObject *parent) : MacRecordingSession(Collaborators(), parent) {}
+
+MacRecordingSession::MacRecordingSession(Collaborators collaborators, QObject *parent)
+    : QObject(parent), m_collaborators(std::move(collaborators)), m_saveGeneration(QUuid::createUuid()) {
+    if (!m_collaborators.consentNeeded) {
+        m_collaborators.consentNeeded = [] {
+            return PrivacyConsentManager::shared().needsConsent();
+        };
+    }
+    if (!m_collaborators.defaults) {
+        m_collaborators.defaults = &JsonFileDefaults::standard();
+    }
+    if (!m_collaborators.analytics) {
+        m_collaborators.analytics = &AnalyticsManager::shared();
+    }
+    if (!m_collaborators.recorder.analytics) {
+        m_collaborators.recorder.analytics = m_collaborators.analytics;
+    }
+    m_recorder = new MacMicrophoneRecorder(m_collaborators.recorder, this);
+
+    connect(m_recorder, &MacMicrophoneRecorder::changed, this, &MacRecordingSession::changed);
+    connect(m_recorder, &MacMicrophoneRecorder::phaseChanged, this, &MacRecordingSession::phaseChanged);
+    for (auto signal : {&MacRecordingSession::isSavingChanged, &MacRecordingSession::errorChanged,
+                        &MacRecordingSession::titleChanged, &MacRecordingSession::needsConsentChanged,
+                        &MacRecordingSession::savingInNotchChanged}) {
+        connect(this, signal, this, &MacRecordingSession::changed);
+    }
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state != Qt::ApplicationActive) {
+                        applicationDidResignActive();
+                    }
+                });
+    }
+}
+
+MacRecordingSession::~MacRecordingSession() = default;
+
+QString MacRecordingSession::finishResultName(FinishResult result) {
+    switch (result) {
+    case FinishResult::Saved:
+        return QStringLiteral("saved");
+    case FinishResult::NeedsConsent:
+        return QStringLiteral("needsConsent");
+    case FinishResult::Failed:
+        return QStringLiteral("failed");
+    case FinishResult::Nothing:
+        break;
+    }
+    return QStringLiteral("nothing");
+}
+
+bool MacRecordingSession::isCapturing() const {
+    const auto phase = m_recorder->phase();
+    return phase == MacMicrophoneRecorder::Phase::Recording || phase == MacMicrophoneRecorder::Phase::Paused;
+}
+
+bool MacRecordingSession::isBusy() const {
+    return m_recorder->phase() != MacMicrophoneRecorder::Phase::Ready || m_isSaving;
+}
+
+void MacRecordingSession::applicationDidResignActive() {
+    if (isCapturing()) {
+        surfaceRecorder();
+    }
+}
+
+// Start ---------------------------------------------------------------------
+
+QCoro::Task<void> MacRecordingSession::start(std::shared_ptr<MacAudioImporting> home, bool surface,
+                                             std::optional<MacRecordingMode> mode) {
+    if (isBusy()) {
+        if (surface) {
+            showPanel();
+        }
+        co_return;
+    }
+    if (!canStartCapture()) {
+        setError(text("mac.recording.error.dictationActive",
+                      "Finish or discard your dictation before starting a recording."));
+        co_return;
+    }
+    if (mode) {
+        m_recorder->selectMode(*mode);
+    }
+    m_home = std::move(home);
+    setTitle(QString());
+    setError(std::nullopt);
+    m_surfacedInNotch = false;
+
+    LifetimeGuard alive(this);
+    QCoro::Task<void> starting = m_recorder->start();
+    co_await std::move(starting);
+    if (!alive) {
+        co_return;
+    }
+    if (surface && isCapturing()) {
+        surfaceRecorder();
+    } else if (m_recorder->error()) {
+        setError(m_recorder->error());
+    }
+}
+
+// Surfaces ------------------------------------------------------------------
+
+void MacRecordingSession::surfaceRecorder() {
+    if (!m_recorder->hasRecording() || m_inNotch) {
+        return;
+    }
+    if (isCapturing()) {
+        QPointer<MacRecordingSession> self(this);
+        const bool shown = showInNotch([self] {
+            if (!self || !self->m_inNotch) {
+                return;
+            }
+            self->m_inNotch = false;
+            self->setSavingInNotch(false);
+            self->showPanel();
+        });
+        if (shown) {
+            m_inNotch = true;
+            m_surfacedInNotch = true;
+            return;
+        }
+    }
+    showPanel();
+}
+
+void MacRecordingSession::showPanel() {
+    if (!m_recorder->hasRecording()) {
+        return;
+    }
+    if (!m_panel && makePanel) {
+        m_panel = makePanel(*this);
+    }
+    if (!m_panel) {
+        return;
+    }
+    if (!m_panel->isVisible()) {
+        m_panel->placePanel();
+    }
+    m_panel->orderFront();
+}
+
+void MacRecordingSession::orderPanelOut() {
+    if (m_panel) {
+        m_panel->orderOut();
+    }
+}
+
+void MacRecordingSession::leaveNotch() {
+    if (!m_inNotch) {
+        return;
+    }
+    m_inNotch = false;
+    setSavingInNotch(false);
+    hideFromNotch();
+}
+
+void MacRecordingSession::phaseChanged(MacMicrophoneRecorder::Phase phase) {
+    if (!m_inNotch || m_finishing || m_savingInNotch) {
+        return;
+    }
+    if (phase != MacMicrophoneRecorder::Phase::Recording && phase != MacMicrophoneRecorder::Phase::Paused) {
+        leaveNotch();
+    }
+}
+
+// Finish and save -----------------------------------------------------------
+
+MacRecordingSession::FinishResult MacRecordingSession::finish() {
+    if (m_isSaving) {
+        return FinishResult::Failed;
+    }
+    m_finishing = true;
+    m_recorder->stop();
+    m_recorder->stopPlayback();
+    m_finishing = false;
+
+    if (!m_recorder->fileURL()) {
+        if (!isCapturing()) {
+            leaveNotch();
+        }
+        return FinishResult::Failed;
+    }
+    if (m_collaborators.consentNeeded()) {
+        setNeedsConsent(true);
+        if (!isCapturing()) {
+            leaveNotch();
+        }
+        if (m_surfacedInNotch) {
+            showPanel();
+        }
+        return FinishResult::NeedsConsent;
+    }
+    if (m_inNotch) {
+        setSavingInNotch(true);
+    }
+    return FinishResult::Saved;
+}
+
+QCoro::Task<bool> MacRecordingSession::save() {
+    if (m_isSaving) {
+        co_return false;
+    }
+    if (m_recorder->phase() != MacMicrophoneRecorder::Phase::Review || !m_recorder->fileURL() || !m_home) {
+        leaveNotch();
+        co_return false;
+    }
+    const QUuid generation = m_saveGeneration;
+    m_recorder->stopPlayback();
+    setIsSaving(true);
+    setError(std::nullopt);
+
+    std::shared_ptr<MacAudioImporting> home = m_home;
+    const QString path = *m_recorder->fileURL();
+    const std::optional<QString> title = m_title;
+    LifetimeGuard alive(this);
+    bool succeeded = false;
+    try {
+        QCoro::Task<bool> importing = home->importAudio(path, title);
+        succeeded = co_await std::move(importing);
+    } catch (const std::exception &) {
+        // An import that throws is a failed import: the recording stays to
+        // retry, and the session must not stay saving for ever.
+        succeeded = false;
+    }
+    if (!alive) {
+        co_return false;
+    }
+
+    if (m_saveGeneration != generation) {
+        // Signed out meanwhile: the result belongs to no one now.
+        leaveNotch();
+        setIsSaving(false);
+        co_return false;
+    }
+    if (succeeded && m_savingInNotch) {
+        savedFromNotch();
+    }
+    leaveNotch();
+    if (succeeded) {
+        m_recorder->discard();
+        orderPanelOut();
+        m_home.reset();
+        m_surfacedInNotch = false;
+        AppNotices::instance().post(AppNotices::RemoteContentChanged);
+    } else {
+        setError(home->actionError().value_or(text(
+            "mac.recording.error.saveFailed", "Couldn’t save your recording. Retry or export the audio.")));
+        home->clearActionError();
+        if (m_surfacedInNotch) {
+            showPanel();
+        }
+    }
+    setIsSaving(false);
+    co_return succeeded;
+}
+
+void MacRecordingSession::acceptConsentAndSave() {
+    m_collaborators.defaults->set(PrivacyConsentManager::kAcceptedKey, true);
+    setNeedsConsent(false);
+    saveDetached(QPointer<MacRecordingSession>(this));
+}
+
+void MacRecordingSession::discard() {
+    if (m_isSaving) {
+        return;
+    }
+    leaveNotch();
+    if (m_recorder->hasRecording()) {
+        m_collaborators.analytics->track(AnalyticsEvent::plain(AnalyticsEvent::Kind::RecordingCancelled));
+    }
+    m_recorder->discard();
+    m_home.reset();
+    setError(std::nullopt);
+    setNeedsConsent(false);
+    m_surfacedInNotch = false;
+    orderPanelOut();
+}
+
+void MacRecordingSession::stopForSignOut() {
+    m_saveGeneration = QUuid::createUuid();
+    leaveNotch();
+    m_recorder->interrupt();
+    m_home.reset();
+    orderPanelOut();
+    if (m_recorder->hasRecording()) {
+        setError(text("mac.recording.error.signedOut",
+                      "Recording stopped because you signed out. Export or discard it before starting "
+                      "another recording."));
+    } else {
+        setError(std::nullopt);
+    }
+}
+
+// Setters -------------------------------------------------------------------
+
+void MacRecordingSession::setTitle(const QString &title) {
+    if (m_title == title) {
+        return;
+    }
+    m_title = title;
+    Q_EMIT titleChanged();
+}
+
+void MacRecordingSession::setNeedsConsent(bool needsConsent) {
+    if (m_needsConsent == needsConsent) {
+        return;
+    }
+    m_needsConsent = needsConsent;
+    Q_EMIT needsConsentChanged();
+}
+
+void MacRecordingSession::setIsSaving(bool saving) {
+    if (m_isSaving == saving) {
+        return;
+    }
+    m_isSaving = saving;
+    Q_EMIT isSavingChanged();
+}
+
+void MacRecordingSession::setError(std::optional<QString> error) {
+    if (m_error == error) {
+        return;
+    }
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+void MacRecordingSession::setSavingInNotch(bool saving) {
+    if (m_savingInNotch == saving) {
+        return;
+    }
+    m_savingInNotch = saving;
+    Q_EMIT savingInNotchChanged();
+}
