@@ -3,6 +3,7 @@
 #include "app/services/AnalyticsEvent.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/L10n.h"
+#include "app/services/SystemMacPermissionManager.h"
 #include "backend/NetworkError.h"
 #include "capture/MacSleepWatcher.h"
 #include "dictation/MacDictationError.h"
@@ -124,6 +125,9 @@ void MacDictationSession::useAppCallbacks(Parts &parts) {
     if (!parts.sleepWatcher) {
         parts.sleepWatcher = &MacSleepWatcher::system();
     }
+    if (!parts.permissions && parts.defaults) {
+        parts.permissions = std::make_shared<SystemMacPermissionManager>(*parts.defaults);
+    }
 }
 
 MacDictationSession::MacDictationSession(Parts parts, QObject *parent)
@@ -145,6 +149,15 @@ MacDictationSession::MacDictationSession(Parts parts, QObject *parent)
     connect(m_recorder, &MacDictationRecorder::phaseChanged, this,
             &MacDictationSession::recorderPhaseChanged);
     connect(m_parts.sleepWatcher, &MacSleepWatcher::willSleep, this, &MacDictationSession::cancel);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                refreshShortcut();
+            }
+        });
+        connect(app, &QGuiApplication::screenAdded, this, &MacDictationSession::updatePresentation);
+        connect(app, &QGuiApplication::screenRemoved, this, &MacDictationSession::updatePresentation);
+    }
 
     MacDictationShortcut &shortcut = *m_parts.shortcut;
     shortcut.setDoubleTapFnEnabled(m_doubleTapFnEnabled);
@@ -419,6 +432,25 @@ void MacDictationSession::refreshShortcut() {
     setShortcutReady(false);
     cancel();
     updatePresentation();
+}
+
+void MacDictationSession::requestPermissions() {
+    m_permissionTask.emplace(runRequestPermissions());
+}
+
+QCoro::Task<void> MacDictationSession::runRequestPermissions() {
+    LifetimeGuard alive(this);
+    const std::shared_ptr<MacPermissionManaging> permissions = m_parts.permissions;
+    auto microphone = permissions->request(MacPermission::Microphone);
+    co_await std::move(microphone);
+    if (!alive) {
+        co_return;
+    }
+    auto input = permissions->request(MacPermission::Accessibility);
+    co_await std::move(input);
+    if (alive) {
+        refreshShortcut();
+    }
 }
 
 // ---- recording half ---------------------------------------------------------

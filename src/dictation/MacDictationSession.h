@@ -25,6 +25,7 @@ class AnalyticsEvent;
 class Clock;
 class Defaults;
 class MacDictationInsertion;
+class MacPermissionManaging;
 class MacSleepWatcher;
 class Sleeper;
 
@@ -124,6 +125,8 @@ public:
         std::function<QPointF()> pointer;
         // Announces that the machine is about to sleep (dictation is abandoned then).
         MacSleepWatcher *sleepWatcher = nullptr;
+        // Asks for the microphone and input grants (the settings page's button).
+        std::shared_ptr<MacPermissionManaging> permissions;
     };
     // Fills the callbacks the caller left empty with the desktop's.
     static void useAppCallbacks(Parts &parts);
@@ -223,6 +226,8 @@ public Q_SLOTS:
     void cancel();
     void refreshShortcut();
     void updatePresentation();
+    // Asks for the microphone, then for input access, then installs the shortcut when it can.
+    void requestPermissions();
     void copyResult();
     // Sends the held recording again (the overlays' Retry).
     void retry();
@@ -262,6 +267,7 @@ private:
     QCoro::Task<void> runTranscription(MacDictationRequest request, qint64 userID, Generation::Token attempt,
                                        CancelToken stop);
     QCoro::Task<void> autoHide(std::chrono::milliseconds delay, CancelToken stop);
+    QCoro::Task<void> runRequestPermissions();
     QCoro::Task<void> runRefreshHistory();
     QCoro::Task<void> runLoadHistory(bool more);
     QCoro::Task<void> runDeleteHistoryEntry(MacDictationEntry entry);
@@ -326,6 +332,7 @@ private:
     std::optional<QCoro::Task<void>> m_task;
     std::optional<QCoro::Task<void>> m_resultTask;
     std::optional<QCoro::Task<void>> m_historyTask;
+    std::optional<QCoro::Task<void>> m_permissionTask;
     bool m_startSoundPlaying = false;
     std::optional<QUuid> m_requestID;
     QDateTime m_recordedAt;

@@ -1,4 +1,5 @@
 #include "app/services/AnalyticsEvent.h"
+#include "app/services/FakeMacPermissionManager.h"
 #include "app/services/L10n.h"
 #include "backend/MacDictationAPIError.h"
 #include "backend/NetworkError.h"
@@ -220,8 +221,8 @@ public:
         parts.permissionsReady = [this] {
             return permissions;
         };
-        parts.accessibilityTrusted = [] {
-            return true;
+        parts.accessibilityTrusted = [this] {
+            return trusted;
         };
         parts.playSound = [this](const QString &name) {
             soundsPlayed << name;
@@ -245,6 +246,7 @@ public:
             return QPointF(10, 10);
         };
         parts.sleepWatcher = &sleepWatcher;
+        parts.permissions = permissionManager;
         session = std::make_unique<MacDictationSession>(std::move(parts));
         session->canStartRecording = [this] {
             return recordingIdle;
@@ -284,8 +286,11 @@ public:
     MemorySessionLockState lock;
     MacDictationInsertion insertion{windows, accessibility, lock, MacDictationPasteTransport(), clock};
     MacSleepWatcher sleepWatcher;
+    std::shared_ptr<FakeMacPermissionManager> permissionManager =
+        std::make_shared<FakeMacPermissionManager>();
     QList<MacDictationScreen> screens{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
     bool permissions = true;
+    bool trusted = true;
     bool recordingIdle = true;
     QStringList soundsPlayed;
     QList<AnalyticsEvent> events;
@@ -805,4 +810,16 @@ TEST_F(DictationSession, CopyPutsTheResultOnTheClipboard) {
     session->copyResult();
     EXPECT_EQ(copied, QStringList{"hello dictated  world"});
     EXPECT_EQ(session->message(), L10n::text(QStringLiteral("common.copied")));
+}
+
+TEST_F(DictationSession, SettingUpAccessAsksForBothGrantsThenInstallsTheShortcut) {
+    trusted = false;
+    make().setAccount(kUser);
+    EXPECT_FALSE(session->shortcutReady());
+    trusted = true;
+    session->requestPermissions();
+    ASSERT_TRUE(waitUntil([&] { return session->shortcutReady(); }));
+    EXPECT_EQ(permissionManager->requested,
+              (QList<MacPermission>{MacPermission::Microphone, MacPermission::Accessibility}));
+    EXPECT_TRUE(monitor.isInstalled());
 }
