@@ -63,6 +63,25 @@ bool isAccessStatus(int status) {
     return status == 401 || status == 403 || status == 433;
 }
 
+// The record of a history or delete answer. Access statuses mean the account
+// is no longer signed in; anything else unexpected is the caller's error.
+template <typename Error, typename Record> Record decodeAnswer(const HttpReply &reply) {
+    if (reply.statusCode < 0) {
+        throw Error(Error::Kind::invalidResponse);
+    }
+    if (reply.statusCode < 200 || reply.statusCode > 299) {
+        if (isAccessStatus(reply.statusCode)) {
+            throw MacDictationAPIError(MacDictationAPIError::Kind::signedOut);
+        }
+        throw Error(Error::Kind::http, reply.statusCode);
+    }
+    try {
+        return Record::fromJson(Json::parseValue(reply.body));
+    } catch (const std::exception &) {
+        throw Error(Error::Kind::invalidResponse);
+    }
+}
+
 void sortNewestFirst(QList<MacDictationEntry> &entries) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto &a, const auto &b) { return a.createdAt > b.createdAt; });
@@ -361,6 +380,14 @@ PreparedRequest APIMacDictationBackend::historyRequest(const QUrl &url, const QB
     return prepared;
 }
 
+QCoro::Task<HttpReply> APIMacDictationBackend::sendHistoryRequest(PreparedRequest request, qint64 accountID,
+                                                                  RequestContext context) {
+    auto sending = APIService::sendWithServiceRetry(std::move(request), m_deps.send, m_deps.refreshToken,
+                                                    accountCheck(accountID), std::move(context),
+                                                    *m_deps.sleeper, *m_deps.retryStatus);
+    co_return co_await std::move(sending);
+}
+
 QCoro::Task<MacDictationHistoryPage> APIMacDictationBackend::fetchHistoryPage(qint64 accountID, qint64 page,
                                                                               qint64 limit,
                                                                               RequestContext context) {
@@ -373,27 +400,10 @@ QCoro::Task<MacDictationHistoryPage> APIMacDictationBackend::fetchHistoryPage(qi
     query.addQueryItem(QStringLiteral("limit"), QString::number(limit));
     url.setQuery(query);
 
-    auto sending = APIService::sendWithServiceRetry(historyRequest(url, "GET", token), m_deps.send,
-                                                    m_deps.refreshToken, accountCheck(accountID), context,
-                                                    *m_deps.sleeper, *m_deps.retryStatus);
+    auto sending = sendHistoryRequest(historyRequest(url, "GET", token), accountID, context);
     const HttpReply reply = co_await std::move(sending);
     alive.check();
-
-    if (reply.statusCode < 0) {
-        throw HistoryError(HistoryError::Kind::invalidResponse);
-    }
-    if (reply.statusCode < 200 || reply.statusCode > 299) {
-        if (isAccessStatus(reply.statusCode)) {
-            throw MacDictationAPIError(MacDictationAPIError::Kind::signedOut);
-        }
-        throw HistoryError(HistoryError::Kind::http, reply.statusCode);
-    }
-    DictationHistoryResponse decoded;
-    try {
-        decoded = DictationHistoryResponse::fromJson(Json::parseValue(reply.body));
-    } catch (const std::exception &) {
-        throw HistoryError(HistoryError::Kind::invalidResponse);
-    }
+    const auto decoded = decodeAnswer<HistoryError, DictationHistoryResponse>(reply);
     if (!decoded.success || !decoded.data || decoded.data->page != page || decoded.data->limit <= 0 ||
         decoded.data->total < 0 || decoded.data->totalPages < 0) {
         throw HistoryError(HistoryError::Kind::invalidResponse);
@@ -468,27 +478,10 @@ QCoro::Task<void> APIMacDictationBackend::deleteEntry(MacDictationEntry entry, q
     QUrl url = m_deps.endpoint;
     url.setPath(url.path() + QLatin1Char('/') + QString::number(serverID));
 
-    auto sending = APIService::sendWithServiceRetry(historyRequest(url, "DELETE", token), m_deps.send,
-                                                    m_deps.refreshToken, accountCheck(accountID), context,
-                                                    *m_deps.sleeper, *m_deps.retryStatus);
+    auto sending = sendHistoryRequest(historyRequest(url, "DELETE", token), accountID, context);
     const HttpReply reply = co_await std::move(sending);
     alive.check();
-
-    if (reply.statusCode < 0) {
-        throw DeleteError(DeleteError::Kind::invalidResponse);
-    }
-    if (reply.statusCode < 200 || reply.statusCode > 299) {
-        if (isAccessStatus(reply.statusCode)) {
-            throw MacDictationAPIError(MacDictationAPIError::Kind::signedOut);
-        }
-        throw DeleteError(DeleteError::Kind::http, reply.statusCode);
-    }
-    DictationDeleteResponse decoded;
-    try {
-        decoded = DictationDeleteResponse::fromJson(Json::parseValue(reply.body));
-    } catch (const std::exception &) {
-        throw DeleteError(DeleteError::Kind::invalidResponse);
-    }
+    const auto decoded = decodeAnswer<DeleteError, DictationDeleteResponse>(reply);
     if (!decoded.success || !decoded.data || !decoded.data->deleted || decoded.data->id != serverID) {
         throw DeleteError(DeleteError::Kind::invalidResponse);
     }

@@ -112,6 +112,9 @@ private:
     QString requireToken() const;
     PreparedRequest historyRequest(const QUrl &url, const QByteArray &method, const QString &token) const;
     DictationSends::Check accountCheck(qint64 accountID);
+    // Sends with one token renewal and the waits for an unavailable service.
+    QCoro::Task<HttpReply> sendHistoryRequest(PreparedRequest request, qint64 accountID,
+                                              RequestContext context);
     void remember(qint64 accountID, const MacDictationEntry &entry);
 
     std::unique_ptr<MacDictationStore> m_store;

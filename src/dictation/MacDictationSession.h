@@ -76,6 +76,9 @@ class MacDictationSession : public QObject {
     Q_PROPERTY(QString overlayScreen READ overlayScreen NOTIFY presentationChanged)
     Q_PROPERTY(bool hasPrompt READ hasPrompt NOTIFY presentationChanged)
     Q_PROPERTY(bool hasNotchActivity READ hasNotchActivity NOTIFY presentationChanged)
+    Q_PROPERTY(QVariant promptView READ promptView NOTIFY presentationChanged)
+    Q_PROPERTY(QSizeF promptSize READ promptSize NOTIFY presentationChanged)
+    Q_PROPERTY(QVariant notchActivityView READ notchActivityView NOTIFY presentationChanged)
     Q_PROPERTY(bool canUseNotch READ canUseNotch NOTIFY presentationChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
 
@@ -211,6 +214,9 @@ public:
     QString overlayScreen() const { return m_overlayScreen ? m_overlayScreen->name : QString(); }
     bool hasPrompt() const { return m_pillPrompt.has_value(); }
     bool hasNotchActivity() const { return m_notchActivity.has_value(); }
+    QVariant promptView() const { return m_pillPrompt ? m_pillPrompt->view : QVariant(); }
+    QSizeF promptSize() const { return m_pillPrompt ? m_pillPrompt->size : QSizeF(); }
+    QVariant notchActivityView() const { return m_notchActivity ? m_notchActivity->view : QVariant(); }
     bool canUseNotch() const;
 
     // "m:ss" of whole seconds.

@@ -1,4 +1,5 @@
 #include "BackendFixture.h"
+#include "DictationTexts.h"
 
 #include "backend/MacDictationAPIError.h"
 #include "dictation/APIMacDictationBackend.h"
@@ -53,14 +54,6 @@ QByteArray page(const QJsonArray &items, qint64 number = 1, qint64 totalPages = 
                                                           {"limit", limit},
                                                           {"totalPages", totalPages}}}})
         .toJson(QJsonDocument::Compact);
-}
-
-QStringList texts(const QList<MacDictationEntry> &entries) {
-    QStringList out;
-    for (const auto &e : entries) {
-        out << e.text;
-    }
-    return out;
 }
 
 } // namespace

@@ -16,8 +16,10 @@
 
 #include "RunSync.h"
 
+#include "DictationTexts.h"
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -154,14 +156,6 @@ MacDictationEntry entry(const QString &text, int minute, std::optional<qint64> s
     e.language = QStringLiteral("en");
     e.serverID = serverID;
     return e;
-}
-
-QStringList texts(const QList<MacDictationEntry> &entries) {
-    QStringList out;
-    for (const auto &e : entries) {
-        out << e.text;
-    }
-    return out;
 }
 
 class DictationSession : public ::testing::Test {
