@@ -3,6 +3,7 @@
 #include "app/services/AnalyticsEvent.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/L10n.h"
+#include "app/services/MacConnectivity.h"
 #include "app/services/SystemMacPermissionManager.h"
 #include "backend/NetworkError.h"
 #include "capture/MacSleepWatcher.h"
@@ -120,6 +121,11 @@ void MacDictationSession::useAppCallbacks(Parts &parts) {
     if (!parts.pointer) {
         parts.pointer = [] {
             return QPointF(QCursor::pos());
+        };
+    }
+    if (!parts.isOnline) {
+        parts.isOnline = [] {
+            return MacConnectivity::shared().isOnline();
         };
     }
     if (!parts.sleepWatcher) {
@@ -738,26 +744,24 @@ QCoro::Task<void> MacDictationSession::runTranscription(MacDictationRequest requ
 
 void MacDictationSession::failTranscription(const std::exception &error) {
     if (const auto *network = dynamic_cast<const NetworkError *>(&error)) {
-        switch (network->code()) {
-        case QNetworkReply::TimeoutError:
+        const QNetworkReply::NetworkError code = network->code();
+        if (code == QNetworkReply::TimeoutError) {
             fail(text("mac.dictation.error.timedOut",
                       "Transcription timed out. The server may have completed it; retrying could create a "
                       "duplicate."),
                  QStringLiteral("timed_out"));
-            return;
-        case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::TemporaryNetworkFailureError:
+        } else if (!m_parts.isOnline() || code == QNetworkReply::NetworkSessionFailedError ||
+                   code == QNetworkReply::TemporaryNetworkFailureError) {
             fail(text("mac.dictation.error.offline",
                       "You\u2019re offline. Reconnect and retry your recording."),
                  QStringLiteral("offline"));
-            return;
-        default:
+        } else {
             fail(text("mac.dictation.error.unreachable",
                       "Couldn\u2019t reach Corvane. Check your connection and retry. The server may already "
                       "have received this recording."),
                  QStringLiteral("unreachable"));
-            return;
         }
+        return;
     }
     track(AnalyticsEvent::dictationFailed(QStringLiteral("server")));
     m_parts.captureError(error);

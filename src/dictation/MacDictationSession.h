@@ -128,6 +128,8 @@ public:
         std::function<QPointF()> pointer;
         // Announces that the machine is about to sleep (dictation is abandoned then).
         MacSleepWatcher *sleepWatcher = nullptr;
+        // Whether the network is reachable (a failed upload while offline says so).
+        std::function<bool()> isOnline;
         // Asks for the microphone and input grants (the settings page's button).
         std::shared_ptr<MacPermissionManaging> permissions;
     };

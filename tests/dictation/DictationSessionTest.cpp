@@ -240,6 +240,9 @@ public:
             return QPointF(10, 10);
         };
         parts.sleepWatcher = &sleepWatcher;
+        parts.isOnline = [this] {
+            return online;
+        };
         parts.permissions = permissionManager;
         session = std::make_unique<MacDictationSession>(std::move(parts));
         session->canStartRecording = [this] {
@@ -285,6 +288,7 @@ public:
     QList<MacDictationScreen> screens{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
     bool permissions = true;
     bool trusted = true;
+    bool online = true;
     bool recordingIdle = true;
     QStringList soundsPlayed;
     QList<AnalyticsEvent> events;
@@ -490,11 +494,13 @@ TEST_F(DictationSession, TransportFailuresKeepTheRecordingForRetry) {
         QNetworkReply::NetworkError code;
         QString message;
         QString reason;
+        bool networkUp = true;
     };
+    const QString offline = QStringLiteral("You\u2019re offline. Reconnect and retry your recording.");
     const QList<Case> cases = {
-        {"offline", QNetworkReply::TemporaryNetworkFailureError,
-         QStringLiteral("You\u2019re offline. Reconnect and retry your recording."),
-         QStringLiteral("offline")},
+        {"offline", QNetworkReply::TemporaryNetworkFailureError, offline, QStringLiteral("offline")},
+        {"no host while the network is down", QNetworkReply::HostNotFoundError, offline,
+         QStringLiteral("offline"), false},
         {"timed out", QNetworkReply::TimeoutError,
          QStringLiteral(
              "Transcription timed out. The server may have completed it; retrying could create a duplicate."),
@@ -509,6 +515,7 @@ TEST_F(DictationSession, TransportFailuresKeepTheRecordingForRetry) {
         SCOPED_TRACE(c.name);
         session.reset();
         events.clear();
+        online = c.networkUp;
         startRecording();
         backend->answer = [code = c.code](const MacDictationRequest &) -> MacDictationEntry {
             throw NetworkError(code, QStringLiteral("transport"));
