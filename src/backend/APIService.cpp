@@ -193,21 +193,9 @@ QCoro::Task<HttpReply> APIService::dataForRequest(PreparedRequest request, Cance
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<HttpReply> APIService::sendWithTokenRefresh(PreparedRequest request,
-                                                        APIMacDictationBackend::Send send,
-                                                        APIMacDictationBackend::RefreshToken refreshToken,
-                                                        APIMacDictationBackend backend, qint64 accountID,
-                                                        CancelToken cancel) {
-    auto sending = sendWithTokenRefreshChecked(
-        std::move(request), std::move(send), std::move(refreshToken),
-        [backend, accountID] { backend.checkAccount(accountID); }, cancel);
-    co_return co_await std::move(sending);
-}
-
-QCoro::Task<HttpReply>
-APIService::sendWithTokenRefreshChecked(PreparedRequest request, APIMacDictationBackend::Send send,
-                                        APIMacDictationBackend::RefreshToken refreshToken,
-                                        std::function<void()> check, CancelToken cancel) {
+QCoro::Task<HttpReply> APIService::sendWithTokenRefresh(PreparedRequest request, DictationSends::Send send,
+                                                        DictationSends::RefreshToken refreshToken,
+                                                        DictationSends::Check check, CancelToken cancel) {
     const auto stopIfNeeded = [&] {
         cancel.throwIfCancelled();
         check();
@@ -232,29 +220,32 @@ APIService::sendWithTokenRefreshChecked(PreparedRequest request, APIMacDictation
     co_return second;
 }
 
-QCoro::Task<HttpReply> APIService::sendOnceRetryable(PreparedRequest request,
-                                                     APIMacDictationBackend::Send send,
-                                                     APIMacDictationBackend::RefreshToken refreshToken,
-                                                     std::function<void()> check, CancelToken cancel) {
-    auto sending = sendWithTokenRefreshChecked(std::move(request), std::move(send), std::move(refreshToken),
-                                               std::move(check), cancel);
+QCoro::Task<HttpReply> APIService::sendOnceRetryable(PreparedRequest request, DictationSends::Send send,
+                                                     DictationSends::RefreshToken refreshToken,
+                                                     DictationSends::Check check, CancelToken cancel) {
+    auto sending = sendWithTokenRefresh(std::move(request), std::move(send), std::move(refreshToken),
+                                        std::move(check), cancel);
     HttpReply reply = co_await std::move(sending);
     co_return serviceUnavailableOr(std::move(reply));
 }
 
-QCoro::Task<HttpReply>
-APIService::sendRetryingWithTokenRefresh(PreparedRequest request, APIMacDictationBackend::Send send,
-                                         APIMacDictationBackend::RefreshToken refreshToken,
-                                         RequestContext context, APIMacDictationBackend backend,
-                                         qint64 accountID) {
-    const std::function<void()> check = [backend, accountID] {
-        backend.checkAccount(accountID);
-    };
+QCoro::Task<HttpReply> APIService::sendWithServiceRetry(PreparedRequest request, DictationSends::Send send,
+                                                        DictationSends::RefreshToken refreshToken,
+                                                        DictationSends::Check check, RequestContext context,
+                                                        Sleeper &sleeper, ServiceRetryStatus &retryStatus) {
     auto attempts = performWithServiceRetry<HttpReply>(
         [request, send, refreshToken, check, cancel = context.cancel] {
             return sendOnceRetryable(request, send, refreshToken, check, cancel);
         },
-        context, m_sleeper, m_retryStatus);
+        context, sleeper, retryStatus);
+    co_return co_await std::move(attempts);
+}
+
+QCoro::Task<HttpReply> APIService::sendWithServiceRetry(PreparedRequest request, DictationSends::Send send,
+                                                        DictationSends::RefreshToken refreshToken,
+                                                        DictationSends::Check check, RequestContext context) {
+    auto attempts = sendWithServiceRetry(std::move(request), std::move(send), std::move(refreshToken),
+                                         std::move(check), std::move(context), m_sleeper, m_retryStatus);
     co_return co_await std::move(attempts);
 }
 

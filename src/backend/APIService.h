@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backend/APIMacDictationBackend.h"
 #include "backend/APIResponse.h"
+#include "backend/DictationSends.h"
 #include "backend/HttpTransport.h"
 #include "backend/MultipartFormDataBuilder.h"
 #include "backend/NetworkServiceProtocol.h"
@@ -85,26 +85,22 @@ public:
     // token, exact "Bearer " prefix, else nullopt) and a copy with the new
     // token and a new "x-request-id" is sent once; its answer is returned
     // whatever it is. Every other answer comes back raw. Before the first send
-    // and after every suspension: CancelledError when `cancel` fired, then the
-    // check (here: the account `accountID` is still signed in, else
-    // MacDictationAPIError::signedOut); an answer received before a failed
-    // check is dropped. Nothing is logged.
-    static QCoro::Task<HttpReply> sendWithTokenRefresh(PreparedRequest request,
-                                                       APIMacDictationBackend::Send send,
-                                                       APIMacDictationBackend::RefreshToken refreshToken,
-                                                       APIMacDictationBackend backend, qint64 accountID,
-                                                       CancelToken cancel = {});
-    static QCoro::Task<HttpReply>
-    sendWithTokenRefreshChecked(PreparedRequest request, APIMacDictationBackend::Send send,
-                                APIMacDictationBackend::RefreshToken refreshToken,
-                                std::function<void()> check, CancelToken cancel = {});
+    // and after every suspension: CancelledError when `cancel` fired, then
+    // `check` (the dictation client's account test); an answer received
+    // before a failed check is dropped. Nothing is logged.
+    static QCoro::Task<HttpReply> sendWithTokenRefresh(PreparedRequest request, DictationSends::Send send,
+                                                       DictationSends::RefreshToken refreshToken,
+                                                       DictationSends::Check check, CancelToken cancel = {});
     // sendWithTokenRefresh, with 503 waited out within context.budget as for
-    // every request (each attempt starts again from `request`).
-    QCoro::Task<HttpReply> sendRetryingWithTokenRefresh(PreparedRequest request,
-                                                        APIMacDictationBackend::Send send,
-                                                        APIMacDictationBackend::RefreshToken refreshToken,
-                                                        RequestContext context,
-                                                        APIMacDictationBackend backend, qint64 accountID);
+    // every request (each attempt starts again from `request`) on `sleeper`.
+    static QCoro::Task<HttpReply> sendWithServiceRetry(PreparedRequest request, DictationSends::Send send,
+                                                       DictationSends::RefreshToken refreshToken,
+                                                       DictationSends::Check check, RequestContext context,
+                                                       Sleeper &sleeper, ServiceRetryStatus &retryStatus);
+    // The same on this client's sleeper and status.
+    QCoro::Task<HttpReply> sendWithServiceRetry(PreparedRequest request, DictationSends::Send send,
+                                                DictationSends::RefreshToken refreshToken,
+                                                DictationSends::Check check, RequestContext context);
 
     static constexpr int requestTimeoutMs = 30000;
     static constexpr int uploadTimeoutMs = 300000;
@@ -118,10 +114,9 @@ private:
                                                   bool logged = true);
     QCoro::Task<HttpReply> performUpload(QString path, QByteArray body, QByteArray contentType,
                                          UploadProgress onProgress, RequestContext context);
-    static QCoro::Task<HttpReply> sendOnceRetryable(PreparedRequest request,
-                                                    APIMacDictationBackend::Send send,
-                                                    APIMacDictationBackend::RefreshToken refreshToken,
-                                                    std::function<void()> check, CancelToken cancel);
+    static QCoro::Task<HttpReply> sendOnceRetryable(PreparedRequest request, DictationSends::Send send,
+                                                    DictationSends::RefreshToken refreshToken,
+                                                    DictationSends::Check check, CancelToken cancel);
 
     TokenProvider &m_tokens;
     HeaderProviding &m_headers;

@@ -24,13 +24,15 @@ const QByteArray dictation =
 class DictationTransport : public BackendFixture {
 protected:
     DictationTransport() {
-        backend.accountID = [this] {
-            return signedIn;
+        check = [this] {
+            if (signedIn != 42) {
+                throw MacDictationAPIError(MacDictationAPIError::Kind::signedOut);
+            }
         };
-        backend.send = [this](PreparedRequest request, CancelToken cancel) {
+        send = [this](PreparedRequest request, CancelToken cancel) {
             return api.dataForRequest(std::move(request), std::move(cancel));
         };
-        backend.refreshToken = [this](std::optional<QString> stale) {
+        refreshToken = [this](std::optional<QString> stale) {
             staleTokens.append(stale);
             if (onRefresh) {
                 onRefresh();
@@ -45,12 +47,11 @@ protected:
         return request;
     }
     QCoro::Task<HttpReply> upload(PreparedRequest request, CancelToken cancel = {}) {
-        return APIService::sendWithTokenRefresh(std::move(request), backend.send, backend.refreshToken,
-                                                backend, 42, std::move(cancel));
+        return APIService::sendWithTokenRefresh(std::move(request), send, refreshToken, check,
+                                                std::move(cancel));
     }
     QCoro::Task<HttpReply> retrying(PreparedRequest request, RequestContext context = {}) {
-        return api.sendRetryingWithTokenRefresh(std::move(request), backend.send, backend.refreshToken,
-                                                std::move(context), backend, 42);
+        return api.sendWithServiceRetry(std::move(request), send, refreshToken, check, std::move(context));
     }
     static void expectSignedOut(const std::function<void()> &run) {
         try {
@@ -61,7 +62,9 @@ protected:
         }
     }
 
-    APIMacDictationBackend backend;
+    DictationSends::Check check;
+    DictationSends::Send send;
+    DictationSends::RefreshToken refreshToken;
     std::optional<qint64> signedIn = 42;
     QList<std::optional<QString>> staleTokens;
     std::function<void()> onRefresh;

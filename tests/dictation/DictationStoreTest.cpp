@@ -4,11 +4,13 @@
 #include "platform/core/Log.h"
 #include "platform/store/Store.h"
 
+#include "DictationTexts.h"
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,14 +26,6 @@ MacDictationEntry entry(const QString &text, qint64 seconds, std::optional<qint6
     e.language = QStringLiteral("en");
     e.serverID = serverID;
     return e;
-}
-
-QStringList texts(const QList<MacDictationEntry> &entries) {
-    QStringList out;
-    for (const auto &e : entries) {
-        out << e.text;
-    }
-    return out;
 }
 
 class DictationStoreTest : public ::testing::Test {

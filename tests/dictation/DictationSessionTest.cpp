@@ -1,0 +1,826 @@
+#include "app/services/AnalyticsEvent.h"
+#include "app/services/FakeMacPermissionManager.h"
+#include "app/services/L10n.h"
+#include "backend/MacDictationAPIError.h"
+#include "backend/NetworkError.h"
+#include "capture/MacSleepWatcher.h"
+#include "dictation/MacDictationError.h"
+#include "dictation/MacDictationInsertion.h"
+#include "dictation/MacDictationSession.h"
+#include "platform/async/ManualClock.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/desktop/MemoryAccessibilityReader.h"
+#include "platform/desktop/MemoryGlobalInputMonitor.h"
+#include "platform/desktop/MemoryWindowFocusReader.h"
+#include "platform/desktop/SessionLockState.h"
+
+#include "RunSync.h"
+
+#include "DictationTexts.h"
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Phase = MacDictationSession::Phase;
+
+namespace {
+
+constexpr qint64 kUser = 42;
+
+// A recorder whose engine "records" into a real temporary file.
+class FakeRecorder : public MacDictationRecorder {
+public:
+    explicit FakeRecorder(QString directory) : m_directory(std::move(directory)) {}
+
+    Phase phase() const override { return m_phase; }
+    std::optional<QUrl> fileURL() const override { return m_file; }
+    double duration() const override { return seconds; }
+    std::optional<QString> error() const override { return failure; }
+    QList<float> levels() const override { return QList<float>(70, 0.f); }
+
+    QCoro::Task<void> start() override {
+        ++starts;
+        if (refuseStart) {
+            failure = startError;
+            co_return;
+        }
+        failure.reset();
+        const QString path = m_directory + QStringLiteral("/Voice Note %1.m4a").arg(starts);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("aac");
+        m_file = QUrl::fromLocalFile(path);
+        seconds = 0;
+        setPhase(Phase::recording);
+    }
+    void stop() override {
+        if (m_phase == Phase::recording || m_phase == Phase::paused) {
+            failure = stopError;
+            setPhase(Phase::review);
+        }
+    }
+    void stopPlayback() override {}
+    void discard() override {
+        if (m_file) {
+            QFile::remove(m_file->toLocalFile());
+        }
+        m_file.reset();
+        failure.reset();
+        seconds = 0;
+        setPhase(Phase::ready);
+    }
+    // The engine reached the limit: the recorder stops itself, then reports it.
+    void reachLimit() {
+        seconds = 120;
+        stop();
+        onDurationLimit();
+    }
+
+    double seconds = 0;
+    bool refuseStart = false;
+    std::optional<QString> startError;
+    std::optional<QString> stopError;
+    std::optional<QString> failure;
+    int starts = 0;
+
+private:
+    void setPhase(Phase phase) {
+        m_phase = phase;
+        emit phaseChanged(phase);
+    }
+    QString m_directory;
+    Phase m_phase = Phase::ready;
+    std::optional<QUrl> m_file;
+};
+
+// Answers after one virtual second with what the test scripted.
+class FakeBackend : public MacDictationBackend {
+public:
+    explicit FakeBackend(ManualClock &clock) : m_clock(clock) {}
+
+    QCoro::Task<MacDictationEntry> transcribe(MacDictationRequest request, qint64 accountID,
+                                              RequestContext context) override {
+        requests.append(request);
+        accounts.append(accountID);
+        auto waiting = m_clock.sleep(1s, context.cancel);
+        co_await std::move(waiting);
+        co_return answer(request);
+    }
+    QCoro::Task<QList<MacDictationEntry>> cachedEntries(qint64, RequestContext context) override {
+        auto waiting = m_clock.sleep(100ms, context.cancel);
+        co_await std::move(waiting);
+        ++cachedReads;
+        QList<MacDictationEntry> copy = cached;
+        co_return copy;
+    }
+    QCoro::Task<void> deleteEntry(MacDictationEntry entry, qint64, RequestContext context) override {
+        auto waiting = m_clock.sleep(100ms, context.cancel);
+        co_await std::move(waiting);
+        if (deleteError) {
+            throw *deleteError;
+        }
+        deleted.append(entry.id);
+    }
+    QCoro::Task<MacDictationHistoryPage> fetchHistoryPage(qint64, qint64 page, qint64 limit,
+                                                          RequestContext context) override {
+        pagesAsked.append({page, limit});
+        auto waiting = m_clock.sleep(100ms, context.cancel);
+        co_await std::move(waiting);
+        MacDictationHistoryPage copy = pages.value(page);
+        co_return copy;
+    }
+    void resetCaches() override { ++resets; }
+
+    std::function<MacDictationEntry(const MacDictationRequest &)> answer;
+    QList<MacDictationRequest> requests;
+    QList<qint64> accounts;
+    QList<MacDictationEntry> cached;
+    QMap<qint64, MacDictationHistoryPage> pages;
+    QList<QPair<qint64, qint64>> pagesAsked;
+    std::optional<AppError> deleteError;
+    QList<QUuid> deleted;
+    int cachedReads = 0;
+    int resets = 0;
+
+private:
+    ManualClock &m_clock;
+};
+
+MacDictationEntry entry(const QString &text, int minute, std::optional<qint64> serverID = {}) {
+    MacDictationEntry e;
+    e.id = QUuid::createUuid();
+    e.createdAt = QDateTime(QDate(2026, 1, 1), QTime(9, minute), Qt::UTC);
+    e.text = text;
+    e.language = QStringLiteral("en");
+    e.serverID = serverID;
+    return e;
+}
+
+class DictationSession : public ::testing::Test {
+public:
+    DictationSession() {
+        windows.current = window(10, 7);
+        insertion.transport.hasAccess = [] {
+            return true;
+        };
+        insertion.transport.prepare = [] {
+            return true;
+        };
+        insertion.transport.writeClipboard = [this](const QString &text) {
+            clipboard.append(text);
+            return true;
+        };
+        insertion.transport.restoreClipboard = [] {
+        };
+        insertion.transport.keepClipboard = [] {
+        };
+        insertion.transport.post = [this](KeystrokePoster::Key, bool down) {
+            keystrokes += down ? 1 : 0;
+        };
+        insertion.transport.pause = [](CancelToken) -> QCoro::Task<void> {
+            co_return;
+        };
+        defaults.set(QStringLiteral("mac.dictation.enabled"), true);
+    }
+
+    static ActiveWindow window(quint32 id, qint32 pid) {
+        ActiveWindow w;
+        w.window = id;
+        w.pid = pid;
+        w.wmClassInstance = QStringLiteral("kate");
+        w.wmClassClass = QStringLiteral("Kate");
+        w.appName = QStringLiteral("Kate");
+        return w;
+    }
+
+    MacDictationSession &make() {
+        auto recorderPtr = std::make_unique<FakeRecorder>(dir.path());
+        recorder = recorderPtr.get();
+        auto backendPtr = std::make_unique<FakeBackend>(clock);
+        backend = backendPtr.get();
+        backend->answer = [](const MacDictationRequest &r) {
+            MacDictationEntry e = entry(QStringLiteral("hello dictated  world"), 0, 99);
+            e.id = r.id;
+            return e;
+        };
+        MacDictationSession::Parts parts;
+        parts.backend = std::move(backendPtr);
+        parts.recorder = std::move(recorderPtr);
+        parts.shortcut = &shortcut;
+        parts.insertion = &insertion;
+        parts.defaults = &defaults;
+        parts.sleeper = &clock;
+        parts.permissionsReady = [this] {
+            return permissions;
+        };
+        parts.accessibilityTrusted = [this] {
+            return trusted;
+        };
+        parts.playSound = [this](const QString &name) {
+            soundsPlayed << name;
+        };
+        parts.stopStartSound = [this] {
+            soundsPlayed << QStringLiteral("stop");
+        };
+        parts.track = [this](const AnalyticsEvent &event) {
+            events.append(event);
+        };
+        parts.captureError = [this](const std::exception &) {
+            ++capturedErrors;
+        };
+        parts.copyText = [this](const QString &text) {
+            copied << text;
+        };
+        parts.screens = [this] {
+            return screens;
+        };
+        parts.pointer = [] {
+            return QPointF(10, 10);
+        };
+        parts.sleepWatcher = &sleepWatcher;
+        parts.isOnline = [this] {
+            return online;
+        };
+        parts.permissions = permissionManager;
+        session = std::make_unique<MacDictationSession>(std::move(parts));
+        session->canStartRecording = [this] {
+            return recordingIdle;
+        };
+        return *session;
+    }
+
+    // Signed in, key held through the start sound: recording.
+    void startRecording() {
+        if (!session) {
+            make();
+            session->setAccount(kUser);
+        }
+        shortcut.onHold(true);
+        clock.advance(300ms);
+        clock.advance(180ms);
+        ASSERT_EQ(session->phase(), Phase::Recording);
+        recorder->seconds = 2.5;
+    }
+    QStringList failureReasons() const {
+        QStringList reasons;
+        for (const auto &e : events) {
+            if (e.kind() == AnalyticsEvent::Kind::DictationFailed) {
+                reasons << e.properties()->value(QStringLiteral("reason")).toString();
+            }
+        }
+        return reasons;
+    }
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    MemoryDefaults defaults;
+    MemoryGlobalInputMonitor monitor;
+    MacDictationShortcut shortcut{monitor};
+    MemoryWindowFocusReader windows;
+    MemoryAccessibilityReader accessibility;
+    MemorySessionLockState lock;
+    MacDictationInsertion insertion{windows, accessibility, lock, MacDictationPasteTransport(), clock};
+    MacSleepWatcher sleepWatcher;
+    std::shared_ptr<FakeMacPermissionManager> permissionManager =
+        std::make_shared<FakeMacPermissionManager>();
+    QList<MacDictationScreen> screens{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
+    bool permissions = true;
+    bool trusted = true;
+    bool online = true;
+    bool recordingIdle = true;
+    QStringList soundsPlayed;
+    QList<AnalyticsEvent> events;
+    int capturedErrors = 0;
+    QStringList clipboard;
+    QStringList copied;
+    int keystrokes = 0;
+    FakeRecorder *recorder = nullptr;
+    FakeBackend *backend = nullptr;
+    std::unique_ptr<MacDictationSession> session;
+};
+
+} // namespace
+
+TEST_F(DictationSession, AShortPressLeavesNoTrace) {
+    make().setAccount(kUser);
+    EXPECT_TRUE(session->shortcutReady());
+    shortcut.onHold(true);
+    EXPECT_EQ(session->phase(), Phase::Arming);
+    EXPECT_EQ(session->visiblePhase(), Phase::Idle);
+    clock.advance(299ms);
+    shortcut.onHold(false);
+    clock.advance(1s);
+    EXPECT_EQ(session->phase(), Phase::Idle);
+    EXPECT_EQ(recorder->starts, 0);
+    EXPECT_TRUE(soundsPlayed.isEmpty());
+    EXPECT_TRUE(backend->requests.isEmpty());
+    EXPECT_TRUE(session->message().isEmpty());
+
+    // Switched off or signed out, the key does nothing at all.
+    session->setEnabled(false);
+    shortcut.onHold(true);
+    EXPECT_EQ(session->phase(), Phase::Idle);
+}
+
+TEST_F(DictationSession, HoldRecordReleasePasteAndHide) {
+    make().setAccount(kUser);
+    shortcut.onHold(true);
+    clock.advance(300ms);
+    EXPECT_TRUE(session->holdConfirmed());
+    EXPECT_EQ(session->visiblePhase(), Phase::Arming);
+    EXPECT_EQ(soundsPlayed, QStringList{"Tink"});
+    EXPECT_EQ(recorder->starts, 0) << "the recorder waits for the start sound";
+    clock.advance(180ms);
+    EXPECT_EQ(soundsPlayed, (QStringList{"Tink", "stop"}));
+    EXPECT_EQ(session->phase(), Phase::Recording);
+    EXPECT_EQ(session->message(), QStringLiteral("Listening \u00b7 release to finish"));
+    const QString file = recorder->fileURL()->toLocalFile();
+    recorder->seconds = 2.5;
+
+    shortcut.onHold(false);
+    EXPECT_EQ(session->phase(), Phase::Processing);
+    EXPECT_EQ(session->message(), QStringLiteral("Transcribing\u2026"));
+    EXPECT_EQ(soundsPlayed.last(), QStringLiteral("Pop"));
+    ASSERT_EQ(backend->requests.size(), 1);
+    const MacDictationRequest &request = backend->requests[0];
+    EXPECT_EQ(request.id, session->requestID());
+    EXPECT_EQ(request.duration, 2.5);
+    EXPECT_EQ(request.destinationApp, QStringLiteral("Kate"));
+    EXPECT_TRUE(request.smartFormatting);
+
+    clock.advance(1s);
+    EXPECT_EQ(session->phase(), Phase::Result);
+    EXPECT_EQ(session->message(), QStringLiteral("Paste sent"));
+    EXPECT_EQ(session->lastInsertionMessage(), QStringLiteral("Paste sent"));
+    EXPECT_TRUE(session->resultPasted());
+    EXPECT_EQ(clipboard, QStringList{"hello dictated  world"});
+    EXPECT_GT(keystrokes, 0);
+    EXPECT_EQ(texts(session->history()), QStringList{"hello dictated  world"});
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(session->hasPendingRecording());
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last().kind(), AnalyticsEvent::Kind::DictationCompleted);
+    EXPECT_EQ(events.last().properties()->value(QStringLiteral("word_count")).toLongLong(), 3);
+
+    clock.advance(2499ms);
+    EXPECT_EQ(session->phase(), Phase::Result);
+    clock.advance(1ms);
+    EXPECT_EQ(session->phase(), Phase::Idle);
+    EXPECT_TRUE(session->message().isEmpty());
+}
+
+TEST_F(DictationSession, StartChecksFailWithTheirReasons) {
+    struct Case {
+        const char *name;
+        std::function<void(DictationSession &)> arrange;
+        QString message;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {"meeting recording", [](DictationSession &t) { t.recordingIdle = false; },
+         QStringLiteral("Finish your voice note or meeting before dictating."),
+         QStringLiteral("recording_in_progress")},
+        {"permissions", [](DictationSession &t) { t.permissions = false; },
+         QStringLiteral("Set up microphone and input access in Settings \u2192 Dictation."),
+         QStringLiteral("permissions_missing")},
+        {"secure input", [](DictationSession &t) { t.lock.locked = true; },
+         QStringLiteral("Dictation is unavailable while secure keyboard input is active."),
+         QStringLiteral("secure_input")},
+        {"recorder refused with a reason",
+         [](DictationSession &t) {
+             t.recorder->refuseStart = true;
+             t.recorder->startError = QStringLiteral("No microphone.");
+         },
+         QStringLiteral("No microphone."), QStringLiteral("recording_failed")},
+        {"recorder refused silently", [](DictationSession &t) { t.recorder->refuseStart = true; },
+         QStringLiteral("Recording could not start."), QStringLiteral("recording_failed")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        recordingIdle = true;
+        permissions = true;
+        lock.locked = false;
+        make().setAccount(kUser);
+        c.arrange(*this);
+        shortcut.onHold(true);
+        clock.advance(300ms);
+        clock.advance(180ms);
+        EXPECT_EQ(session->phase(), Phase::Failed);
+        EXPECT_EQ(session->message(), c.message);
+        EXPECT_EQ(failureReasons(), QStringList{c.reason});
+        EXPECT_FALSE(session->hasPendingRecording());
+        EXPECT_FALSE(session->canRetry());
+        shortcut.onHold(false);
+        EXPECT_EQ(session->phase(), Phase::Failed);
+    }
+}
+
+TEST_F(DictationSession, TheLimitStopsTheRecordingAndTheResultStaysLonger) {
+    startRecording();
+    recorder->reachLimit();
+    EXPECT_EQ(session->phase(), Phase::Processing);
+    EXPECT_TRUE(session->stoppedAtLimit());
+    EXPECT_EQ(soundsPlayed.last(), QStringLiteral("Pop"));
+    shortcut.onHold(false); // the later release does nothing
+    EXPECT_EQ(backend->requests.size(), 1);
+    clock.advance(1s);
+    EXPECT_EQ(session->message(), QStringLiteral("Stopped at the 2-minute limit."));
+    clock.advance(3999ms);
+    EXPECT_EQ(session->phase(), Phase::Result);
+    clock.advance(1ms);
+    EXPECT_EQ(session->phase(), Phase::Idle);
+
+    // When the focus moved away the text is only copied, and stays shown.
+    startRecording();
+    recorder->reachLimit();
+    windows.current = window(11, 8);
+    clock.advance(1s);
+    EXPECT_EQ(session->message(),
+              QStringLiteral("Stopped at the 2-minute limit. Copied. The active app changed."));
+    EXPECT_FALSE(session->resultPasted());
+    clock.advance(60s);
+    EXPECT_EQ(session->phase(), Phase::Result);
+}
+
+TEST_F(DictationSession, EscapeSleepAndShortRecordingsDeleteTheFile) {
+    struct Case {
+        const char *name;
+        std::function<void(DictationSession &)> interrupt;
+    };
+    const QList<Case> cases = {
+        {"escape",
+         [](DictationSession &t) {
+             t.shortcut.onCancel();
+         }},
+        {"sleep",
+         [](DictationSession &t) {
+             t.sleepWatcher.announce();
+         }},
+        {"sign-out",
+         [](DictationSession &t) {
+             t.session->setAccount(std::nullopt);
+         }},
+        {"shortcut key changed",
+         [](DictationSession &t) {
+             t.session->setShortcutKey(MacDictationShortcut::Key::RightOption);
+         }},
+        {"under 0.3 s",
+         [](DictationSession &t) {
+             t.recorder->seconds = 0.2;
+             t.shortcut.onHold(false);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        startRecording();
+        const QString file = recorder->fileURL()->toLocalFile();
+        c.interrupt(*this);
+        EXPECT_EQ(session->phase(), Phase::Idle);
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_FALSE(session->requestID());
+        EXPECT_TRUE(session->message().isEmpty());
+        clock.advance(2s);
+        EXPECT_TRUE(backend->requests.isEmpty());
+    }
+}
+
+TEST_F(DictationSession, TransportFailuresKeepTheRecordingForRetry) {
+    struct Case {
+        const char *name;
+        QNetworkReply::NetworkError code;
+        QString message;
+        QString reason;
+        bool networkUp = true;
+    };
+    const QString offline = QStringLiteral("You\u2019re offline. Reconnect and retry your recording.");
+    const QList<Case> cases = {
+        {"offline", QNetworkReply::TemporaryNetworkFailureError, offline, QStringLiteral("offline")},
+        {"no host while the network is down", QNetworkReply::HostNotFoundError, offline,
+         QStringLiteral("offline"), false},
+        {"timed out", QNetworkReply::TimeoutError,
+         QStringLiteral(
+             "Transcription timed out. The server may have completed it; retrying could create a duplicate."),
+         QStringLiteral("timed_out")},
+        {"unreachable", QNetworkReply::ConnectionRefusedError,
+         QStringLiteral(
+             "Couldn\u2019t reach Corvane. Check your connection and retry. The server may already have "
+             "received this recording."),
+         QStringLiteral("unreachable")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        events.clear();
+        online = c.networkUp;
+        startRecording();
+        backend->answer = [code = c.code](const MacDictationRequest &) -> MacDictationEntry {
+            throw NetworkError(code, QStringLiteral("transport"));
+        };
+        shortcut.onHold(false);
+        clock.advance(1s);
+        EXPECT_EQ(session->phase(), Phase::Failed);
+        EXPECT_EQ(session->message(), c.message);
+        EXPECT_EQ(failureReasons(), QStringList{c.reason});
+        EXPECT_TRUE(session->canRetry());
+        EXPECT_TRUE(QFile::exists(recorder->fileURL()->toLocalFile()));
+
+        // A new press is refused until Retry or Discard.
+        shortcut.onHold(true);
+        EXPECT_EQ(session->message(), QStringLiteral("Retry or discard your previous recording first."));
+        EXPECT_EQ(session->phase(), Phase::Failed);
+        shortcut.onHold(false);
+
+        // Retry sends the same request; the click may have moved the focus, so it is copied.
+        backend->answer = [](const MacDictationRequest &r) {
+            MacDictationEntry e = entry(QStringLiteral("retried"), 0, 5);
+            e.id = r.id;
+            return e;
+        };
+        session->retry();
+        clock.advance(1s);
+        ASSERT_EQ(backend->requests.size(), 2);
+        EXPECT_EQ(backend->requests[1].id, backend->requests[0].id);
+        EXPECT_EQ(backend->requests[1].createdAt, backend->requests[0].createdAt);
+        EXPECT_EQ(session->phase(), Phase::Result);
+        EXPECT_EQ(session->message(),
+                  QStringLiteral("Copied. Keyboard or mouse input changed the destination."));
+        EXPECT_FALSE(session->hasPendingRecording());
+    }
+}
+
+TEST_F(DictationSession, ServerFailuresDiscardOnlyWorthlessRecordings) {
+    struct Case {
+        const char *name;
+        std::function<MacDictationEntry()> fail;
+        bool kept;
+    };
+    const QList<Case> cases = {
+        {"rejected audio", []() -> MacDictationEntry { throw MacDictationAPIError::http(422); }, false},
+        {"server error", []() -> MacDictationEntry { throw MacDictationAPIError::http(500); }, true},
+        {"signed out",
+         []() -> MacDictationEntry { throw MacDictationAPIError(MacDictationAPIError::Kind::signedOut); },
+         true},
+        {"no speech",
+         []() -> MacDictationEntry { throw MacDictationError(MacDictationError::Code::noSpeech); }, false},
+        {"empty transcript", [] { return entry(QString(), 0, 3); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        clipboard.clear();
+        startRecording();
+        backend->answer = [&](const MacDictationRequest &r) {
+            MacDictationEntry e = c.fail();
+            e.id = r.id;
+            return e;
+        };
+        shortcut.onHold(false);
+        clock.advance(1s);
+        EXPECT_EQ(session->phase(), Phase::Failed);
+        EXPECT_EQ(session->canRetry(), c.kept);
+        EXPECT_EQ(session->hasPendingRecording(), c.kept);
+        EXPECT_TRUE(clipboard.isEmpty());
+    }
+    EXPECT_EQ(session->message(), QStringLiteral("No speech was returned. Try another recording."));
+}
+
+TEST_F(DictationSession, StaleAnswersAreIgnored) {
+    startRecording();
+    shortcut.onHold(false);
+    session->cancel();
+    clock.advance(1s);
+    EXPECT_EQ(session->phase(), Phase::Idle);
+    EXPECT_TRUE(session->history().isEmpty());
+    EXPECT_TRUE(clipboard.isEmpty());
+
+    startRecording();
+    shortcut.onHold(false);
+    session->setAccount(43);
+    clock.advance(1s);
+    EXPECT_EQ(session->phase(), Phase::Idle);
+    EXPECT_TRUE(session->history().isEmpty());
+    EXPECT_TRUE(clipboard.isEmpty());
+}
+
+TEST_F(DictationSession, SettingsReadBackWithTheirTypeRules) {
+    struct Case {
+        const char *name;
+        QVariantMap stored;
+        bool enabled, showIdlePill, doubleTap, sounds, smart;
+        MacDictationStyle style;
+        MacDictationShortcut::Key key;
+        QString hint;
+    };
+    const QList<Case> cases = {
+        {"nothing stored",
+         {},
+         false,
+         true,
+         true,
+         true,
+         true,
+         MacDictationStyle::notch,
+         MacDictationShortcut::Key::Fn,
+         {}},
+        {"wrong types",
+         {{"mac.dictation.enabled", "true"},
+          {"mac.dictation.showIdlePill", 0},
+          {"mac.dictation.doubleTapFn", "no"},
+          {"mac.dictation.sounds", 1},
+          {"mac.dictation.smartFormatting", "false"},
+          {"mac.dictation.style", "Pill"},
+          {"mac.dictation.shortcut", "right option"}},
+         false,
+         true,
+         true,
+         true,
+         true,
+         MacDictationStyle::notch,
+         MacDictationShortcut::Key::Fn,
+         {}},
+        {"all set",
+         {{"mac.dictation.enabled", true},
+          {"mac.dictation.showIdlePill", false},
+          {"mac.dictation.doubleTapFn", false},
+          {"mac.dictation.sounds", false},
+          {"mac.dictation.smartFormatting", false},
+          {"mac.dictation.style", "pill"},
+          {"mac.dictation.shortcut", "Right Option"},
+          {"mac.dictation.languageHint", "de"}},
+         true,
+         false,
+         false,
+         false,
+         false,
+         MacDictationStyle::pill,
+         MacDictationShortcut::Key::RightOption,
+         QStringLiteral("de")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &key : defaults.keys()) {
+            defaults.remove(key);
+        }
+        for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it) {
+            defaults.set(it.key(), it.value());
+        }
+        make();
+        EXPECT_EQ(session->enabled(), c.enabled);
+        EXPECT_EQ(session->showIdlePill(), c.showIdlePill);
+        EXPECT_EQ(session->doubleTapFnEnabled(), c.doubleTap);
+        EXPECT_EQ(session->sounds(), c.sounds);
+        EXPECT_EQ(session->smartFormatting(), c.smart);
+        EXPECT_EQ(session->style(), c.style);
+        EXPECT_EQ(session->shortcutKey(), c.key);
+        EXPECT_EQ(session->languageHint(), c.hint);
+    }
+
+    // Assignments persist in the stored forms.
+    session->setStyle(MacDictationStyle::notch);
+    session->setShortcutKey(MacDictationShortcut::Key::Fn);
+    session->setSounds(true);
+    session->setLanguageHint(QStringLiteral(" fr "));
+    EXPECT_EQ(defaults.string(QStringLiteral("mac.dictation.style")), QStringLiteral("notch"));
+    EXPECT_EQ(defaults.string(QStringLiteral("mac.dictation.shortcut")), QStringLiteral("Fn / Globe"));
+    EXPECT_EQ(defaults.value(QStringLiteral("mac.dictation.sounds")), QVariant(true));
+    make();
+    EXPECT_EQ(session->languageHint(), QStringLiteral(" fr "));
+    EXPECT_EQ(session->shortcutKey(), MacDictationShortcut::Key::Fn);
+}
+
+TEST_F(DictationSession, HistoryMergesWithoutDuplicatesAndAnAccountSwitchResetsIt) {
+    make().setAccount(kUser);
+    const auto local = entry(QStringLiteral("local"), 5, 1);
+    const auto unsent = entry(QStringLiteral("unsent"), 6);
+    backend->cached = {unsent, local};
+    session->refreshHistory();
+    clock.advance(100ms);
+    EXPECT_EQ(texts(session->history()), (QStringList{"unsent", "local"}));
+    EXPECT_TRUE(session->hasMoreHistory()) << "page 1 not merged yet";
+    EXPECT_TRUE(backend->pagesAsked.isEmpty()) << "local entries: no server request";
+
+    auto serverCopy = entry(QStringLiteral("local, from the server"), 5, 1);
+    const auto newer = entry(QStringLiteral("newer"), 7, 2);
+    const auto older = entry(QStringLiteral("older"), 1, 3);
+    backend->pages[1] = {{serverCopy, newer, older}, 1, 2};
+    session->loadHistory(true);
+    EXPECT_TRUE(session->refreshing());
+    session->loadHistory(true); // refused while one runs
+    clock.advance(100ms);
+    EXPECT_EQ(backend->pagesAsked, (QList<QPair<qint64, qint64>>{{1, 20}}));
+    EXPECT_EQ(texts(session->history()), (QStringList{"newer", "unsent", "local, from the server", "older"}));
+    EXPECT_TRUE(session->hasMoreHistory());
+
+    // A deletion that ends while a page load is under way makes that page stale.
+    backend->pages[2] = {{entry(QStringLiteral("page two"), 0, 4)}, 2, 2};
+    session->loadHistory(true);
+    clock.advance(50ms);
+    session->refreshing(); // the delete is refused while the page loads
+    session->deleteHistoryEntry(newer);
+    EXPECT_FALSE(session->deletingHistory());
+    clock.advance(50ms);
+    EXPECT_EQ(texts(session->history()).size(), 5);
+    EXPECT_FALSE(session->hasMoreHistory());
+    session->deleteHistoryEntry(newer);
+    clock.advance(100ms);
+    EXPECT_EQ(backend->deleted, QList<QUuid>{newer.id});
+    EXPECT_EQ(session->historyPage(), 0);
+    EXPECT_FALSE(texts(session->history()).contains(QStringLiteral("newer")));
+
+    // A failed deletion keeps the entry and shows why.
+    backend->deleteError = AppError(QStringLiteral("Deletion failed."));
+    session->deleteHistoryEntry(unsent);
+    clock.advance(100ms);
+    EXPECT_EQ(session->historyError(), QStringLiteral("Deletion failed."));
+    EXPECT_TRUE(texts(session->history()).contains(QStringLiteral("unsent")));
+
+    // The same account again changes nothing; another one resets everything.
+    const int resets = backend->resets;
+    session->setAccount(kUser);
+    EXPECT_FALSE(session->history().isEmpty());
+    EXPECT_EQ(backend->resets, resets);
+    session->loadHistory(false);
+    session->setAccount(43);
+    clock.advance(1s);
+    EXPECT_EQ(backend->resets, resets + 1);
+    EXPECT_TRUE(session->history().isEmpty());
+    EXPECT_FALSE(session->refreshing());
+    EXPECT_FALSE(session->hasMoreHistory());
+    EXPECT_FALSE(session->historyError());
+    EXPECT_EQ(session->lastInsertionMessage(), QStringLiteral("No insertion attempted yet."));
+}
+
+TEST_F(DictationSession, OverlaysFollowSettingsPromptsAndNotchActivity) {
+    make();
+    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Hidden) << "signed out";
+    session->setAccount(kUser);
+    EXPECT_TRUE(session->canUseNotch());
+    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Notch);
+    EXPECT_EQ(session->overlayScreen(), QStringLiteral("primary"));
+    session->setShowIdlePill(false);
+    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Hidden);
+
+    // A notch-only prompt needs a notch.
+    MacPillPrompt prompt;
+    prompt.notchOnly = true;
+    prompt.notch = MacNotchPrompt{};
+    session->setPillPrompt(prompt);
+    session->updatePresentation();
+    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Notch);
+    int fallbacks = 0;
+    session->setNotchActivity(MacNotchActivity{QVariant(), [&] {
+                                                   ++fallbacks;
+                                               }});
+    session->setStyle(MacDictationStyle::pill);
+    EXPECT_EQ(fallbacks, 1);
+    EXPECT_FALSE(session->notchActivity());
+    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Hidden);
+
+    // Only the current prompt can be withdrawn.
+    session->setStyle(MacDictationStyle::notch);
+    session->dismissPrompt(QUuid::createUuid());
+    EXPECT_TRUE(session->pillPrompt());
+    session->dismissPrompt(prompt.id);
+    EXPECT_FALSE(session->pillPrompt());
+
+    // Without a screen with a (virtual) notch the dictation shows as a pill.
+    screens = {{QStringLiteral("external"), QRect(0, 0, 800, 600), false}};
+    EXPECT_FALSE(session->canUseNotch());
+    startRecording();
+    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Pill);
+    EXPECT_EQ(session->overlayScreen(), QStringLiteral("external"));
+
+    EXPECT_EQ(MacDictationSession::dictationElapsedText(0), QStringLiteral("0:00"));
+    EXPECT_EQ(MacDictationSession::dictationElapsedText(59.9), QStringLiteral("0:59"));
+    EXPECT_EQ(MacDictationSession::dictationElapsedText(61), QStringLiteral("1:01"));
+    EXPECT_EQ(MacDictationSession::dictationElapsedText(600), QStringLiteral("10:00"));
+}
+
+TEST_F(DictationSession, CopyPutsTheResultOnTheClipboard) {
+    make().setAccount(kUser);
+    session->copyResult();
+    EXPECT_TRUE(copied.isEmpty());
+    startRecording();
+    windows.current = window(11, 8);
+    shortcut.onHold(false);
+    clock.advance(1s);
+    session->copyResult();
+    EXPECT_EQ(copied, QStringList{"hello dictated  world"});
+    EXPECT_EQ(session->message(), L10n::text(QStringLiteral("common.copied")));
+}
+
+TEST_F(DictationSession, SettingUpAccessAsksForBothGrantsThenInstallsTheShortcut) {
+    trusted = false;
+    make().setAccount(kUser);
+    EXPECT_FALSE(session->shortcutReady());
+    trusted = true;
+    session->requestPermissions();
+    ASSERT_TRUE(waitUntil([&] { return session->shortcutReady(); }));
+    EXPECT_EQ(permissionManager->requested,
+              (QList<MacPermission>{MacPermission::Microphone, MacPermission::Accessibility}));
+    EXPECT_TRUE(monitor.isInstalled());
+}
