@@ -77,18 +77,11 @@ QString MacAppRootModel::placeholderName() const {
 }
 
 void MacAppRootModel::appeared() {
-    if (m_model->hasStarted()) {
-        return;
-    }
-    m_model->setHasStarted();
-    // The start never fails; the task ends by itself.
-    auto starting = m_model->start();
-    Q_UNUSED(starting);
+    m_model->startOnce();
 }
 
 void MacAppRootModel::retryStart() {
-    auto starting = m_model->start();
-    Q_UNUSED(starting);
+    m_model->restart();
 }
 
 void MacAppRootModel::updateNow() {
@@ -105,12 +98,11 @@ void MacAppRootModel::updateNow() {
 }
 
 void MacAppRootModel::retryLibrary() {
-    m_model->enterLibrary(!m_model->initialSyncComplete());
+    m_model->retryLibrary();
 }
 
 void MacAppRootModel::signInAgain() {
-    m_model->signOut(false);
-    m_model->setRoute(MacShellAppModel::Route::Authentication);
+    m_model->signInAgain();
 }
 
 void MacAppRootModel::authenticated(bool notesExist, const QString &signedOutDevice) {

@@ -7,8 +7,6 @@
 #include <functional>
 #include <optional>
 
-#include <QCoroTask>
-
 class MacShellDictationSession;
 class MacShellRecordingSession;
 class StoreContainer;
@@ -51,21 +49,18 @@ public:
     virtual void setSessionEndedByServer(bool ended) = 0;
     virtual std::optional<QString> signedOutDeviceNotice() const = 0;
     virtual void clearSignedOutDeviceNotice() = 0;
-    // Whether the per-account first download is done (for "Try again" after a storage error).
-    virtual bool initialSyncComplete() const = 0;
 
-    // The once-per-process start guard of the main window.
-    virtual bool hasStarted() const = 0;
-    virtual void setHasStarted() = 0;
-
-    virtual QCoro::Task<void> start() = 0;
-    virtual void enterLibrary(bool needsSync) = 0;
+    // The main window's first showing: starts the model once per process.
+    virtual void startOnce() = 0;
+    // Starts it again ("Try again", "Check again").
+    virtual void restart() = 0;
+    // The storage-error screen: opens the library again, or signs out keeping the data.
+    virtual void retryLibrary() = 0;
+    virtual void signInAgain() = 0;
     virtual void finishOnboarding() = 0;
     virtual void didAuthenticate(bool notesExist, std::optional<QString> signedOutDevice) = 0;
     virtual void finishSync() = 0;
     virtual void handleSessionExpired() = 0;
-    virtual void signOut(bool removeData) = 0;
-    virtual void setRoute(Route route) = 0;
 
     // Hooks the main window installs.
     virtual void setOpenMainWindow(std::function<void()> open) = 0;

@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, EachRouteShowsItsScreen) {
     ASSERT_NE(visibleItem("storageErrorScreen"), nullptr);
     harness.grab(QStringLiteral("app-storage-error"));
     click("storageErrorScreen", "primaryButton");
-    EXPECT_EQ(model.calls.last(), QStringLiteral("enterLibrary(true)"));
+    EXPECT_EQ(model.calls.last(), QStringLiteral("retryLibrary"));
 
     model.setState(Route::Onboarding);
     settle();

@@ -48,7 +48,6 @@ public:
     std::optional<QString> maintenance;
     bool sessionEnded = false;
     std::optional<QString> signedOutDevice;
-    bool initialSyncDone = false;
     bool started = false;
     QStringList calls;
     std::function<void()> openMainWindow;
@@ -80,16 +79,15 @@ public:
         signedOutDevice.reset();
         Q_EMIT changed();
     }
-    bool initialSyncComplete() const override { return initialSyncDone; }
-    bool hasStarted() const override { return started; }
-    void setHasStarted() override { started = true; }
-    QCoro::Task<void> start() override {
-        calls << QStringLiteral("start");
-        co_return;
+    void startOnce() override {
+        if (!started) {
+            started = true;
+            calls << QStringLiteral("start");
+        }
     }
-    void enterLibrary(bool needsSync) override {
-        calls << QStringLiteral("enterLibrary(%1)").arg(needsSync ? "true" : "false");
-    }
+    void restart() override { calls << QStringLiteral("start"); }
+    void retryLibrary() override { calls << QStringLiteral("retryLibrary"); }
+    void signInAgain() override { calls << QStringLiteral("signInAgain"); }
     void finishOnboarding() override { calls << QStringLiteral("finishOnboarding"); }
     void didAuthenticate(bool notesExist, std::optional<QString> device) override {
         calls << QStringLiteral("didAuthenticate(%1,%2)")
@@ -97,13 +95,6 @@ public:
     }
     void finishSync() override { calls << QStringLiteral("finishSync"); }
     void handleSessionExpired() override { calls << QStringLiteral("handleSessionExpired"); }
-    void signOut(bool removeData) override {
-        calls << QStringLiteral("signOut(%1)").arg(removeData ? "true" : "false");
-    }
-    void setRoute(Route route) override {
-        calls << QStringLiteral("setRoute(%1)").arg(int(route));
-        setState(route);
-    }
     void setOpenMainWindow(std::function<void()> open) override { openMainWindow = std::move(open); }
     void setOnSignOut(std::function<void()> hook) override { onSignOut = std::move(hook); }
 };

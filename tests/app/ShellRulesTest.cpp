@@ -128,18 +128,20 @@ protected:
     std::unique_ptr<MacAppRootModel> m_root;
 };
 
-TEST_F(RootModelTest, StartsTheAppModelOncePerProcess) {
+TEST_F(RootModelTest, ScreensAnswerThroughTheAppModel) {
     MacAppRootModel &view = root();
     view.appeared();
-    view.appeared();
-    EXPECT_EQ(model.calls, QStringList{"start"});
     // A rebuilt root view (new language, reopened window) does not start it again.
-    MacAppRootModel &rebuilt = root();
-    rebuilt.appeared();
+    root().appeared();
     EXPECT_EQ(model.calls, QStringList{"start"});
-    // The retry buttons start it again.
-    rebuilt.retryStart();
-    EXPECT_EQ(model.calls, (QStringList{"start", "start"}));
+    // The retry buttons start it again; the storage-error buttons retry or sign in again.
+    m_root->retryStart();
+    m_root->retryLibrary();
+    m_root->signInAgain();
+    m_root->finishOnboarding();
+    m_root->finishSync();
+    EXPECT_EQ(model.calls,
+              (QStringList{"start", "start", "retryLibrary", "signInAgain", "finishOnboarding", "finishSync"}));
 }
 
 TEST_F(RootModelTest, TheMaintenanceMessageIsShownAsReceived) {
@@ -224,17 +226,6 @@ TEST_F(RootModelTest, AlertsShowOnTheirRouteUntilDismissed) {
     view.dismissSessionExpired();
     EXPECT_FALSE(model.sessionEnded);
     EXPECT_FALSE(view.sessionExpiredAlertVisible());
-}
-
-TEST_F(RootModelTest, StorageErrorButtonsRetryOrSignInAgain) {
-    MacAppRootModel &view = root();
-    model.setState(Route::StorageError);
-    view.retryLibrary();
-    model.initialSyncDone = true;
-    view.retryLibrary();
-    view.signInAgain();
-    EXPECT_EQ(model.calls, (QStringList{"enterLibrary(true)", "enterLibrary(false)", "signOut(false)",
-                                        QStringLiteral("setRoute(%1)").arg(int(Route::Authentication))}));
 }
 
 TEST_F(RootModelTest, LaterScreensAreNamedPlaceholders) {
