@@ -87,6 +87,8 @@ CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory mak
     m_reminders = std::make_unique<MacTaskReminderScheduler>(*m_notifications, SystemClock::shared(),
                                                              SystemSleeper::shared(),
                                                              MacTaskReminderScheduler::TaskCompleter{});
+    connect(m_reminders.get(), &MacTaskReminderScheduler::activationRequested, this,
+            &CorvaneMacApp::openMainWindow);
     m_pages = std::make_unique<ApiMacNotesPageSource>(APIService::shared());
     m_push = std::make_unique<MacPushPayloadReader>();
     m_session = std::make_unique<UserDefaultsMacSessionStore>(defaults);

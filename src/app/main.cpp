@@ -31,12 +31,13 @@ int main(int argc, char *argv[]) {
     AccountServices::install();
 
     CorvaneMacApp corvane([] { return std::make_unique<MacAppModelShell>(std::make_unique<MacAppModel>()); });
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &corvane, [&corvane](const QStringList &urls) {
-        if (urls.isEmpty()) {
-            corvane.openMainWindow();
-        }
-        corvane.urlEvents().open(urls);
-    });
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &corvane,
+                     [&corvane](const QStringList &urls) {
+                         if (urls.isEmpty()) {
+                             corvane.openMainWindow();
+                         }
+                         corvane.urlEvents().open(urls);
+                     });
     if (!corvane.launch(launchUrls)) {
         return 1;
     }

@@ -33,8 +33,11 @@ std::unique_ptr<CorvaneMacApp> makeApp(MacStartupOutcome outcome, const QString 
         auto startup = std::make_unique<FixedStartup>();
         startup->outcome = outcome;
         options.startupService = std::move(startup);
-        options.resetIfServerChanged = [] { return false; };
-        options.removePendingAccountData = [](std::optional<qint64>) {};
+        options.resetIfServerChanged = [] {
+            return false;
+        };
+        options.removePendingAccountData = [](std::optional<qint64>) {
+        };
         options.openLibrary = [libraries](qint64 userID) {
             return StoreContainer::open(libraries + QStringLiteral("/%1/Library.store").arg(userID), {});
         };
@@ -56,7 +59,8 @@ TEST(AppStart, TheAppOpensItsMainWindowAndReachesTheRouteOfTheStoredState) {
     const QList<Case> cases{
         {"first run", false, false, MacStartupOutcome::ready(), Route::Onboarding},
         {"signed in", true, true, MacStartupOutcome::ready(), Route::Home},
-        {"maintenance", true, true, MacStartupOutcome::maintenance(QStringLiteral("Soon")), Route::Maintenance},
+        {"maintenance", true, true, MacStartupOutcome::maintenance(QStringLiteral("Soon")),
+         Route::Maintenance},
         {"too old", false, false, MacStartupOutcome::forceUpdate(), Route::ForceUpdate},
     };
     for (const Case &row : cases) {

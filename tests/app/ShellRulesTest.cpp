@@ -140,8 +140,8 @@ TEST_F(RootModelTest, ScreensAnswerThroughTheAppModel) {
     m_root->signInAgain();
     m_root->finishOnboarding();
     m_root->finishSync();
-    EXPECT_EQ(model.calls,
-              (QStringList{"start", "start", "retryLibrary", "signInAgain", "finishOnboarding", "finishSync"}));
+    EXPECT_EQ(model.calls, (QStringList{"start", "start", "retryLibrary", "signInAgain", "finishOnboarding",
+                                        "finishSync"}));
 }
 
 TEST_F(RootModelTest, TheMaintenanceMessageIsShownAsReceived) {
