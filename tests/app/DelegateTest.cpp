@@ -15,26 +15,12 @@
 
 namespace {
 
-struct NoPages : MacNotesPageSource {
-    QCoro::Task<FetchNotesResponse> fetchNotes(int, int, std::optional<QString>, CancelToken) override {
-        throw AppError(QStringLiteral("offline"));
-    }
-};
-
 // The delegate with every hook recorded in `steps`.
-class DelegateTest : public ::testing::Test {
+class DelegateTest : public ::testing::Test, protected DelegateBasics {
 protected:
     DelegateTest() {
         Log::setSink([this](const QString &line) { logLines.append(line); });
-        MacNotificationCoordinator::Dependencies deps;
-        deps.defaults = &defaults;
-        deps.session = &session;
-        deps.clock = &clock;
-        deps.pages = &pages;
-        deps.makePageWriter = [](QSharedPointer<StoreContainer>) {
-            return std::unique_ptr<MacNotePageWriting>();
-        };
-        deps.push = &push;
+        MacNotificationCoordinator::Dependencies deps = dependencies();
         deps.notifications = &notifications;
         deps.urlEvents = &urls;
         deps.applyAppearance = [this] {
@@ -82,11 +68,6 @@ protected:
         defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
     }
 
-    MemoryDefaults defaults;
-    UserDefaultsMacSessionStore session{defaults};
-    ManualClock clock;
-    NoPages pages;
-    RecordingPushProcessing push;
     MemoryNotificationCenter notifications;
     UrlOpenRouter urls{QStringLiteral("com.corvanehq.mac"), [](const QUrl &) {
                            return true;

@@ -33,12 +33,6 @@ namespace {
 
 using Route = MacShellAppModel::Route;
 
-struct NoPages : MacNotesPageSource {
-    QCoro::Task<FetchNotesResponse> fetchNotes(int, int, std::optional<QString>, CancelToken) override {
-        throw AppError(QStringLiteral("offline"));
-    }
-};
-
 struct IdleRepository : MacAuthenticationRepositoryProtocol {
     QCoro::Task<void> prepareSignIn() override { co_return; }
     QCoro::Task<MacLoginResponseData> exchangeWebCode(QString, QString, CancelToken) override {
@@ -55,18 +49,10 @@ struct SignInParts : QObject {
                                 QStringLiteral("https://auth.example.test/authorize")};
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, protected DelegateBasics {
 protected:
     MainWindowTest() {
-        MacNotificationCoordinator::Dependencies deps;
-        deps.defaults = &defaults;
-        deps.session = &session;
-        deps.clock = &clock;
-        deps.pages = &pages;
-        deps.makePageWriter = [](QSharedPointer<StoreContainer>) {
-            return std::unique_ptr<MacNotePageWriting>();
-        };
-        deps.push = &push;
+        MacNotificationCoordinator::Dependencies deps = dependencies();
         deps.terminate = [this] {
             ++terminated;
         };
@@ -117,11 +103,6 @@ protected:
     }
     QObject *alert(const char *name) { return harness.find<QObject>(QString::fromUtf8(name)); }
 
-    MemoryDefaults defaults;
-    UserDefaultsMacSessionStore session{defaults};
-    ManualClock clock;
-    NoPages pages;
-    RecordingPushProcessing push;
     FakeAppModel model;
     MacUpdates updates;
     std::unique_ptr<MacNotificationCoordinator> coordinator;

@@ -20,12 +20,6 @@
 
 namespace {
 
-struct NoPages : MacNotesPageSource {
-    QCoro::Task<FetchNotesResponse> fetchNotes(int, int, std::optional<QString>, CancelToken) override {
-        throw AppError(QStringLiteral("offline"));
-    }
-};
-
 QDBusMessage mockCall(const QString &method, const QVariantList &arguments) {
     QDBusMessage call =
         QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
@@ -65,26 +59,15 @@ TEST(NotificationServer, APostedNotificationShowsAndItsClickReachesTheDelegate) 
                         "dbus-run-session are needed)";
     }
     QTemporaryDir folder;
-    ManualClock clock;
+    DelegateBasics basics;
     DBusNotificationPresenter presenter;
-    LocalNotificationCenter center(presenter, clock, clock, folder.filePath(QStringLiteral("pending.json")));
+    LocalNotificationCenter center(presenter, basics.clock, basics.clock,
+                                   folder.filePath(QStringLiteral("pending.json")));
     // "Authorised" means a notification server answers.
     EXPECT_TRUE(runSync(center.isAuthorized()));
 
-    MemoryDefaults defaults;
-    UserDefaultsMacSessionStore session{defaults};
-    NoPages pages;
-    RecordingPushProcessing push;
     int activations = 0;
-    MacNotificationCoordinator::Dependencies deps;
-    deps.defaults = &defaults;
-    deps.session = &session;
-    deps.clock = &clock;
-    deps.pages = &pages;
-    deps.makePageWriter = [](QSharedPointer<StoreContainer>) {
-        return std::unique_ptr<MacNotePageWriting>();
-    };
-    deps.push = &push;
+    MacNotificationCoordinator::Dependencies deps = basics.dependencies();
     deps.notifications = &center;
     deps.activateApp = [&] {
         ++activations;

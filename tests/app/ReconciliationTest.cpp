@@ -65,6 +65,13 @@ protected:
         store.set(UserDefaultsMacSessionStore::userIDKey, 7);
         store.set(UserDefaultsMacSessionStore::loggedInKey, true);
         container = StoreContainer::open(folder.filePath(QStringLiteral("Library.store")), {});
+        makeCoordinator(dependencies());
+        AppNotices::instance().observe(AppNotices::RemoteContentChanged, &observer,
+                                       [this](const QVariantMap &) { ++contentNotices; });
+    }
+
+    // The delegate over the test server, writing pages into `written`.
+    MacNotificationCoordinator::Dependencies dependencies() {
         MacNotificationCoordinator::Dependencies deps;
         deps.defaults = &store;
         deps.session = &session;
@@ -78,13 +85,11 @@ protected:
             return std::unique_ptr<MacNotePageWriting>(std::move(writer));
         };
         deps.push = &push;
-        coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
-        AppNotices::instance().observe(AppNotices::RemoteContentChanged, &observer,
-                                       [this](const QVariantMap &) { ++contentNotices; });
-        connect();
+        return deps;
     }
 
-    void connect() {
+    void makeCoordinator(MacNotificationCoordinator::Dependencies deps) {
+        coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
         QObject::connect(coordinator.get(), &MacNotificationCoordinator::reconciliationFinished,
                          [this](bool succeeded) { results.append(succeeded); });
     }
@@ -248,22 +253,11 @@ TEST_F(ReconciliationTest, ReleasingTheLibraryCancelsTheRunAndLeavesItPending) {
 
 TEST_F(ReconciliationTest, ContentPushesAndActivationsRequestRunsWhileSignedIn) {
     int refreshes = 0;
-    MacNotificationCoordinator::Dependencies deps;
-    deps.defaults = &store;
-    deps.session = &session;
-    deps.clock = &clock;
-    deps.pages = &pages;
-    deps.makePageWriter = [this](QSharedPointer<StoreContainer>) {
-        auto writer = std::make_unique<MemoryPageWriter>();
-        writer->pages = &written;
-        return std::unique_ptr<MacNotePageWriting>(std::move(writer));
-    };
-    deps.push = &push;
+    MacNotificationCoordinator::Dependencies deps = dependencies();
     deps.refreshProfile = [&] {
         ++refreshes;
     };
-    coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
-    connect();
+    makeCoordinator(std::move(deps));
     server.route("GET", QStringLiteral("/api/v1/notes"), page({{}, 1, 1, 0}));
 
     // Undecodable and unknown payloads start nothing.

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "account/UserDefaultsMacSessionStore.h"
 #include "app/MacNotePageWriting.h"
+#include "app/MacNotesPageSource.h"
+#include "app/MacNotificationCoordinator.h"
 #include "app/MacPushPayloadReader.h"
 #include "app/MacPushProcessing.h"
 #include "app/MacShellAppModel.h"
 #include "app/MacShellDictationSession.h"
 #include "app/MacShellRecordingSession.h"
 #include "app/MacUpdateDriver.h"
+#include "platform/async/ManualClock.h"
+#include "platform/core/AppError.h"
+#include "platform/defaults/MemoryDefaults.h"
 
 #include <QStringList>
 
@@ -131,4 +137,33 @@ public:
     void setAutomaticallyDownloadsUpdates(bool value) override { automatic = value; }
     void checkForUpdates() override { ++userChecks; }
     void checkInBackground() override { ++backgroundChecks; }
+};
+
+// A backend that is never reached.
+struct NoPages : MacNotesPageSource {
+    QCoro::Task<FetchNotesResponse> fetchNotes(int, int, std::optional<QString>, CancelToken) override {
+        throw AppError(QStringLiteral("offline"));
+    }
+};
+
+// What every delegate needs, in memory; the optional hooks stay empty.
+struct DelegateBasics {
+    MemoryDefaults defaults;
+    UserDefaultsMacSessionStore session{defaults};
+    ManualClock clock;
+    NoPages pages;
+    RecordingPushProcessing push;
+
+    MacNotificationCoordinator::Dependencies dependencies() {
+        MacNotificationCoordinator::Dependencies deps;
+        deps.defaults = &defaults;
+        deps.session = &session;
+        deps.clock = &clock;
+        deps.pages = &pages;
+        deps.makePageWriter = [](QSharedPointer<StoreContainer>) {
+            return std::unique_ptr<MacNotePageWriting>();
+        };
+        deps.push = &push;
+        return deps;
+    }
 };
