@@ -17,8 +17,22 @@ MacAppModelShell::MacAppModelShell(std::unique_ptr<MacAppModel> model, QObject *
 
 MacAppModelShell::~MacAppModelShell() = default;
 
+namespace {
+// Both enumerations list the routes in the same order.
+constexpr bool sameRoute(MacAppModel::Route model, MacShellAppModel::Route shell) {
+    return int(model) == int(shell);
+}
+static_assert(sameRoute(MacAppModel::Route::Startup, MacShellAppModel::Route::Startup) &&
+              sameRoute(MacAppModel::Route::Maintenance, MacShellAppModel::Route::Maintenance) &&
+              sameRoute(MacAppModel::Route::ForceUpdate, MacShellAppModel::Route::ForceUpdate) &&
+              sameRoute(MacAppModel::Route::Onboarding, MacShellAppModel::Route::Onboarding) &&
+              sameRoute(MacAppModel::Route::Authentication, MacShellAppModel::Route::Authentication) &&
+              sameRoute(MacAppModel::Route::Sync, MacShellAppModel::Route::Sync) &&
+              sameRoute(MacAppModel::Route::StorageError, MacShellAppModel::Route::StorageError) &&
+              sameRoute(MacAppModel::Route::Home, MacShellAppModel::Route::Home));
+} // namespace
+
 MacShellAppModel::Route MacAppModelShell::route() const {
-    // Both enumerations list the routes in the same order.
     return Route(int(m_model->route()));
 }
 
