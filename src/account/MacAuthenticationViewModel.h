@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QQmlEngine>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 // cancelled or replaced are dropped. Main thread.
 class MacAuthenticationViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the screen's owner with its repository and browser session")
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     Q_PROPERTY(bool notesExist READ notesExist NOTIFY stateChanged)

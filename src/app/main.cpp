@@ -1,26 +1,46 @@
 #include "account/AccountServices.h"
-#include "platform/ui/UiKit.h"
+#include "app/CorvaneMacApp.h"
+#include "app/MacAppModelShell.h"
+#include "app/model/MacAppModel.h"
+#include "platform/web_auth/SingleInstance.h"
+#include "platform/web_auth/UrlOpenRouter.h"
 
 #include <QApplication>
-#include <QQmlApplicationEngine>
-#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ServicesPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    // Closing the main window is a request to quit only without a status-area item.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A later launch (the browser handing back the sign-in, or the user
+    // starting the app again) passes its URLs to the running app and ends.
+    const QStringList launchUrls = QApplication::arguments().mid(1);
+    SingleInstance instance;
+    if (instance.claim(launchUrls) == SingleInstance::Role::forwarded) {
+        return 0;
+    }
     AccountServices::install();
 
-    QQmlApplicationEngine engine;
-    UiKit::prepare(engine);
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/Main.qml")));
-    return QApplication::exec();
+    CorvaneMacApp corvane([] { return std::make_unique<MacAppModelShell>(std::make_unique<MacAppModel>()); });
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &corvane,
+                     [&corvane](const QStringList &urls) {
+                         if (urls.isEmpty()) {
+                             corvane.openMainWindow();
+                         }
+                         corvane.urlEvents().open(urls);
+                     });
+    if (!corvane.launch(launchUrls)) {
+        return 1;
+    }
+    QApplication::exec();
+    return 0;
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 
 namespace {
 
@@ -64,10 +65,23 @@ TEST(AuthenticationViewTest, RendersIdleWaitingLoadingAndError) {
         EXPECT_FALSE(waiting->isVisible());
         harness.grab(QStringLiteral("signin-idle"));
 
+        auto *cancelWaiting = harness.find<QQuickItem>(QStringLiteral("cancelWaitingButton"));
+        ASSERT_NE(cancelWaiting, nullptr);
+        EXPECT_FALSE(cancelWaiting->isVisible());
+
+        // The cancel control ends a wait the browser will never report.
+        QMetaObject::invokeMethod(button, "clicked");
+        settle();
+        EXPECT_TRUE(waiting->isVisible() && cancelWaiting->isVisible());
+        QMetaObject::invokeMethod(cancelWaiting, "clicked");
+        settle();
+        EXPECT_FALSE(waiting->isVisible());
+        EXPECT_EQ(model.state(), MacAuthenticationViewModel::State::Idle);
+
         QMetaObject::invokeMethod(button, "clicked");
         settle();
         EXPECT_TRUE(waiting->isVisible());
-        EXPECT_EQ(browser.opened.size(), 1);
+        EXPECT_EQ(browser.opened.size(), 2);
         harness.grab(QStringLiteral("signin-waiting"));
 
         browser.complete(QUrl(QStringLiteral("com.corvanehq.mac:/auth/callback?code=c&state=") +

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Ui
+import Corvane.Account
 
 // The sign-in screen: brand panel on the left, sign-in card on the right.
 // Everything shown comes from `viewModel`; texts arrive through `texts`.
@@ -9,18 +10,24 @@ Rectangle {
 
     required property var viewModel
     property var texts: ({})
+    // (key, English default) → text, for keys `texts` does not hold.
+    property var translate: null
     signal authenticated(bool notesExist, string signedOutDevice)
 
     readonly property bool dark: Theme.colors.dark
     readonly property color accent: Theme.colors.accent
     color: dark ? Qt.rgba(0.055, 0.065, 0.085, 1) : Qt.rgba(0.965, 0.972, 0.985, 1)
 
-    function t(key, fallback) { return texts[key] !== undefined ? texts[key] : fallback }
+    function t(key, fallback) {
+        if (texts[key] !== undefined)
+            return texts[key]
+        return translate ? translate(key, fallback) : fallback
+    }
 
     Connections {
         target: view.viewModel
         function onStateChanged() {
-            if (view.viewModel.state === 3)
+            if (view.viewModel.state === MacAuthenticationViewModel.Authenticated)
                 view.authenticated(view.viewModel.notesExist, view.viewModel.signedOutDeviceText)
         }
     }
@@ -130,6 +137,14 @@ Rectangle {
                             font.pixelSize: 12
                             color: Theme.colors.secondary
                         }
+                        // A browser window closed by the user cannot be noticed here.
+                        MacPushButton {
+                            objectName: "cancelWaitingButton"
+                            Layout.alignment: Qt.AlignHCenter
+                            visible: view.viewModel.isWaitingForBrowser
+                            text: view.t("mac.auth.web.cancel", "Cancel")
+                            onClicked: view.viewModel.cancelBrowserSignIn()
+                        }
                     }
                     Text {
                         Layout.fillWidth: true
@@ -148,9 +163,9 @@ Rectangle {
         id: alert
         objectName: "errorAlert"
         title: view.t("mac.auth.signInFailed", "Unable to sign in")
-        message: view.viewModel.state === 2 ? view.viewModel.errorMessage : view.t("mac.auth.error.tryAgain", "Please try again.")
+        message: view.viewModel.state === MacAuthenticationViewModel.Error ? view.viewModel.errorMessage : view.t("mac.auth.error.tryAgain", "Please try again.")
         confirmText: view.t("common.ok", "OK")
-        visible: view.viewModel.state === 2
+        visible: view.viewModel.state === MacAuthenticationViewModel.Error
         onConfirmed: view.viewModel.clearError()
         onCancelled: view.viewModel.clearError()
     }

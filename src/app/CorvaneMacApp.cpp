@@ -1,0 +1,283 @@
+#include "CorvaneMacApp.h"
+
+#include "account/MacAccountService.h"
+#include "account/MacAuthenticationViewModel.h"
+#include "account/MacWebSignInSession.h"
+#include "account/UserDefaultsMacSessionStore.h"
+#include "account/UserRepository.h"
+#include "app/ApiMacNotesPageSource.h"
+#include "app/MacAppRootModel.h"
+#include "app/MacMenuBarItem.h"
+#include "app/MacMoveToApplications.h"
+#include "app/MacNotificationCoordinator.h"
+#include "app/MacPushPayloadReader.h"
+#include "app/MacShellDictationSession.h"
+#include "app/MacShellRecordingSession.h"
+#include "app/MacUpdates.h"
+#include "app/services/AnalyticsManager.h"
+#include "app/services/LanguageManager.h"
+#include "backend/APIService.h"
+#include "backend/ServiceRetryStatus.h"
+#include "platform/async/Clock.h"
+#include "platform/async/Sleeper.h"
+#include "platform/core/AppError.h"
+#include "platform/core/Log.h"
+#include "platform/defaults/JsonFileDefaults.h"
+#include "platform/notifications/DBusNotificationPresenter.h"
+#include "platform/notifications/LocalNotificationCenter.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+#include "platform/web_auth/UrlOpenRouter.h"
+#include "tasks/MacTaskReminderScheduler.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSessionManager>
+
+namespace {
+
+// The update component of this installation: only a configured feed could
+// have one, and this desktop build ships none.
+MacUpdates &sharedUpdates() {
+    static MacUpdates *updates = [] {
+        auto *made = new MacUpdates(qApp);
+        const QString feed =
+            qEnvironmentVariable("CORVANE_UPDATE_FEED_URL", QStringLiteral(CORVANE_UPDATE_FEED_URL));
+        Log::tagged(
+            QStringLiteral("ℹ️"), QStringLiteral("Updates"),
+            feed.isEmpty()
+                ? QStringLiteral("No update feed configured: updates are unavailable")
+                : QStringLiteral("No update component for the configured feed: updates are unavailable"));
+        return made;
+    }();
+    return *updates;
+}
+
+QCoro::Task<void> refreshProfile() {
+    UserRepository repository(APIService::shared());
+    MacAccountService service(&repository);
+    try {
+        auto refreshing = service.refresh();
+        co_await std::move(refreshing);
+    } catch (const std::exception &) {
+        // The service logs its own failures.
+    }
+}
+
+// Fails every page while library sync is not part of the app: the
+// reconciliation stays pending and is retried at the next activation.
+class UnavailablePageWriter : public MacNotePageWriting {
+public:
+    void upsert(const QList<FetchNoteDTO> &) override {
+        throw AppError(QStringLiteral("Library sync is not available"));
+    }
+};
+
+} // namespace
+
+CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory makePageWriter, QObject *parent)
+    : QObject(parent) {
+    Defaults &defaults = JsonFileDefaults::standard();
+    m_presenter = std::make_unique<DBusNotificationPresenter>();
+    m_notifications = std::make_unique<LocalNotificationCenter>(*m_presenter, SystemClock::shared(),
+                                                                SystemSleeper::shared());
+    m_reminders = std::make_unique<MacTaskReminderScheduler>(*m_notifications, SystemClock::shared(),
+                                                             SystemSleeper::shared(),
+                                                             MacTaskReminderScheduler::TaskCompleter{});
+    connect(m_reminders.get(), &MacTaskReminderScheduler::activationRequested, this,
+            &CorvaneMacApp::openMainWindow);
+    m_pages = std::make_unique<ApiMacNotesPageSource>(APIService::shared());
+    m_push = std::make_unique<MacPushPayloadReader>();
+    m_session = std::make_unique<UserDefaultsMacSessionStore>(defaults);
+    m_urlEvents = std::make_unique<UrlOpenRouter>(MacWebSignInSession::callbackScheme);
+
+    // 1. The delegate.
+    MacNotificationCoordinator::Dependencies deps;
+    deps.defaults = &defaults;
+    deps.session = m_session.get();
+    deps.clock = &SystemClock::shared();
+    deps.pages = m_pages.get();
+    deps.makePageWriter = makePageWriter ? std::move(makePageWriter) : [](QSharedPointer<StoreContainer>) {
+        return std::unique_ptr<MacNotePageWriting>(std::make_unique<UnavailablePageWriter>());
+    };
+    deps.push = m_push.get();
+    deps.notifications = m_notifications.get();
+    deps.reminders = m_reminders.get();
+    deps.urlEvents = m_urlEvents.get();
+    deps.applyAppearance = [] {
+        Theme::shared()->refresh();
+    };
+    deps.offerMoveToApplications = &MacMoveToApplications::offerIfNeeded;
+    deps.startAnalytics = [] {
+        AnalyticsManager::shared().setup();
+    };
+    deps.identify = [](const QString &id, std::optional<QString> email, std::optional<QString> name) {
+        AnalyticsManager::shared().identify(id, email, name);
+    };
+    deps.registerForRemoteNotifications = [](MacNotificationCoordinator &coordinator) {
+        coordinator.didFailToRegisterForRemoteNotifications(
+            QStringLiteral("This desktop has no push service for Corvane"));
+    };
+    deps.refreshProfile = [] {
+        auto refreshing = refreshProfile();
+        Q_UNUSED(refreshing);
+    };
+    deps.activateApp = [this] {
+        openMainWindow();
+    };
+    deps.hasVisibleMainWindow = [this] {
+        return hasVisibleMainWindow();
+    };
+    deps.terminate = [] {
+        QCoreApplication::quit();
+    };
+    deps.keepsRunningInStatusArea = [this] {
+        return m_menuBar && m_menuBar->isShown();
+    };
+    m_coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
+
+    // 2. The app model, 3. the language, 4. the update state.
+    m_appModel = makeAppModel();
+    LanguageManager::shared();
+    sharedUpdates();
+
+    connect(qApp, &QCoreApplication::aboutToQuit, m_coordinator.get(),
+            &MacNotificationCoordinator::applicationWillTerminate);
+    connect(qApp, &QGuiApplication::applicationStateChanged, m_coordinator.get(),
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    m_coordinator->applicationDidBecomeActive();
+                }
+            });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CorvaneMacApp::commitData,
+            Qt::DirectConnection);
+}
+
+CorvaneMacApp::~CorvaneMacApp() {
+    m_menuBar.reset();
+    delete m_settingsWindow;
+    m_engine.reset();
+    m_rootModel.reset();
+}
+
+MacUpdates &CorvaneMacApp::updates() const {
+    return sharedUpdates();
+}
+
+bool CorvaneMacApp::launch(const QStringList &launchUrls) {
+    m_coordinator->applicationWillFinishLaunching();
+
+    m_appModel->setOpenMainWindow([guard = QPointer<CorvaneMacApp>(this)] {
+        if (guard) {
+            guard->openMainWindow();
+        }
+    });
+    m_rootModel = std::make_unique<MacAppRootModel>(
+        *m_appModel, &updates(),
+        [] { return std::unique_ptr<QObject>(std::make_unique<MacAuthenticationViewModel>()); },
+        [](const QUrl &url) { QDesktopServices::openUrl(url); });
+
+    m_menuBar = std::make_unique<MacMenuBarItem>(m_appModel.get(), &updates());
+    connect(m_menuBar.get(), &MacMenuBarItem::openMainWindowRequested, this, &CorvaneMacApp::openMainWindow);
+    connect(m_menuBar.get(), &MacMenuBarItem::openSettingsRequested, this, &CorvaneMacApp::openSettings);
+    connect(m_menuBar.get(), &MacMenuBarItem::quitRequested, m_coordinator.get(),
+            &MacNotificationCoordinator::requestQuit);
+    m_menuBar->show();
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    UiKit::prepare(*m_engine);
+    wireMainWindowContent();
+    connect(m_appModel.get(), &MacShellAppModel::changed, this, [this] {
+        const bool hasLibrary = !m_appModel->libraryContainer().isNull();
+        if (hasLibrary != m_hadLibrary) {
+            wireMainWindowContent();
+        }
+    });
+    openMainWindow();
+    if (!m_mainWindow) {
+        return false;
+    }
+    m_coordinator->applicationDidFinishLaunching();
+    m_urlEvents->open(launchUrls);
+    return true;
+}
+
+void CorvaneMacApp::wireMainWindowContent() {
+    m_hadLibrary = !m_appModel->libraryContainer().isNull();
+    m_coordinator->setOpenMainWindow([guard = QPointer<MacShellAppModel>(m_appModel.get()), this] {
+        if (guard) {
+            openMainWindow();
+        }
+    });
+    m_coordinator->setRecordingSession(m_appModel->recordingSession());
+    m_coordinator->setDictationSession(m_appModel->dictationSession());
+    m_coordinator->configure(m_appModel->libraryContainer());
+    m_appModel->setOnSignOut([guard = QPointer<MacNotificationCoordinator>(m_coordinator.get())] {
+        if (guard) {
+            guard->configure({});
+        }
+    });
+    updates().observe(m_appModel.get());
+}
+
+void CorvaneMacApp::openMainWindow() {
+    if (m_mainWindow) {
+        m_mainWindow->show();
+        m_mainWindow->raise();
+        m_mainWindow->requestActivate();
+        return;
+    }
+    if (!m_engine) {
+        return;
+    }
+    m_engine->setInitialProperties({
+        {QStringLiteral("root"), QVariant::fromValue<QObject *>(m_rootModel.get())},
+        {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(m_coordinator.get())},
+        {QStringLiteral("retries"), QVariant::fromValue<QObject *>(&ServiceRetryStatus::shared())},
+    });
+    m_engine->load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")));
+    const QList<QObject *> roots = m_engine->rootObjects();
+    m_mainWindow = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.last());
+    if (m_mainWindow) {
+        connect(m_mainWindow, SIGNAL(settingsRequested()), this, SLOT(openSettings()));
+        connect(m_mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (visible) {
+                wireMainWindowContent();
+            }
+        });
+    }
+}
+
+void CorvaneMacApp::openSettings() {
+    if (!m_settingsWindow && m_engine) {
+        QQmlComponent component(m_engine.get(),
+                                QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")));
+        QObject *made = component.createWithInitialProperties(
+            {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates())}});
+        m_settingsWindow = qobject_cast<QQuickWindow *>(made);
+        if (!m_settingsWindow) {
+            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Settings"), component.errorString());
+            delete made;
+            return;
+        }
+    }
+    if (m_settingsWindow) {
+        m_settingsWindow->show();
+        m_settingsWindow->raise();
+        m_settingsWindow->requestActivate();
+    }
+}
+
+bool CorvaneMacApp::hasVisibleMainWindow() const {
+    return m_mainWindow && m_mainWindow->isVisible();
+}
+
+void CorvaneMacApp::commitData(QSessionManager &manager) {
+    if (!m_coordinator->sessionMayEnd() && manager.allowsInteraction()) {
+        manager.cancel();
+        manager.release();
+    }
+}

@@ -1,0 +1,127 @@
+#include "MacAppRootModel.h"
+
+#include "app/MacUpdates.h"
+#include "app/MacWebsite.h"
+#include "app/services/L10n.h"
+
+#include <utility>
+
+MacAppRootModel::MacAppRootModel(MacShellAppModel &model, MacUpdates *updates,
+                                 AuthenticationModelFactory makeAuthentication, OpenUrl openUrl,
+                                 QObject *parent)
+    : QObject(parent), m_model(&model), m_updates(updates),
+      m_makeAuthentication(std::move(makeAuthentication)), m_openUrl(std::move(openUrl)) {
+    connect(&model, &MacShellAppModel::changed, this, &MacAppRootModel::onModelChanged);
+    onModelChanged();
+}
+
+MacAppRootModel::~MacAppRootModel() = default;
+
+void MacAppRootModel::onModelChanged() {
+    const bool showsAuthentication = m_model && m_model->route() == MacShellAppModel::Route::Authentication;
+    if (showsAuthentication && !m_authenticationShown && m_makeAuthentication) {
+        // Each visit gets a new sign-in model. The previous one stays until
+        // now: its screen, which cancelled its sign-in when it went away, may
+        // have been released only after the route changed.
+        std::unique_ptr<QObject> previous = std::exchange(m_authentication, m_makeAuthentication());
+        Q_EMIT authenticationModelChanged();
+        if (previous) {
+            previous.release()->deleteLater();
+        }
+    }
+    m_authenticationShown = showsAuthentication;
+    Q_EMIT changed();
+}
+
+QString MacAppRootModel::maintenanceDescription() const {
+    if (const std::optional<QString> message = m_model->maintenanceMessage()) {
+        return *message;
+    }
+    return L10n::text(QStringLiteral("mac.app.maintenance.message"),
+                      QStringLiteral("Corvane is undergoing maintenance. Please try again shortly."));
+}
+
+bool MacAppRootModel::showsSyncScreen() const {
+    return m_model->route() == MacShellAppModel::Route::Sync && m_model->hasSyncModel();
+}
+
+bool MacAppRootModel::showsHomeScreen() const {
+    return m_model->route() == MacShellAppModel::Route::Home && !m_model->libraryContainer().isNull();
+}
+
+bool MacAppRootModel::sessionExpiredAlertVisible() const {
+    return m_model->route() == MacShellAppModel::Route::Authentication && m_model->sessionEndedByServer();
+}
+
+bool MacAppRootModel::signedOutDeviceAlertVisible() const {
+    return showsHomeScreen() && m_model->signedOutDeviceNotice().has_value();
+}
+
+QString MacAppRootModel::signedOutDeviceTitle() const {
+    return L10n::formatWithDefault(QStringLiteral("mac.auth.signedOutDevice"),
+                                   QStringLiteral("You were signed out on %@ to sign in here."),
+                                   m_model->signedOutDeviceNotice().value_or(QString()));
+}
+
+QString MacAppRootModel::placeholderName() const {
+    switch (m_model->route()) {
+    case MacShellAppModel::Route::Onboarding:
+        return QStringLiteral("Onboarding");
+    case MacShellAppModel::Route::Sync:
+        return showsSyncScreen() ? QStringLiteral("Sync") : QString();
+    case MacShellAppModel::Route::Home:
+        return showsHomeScreen() ? QStringLiteral("Home") : QString();
+    default:
+        return {};
+    }
+}
+
+void MacAppRootModel::appeared() {
+    m_model->startOnce();
+}
+
+void MacAppRootModel::retryStart() {
+    m_model->restart();
+}
+
+void MacAppRootModel::updateNow() {
+    MacUpdates *updates = m_updates;
+    if (updates && updates->isAvailable() &&
+        (updates->canCheckForUpdates() ||
+         (updates->readyVersion() && updates->hasInstallNow() && !updates->isBusy()))) {
+        updates->checkOrInstall();
+        return;
+    }
+    if (m_openUrl) {
+        m_openUrl(MacWebsite::root());
+    }
+}
+
+void MacAppRootModel::retryLibrary() {
+    m_model->retryLibrary();
+}
+
+void MacAppRootModel::signInAgain() {
+    m_model->signInAgain();
+}
+
+void MacAppRootModel::authenticated(bool notesExist, const QString &signedOutDevice) {
+    m_model->didAuthenticate(notesExist, signedOutDevice.isEmpty() ? std::nullopt
+                                                                   : std::optional<QString>(signedOutDevice));
+}
+
+void MacAppRootModel::dismissSessionExpired() {
+    m_model->setSessionEndedByServer(false);
+}
+
+void MacAppRootModel::dismissSignedOutDevice() {
+    m_model->clearSignedOutDeviceNotice();
+}
+
+void MacAppRootModel::finishOnboarding() {
+    m_model->finishOnboarding();
+}
+
+void MacAppRootModel::finishSync() {
+    m_model->finishSync();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/MacShellAppModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class MacUpdates;
+
+// The main window's root: which screen the route shows, the texts and alerts
+// that depend on the app model, and the screens' buttons. Makes a sign-in
+// model for each visit of the authentication route. Main thread.
+class MacAppRootModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the app for its main window")
+    Q_PROPERTY(MacShellAppModel::Route route READ route NOTIFY changed)
+    Q_PROPERTY(QString maintenanceDescription READ maintenanceDescription NOTIFY changed)
+    Q_PROPERTY(bool showsSyncScreen READ showsSyncScreen NOTIFY changed)
+    Q_PROPERTY(bool showsHomeScreen READ showsHomeScreen NOTIFY changed)
+    Q_PROPERTY(bool sessionExpiredAlertVisible READ sessionExpiredAlertVisible NOTIFY changed)
+    Q_PROPERTY(bool signedOutDeviceAlertVisible READ signedOutDeviceAlertVisible NOTIFY changed)
+    Q_PROPERTY(QString signedOutDeviceTitle READ signedOutDeviceTitle NOTIFY changed)
+    Q_PROPERTY(QObject *authenticationModel READ authenticationModel NOTIFY authenticationModelChanged)
+    Q_PROPERTY(QString placeholderName READ placeholderName NOTIFY changed)
+
+public:
+    // Makes the sign-in model of one visit of the authentication route.
+    using AuthenticationModelFactory = std::function<std::unique_ptr<QObject>()>;
+    using OpenUrl = std::function<void(const QUrl &)>;
+
+    MacAppRootModel(MacShellAppModel &model, MacUpdates *updates,
+                    AuthenticationModelFactory makeAuthentication, OpenUrl openUrl,
+                    QObject *parent = nullptr);
+    ~MacAppRootModel() override;
+
+    MacShellAppModel::Route route() const { return m_model->route(); }
+    // The backend's message as received, else the localised default.
+    QString maintenanceDescription() const;
+    bool showsSyncScreen() const;
+    bool showsHomeScreen() const;
+    bool sessionExpiredAlertVisible() const;
+    bool signedOutDeviceAlertVisible() const;
+    QString signedOutDeviceTitle() const;
+    // The sign-in model of the latest visit of the authentication route.
+    QObject *authenticationModel() const { return m_authentication.get(); }
+    // The name of a screen that a later part of the app provides (onboarding,
+    // first download, library); empty on the shell's own routes.
+    QString placeholderName() const;
+
+    // The root view came on screen: starts the app model once per process.
+    Q_INVOKABLE void appeared();
+    // "Try again" (maintenance) and "Check again" (forced update).
+    Q_INVOKABLE void retryStart();
+    // "Update now" of the forced-update screen.
+    Q_INVOKABLE void updateNow();
+    // The storage-error screen's buttons.
+    Q_INVOKABLE void retryLibrary();
+    Q_INVOKABLE void signInAgain();
+    // The sign-in screen's completion.
+    Q_INVOKABLE void authenticated(bool notesExist, const QString &signedOutDevice);
+    Q_INVOKABLE void dismissSessionExpired();
+    Q_INVOKABLE void dismissSignedOutDevice();
+    // The placeholders' continue buttons until their screens exist.
+    Q_INVOKABLE void finishOnboarding();
+    Q_INVOKABLE void finishSync();
+
+Q_SIGNALS:
+    void changed();
+    void authenticationModelChanged();
+
+private:
+    void onModelChanged();
+
+    QPointer<MacShellAppModel> m_model;
+    QPointer<MacUpdates> m_updates;
+    AuthenticationModelFactory m_makeAuthentication;
+    OpenUrl m_openUrl;
+    std::unique_ptr<QObject> m_authentication;
+    bool m_authenticationShown = false;
+};

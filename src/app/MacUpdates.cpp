@@ -1,0 +1,143 @@
+#include "MacUpdates.h"
+
+#include "app/MacShellAppModel.h"
+#include "app/MacShellDictationSession.h"
+#include "app/MacShellRecordingSession.h"
+#include "app/services/L10n.h"
+
+MacUpdates::MacUpdates(QObject *parent) : QObject(parent) {}
+
+MacUpdates::~MacUpdates() = default;
+
+QString MacUpdates::menuTitle() const {
+    if (m_readyVersion) {
+        return L10n::text(QStringLiteral("mac.update.restartToUpdate"), QStringLiteral("Restart to Update"));
+    }
+    return L10n::text(QStringLiteral("mac.update.checkForUpdates"), QStringLiteral("Check for Updates…"));
+}
+
+bool MacUpdates::menuEnabled() const {
+    return m_readyVersion ? canInstall() : canCheck();
+}
+
+QString MacUpdates::readyText() const {
+    if (!m_readyVersion) {
+        return {};
+    }
+    return L10n::formatWithDefault(QStringLiteral("mac.update.ready"),
+                                   QStringLiteral("Version %@ is ready to install."), *m_readyVersion);
+}
+
+void MacUpdates::setDriver(MacUpdateDriver *driver) {
+    m_driver = driver;
+}
+
+void MacUpdates::setAvailable() {
+    if (!m_isAvailable) {
+        m_isAvailable = true;
+        Q_EMIT changed();
+    }
+}
+
+void MacUpdates::setCanCheckForUpdates(bool value) {
+    if (m_canCheckForUpdates != value) {
+        m_canCheckForUpdates = value;
+        Q_EMIT changed();
+    }
+}
+
+void MacUpdates::setReadyUpdate(const QString &version, std::function<void()> installNow) {
+    m_readyVersion = version;
+    m_installNow = std::move(installNow);
+    Q_EMIT changed();
+}
+
+bool MacUpdates::mayCheck(int kind) {
+    if (kind == 0) {
+        return true;
+    }
+    if (m_isBusy) {
+        m_skippedCheck = true;
+        return false;
+    }
+    return true;
+}
+
+void MacUpdates::observe(MacShellAppModel *model) {
+    disconnect(m_modelObservation);
+    m_model = model;
+    if (!model) {
+        return;
+    }
+    // Queued: each evaluation sees the change that was announced.
+    m_modelObservation =
+        connect(model, &MacShellAppModel::changed, this, &MacUpdates::evaluateBusy, Qt::QueuedConnection);
+    evaluateBusy();
+}
+
+void MacUpdates::evaluateBusy() {
+    if (!m_model) {
+        return;
+    }
+    const MacShellRecordingSession *recording = m_model->recordingSession();
+    const MacShellDictationSession *dictation = m_model->dictationSession();
+    setBusy((recording && recording->isBusy()) ||
+            (dictation && (dictation->isBusy() || dictation->hasPendingRecording())));
+}
+
+void MacUpdates::setBusy(bool busy) {
+    if (busy == m_isBusy) {
+        return;
+    }
+    m_isBusy = busy;
+    Q_EMIT changed();
+    if (!busy && m_skippedCheck) {
+        m_skippedCheck = false;
+        if (m_driver && m_driver->hasController()) {
+            m_driver->checkInBackground();
+        }
+    }
+}
+
+void MacUpdates::checkOrInstall() {
+    if (!m_readyVersion) {
+        if (m_driver && m_driver->hasController()) {
+            m_driver->checkForUpdates();
+        }
+        return;
+    }
+    if (m_installNow && !m_isBusy) {
+        m_installNow();
+    }
+}
+
+void MacUpdates::installIfReady() {
+    if (m_readyVersion && m_installNow && !m_isBusy) {
+        m_installNow();
+    }
+}
+
+void MacUpdates::menuAction() {
+    if (m_readyVersion) {
+        installIfReady();
+    } else {
+        checkOrInstall();
+    }
+}
+
+void MacUpdates::refreshAutomaticDownloads() {
+    const bool value = m_driver && m_driver->hasController() && m_driver->automaticallyDownloadsUpdates();
+    if (value != m_automaticallyDownloadsUpdates) {
+        m_automaticallyDownloadsUpdates = value;
+        Q_EMIT changed();
+    }
+}
+
+void MacUpdates::setAutomaticDownloads(bool value) {
+    if (m_driver && m_driver->hasController()) {
+        m_driver->setAutomaticallyDownloadsUpdates(value);
+    }
+    refreshAutomaticDownloads();
+    // The switch shows what the updater reports back, even when it kept the old value.
+    Q_EMIT changed();
+}

@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Ui
+import Corvane.Services
+import Corvane.Account
+import Corvane.App
+
+// The main window: one screen per route of the app model, the slow-service
+// notice on top, the two route alerts and the quit guard's alert.
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+
+    required property MacAppRootModel root
+    required property MacNotificationCoordinator coordinator
+    property QtObject retries: null
+    // Opens the settings window (set by the app).
+    signal settingsRequested()
+
+    function tr(key, fallback) { return LanguageManager.text(key, fallback, LanguageManager.revision) }
+
+    title: "Corvane"
+    width: 1180
+    height: 760
+    minimumWidth: 900
+    minimumHeight: 620
+    visible: true
+    color: Theme.colors.background
+
+    Component.onCompleted: root.appeared()
+    onClosing: (close) => { close.accepted = window.coordinator.mainWindowClosing() }
+
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: window.coordinator.requestQuit()
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        context: Qt.ApplicationShortcut
+        onActivated: window.settingsRequested()
+    }
+
+    Loader {
+        id: screen
+        objectName: "routeScreen"
+        anchors.fill: parent
+        sourceComponent: {
+            switch (window.root.route) {
+            case MacShellAppModel.Startup: return startupScreen
+            case MacShellAppModel.Maintenance: return maintenanceScreen
+            case MacShellAppModel.ForceUpdate: return forceUpdateScreen
+            case MacShellAppModel.Authentication: return authenticationScreen
+            case MacShellAppModel.StorageError: return storageErrorScreen
+            default: return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
+            }
+        }
+    }
+
+    MacServiceRetryNotice {
+        anchors.fill: parent
+        retries: window.retries
+        text: window.tr("mac.billing.slow", "Taking longer than usual, we’ll keep trying.")
+    }
+
+    Component {
+        id: startupScreen
+        StartupScreen { title: "Corvane"; status: window.tr("mac.app.gettingReady", "Getting ready…") }
+    }
+    Component {
+        id: maintenanceScreen
+        UnavailableScreen {
+            objectName: "maintenanceScreen"
+            symbol: "wrench.and.screwdriver"
+            title: window.tr("mac.app.maintenance.title", "We’ll be back soon")
+            description: window.root.maintenanceDescription
+            primaryText: window.tr("mac.app.tryAgain", "Try again")
+            onPrimaryClicked: window.root.retryStart()
+        }
+    }
+    Component {
+        id: forceUpdateScreen
+        UnavailableScreen {
+            objectName: "forceUpdateScreen"
+            symbol: "arrow.down.app"
+            title: window.tr("mac.app.forceUpdate.title", "Update required")
+            description: window.tr("mac.app.forceUpdate.message",
+                                   "Please install the latest version of Corvane for Mac to continue.")
+            primaryText: window.tr("mac.app.forceUpdate.updateNow", "Update now")
+            secondaryText: window.tr("mac.app.forceUpdate.checkAgain", "Check again")
+            onPrimaryClicked: window.root.updateNow()
+            onSecondaryClicked: window.root.retryStart()
+        }
+    }
+    Component {
+        id: storageErrorScreen
+        UnavailableScreen {
+            objectName: "storageErrorScreen"
+            symbol: "externaldrive.badge.exclamationmark"
+            title: window.tr("mac.app.storageError.title", "Unable to open your library")
+            description: window.tr("mac.app.storageError.message",
+                                   "Corvane couldn’t open its local storage. Check available disk space and try again.")
+            primaryText: window.tr("mac.app.tryAgain", "Try again")
+            secondaryText: window.tr("mac.app.signInAgain", "Sign in again")
+            onPrimaryClicked: window.root.retryLibrary()
+            onSecondaryClicked: window.root.signInAgain()
+        }
+    }
+    Component {
+        id: authenticationScreen
+        Item {
+            MacAuthenticationView {
+                anchors.fill: parent
+                visible: window.root.authenticationModel !== null
+                viewModel: window.root.authenticationModel
+                translate: (key, fallback) => window.tr(key, fallback)
+                onAuthenticated: (notesExist, signedOutDevice) => window.root.authenticated(notesExist, signedOutDevice)
+            }
+        }
+    }
+    Component {
+        id: placeholderScreen
+        PlaceholderScreen {
+            name: window.root.placeholderName
+            onContinueClicked: {
+                if (window.root.route === MacShellAppModel.Onboarding)
+                    window.root.finishOnboarding()
+                else if (window.root.route === MacShellAppModel.Sync)
+                    window.root.finishSync()
+            }
+            showsContinue: window.root.route === MacShellAppModel.Onboarding
+                           || window.root.route === MacShellAppModel.Sync
+        }
+    }
+    Component {
+        id: emptyScreen
+        Item {}
+    }
+
+    MacAlert {
+        objectName: "sessionExpiredAlert"
+        title: window.tr("mac.auth.error.sessionExpired", "Your session has expired. Please sign in again.")
+        confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+        visible: window.root.sessionExpiredAlertVisible
+        onConfirmed: window.root.dismissSessionExpired()
+        onCancelled: window.root.dismissSessionExpired()
+    }
+    MacAlert {
+        objectName: "signedOutDeviceAlert"
+        title: window.root.signedOutDeviceTitle
+        confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+        visible: window.root.signedOutDeviceAlertVisible
+        onConfirmed: window.root.dismissSignedOutDevice()
+        onCancelled: window.root.dismissSignedOutDevice()
+    }
+    QuitAlert {
+        objectName: "quitAlert"
+        coordinator: window.coordinator
+    }
+}

@@ -1,0 +1,258 @@
+#include "ShellFakes.h"
+
+#include "account/MacAuthenticationRepositoryProtocol.h"
+#include "account/MacAuthenticationViewModel.h"
+#include "account/MacWebSignInSession.h"
+#include "account/UserDefaultsMacSessionStore.h"
+#include "app/MacAppRootModel.h"
+#include "app/MacNotesPageSource.h"
+#include "app/MacNotificationCoordinator.h"
+#include "app/MacUpdates.h"
+#include "platform/async/ManualClock.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/store/StoreContainer.h"
+#include "platform/ui/UiKit.h"
+#include "platform/web_auth/MemoryWebAuthBrowser.h"
+
+#include "QmlHarness.h"
+#include "RunSync.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ServicesPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+namespace {
+
+using Route = MacShellAppModel::Route;
+
+struct IdleRepository : MacAuthenticationRepositoryProtocol {
+    QCoro::Task<void> prepareSignIn() override { co_return; }
+    QCoro::Task<MacLoginResponseData> exchangeWebCode(QString, QString, CancelToken) override {
+        throw AppError(QStringLiteral("unused"));
+    }
+};
+
+// What a sign-in model of the test runs on: an in-memory browser; owned by the model.
+struct SignInParts : QObject {
+    MemoryWebAuthBrowser browser;
+    IdleRepository repository;
+    MacWebSignInSession session{browser,
+                                [](int count) { return std::optional<QByteArray>(QByteArray(count, 'x')); },
+                                QStringLiteral("https://auth.example.test/authorize")};
+};
+
+class MainWindowTest : public ::testing::Test, protected DelegateBasics {
+protected:
+    MainWindowTest() {
+        MacNotificationCoordinator::Dependencies deps = dependencies();
+        deps.terminate = [this] {
+            ++terminated;
+        };
+        coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
+        coordinator->setRecordingSession(&model.recording);
+        root = std::make_unique<MacAppRootModel>(
+            model, &updates,
+            [this] {
+                auto *parts = new SignInParts;
+                auto signInModel =
+                    std::make_unique<MacAuthenticationViewModel>(&parts->repository, &parts->session);
+                parts->setParent(signInModel.get());
+                signIn = signInModel.get();
+                return std::unique_ptr<QObject>(std::move(signInModel));
+            },
+            [this](const QUrl &url) { opened.append(url); });
+        UiKit::prepare(harness.engine());
+    }
+
+    QQuickWindow *load() {
+        QObject *made = harness.load(
+            QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")),
+            {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())},
+             {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(coordinator.get())}});
+        EXPECT_NE(made, nullptr) << harness.errors().join('\n').toStdString();
+        return qobject_cast<QQuickWindow *>(made);
+    }
+    void settle() {
+        waitUntil([] { return false; }, std::chrono::milliseconds(30));
+    }
+    QQuickItem *visibleItem(const char *name) {
+        auto *item = harness.find<QQuickItem>(QString::fromUtf8(name));
+        return item && item->isVisible() ? item : nullptr;
+    }
+    // Clicks button `name` of the screen called `screen`.
+    void click(const char *screen, const char *name) {
+        QObject *parent = harness.find<QObject>(QString::fromUtf8(screen));
+        ASSERT_NE(parent, nullptr) << screen;
+        QObject *button = parent->findChild<QObject *>(QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr) << name;
+        QMetaObject::invokeMethod(button, "clicked");
+        settle();
+    }
+    QString textOf(const char *screen, const char *name) {
+        QObject *parent = harness.find<QObject>(QString::fromUtf8(screen));
+        QObject *item = parent ? parent->findChild<QObject *>(QString::fromUtf8(name)) : nullptr;
+        return item ? item->property("text").toString() : QString();
+    }
+    QObject *alert(const char *name) { return harness.find<QObject>(QString::fromUtf8(name)); }
+
+    FakeAppModel model;
+    MacUpdates updates;
+    std::unique_ptr<MacNotificationCoordinator> coordinator;
+    std::unique_ptr<MacAppRootModel> root;
+    MacAuthenticationViewModel *signIn = nullptr;
+    QList<QUrl> opened;
+    int terminated = 0;
+    QmlHarness harness;
+};
+
+TEST_F(MainWindowTest, OpensAsCorvaneAtItsSizesAndStartsTheAppModel) {
+    QQuickWindow *window = load();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->title(), QStringLiteral("Corvane"));
+    EXPECT_EQ(window->size(), QSize(1180, 760));
+    EXPECT_EQ(window->minimumSize(), QSize(900, 620));
+    EXPECT_EQ(model.calls, QStringList{"start"});
+    EXPECT_NE(visibleItem("startupScreen"), nullptr);
+    EXPECT_NE(visibleItem("appLogo"), nullptr);
+    harness.grab(QStringLiteral("app-startup"));
+}
+
+TEST_F(MainWindowTest, EachRouteShowsItsScreen) {
+    ASSERT_NE(load(), nullptr);
+    model.maintenance = QStringLiteral("Back at 10:00 (100% sure)");
+    model.setState(Route::Maintenance);
+    settle();
+    ASSERT_NE(visibleItem("maintenanceScreen"), nullptr);
+    EXPECT_EQ(textOf("maintenanceScreen", "unavailableDescription"),
+              QStringLiteral("Back at 10:00 (100% sure)"));
+    harness.grab(QStringLiteral("app-maintenance"));
+    click("maintenanceScreen", "primaryButton");
+    EXPECT_EQ(model.calls.last(), QStringLiteral("start"));
+
+    model.setState(Route::ForceUpdate);
+    settle();
+    ASSERT_NE(visibleItem("forceUpdateScreen"), nullptr);
+    harness.grab(QStringLiteral("app-force-update"));
+    click("forceUpdateScreen", "primaryButton");
+    EXPECT_EQ(opened.size(), 1);
+
+    model.setState(Route::StorageError);
+    settle();
+    ASSERT_NE(visibleItem("storageErrorScreen"), nullptr);
+    harness.grab(QStringLiteral("app-storage-error"));
+    click("storageErrorScreen", "primaryButton");
+    EXPECT_EQ(model.calls.last(), QStringLiteral("retryLibrary"));
+
+    model.setState(Route::Onboarding);
+    settle();
+    ASSERT_NE(visibleItem("placeholderScreen"), nullptr);
+    EXPECT_EQ(textOf("placeholderScreen", "placeholderName"), QStringLiteral("Onboarding"));
+    harness.grab(QStringLiteral("app-onboarding-placeholder"));
+    click("placeholderScreen", "continueButton");
+    EXPECT_EQ(model.calls.last(), QStringLiteral("finishOnboarding"));
+
+    model.sessionEnded = true;
+    model.setState(Route::Authentication);
+    settle();
+    ASSERT_NE(signIn, nullptr);
+    EXPECT_NE(visibleItem("browserButton"), nullptr);
+    EXPECT_TRUE(alert("sessionExpiredAlert")->property("visible").toBool());
+    harness.grab(QStringLiteral("app-authentication-session-expired"));
+    QMetaObject::invokeMethod(alert("sessionExpiredAlert"), "confirmed");
+    settle();
+    EXPECT_FALSE(model.sessionEnded);
+    EXPECT_FALSE(root->sessionExpiredAlertVisible());
+    harness.grab(QStringLiteral("app-authentication"));
+
+    // Sync without its model shows nothing; home with a library shows its screen.
+    model.setState(Route::Sync);
+    settle();
+    EXPECT_EQ(visibleItem("placeholderScreen"), nullptr);
+    EXPECT_EQ(visibleItem("browserButton"), nullptr);
+
+    QTemporaryDir folder;
+    model.container = StoreContainer::open(folder.filePath(QStringLiteral("Library.store")), {});
+    model.signedOutDevice = QStringLiteral("Ada’s iMac");
+    model.setState(Route::Home);
+    settle();
+    EXPECT_EQ(textOf("placeholderScreen", "placeholderName"), QStringLiteral("Home"));
+    EXPECT_TRUE(alert("signedOutDeviceAlert")->property("visible").toBool());
+    harness.grab(QStringLiteral("app-home-signed-out-device"));
+    QMetaObject::invokeMethod(alert("signedOutDeviceAlert"), "confirmed");
+    settle();
+    EXPECT_FALSE(model.signedOutDevice.has_value());
+    EXPECT_FALSE(root->signedOutDeviceAlertVisible());
+}
+
+TEST_F(MainWindowTest, CtrlQAsksTheQuitGuard) {
+    QQuickWindow *window = load();
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window; }));
+
+    model.recording.busy = true;
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(model.recording.panelShown, 1);
+    QObject *quitAlert = alert("quitAlert");
+    ASSERT_NE(quitAlert, nullptr);
+    EXPECT_TRUE(quitAlert->property("visible").toBool());
+    EXPECT_TRUE(quitAlert->property("losing").toBool());
+    waitUntil([] { return false; }, std::chrono::milliseconds(300)); // the alert's fade-in
+    harness.grab(QStringLiteral("app-quit-lose-recording"));
+    EXPECT_EQ(terminated, 0);
+    QMetaObject::invokeMethod(quitAlert, "confirmed");
+    settle();
+    EXPECT_EQ(model.recording.discarded, 1);
+    EXPECT_EQ(terminated, 1);
+
+    model.recording.saving = true;
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(quitAlert->property("losing").toBool());
+    harness.grab(QStringLiteral("app-quit-saving"));
+    QMetaObject::invokeMethod(quitAlert, "confirmed");
+    settle();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(model.recording.discarded, 1);
+
+    // Closing the window without a status-area item asks as well.
+    window->close();
+    settle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(terminated, 1);
+}
+
+TEST_F(MainWindowTest, TheSettingsWindowShowsTheUpdatesSection) {
+    FakeUpdateDriver driver;
+    QObject *made = harness.load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")),
+                                 {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates)}});
+    ASSERT_NE(made, nullptr) << harness.errors().join('\n').toStdString();
+    auto *check = harness.find<QQuickItem>(QStringLiteral("checkButton"));
+    auto *automatic = harness.find<QQuickItem>(QStringLiteral("automaticSwitch"));
+    ASSERT_TRUE(check && automatic);
+    // No updater on this installation: everything is disabled.
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_FALSE(automatic->isEnabled());
+    harness.grab(QStringLiteral("settings-updates-unavailable"));
+
+    updates.setDriver(&driver);
+    updates.setAvailable();
+    updates.setCanCheckForUpdates(true);
+    updates.setReadyUpdate(QStringLiteral("2.5.1"), [] {});
+    updates.setBusy(true);
+    settle();
+    EXPECT_FALSE(check->isVisible());
+    EXPECT_FALSE(harness.find<QQuickItem>(QStringLiteral("restartButton"))->isEnabled());
+    harness.grab(QStringLiteral("settings-updates-ready-busy"));
+}
+
+} // namespace

@@ -1,0 +1,298 @@
+#include "BackendFixture.h"
+#include "ShellFakes.h"
+
+#include "account/UserDefaultsMacSessionStore.h"
+#include "app/ApiMacNotesPageSource.h"
+#include "app/MacNotificationCoordinator.h"
+#include "platform/core/AppNotices.h"
+#include "platform/store/StoreContainer.h"
+#include "platform/store/StoreError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+void MemoryPageWriter::upsert(const QList<FetchNoteDTO> &items) {
+    if (failOnPage == pages->size() + 1) {
+        throw StoreError(StoreError::Kind::Save, QStringLiteral("disk full"));
+    }
+    QList<qint64> ids;
+    for (const FetchNoteDTO &item : items) {
+        ids.append(item.id);
+    }
+    pages->append(ids);
+}
+
+namespace {
+
+QJsonObject note(qint64 id) {
+    return {{"id", id},
+            {"status", "COMPLETED"},
+            {"createdAt", "2026-01-01T08:00:00Z"},
+            {"updatedAt", "2026-01-01T08:00:00Z"},
+            {"isPinned", false},
+            {"isLocked", false},
+            {"noteType", "AUDIO"}};
+}
+
+struct PageSpec {
+    QList<qint64> ids;
+    qint64 currentPage;
+    qint64 totalPages;
+    qint64 totalCount = 1;
+    bool success = true;
+};
+
+ScriptedResponse page(const PageSpec &spec) {
+    QJsonArray items;
+    for (const qint64 id : spec.ids) {
+        items.append(note(id));
+    }
+    const QJsonObject meta{{"total_count", spec.totalCount},
+                           {"current_page", spec.currentPage},
+                           {"totalPages", spec.totalPages}};
+    const QJsonObject body{{"status_code", 200},
+                           {"success", spec.success},
+                           {"message", "ok"},
+                           {"data", QJsonObject{{"items", items}, {"meta", meta}}}};
+    return ScriptedResponse::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+class ReconciliationTest : public BackendFixture {
+protected:
+    ReconciliationTest() {
+        store.set(UserDefaultsMacSessionStore::userIDKey, 7);
+        store.set(UserDefaultsMacSessionStore::loggedInKey, true);
+        container = StoreContainer::open(folder.filePath(QStringLiteral("Library.store")), {});
+        makeCoordinator(dependencies());
+        AppNotices::instance().observe(AppNotices::RemoteContentChanged, &observer,
+                                       [this](const QVariantMap &) { ++contentNotices; });
+    }
+
+    // The delegate over the test server, writing pages into `written`.
+    MacNotificationCoordinator::Dependencies dependencies() {
+        MacNotificationCoordinator::Dependencies deps;
+        deps.defaults = &store;
+        deps.session = &session;
+        deps.clock = &clock;
+        deps.pages = &pages;
+        deps.makePageWriter = [this](QSharedPointer<StoreContainer> library) {
+            writtenTo = library;
+            auto writer = std::make_unique<MemoryPageWriter>();
+            writer->pages = &written;
+            writer->failOnPage = failOnPage;
+            return std::unique_ptr<MacNotePageWriting>(std::move(writer));
+        };
+        deps.push = &push;
+        return deps;
+    }
+
+    void makeCoordinator(MacNotificationCoordinator::Dependencies deps) {
+        coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
+        QObject::connect(coordinator.get(), &MacNotificationCoordinator::reconciliationFinished,
+                         [this](bool succeeded) { results.append(succeeded); });
+    }
+    bool runFinished(int count = 1) {
+        return waitUntil([&] { return results.size() >= count; });
+    }
+    QString lastSyncKey() const { return session.accountKey(QStringLiteral("last_sync_date")); }
+    QList<QUrlQuery> pageQueries() const {
+        QList<QUrlQuery> queries;
+        for (const RecordedRequest &request : server.requests("GET", QStringLiteral("/api/v1/notes"))) {
+            queries.append(request.query);
+        }
+        return queries;
+    }
+
+    QTemporaryDir folder;
+    MemoryDefaults store;
+    UserDefaultsMacSessionStore session{store};
+    ApiMacNotesPageSource pages{api};
+    RecordingPushProcessing push;
+    QSharedPointer<StoreContainer> container;
+    QSharedPointer<StoreContainer> writtenTo;
+    QList<QList<qint64>> written;
+    int failOnPage = 0;
+    std::unique_ptr<MacNotificationCoordinator> coordinator;
+    QObject observer;
+    int contentNotices = 0;
+    QList<bool> results;
+};
+
+struct RunCase {
+    const char *name;
+    QList<PageSpec> pages;
+    int failOnPage;
+    QList<QList<qint64>> written;
+    bool succeeds;
+};
+
+TEST_F(ReconciliationTest, RunsPageByPageAndKeepsTheStartDateOnlyWhenEveryPageWasStored) {
+    const QList<RunCase> cases{
+        {"two pages", {{{1, 2}, 1, 2, 3}, {{3}, 2, 2, 3}}, 0, {{1, 2}, {3}}, true},
+        {"nothing changed", {{{}, 1, 1, 0}}, 0, {{}}, true},
+        {"zero pages", {{{}, 1, 0, 0}}, 0, {{}}, true},
+        {"page mismatch", {{{1}, 1, 2, 2}, {{2}, 3, 2, 2}}, 0, {{1}}, false},
+        {"unsuccessful envelope", {{{1}, 1, 1, 1, false}}, 0, {}, false},
+        {"negative total", {{{1}, 1, 1, -1}}, 0, {}, false},
+        {"negative pages", {{{1}, 1, -1, 1}}, 0, {}, false},
+        {"store fails on page 2", {{{1}, 1, 2, 2}, {{2}, 2, 2, 2}}, 2, {{1}}, false},
+    };
+    const QString previous = QStringLiteral("2025-12-31T10:00:00Z");
+    for (const RunCase &row : cases) {
+        SCOPED_TRACE(row.name);
+        server.clearRequests();
+        written.clear();
+        results.clear();
+        contentNotices = 0;
+        failOnPage = row.failOnPage;
+        store.set(lastSyncKey(), previous);
+        store.set(MacNotificationCoordinator::pendingReconciliationKey, !row.succeeds);
+        QList<ScriptedResponse> responses;
+        for (const PageSpec &spec : row.pages) {
+            responses.append(page(spec));
+        }
+        server.routeSequence("GET", QStringLiteral("/api/v1/notes"), responses);
+        clock.setNow(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC));
+
+        coordinator->configure(container);
+        coordinator->requestReconciliation();
+        // The end of the run is stamped with its start, not its end.
+        clock.setNow(QDateTime(QDate(2026, 3, 4), QTime(6, 0), Qt::UTC));
+        ASSERT_TRUE(runFinished());
+
+        EXPECT_EQ(results, QList<bool>{row.succeeds});
+        EXPECT_EQ(written, row.written);
+        EXPECT_EQ(writtenTo, container);
+        EXPECT_FALSE(coordinator->isReconciling());
+        EXPECT_EQ(store.string(lastSyncKey()),
+                  row.succeeds ? QStringLiteral("2026-03-04T05:06:07Z") : previous);
+        EXPECT_EQ(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey), !row.succeeds);
+        EXPECT_EQ(contentNotices, row.succeeds ? 1 : 0);
+        EXPECT_EQ(logged(QStringLiteral("Mac push reconciliation failed: ")), !row.succeeds);
+        logLines.clear();
+
+        const QList<QUrlQuery> queries = pageQueries();
+        ASSERT_FALSE(queries.isEmpty());
+        for (int i = 0; i < queries.size(); ++i) {
+            EXPECT_EQ(queries[i].queryItemValue(QStringLiteral("page")), QString::number(i + 1));
+            EXPECT_EQ(queries[i].queryItemValue(QStringLiteral("limit")), QStringLiteral("100"));
+            EXPECT_EQ(queries[i].queryItemValue(QStringLiteral("lastSyncDate"), QUrl::FullyDecoded),
+                      previous);
+        }
+    }
+}
+
+TEST_F(ReconciliationTest, AFirstRunSendsNoSyncDate) {
+    server.route("GET", QStringLiteral("/api/v1/notes"), page({{}, 1, 1, 0}));
+    coordinator->configure(container);
+    coordinator->requestReconciliation();
+    ASSERT_TRUE(runFinished());
+    ASSERT_EQ(pageQueries().size(), 1);
+    EXPECT_FALSE(pageQueries().first().hasQueryItem(QStringLiteral("lastSyncDate")));
+    EXPECT_EQ(store.string(lastSyncKey()), QStringLiteral("2026-01-01T09:00:00Z"));
+}
+
+TEST_F(ReconciliationTest, WithoutALibraryTheRequestIsPendingUntilOneOpens) {
+    server.route("GET", QStringLiteral("/api/v1/notes"), page({{5}, 1, 1, 1}));
+    coordinator->requestReconciliation();
+    EXPECT_TRUE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // Signed out, an open library is not enough either.
+    store.set(UserDefaultsMacSessionStore::loggedInKey, false);
+    coordinator->configure(container);
+    EXPECT_FALSE(coordinator->isReconciling());
+
+    store.set(UserDefaultsMacSessionStore::loggedInKey, true);
+    coordinator->configure(container);
+    EXPECT_TRUE(coordinator->isReconciling());
+    ASSERT_TRUE(runFinished());
+    EXPECT_EQ(written, QList<QList<qint64>>{{5}});
+    EXPECT_FALSE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+}
+
+TEST_F(ReconciliationTest, ARequestDuringARunIsDroppedAndLeavesTheFlagAlone) {
+    ScriptedResponse slow = page({{1}, 1, 1, 1});
+    slow.delay = std::chrono::milliseconds(150);
+    server.route("GET", QStringLiteral("/api/v1/notes"), slow);
+    coordinator->configure(container);
+    coordinator->requestReconciliation();
+    ASSERT_TRUE(coordinator->isReconciling());
+    coordinator->requestReconciliation();
+    coordinator->didReceiveRemoteNotification({{"notification_type", "GENERATED_TASKS"}});
+    EXPECT_FALSE(store.contains(MacNotificationCoordinator::pendingReconciliationKey));
+    ASSERT_TRUE(runFinished());
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(results, QList<bool>{true});
+}
+
+TEST_F(ReconciliationTest, ReleasingTheLibraryCancelsTheRunAndLeavesItPending) {
+    ScriptedResponse slow = page({{1}, 1, 1, 1});
+    slow.delay = std::chrono::milliseconds(300);
+    server.route("GET", QStringLiteral("/api/v1/notes"), slow);
+    store.set(lastSyncKey(), QStringLiteral("2025-12-31T10:00:00Z"));
+    coordinator->configure(container);
+    coordinator->requestReconciliation();
+    ASSERT_TRUE(server.waitForRequests(1));
+    coordinator->configure({});
+    ASSERT_TRUE(runFinished());
+    EXPECT_EQ(results, QList<bool>{false});
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_TRUE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_EQ(store.string(lastSyncKey()), QStringLiteral("2025-12-31T10:00:00Z"));
+    EXPECT_EQ(contentNotices, 0);
+
+    // The next library starts it again, from the same date.
+    server.route("GET", QStringLiteral("/api/v1/notes"), page({{1}, 1, 1, 1}));
+    coordinator->configure(container);
+    ASSERT_TRUE(runFinished(2));
+    EXPECT_EQ(results.last(), true);
+}
+
+TEST_F(ReconciliationTest, ContentPushesAndActivationsRequestRunsWhileSignedIn) {
+    int refreshes = 0;
+    MacNotificationCoordinator::Dependencies deps = dependencies();
+    deps.refreshProfile = [&] {
+        ++refreshes;
+    };
+    makeCoordinator(std::move(deps));
+    server.route("GET", QStringLiteral("/api/v1/notes"), page({{}, 1, 1, 0}));
+
+    // Undecodable and unknown payloads start nothing.
+    coordinator->didReceiveRemoteNotification({{"note_id", 3}});
+    coordinator->didReceiveRemoteNotification({{"notification_type", "SOMETHING_ELSE"}});
+    EXPECT_TRUE(logged(QStringLiteral("Unable to process remote notification: ")));
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_FALSE(store.contains(MacNotificationCoordinator::pendingReconciliationKey));
+
+    for (const char *type : {"GENERATED_TITLE_AND_SUMMARY", "GENERATED_TRANSCRIPTION", "GENERATED_AI_CRAFTS",
+                             "GENERATED_TASKS"}) {
+        coordinator->didReceiveRemoteNotification({{"notification_type", type}});
+    }
+    // No library yet: pending, and the profile refreshed for each.
+    EXPECT_EQ(refreshes, 4);
+    EXPECT_TRUE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+
+    coordinator->configure(container);
+    ASSERT_TRUE(runFinished());
+    coordinator->applicationDidBecomeActive();
+    ASSERT_TRUE(runFinished(2));
+    EXPECT_EQ(refreshes, 5);
+
+    // Signed out, activation does nothing at all.
+    store.set(UserDefaultsMacSessionStore::loggedInKey, false);
+    coordinator->applicationDidBecomeActive();
+    EXPECT_EQ(refreshes, 5);
+    EXPECT_FALSE(coordinator->isReconciling());
+    EXPECT_FALSE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+
+    // A craft request elsewhere in the app asks for one as well.
+    store.set(UserDefaultsMacSessionStore::loggedInKey, true);
+    coordinator->applicationDidFinishLaunching();
+    AppNotices::instance().post(AppNotices::RemoteReconciliationRequested);
+    ASSERT_TRUE(runFinished(3));
+}
+
+} // namespace

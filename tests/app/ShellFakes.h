@@ -1,0 +1,169 @@
+#pragma once
+
+#include "account/UserDefaultsMacSessionStore.h"
+#include "app/MacNotePageWriting.h"
+#include "app/MacNotesPageSource.h"
+#include "app/MacNotificationCoordinator.h"
+#include "app/MacPushPayloadReader.h"
+#include "app/MacPushProcessing.h"
+#include "app/MacShellAppModel.h"
+#include "app/MacShellDictationSession.h"
+#include "app/MacShellRecordingSession.h"
+#include "app/MacUpdateDriver.h"
+#include "platform/async/ManualClock.h"
+#include "platform/core/AppError.h"
+#include "platform/defaults/MemoryDefaults.h"
+
+#include <QStringList>
+
+// A recording session whose state the test sets.
+struct FakeRecordingSession : MacShellRecordingSession {
+    bool busy = false;
+    bool saving = false;
+    bool capturing = false;
+    int panelShown = 0;
+    int discarded = 0;
+    bool isBusy() const override { return busy || saving; }
+    bool isSaving() const override { return saving; }
+    bool isCapturing() const override { return capturing; }
+    void showPanel() override { ++panelShown; }
+    void discard() override {
+        ++discarded;
+        busy = capturing = false;
+    }
+};
+
+struct FakeDictationSession : MacShellDictationSession {
+    bool busy = false;
+    bool pendingRecording = false;
+    int cancelled = 0;
+    bool isBusy() const override { return busy; }
+    bool hasPendingRecording() const override { return pendingRecording; }
+    void cancel() override { ++cancelled; }
+};
+
+// The app model as the shell sees it; every call is recorded in `calls`.
+class FakeAppModel : public MacShellAppModel {
+public:
+    Route currentRoute = Route::Startup;
+    FakeRecordingSession recording;
+    FakeDictationSession dictation;
+    bool sessionsWired = true;
+    QSharedPointer<StoreContainer> container;
+    bool syncModel = false;
+    std::optional<QString> maintenance;
+    bool sessionEnded = false;
+    std::optional<QString> signedOutDevice;
+    bool started = false;
+    QStringList calls;
+    std::function<void()> openMainWindow;
+    std::function<void()> onSignOut;
+
+    void setState(Route route) {
+        currentRoute = route;
+        Q_EMIT changed();
+    }
+    void announce() { Q_EMIT changed(); }
+
+    Route route() const override { return currentRoute; }
+    MacShellRecordingSession *recordingSession() const override {
+        return sessionsWired ? const_cast<FakeRecordingSession *>(&recording) : nullptr;
+    }
+    MacShellDictationSession *dictationSession() const override {
+        return sessionsWired ? const_cast<FakeDictationSession *>(&dictation) : nullptr;
+    }
+    QSharedPointer<StoreContainer> libraryContainer() const override { return container; }
+    bool hasSyncModel() const override { return syncModel; }
+    std::optional<QString> maintenanceMessage() const override { return maintenance; }
+    bool sessionEndedByServer() const override { return sessionEnded; }
+    void setSessionEndedByServer(bool ended) override {
+        sessionEnded = ended;
+        Q_EMIT changed();
+    }
+    std::optional<QString> signedOutDeviceNotice() const override { return signedOutDevice; }
+    void clearSignedOutDeviceNotice() override {
+        signedOutDevice.reset();
+        Q_EMIT changed();
+    }
+    void startOnce() override {
+        if (!started) {
+            started = true;
+            calls << QStringLiteral("start");
+        }
+    }
+    void restart() override { calls << QStringLiteral("start"); }
+    void retryLibrary() override { calls << QStringLiteral("retryLibrary"); }
+    void signInAgain() override { calls << QStringLiteral("signInAgain"); }
+    void finishOnboarding() override { calls << QStringLiteral("finishOnboarding"); }
+    void didAuthenticate(bool notesExist, std::optional<QString> device) override {
+        calls << QStringLiteral("didAuthenticate(%1,%2)")
+                     .arg(notesExist ? "true" : "false", device.value_or(QStringLiteral("-")));
+    }
+    void finishSync() override { calls << QStringLiteral("finishSync"); }
+    void handleSessionExpired() override { calls << QStringLiteral("handleSessionExpired"); }
+    void setOpenMainWindow(std::function<void()> open) override { openMainWindow = std::move(open); }
+    void setOnSignOut(std::function<void()> hook) override { onSignOut = std::move(hook); }
+};
+
+// Reads payloads like the app does and records token uploads.
+struct RecordingPushProcessing : MacPushProcessing {
+    MacPushPayloadReader reader;
+    QList<QPair<QString, bool>> tokenUploads;
+    Event process(const QVariantMap &userInfo) const override { return reader.process(userInfo); }
+    QCoro::Task<void> syncDeviceToken(QString token, bool force) override {
+        tokenUploads.append({token, force});
+        co_return;
+    }
+};
+
+// Keeps every page handed to it; fails on the page number in `failOnPage`.
+struct MemoryPageWriter : MacNotePageWriting {
+    QList<QList<qint64>> *pages = nullptr;
+    int failOnPage = 0;
+    void upsert(const QList<FetchNoteDTO> &items) override;
+};
+
+// The updater side of MacUpdates, recording what it was asked.
+class FakeUpdateDriver : public MacUpdateDriver {
+public:
+    bool controller = true;
+    bool automatic = false;
+    // The updater may keep its own value (a policy): what it reports back wins.
+    std::optional<bool> pinnedAutomatic;
+    int userChecks = 0;
+    int backgroundChecks = 0;
+    bool hasController() const override { return controller; }
+    bool automaticallyDownloadsUpdates() const override { return pinnedAutomatic.value_or(automatic); }
+    void setAutomaticallyDownloadsUpdates(bool value) override { automatic = value; }
+    void checkForUpdates() override { ++userChecks; }
+    void checkInBackground() override { ++backgroundChecks; }
+};
+
+// A backend that is never reached.
+struct NoPages : MacNotesPageSource {
+    QCoro::Task<FetchNotesResponse> fetchNotes(int, int, std::optional<QString>, CancelToken) override {
+        throw AppError(QStringLiteral("offline"));
+    }
+};
+
+// What every delegate needs, in memory; the optional hooks stay empty.
+struct DelegateBasics {
+    MemoryDefaults defaults;
+    UserDefaultsMacSessionStore session{defaults};
+    ManualClock clock;
+    NoPages pages;
+    RecordingPushProcessing push;
+
+    MacNotificationCoordinator::Dependencies dependencies() {
+        MacNotificationCoordinator::Dependencies deps;
+        deps.defaults = &defaults;
+        deps.session = &session;
+        deps.clock = &clock;
+        deps.pages = &pages;
+        deps.makePageWriter = [](QSharedPointer<StoreContainer>) {
+            return std::unique_ptr<MacNotePageWriting>();
+        };
+        deps.push = &push;
+        return deps;
+    }
+};

@@ -1,0 +1,253 @@
+#include "ShellFakes.h"
+
+#include "app/MacAppRootModel.h"
+#include "app/MacMenuBarItem.h"
+#include "app/MacMoveToApplications.h"
+#include "app/MacUpdates.h"
+#include "app/MacWebsite.h"
+#include "platform/store/StoreContainer.h"
+
+#include "RunSync.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Route = MacShellAppModel::Route;
+
+// An empty library, open for the whole test run.
+QSharedPointer<StoreContainer> library() {
+    static QTemporaryDir folder;
+    static const QSharedPointer<StoreContainer> container =
+        StoreContainer::open(folder.filePath(QStringLiteral("Library.store")), {});
+    return container;
+}
+
+TEST(MenuBarItem, TheSymbolFollowsTheBusySessions) {
+    FakeAppModel model;
+    MacMenuBarItem item(&model, nullptr);
+    EXPECT_EQ(item.symbol(), QStringLiteral("waveform"));
+    struct Case {
+        const char *name;
+        bool dictationBusy;
+        bool capturing;
+        bool recordingBusy;
+        const char *symbol;
+    };
+    const QList<Case> cases{
+        {"dictation", true, false, false, "waveform.circle.fill"},
+        {"capturing", false, true, true, "waveform.circle.fill"},
+        {"both", true, true, true, "waveform.circle.fill"},
+        {"paused recording", false, false, true, "waveform"},
+        {"idle", false, false, false, "waveform"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        model.dictation.busy = row.dictationBusy;
+        model.recording.capturing = row.capturing;
+        model.recording.busy = row.recordingBusy;
+        model.announce();
+        EXPECT_EQ(item.symbol(), QString::fromUtf8(row.symbol));
+    }
+    EXPECT_FALSE(MacMenuBarItem::iconFor(QStringLiteral("waveform")).isNull());
+}
+
+TEST(MenuBarItem, ItsQuitAndUpdateEntriesAct) {
+    FakeAppModel model;
+    FakeUpdateDriver driver;
+    MacUpdates updates;
+    MacMenuBarItem item(&model, &updates);
+    EXPECT_FALSE(item.updateAction()->isEnabled());
+    EXPECT_EQ(item.updateAction()->text(), QStringLiteral("Check for Updates…"));
+    updates.setDriver(&driver);
+    updates.setAvailable();
+    updates.setCanCheckForUpdates(true);
+    EXPECT_TRUE(item.updateAction()->isEnabled());
+    item.updateAction()->trigger();
+    EXPECT_EQ(driver.userChecks, 1);
+    updates.setReadyUpdate(QStringLiteral("3.0"), [] {});
+    EXPECT_EQ(item.updateAction()->text(), QStringLiteral("Restart to Update"));
+
+    int quits = 0;
+    QObject::connect(&item, &MacMenuBarItem::quitRequested, [&] { ++quits; });
+    item.quitAction()->trigger();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(MoveToApplications, OnlyATranslocatedOrReadOnlyCopyWouldBeOffered) {
+    using Placement = MacMoveToApplications::Placement;
+    struct Case {
+        const char *path;
+        bool readOnly;
+        Placement placement;
+    };
+    const QString home = QStringLiteral("/home/ada");
+    const QList<Case> cases{
+        {"/private/var/folders/x/AppTranslocation/123/d/Corvane.app", false, Placement::translocated},
+        {"/private/var/folders/x/AppTranslocation/123/d/Corvane.app", true, Placement::translocated},
+        {"/media/disk/Corvane.app", true, Placement::readOnlyVolume},
+        {"/Applications/Corvane.app", true, Placement::readOnlyVolume},
+        {"/Applications/Corvane.app", false, Placement::inApplications},
+        {"/home/ada/Applications/Corvane.app", false, Placement::inApplications},
+        {"/home/ada/Downloads/Corvane.app", false, Placement::elsewhere},
+        {"/ApplicationsOld/Corvane.app", false, Placement::elsewhere},
+        {"/Applications", false, Placement::elsewhere},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.path);
+        const Placement placement =
+            MacMoveToApplications::placement(QString::fromUtf8(row.path), row.readOnly, home);
+        EXPECT_EQ(placement, row.placement);
+        EXPECT_EQ(MacMoveToApplications::offersMove(placement),
+                  placement == Placement::translocated || placement == Placement::readOnlyVolume);
+    }
+    // No Applications folder to move into on this desktop.
+    EXPECT_FALSE(MacMoveToApplications::offerIfNeeded());
+}
+
+class RootModelTest : public ::testing::Test {
+protected:
+    MacAppRootModel &root(MacUpdates *withUpdates = nullptr) {
+        m_root = std::make_unique<MacAppRootModel>(
+            model, withUpdates,
+            [this] {
+                auto made = std::make_unique<QObject>();
+                made->setObjectName(QStringLiteral("signIn%1").arg(++madeModels));
+                return made;
+            },
+            [this](const QUrl &url) { openedUrls.append(url); });
+        return *m_root;
+    }
+
+    FakeAppModel model;
+    int madeModels = 0;
+    QList<QUrl> openedUrls;
+    std::unique_ptr<MacAppRootModel> m_root;
+};
+
+TEST_F(RootModelTest, ScreensAnswerThroughTheAppModel) {
+    MacAppRootModel &view = root();
+    view.appeared();
+    // A rebuilt root view (new language, reopened window) does not start it again.
+    root().appeared();
+    EXPECT_EQ(model.calls, QStringList{"start"});
+    // The retry buttons start it again; the storage-error buttons retry or sign in again.
+    m_root->retryStart();
+    m_root->retryLibrary();
+    m_root->signInAgain();
+    m_root->finishOnboarding();
+    m_root->finishSync();
+    EXPECT_EQ(model.calls, (QStringList{"start", "start", "retryLibrary", "signInAgain", "finishOnboarding",
+                                        "finishSync"}));
+}
+
+TEST_F(RootModelTest, TheMaintenanceMessageIsShownAsReceived) {
+    MacAppRootModel &view = root();
+    EXPECT_EQ(view.maintenanceDescription(),
+              QStringLiteral("Corvane is undergoing maintenance. Please try again shortly."));
+    for (const QString &message : {QStringLiteral("50% done %@ %d"), QStringLiteral("mac.app.tryAgain")}) {
+        model.maintenance = message;
+        EXPECT_EQ(view.maintenanceDescription(), message);
+    }
+}
+
+TEST_F(RootModelTest, UpdateNowChecksWhereAnUpdaterCanElseOpensTheWebsite) {
+    MacUpdates updates;
+    FakeUpdateDriver driver;
+    MacAppRootModel &view = root(&updates);
+    view.updateNow();
+    EXPECT_EQ(openedUrls, QList<QUrl>{MacWebsite::root()});
+    EXPECT_EQ(MacWebsite::root().path(), QStringLiteral("/"));
+    EXPECT_EQ(MacWebsite::faq().path(), QStringLiteral("/en/faq/"));
+    EXPECT_EQ(MacWebsite::terms().path(), QStringLiteral("/en/terms.html"));
+    EXPECT_EQ(MacWebsite::privacy().path(), QStringLiteral("/en/privacy.html"));
+    EXPECT_EQ(MacWebsite::root().scheme(), QStringLiteral("https"));
+
+    updates.setDriver(&driver);
+    updates.setAvailable();
+    updates.setCanCheckForUpdates(true);
+    view.updateNow();
+    EXPECT_EQ(driver.userChecks, 1);
+    EXPECT_EQ(openedUrls.size(), 1);
+
+    // A ready update while busy cannot install: the website instead.
+    int installs = 0;
+    updates.setCanCheckForUpdates(false);
+    updates.setReadyUpdate(QStringLiteral("2.0"), [&] { ++installs; });
+    updates.setBusy(true);
+    view.updateNow();
+    EXPECT_EQ(openedUrls.size(), 2);
+    updates.setBusy(false);
+    view.updateNow();
+    EXPECT_EQ(installs, 1);
+}
+
+TEST_F(RootModelTest, EachVisitOfTheAuthenticationRouteGetsANewSignInModel) {
+    MacAppRootModel &view = root();
+    EXPECT_EQ(view.authenticationModel(), nullptr);
+    model.setState(Route::Authentication);
+    QPointer<QObject> first = view.authenticationModel();
+    ASSERT_TRUE(first);
+    model.announce();
+    EXPECT_EQ(view.authenticationModel(), first.data());
+    model.setState(Route::Home);
+    model.setState(Route::Authentication);
+    ASSERT_NE(view.authenticationModel(), nullptr);
+    EXPECT_EQ(view.authenticationModel()->objectName(), QStringLiteral("signIn2"));
+    waitUntil([&] { return first.isNull(); });
+    EXPECT_TRUE(first.isNull());
+
+    view.authenticated(true, QStringLiteral("Ada’s iMac"));
+    view.authenticated(false, QString());
+    EXPECT_EQ(model.calls, (QStringList{"didAuthenticate(true,Ada’s iMac)", "didAuthenticate(false,-)"}));
+}
+
+TEST_F(RootModelTest, AlertsShowOnTheirRouteUntilDismissed) {
+    MacAppRootModel &view = root();
+    model.sessionEnded = true;
+    model.signedOutDevice = QStringLiteral("Ada’s MacBook");
+    model.setState(Route::Home);
+    EXPECT_FALSE(view.sessionExpiredAlertVisible());
+    // Home without an open library shows nothing, not even the alert.
+    EXPECT_FALSE(view.signedOutDeviceAlertVisible());
+    model.container = library();
+    model.announce();
+    EXPECT_TRUE(view.signedOutDeviceAlertVisible());
+    EXPECT_EQ(view.signedOutDeviceTitle(),
+              QStringLiteral("You were signed out on Ada’s MacBook to sign in here."));
+    view.dismissSignedOutDevice();
+    EXPECT_FALSE(view.signedOutDeviceAlertVisible());
+
+    model.setState(Route::Authentication);
+    EXPECT_TRUE(view.sessionExpiredAlertVisible());
+    view.dismissSessionExpired();
+    EXPECT_FALSE(model.sessionEnded);
+    EXPECT_FALSE(view.sessionExpiredAlertVisible());
+}
+
+TEST_F(RootModelTest, LaterScreensAreNamedPlaceholders) {
+    MacAppRootModel &view = root();
+    struct Case {
+        Route route;
+        bool syncModel;
+        bool library;
+        const char *name;
+    };
+    const QList<Case> cases{
+        {Route::Startup, false, false, ""},        {Route::Onboarding, false, false, "Onboarding"},
+        {Route::Sync, false, false, ""},           {Route::Sync, true, false, "Sync"},
+        {Route::Home, false, false, ""},           {Route::Home, false, true, "Home"},
+        {Route::Authentication, false, false, ""},
+    };
+    for (const Case &row : cases) {
+        model.syncModel = row.syncModel;
+        model.container = row.library ? library() : QSharedPointer<StoreContainer>();
+        model.setState(row.route);
+        EXPECT_EQ(view.placeholderName(), QString::fromUtf8(row.name)) << int(row.route);
+    }
+}
+
+} // namespace
