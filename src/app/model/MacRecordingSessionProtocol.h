@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/model/MacRecordingMode.h"
+
+#include <QCoroTask>
+#include <QMetaObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MacHomeModelProtocol;
+class QObject;
+
+// The one recording session of the app, as the app model drives it.
+class MacRecordingSessionProtocol {
+public:
+    virtual ~MacRecordingSessionProtocol() = default;
+
+    // Starts a recording saved through `home`. Refuses while busy (showing the
+    // panel when `showPanelIfBusy`) or when canStartCapture answers false;
+    // errors go to the session's own published error. Never fails.
+    virtual QCoro::Task<void> start(std::shared_ptr<MacHomeModelProtocol> home, bool showPanelIfBusy,
+                                    std::optional<MacRecordingMode> mode) = 0;
+    // Requesting permission, recording, paused, waiting for review or saving.
+    virtual bool isBusy() const = 0;
+    // Stops any recording because the user signed out; the recording stays
+    // for export or discard.
+    virtual void stopForSignOut() = 0;
+
+    // Asked before a capture starts.
+    virtual void setCanStartCapture(std::function<bool()> canStart) = 0;
+    // Puts the recording row into the notch; answers whether the notch shows
+    // it (otherwise the caller runs the fallback itself).
+    virtual void setShowInNotch(std::function<bool(std::function<void()> fallback)> show) = 0;
+    // Takes the recording row out of the notch.
+    virtual void setHideFromNotch(std::function<void()> hide) = 0;
+
+    // Calls `onChange` after every change of the session's published state
+    // while `context` lives.
+    virtual QMetaObject::Connection observeChanges(const QObject *context,
+                                                   std::function<void()> onChange) = 0;
+};

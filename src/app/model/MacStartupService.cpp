@@ -1,0 +1,165 @@
+#include "app/model/MacStartupService.h"
+
+#include "account/AccountStorage.h"
+#include "account/AuthTokenStore.h"
+#include "account/DeviceIdentity.h"
+#include "account/DeviceRegistrationRepository.h"
+#include "account/MacGuestToken.h"
+#include "account/UserDefaultsMacSessionStore.h"
+#include "app/model/DeviceService.h"
+#include "app/model/VersionCheckService.h"
+#include "app/services/ConfigService.h"
+#include "backend/APIService.h"
+#include "library/LibrarySchema.h"
+#include "platform/async/LifetimeGuard.h"
+#include "platform/core/Log.h"
+#include "platform/defaults/JsonFileDefaults.h"
+#include "platform/store/StoreContainer.h"
+#include "study/CraftTypeRepository.h"
+#include "study/CraftTypeViewModel.h"
+
+namespace {
+
+const QString logTag = QStringLiteral("Mac Startup");
+
+QString describe(const std::exception &error) {
+    if (const auto *appError = dynamic_cast<const AppError *>(&error)) {
+        const QString text = appError->localizedDescription();
+        if (!text.isEmpty()) {
+            return text;
+        }
+    }
+    return QString::fromUtf8(error.what());
+}
+
+QCoro::Task<void> registerForGuestToken(std::shared_ptr<DeviceServiceProtocol> deviceService) {
+    auto registering = deviceService->registerDevice();
+    co_await std::move(registering);
+}
+
+} // namespace
+
+MacStartupService::MacStartupService(std::shared_ptr<DeviceServiceProtocol> deviceService,
+                                     ConfigServiceProtocol &configService,
+                                     std::shared_ptr<VersionCheckServiceProtocol> versionService,
+                                     Defaults &defaults, QString currentVersion,
+                                     std::shared_ptr<CraftTypeRepositoryProtocol> craftRepository,
+                                     OpenCraftStore openCraftStore, QObject *parent)
+    : QObject(parent), m_deviceService(std::move(deviceService)), m_configService(configService),
+      m_versionService(std::move(versionService)), m_defaults(defaults),
+      m_currentVersion(std::move(currentVersion)), m_craftRepository(std::move(craftRepository)),
+      m_openCraftStore(std::move(openCraftStore)) {}
+
+MacStartupService::~MacStartupService() = default;
+
+std::unique_ptr<MacStartupService> MacStartupService::makeDefault() {
+    Defaults &defaults = JsonFileDefaults::standard();
+    auto deviceService = std::make_shared<DeviceService>(
+        std::make_shared<DeviceRegistrationRepository>(APIService::shared()), defaults);
+    MacGuestToken::setSharedRegister([deviceService] { return registerForGuestToken(deviceService); });
+    return std::make_unique<MacStartupService>(
+        deviceService, ConfigService::shared(), std::make_shared<VersionCheckService>(), defaults,
+        DeviceIdentity::currentAppVersion(), std::make_shared<CraftTypeRepository>(APIService::shared()),
+        &MacStartupService::openDefaultCraftStore);
+}
+
+QSharedPointer<StoreContainer> MacStartupService::openDefaultCraftStore() {
+    const QString folder = AccountStorage::applicationSupportDirectory() + QStringLiteral("/Corvane/Catalog");
+    return StoreContainer::open(folder + QStringLiteral("/CraftTypes.store"),
+                                LibrarySchema::catalogueSchema());
+}
+
+const QStringList &MacStartupService::signedOutKeys() {
+    static const QStringList keys{
+        UserDefaultsMacSessionStore::userIDKey,
+        QStringLiteral("user_name"),
+        QStringLiteral("user_email"),
+        QStringLiteral("user_details_data"),
+        QStringLiteral("auto_generate_title"),
+        QStringLiteral("auto_generate_summary"),
+        QStringLiteral("auto_generate_tasks"),
+        QStringLiteral("auto_generate_tags"),
+        QStringLiteral("live_transcription_enabled_user"),
+    };
+    return keys;
+}
+
+QCoro::Task<MacStartupOutcome> MacStartupService::run() {
+    LifetimeGuard alive(this);
+    std::shared_ptr<DeviceServiceProtocol> deviceService = m_deviceService;
+    try {
+        auto registering = deviceService->registerDevice();
+        const DeviceRegistrationResponse response = co_await std::move(registering);
+        if (!alive) {
+            co_return MacStartupOutcome::ready();
+        }
+        if (response.success && response.data) {
+            if (response.data->userId == 0) {
+                clearSignedOutSession(response.data->token);
+            }
+            Log::tagged(QStringLiteral("✅"), logTag, QStringLiteral("Device registered"));
+        } else {
+            Log::tagged(QStringLiteral("⚠️"), logTag,
+                        QStringLiteral("Device registration warning: ") + response.message);
+        }
+    } catch (const std::exception &error) {
+        if (!alive) {
+            co_return MacStartupOutcome::ready();
+        }
+        Log::tagged(QStringLiteral("⚠️"), logTag,
+                    QStringLiteral("Device registration failed: ") + describe(error));
+    }
+
+    try {
+        auto fetching = m_configService.fetchConfig();
+        co_await std::move(fetching);
+        if (!alive) {
+            co_return MacStartupOutcome::ready();
+        }
+        Log::tagged(QStringLiteral("✅"), logTag, QStringLiteral("Config fetched"));
+    } catch (const std::exception &error) {
+        if (!alive) {
+            co_return MacStartupOutcome::ready();
+        }
+        Log::tagged(QStringLiteral("⚠️"), logTag,
+                    QStringLiteral("Config fetch failed: ") + describe(error));
+    }
+    co_return decideOutcome();
+}
+
+void MacStartupService::clearSignedOutSession(const QString &token) {
+    m_signedOutUserID = m_defaults.integer(UserDefaultsMacSessionStore::userIDKey);
+    for (const QString &key : signedOutKeys()) {
+        m_defaults.remove(key);
+    }
+    m_defaults.set(UserDefaultsMacSessionStore::loggedInKey, false);
+    AuthTokenStore::forDefaults(m_defaults).saveToken(token);
+}
+
+MacStartupOutcome MacStartupService::decideOutcome() const {
+    if (m_configService.isMaintenanceEnabled()) {
+        return MacStartupOutcome::maintenance(m_configService.maintenanceMessage());
+    }
+    const std::optional<QString> required = m_configService.macAppUpdateForceVersion();
+    if (required && m_versionService->isVersionOlder(m_currentVersion, *required)) {
+        return MacStartupOutcome::forceUpdate();
+    }
+    return MacStartupOutcome::ready();
+}
+
+QCoro::Task<void> MacStartupService::warmUp() {
+    if (!m_craftContainer) {
+        try {
+            m_craftContainer = m_openCraftStore();
+        } catch (const std::exception &error) {
+            Log::tagged(QStringLiteral("⚠️"), logTag,
+                        QStringLiteral("Craft storage unavailable: ") + describe(error));
+            co_return;
+        }
+    }
+    // The model and the repository live in this frame: the service may go away meanwhile.
+    std::shared_ptr<CraftTypeRepositoryProtocol> repository = m_craftRepository;
+    CraftTypeViewModel craftTypes(*repository, m_craftContainer);
+    auto loading = craftTypes.loadCraftTypes();
+    co_await std::move(loading);
+}

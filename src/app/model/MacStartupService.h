@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/model/MacStartupServing.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ConfigServiceProtocol;
+class CraftTypeRepositoryProtocol;
+class Defaults;
+class DeviceServiceProtocol;
+class StoreContainer;
+class VersionCheckServiceProtocol;
+
+// The launch tasks: registers this computer (noticing when the backend no
+// longer binds it to the stored user), refreshes the remote configuration and
+// decides between maintenance, forced update and ready from the configuration
+// in force. The warm-up opens the craft catalogue once and refreshes it.
+// Main thread; the service may be released while a run is suspended.
+class MacStartupService : public QObject, public MacStartupServing {
+    Q_OBJECT
+public:
+    // Opens the craft catalogue store; throws (StoreError) when it cannot.
+    using OpenCraftStore = std::function<QSharedPointer<StoreContainer>()>;
+
+    MacStartupService(std::shared_ptr<DeviceServiceProtocol> deviceService,
+                      ConfigServiceProtocol &configService,
+                      std::shared_ptr<VersionCheckServiceProtocol> versionService, Defaults &defaults,
+                      QString currentVersion, std::shared_ptr<CraftTypeRepositoryProtocol> craftRepository,
+                      OpenCraftStore openCraftStore, QObject *parent = nullptr);
+    ~MacStartupService() override;
+
+    // Over the shared backend client, the shared configuration, the standard
+    // defaults and this build's version. Also hands its device registration
+    // to the guest token.
+    static std::unique_ptr<MacStartupService> makeDefault();
+    // "Corvane/Catalog/CraftTypes.store" in the application data directory.
+    static QSharedPointer<StoreContainer> openDefaultCraftStore();
+
+    QCoro::Task<MacStartupOutcome> run() override;
+    QCoro::Task<void> warmUp() override;
+    std::optional<qint64> signedOutUserID() const override { return m_signedOutUserID; }
+
+    // Removed, in this order, when the backend reports the device signed out.
+    static const QStringList &signedOutKeys();
+
+private:
+    void clearSignedOutSession(const QString &token);
+    MacStartupOutcome decideOutcome() const;
+
+    std::shared_ptr<DeviceServiceProtocol> m_deviceService;
+    ConfigServiceProtocol &m_configService;
+    std::shared_ptr<VersionCheckServiceProtocol> m_versionService;
+    Defaults &m_defaults;
+    QString m_currentVersion;
+    std::shared_ptr<CraftTypeRepositoryProtocol> m_craftRepository;
+    OpenCraftStore m_openCraftStore;
+    QSharedPointer<StoreContainer> m_craftContainer;
+    std::optional<qint64> m_signedOutUserID;
+};

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "AppModelFakes.h"
+
+#include "account/AccountStorage.h"
+#include "account/AuthTokenStore.h"
+#include "account/UserDefaultsMacSessionStore.h"
+#include "app/model/MacAppModel.h"
+#include "app/services/AnalyticsManager.h"
+#include "app/services/ConfigServiceProtocol.h"
+#include "app/services/MacConnectivity.h"
+#include "app/services/PrivacyConsentManager.h"
+#include "library/LibrarySchema.h"
+#include "library/Note.h"
+#include "platform/analytics/RecordingAnalyticsClient.h"
+#include "platform/connectivity/FakeReachabilitySource.h"
+#include "platform/core/AppNotices.h"
+#include "platform/core/Paths.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/store/StoreContext.h"
+#include "platform/store/StoreError.h"
+
+#include <QDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+class NoConfig : public ConfigServiceProtocol {
+public:
+    QCoro::Task<APIResponse<ConfigResponseData>> fetchConfig(RequestContext) override {
+        throw AppError(QStringLiteral("offline"));
+        co_return {};
+    }
+    std::optional<ConfigList> cachedConfig() const override { return std::nullopt; }
+};
+
+inline QCoro::Task<void> countRefresh(int *counter) {
+    ++*counter;
+    co_return;
+}
+
+// An app model over fakes of every neighbour, in-memory defaults, the test's
+// data folder and a manual clock.
+class AppModelFixture : public ::testing::Test {
+protected:
+    AppModelFixture() {
+        AuthTokenStore::resetMemorySlot();
+        AppNotices::instance().observe(AppNotices::RemoteContentChanged, &observer,
+                                       [this](const QVariantMap &) { ++contentNotices; });
+    }
+    ~AppModelFixture() override {
+        model.reset();
+        QDir(AccountStorage::applicationSupportDirectory() + QStringLiteral("/Corvane/Accounts"))
+            .removeRecursively();
+        AuthTokenStore::resetMemorySlot();
+    }
+
+    // Builds the model; parts may be taken out (set to null) before.
+    MacAppModel &build(bool withSessions = true) {
+        MacAppModelParts parts;
+        if (withSessions) {
+            auto recordingPart = std::make_unique<FakeRecordingSession>(journal);
+            auto dictationPart = std::make_unique<FakeDictationSession>(journal);
+            recording = recordingPart.get();
+            dictation = dictationPart.get();
+            parts.recordingSession = std::move(recordingPart);
+            parts.dictationSession = std::move(dictationPart);
+            parts.makeMeetingDetection = [this](MacRecordingSessionProtocol *recordingSession,
+                                                MacDictationSessionProtocol *dictationSession) {
+                detectionBuiltOver = {recordingSession, dictationSession};
+                auto detectionPart = std::make_unique<FakeMeetingDetection>();
+                detection = detectionPart.get();
+                return detectionPart;
+            };
+        }
+        parts.homeModels = homeModels;
+        parts.firstDownloads = firstDownloads;
+        parts.forgetSyncedPushToken = [this] {
+            journal->append(QStringLiteral("push.forget"));
+        };
+        parts.removeAllNotifications = [this] {
+            journal->append(QStringLiteral("notifications.removeAll"));
+        };
+
+        MacAppModel::Options options;
+        options.defaults = &defaults;
+        auto startupPart = std::make_unique<FakeStartupService>();
+        startup = startupPart.get();
+        options.startupService = std::move(startupPart);
+        options.openLibrary = [this](qint64 userID) {
+            journal->append(QStringLiteral("library.open(%1)").arg(userID));
+            if (libraryFails) {
+                throw StoreError(StoreError::Kind::Open, QStringLiteral("disk full"));
+            }
+            return AccountStorage::openAccountLibrary(userID, LibrarySchema::accountSchema());
+        };
+        options.resetIfServerChanged = [this] {
+            journal->append(QStringLiteral("resetIfServerChanged"));
+            return serverChanged;
+        };
+        options.replaceSignedOutToken = [this] {
+            journal->append(QStringLiteral("token.replace"));
+            AuthTokenStore::forDefaults(defaults).clearToken();
+            AuthTokenStore::forDefaults(defaults).saveToken(QStringLiteral("guest-token"));
+        };
+        options.accountRefresh = [this] {
+            return countRefresh(&refreshes);
+        };
+        options.analytics = &analytics;
+        options.consent = &consent;
+        options.connectivity = &connectivity;
+        options.clock = &clock;
+        options.sleeper = &clock;
+        model = std::make_unique<MacAppModel>(std::move(parts), std::move(options));
+        return *model;
+    }
+
+    void signIn(qint64 userID, std::optional<bool> initialSyncComplete = true) {
+        defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
+        defaults.set(UserDefaultsMacSessionStore::userIDKey, userID);
+        if (initialSyncComplete) {
+            defaults.set(accountKey(userID, UserDefaultsMacSessionStore::initialSyncCompleteItem),
+                         *initialSyncComplete);
+        }
+    }
+    static QString accountKey(qint64 userID, const QString &item) {
+        return UserDefaultsMacSessionStore::accountKey(userID, item);
+    }
+    static QString accountFolder(qint64 userID) {
+        return AccountStorage::accountDirectory(userID, AccountStorage::applicationSupportDirectory());
+    }
+
+    // Adds a note to the account's library file, as the app saved it before.
+    void addNote(qint64 userID, std::optional<QString> serverNoteId, std::optional<QDateTime> deletedAt) {
+        auto library = AccountStorage::openAccountLibrary(userID, LibrarySchema::accountSchema());
+        StoreContext context(library);
+        auto *note = new Note;
+        note->setId(QUuid::createUuid());
+        note->setTitle(QStringLiteral("Note"));
+        note->setTimestamp(clock.now());
+        note->setSummary(QString());
+        note->setText(QString());
+        note->setAudioLength(0);
+        note->setIsPinned(false);
+        note->setServerNoteId(serverNoteId);
+        note->setDeletedAt(deletedAt);
+        context.insert(note);
+        context.save();
+    }
+
+    // Everything on the model's route to home with an open library.
+    MacAppModel &atHome(qint64 userID = 42) {
+        signIn(userID);
+        build();
+        model->enterLibrary(false);
+        return *model;
+    }
+
+    int analyticsResets() const {
+        return int(std::count_if(analyticsClient->calls.cbegin(), analyticsClient->calls.cend(),
+                                 [](const auto &call) { return call.operation == QStringLiteral("reset"); }));
+    }
+
+    Journal journal = std::make_shared<QStringList>();
+    MemoryDefaults defaults;
+    ManualClock clock;
+    std::shared_ptr<RecordingAnalyticsClient> analyticsClient = std::make_shared<RecordingAnalyticsClient>();
+    AnalyticsManager analytics{QStringLiteral("test-project-key"), QUrl(QStringLiteral("https://127.0.0.1")),
+                               analyticsClient};
+    NoConfig config;
+    PrivacyConsentManager consent{defaults, config, QStringLiteral("1.0.0")};
+    FakeReachabilitySource *reachability = new FakeReachabilitySource;
+    MacConnectivity connectivity{std::unique_ptr<ReachabilitySource>(reachability)};
+    std::shared_ptr<FakeHomeModelFactory> homeModels = std::make_shared<FakeHomeModelFactory>();
+    std::shared_ptr<FakeFirstDownloadFactory> firstDownloads =
+        std::make_shared<FakeFirstDownloadFactory>(journal);
+    bool libraryFails = false;
+    bool serverChanged = false;
+    int refreshes = 0;
+    int contentNotices = 0;
+    QObject observer;
+
+    FakeRecordingSession *recording = nullptr;
+    FakeDictationSession *dictation = nullptr;
+    FakeMeetingDetection *detection = nullptr;
+    std::pair<MacRecordingSessionProtocol *, MacDictationSessionProtocol *> detectionBuiltOver{};
+    FakeStartupService *startup = nullptr;
+    std::unique_ptr<MacAppModel> model;
+};

@@ -1,0 +1,319 @@
+#include "account/AuthTokenStore.h"
+#include "account/UserDefaultsMacSessionStore.h"
+#include "app/model/DeviceService.h"
+#include "app/model/MacStartupService.h"
+#include "app/model/VersionCheckService.h"
+#include "app/services/ConfigServiceProtocol.h"
+#include "library/CraftType.h"
+#include "library/LibrarySchema.h"
+#include "platform/core/Log.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/store/StoreContainer.h"
+#include "platform/store/StoreContext.h"
+#include "platform/store/StoreError.h"
+#include "study/CraftTypeRepositoryProtocol.h"
+
+#include "QStringPrinter.h"
+#include "RunSync.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+DeviceRegistrationResponse registration(bool success, std::optional<qint64> userId,
+                                        const QString &message = QStringLiteral("ok")) {
+    DeviceRegistrationResponse response;
+    response.statusCode = 200;
+    response.success = success;
+    response.message = message;
+    if (userId) {
+        response.data = DeviceRegistrationResponseData{QStringLiteral("token-of-device"), 3, *userId};
+    }
+    return response;
+}
+
+class FakeDeviceService : public DeviceServiceProtocol {
+public:
+    QCoro::Task<DeviceRegistrationResponse> registerDevice() override {
+        ++calls;
+        if (!answer) {
+            throw AppError(QStringLiteral("The Internet connection appears to be offline."));
+        }
+        const DeviceRegistrationResponse copy = *answer;
+        co_return copy;
+    }
+    std::optional<DeviceRegistrationResponse> answer; // nullopt: the request fails
+    int calls = 0;
+};
+
+class FakeConfig : public ConfigServiceProtocol {
+public:
+    QCoro::Task<APIResponse<ConfigResponseData>> fetchConfig(RequestContext) override {
+        if (!fetched) {
+            throw AppError(QStringLiteral("Request timed out."));
+        }
+        cached = fetched;
+        co_return APIResponse<ConfigResponseData>{};
+    }
+    std::optional<ConfigList> cachedConfig() const override { return cached; }
+
+    std::optional<ConfigList> cached;  // in force before the fetch
+    std::optional<ConfigList> fetched; // nullopt: the fetch fails
+};
+
+class FakeCraftTypes : public CraftTypeRepositoryProtocol {
+public:
+    QCoro::Task<QList<CraftTypeDTO>> fetchCraftTypes(RequestContext) override {
+        ++calls;
+        const QList<CraftTypeDTO> copy = types;
+        co_return copy;
+    }
+    QList<CraftTypeDTO> types;
+    int calls = 0;
+};
+
+class StartupServiceTest : public ::testing::Test {
+protected:
+    StartupServiceTest() {
+        AuthTokenStore::resetMemorySlot();
+        previousSink = Log::setSink([this](const QString &line) { lines.append(line); });
+    }
+    ~StartupServiceTest() override {
+        Log::setSink(previousSink);
+        AuthTokenStore::resetMemorySlot();
+    }
+
+    MacStartupService &service(const QString &version = QStringLiteral("1.2")) {
+        made = std::make_unique<MacStartupService>(
+            device, config, std::make_shared<VersionCheckService>(), defaults, version, craftTypes, [this] {
+                ++storeOpens;
+                if (storeFails) {
+                    throw StoreError(StoreError::Kind::FileSystem, QStringLiteral("read-only"));
+                }
+                return StoreContainer::open(folder.path() + QStringLiteral("/CraftTypes.store"),
+                                            LibrarySchema::catalogueSchema());
+            });
+        return *made;
+    }
+
+    static ConfigList configWith(std::optional<QString> maintenance, std::optional<QString> message,
+                                 std::optional<QString> forceVersion) {
+        ConfigList config;
+        config.appMaintenanceEnabled = std::move(maintenance);
+        config.appMaintenanceMessage = std::move(message);
+        config.macAppUpdateForceVersion = std::move(forceVersion);
+        return config;
+    }
+
+    std::shared_ptr<FakeDeviceService> device = std::make_shared<FakeDeviceService>();
+    FakeConfig config;
+    std::shared_ptr<FakeCraftTypes> craftTypes = std::make_shared<FakeCraftTypes>();
+    MemoryDefaults defaults;
+    QTemporaryDir folder;
+    bool storeFails = false;
+    int storeOpens = 0;
+    QStringList lines;
+    Log::Sink previousSink;
+    std::unique_ptr<MacStartupService> made;
+};
+
+TEST_F(StartupServiceTest, SignedOutDeviceClearsTheStoredSignIn) {
+    struct Case {
+        const char *name;
+        std::optional<qint64> storedUser;
+        std::optional<qint64> signedOutUser;
+    };
+    const QList<Case> cases = {{"user 42 stored", 42, 42}, {"nobody stored", std::nullopt, std::nullopt}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
+        if (c.storedUser) {
+            defaults.set(UserDefaultsMacSessionStore::userIDKey, *c.storedUser);
+        }
+        for (const QString &key : MacStartupService::signedOutKeys().mid(1)) {
+            defaults.set(key, QStringLiteral("x"));
+        }
+        defaults.set(QStringLiteral("user_profile"), QStringLiteral("kept"));
+        device->answer = registration(true, 0);
+        config.fetched = ConfigList{};
+
+        MacStartupService &startup = service();
+        const MacStartupOutcome outcome = runSync(startup.run());
+
+        EXPECT_EQ(outcome, MacStartupOutcome::ready());
+        EXPECT_EQ(startup.signedOutUserID(), c.signedOutUser);
+        for (const QString &key : MacStartupService::signedOutKeys()) {
+            EXPECT_FALSE(defaults.contains(key)) << key.toStdString();
+        }
+        EXPECT_TRUE(defaults.contains(UserDefaultsMacSessionStore::loggedInKey));
+        EXPECT_FALSE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
+        EXPECT_EQ(defaults.string(QStringLiteral("user_profile")), QStringLiteral("kept"));
+        EXPECT_EQ(AuthTokenStore::forDefaults(defaults).token(), QStringLiteral("token-of-device"));
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("✅ [Mac Startup] Device registered"),
+                                      QStringLiteral("✅ [Mac Startup] Config fetched")}));
+    }
+}
+
+TEST_F(StartupServiceTest, RegistrationAnswersAndFailuresOnlyLog) {
+    struct Case {
+        const char *name;
+        std::optional<DeviceRegistrationResponse> answer;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {"bound to user 57", registration(true, 57), QStringLiteral("✅ [Mac Startup] Device registered")},
+        {"unsuccessful", registration(false, 57, QStringLiteral("Try later")),
+         QStringLiteral("⚠️ [Mac Startup] Device registration warning: Try later")},
+        {"no data", registration(true, std::nullopt, QStringLiteral("empty")),
+         QStringLiteral("⚠️ [Mac Startup] Device registration warning: empty")},
+        {"request fails", std::nullopt,
+         QStringLiteral(
+             "⚠️ [Mac Startup] Device registration failed: The Internet connection appears to be "
+             "offline.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
+        defaults.set(UserDefaultsMacSessionStore::userIDKey, 57);
+        device->answer = c.answer;
+        config.fetched = ConfigList{};
+
+        MacStartupService &startup = service();
+        EXPECT_EQ(runSync(startup.run()), MacStartupOutcome::ready());
+        EXPECT_EQ(startup.signedOutUserID(), std::nullopt);
+        EXPECT_EQ(defaults.integer(UserDefaultsMacSessionStore::userIDKey), 57);
+        EXPECT_TRUE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines.at(0), c.line);
+    }
+}
+
+TEST_F(StartupServiceTest, OutcomeFromTheConfigurationInForce) {
+    struct Case {
+        const char *name;
+        QString running;
+        std::optional<ConfigList> cached;
+        std::optional<ConfigList> fetched;
+        MacStartupOutcome outcome;
+    };
+    const QList<Case> cases = {
+        {"offline, cached maintenance in capitals", "1.2",
+         configWith(QStringLiteral("TRUE"), QStringLiteral("Back soon"), std::nullopt), std::nullopt,
+         MacStartupOutcome::maintenance(QStringLiteral("Back soon"))},
+        {"maintenance wins over a forced update", "1.2", std::nullopt,
+         configWith(QStringLiteral("1"), std::nullopt, QStringLiteral("9.0")),
+         MacStartupOutcome::maintenance(std::nullopt)},
+        {"maintenance switch off", "1.2", std::nullopt,
+         configWith(QStringLiteral("yes"), std::nullopt, std::nullopt), MacStartupOutcome::ready()},
+        {"same version", "1.2", std::nullopt, configWith(std::nullopt, std::nullopt, QStringLiteral("1.2.0")),
+         MacStartupOutcome::ready()},
+        {"numeric order", "1.2.9", std::nullopt,
+         configWith(std::nullopt, std::nullopt, QStringLiteral("1.10")), MacStartupOutcome::forceUpdate()},
+        {"newer than required", "2.0", std::nullopt,
+         configWith(std::nullopt, std::nullopt, QStringLiteral("1.9.9")), MacStartupOutcome::ready()},
+        {"fetched copy replaces the cached one", "1.2",
+         configWith(QStringLiteral("true"), std::nullopt, std::nullopt), ConfigList{},
+         MacStartupOutcome::ready()},
+        {"no configuration at all", "1.2", std::nullopt, std::nullopt, MacStartupOutcome::ready()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        device->answer = std::nullopt;
+        config.cached = c.cached;
+        config.fetched = c.fetched;
+        EXPECT_EQ(runSync(service(c.running).run()), c.outcome);
+        EXPECT_EQ(lines.last(),
+                  c.fetched ? QStringLiteral("✅ [Mac Startup] Config fetched")
+                            : QStringLiteral("⚠️ [Mac Startup] Config fetch failed: Request timed out."));
+    }
+}
+
+TEST_F(StartupServiceTest, VersionComparison) {
+    struct Case {
+        const char *current;
+        const char *required;
+        bool older;
+    };
+    const QList<Case> cases = {
+        {"1.2", "1.2.0", false},
+        {"1.2.9", "1.10", true},
+        {"2.0", "1.9.9", false},
+        {"1.3", "1.3.beta", false},
+        {"1..3", "1.3", false},
+        {"1.2", "1.2.1", true},
+        {"+1.-2", "1.0", true},
+        {"", "0.0.1", true},
+        {"1.x.2", "1.3", true},
+        {"99999999999999999999", "1", true}, // an overflowing piece is dropped: [] against [1]
+    };
+    const VersionCheckService versions;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " vs " + c.required);
+        EXPECT_EQ(versions.isVersionOlder(QString::fromUtf8(c.current), QString::fromUtf8(c.required)),
+                  c.older);
+    }
+}
+
+TEST_F(StartupServiceTest, WarmUpOpensTheCatalogueOnceAndReplacesItsTypes) {
+    MacStartupService &startup = service();
+    storeFails = true;
+    runSync(startup.warmUp());
+    EXPECT_EQ(lines, QStringList{QStringLiteral("⚠️ [Mac Startup] Craft storage unavailable: ") +
+                                 StoreError(StoreError::Kind::FileSystem, QString()).localizedDescription()});
+    EXPECT_EQ(craftTypes->calls, 0);
+
+    storeFails = false;
+    craftTypes->types = {
+        CraftTypeDTO{7, QStringLiteral("quiz"), QStringLiteral("Quiz"), std::nullopt, std::nullopt}};
+    runSync(startup.warmUp());
+    runSync(startup.warmUp());
+    EXPECT_EQ(storeOpens, 2);
+    EXPECT_EQ(craftTypes->calls, 2);
+
+    StoreContext context(StoreContainer::open(folder.path() + QStringLiteral("/CraftTypes.store"),
+                                              LibrarySchema::catalogueSchema()));
+    const QList<CraftType *> stored = context.fetch<CraftType>();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0)->slug(), QStringLiteral("quiz"));
+}
+
+class FakeRegistrationRepository : public DeviceRegistrationRepositoryProtocol {
+public:
+    QCoro::Task<DeviceRegistrationResponse> registerDevice(DeviceRegistrationRequestModel request) override {
+        sent.append(request);
+        const DeviceRegistrationResponse copy = answer;
+        co_return copy;
+    }
+    QList<DeviceRegistrationRequestModel> sent;
+    DeviceRegistrationResponse answer;
+};
+
+TEST_F(StartupServiceTest, DeviceServiceDescribesTheComputerAndKeepsASuccessfulToken) {
+    auto repository = std::make_shared<FakeRegistrationRepository>();
+    DeviceService service(repository, defaults);
+
+    repository->answer = registration(false, 5);
+    runSync(service.registerDevice());
+    EXPECT_EQ(AuthTokenStore::forDefaults(defaults).token(), std::nullopt);
+
+    repository->answer = registration(true, 5);
+    const DeviceRegistrationResponse answer = runSync(service.registerDevice());
+    EXPECT_EQ(answer.data->userId, 5);
+    EXPECT_EQ(AuthTokenStore::forDefaults(defaults).token(), QStringLiteral("token-of-device"));
+
+    ASSERT_EQ(repository->sent.size(), 2);
+    const DeviceRegistrationRequestModel &sent = repository->sent.at(0);
+    EXPECT_FALSE(sent.deviceName.isEmpty());
+    EXPECT_EQ(sent.model, QStringLiteral("Mac"));
+    EXPECT_EQ(sent.brand, QStringLiteral("Apple"));
+    EXPECT_EQ(sent.deviceType, QStringLiteral("mac"));
+    EXPECT_TRUE(sent.os.startsWith(QStringLiteral("Linux ")));
+    EXPECT_EQ(DeviceService::deviceName(QString()), QStringLiteral("Mac"));
+    EXPECT_EQ(DeviceService::deviceName(QStringLiteral("studio")), QStringLiteral("studio"));
+}
+
+} // namespace
