@@ -8,6 +8,7 @@
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "platform/store/Store.h"
+#include "sync/MacSyncFirstDownloads.h"
 #include "sync/MacSyncViewModel.h"
 #include "sync/SyncRepository.h"
 
@@ -299,6 +300,27 @@ TEST_F(FirstSyncTest, CancelEndsIdleKeepingSavedPagesAndTheModelMayGoAway) {
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(requestedPages("/api/v1/notes"), (QList<qint64>{1, 2, 1, 2}));
     EXPECT_TRUE(synced.isEmpty());
+}
+
+TEST_F(FirstSyncTest, TheAppModelsFactoryMakesADownloadOverItsOwnContext) {
+    notePages = {{1, notesPage(1, 4, 1)}};
+    MacSyncFirstDownloads factory(repository, aiRepository, clock);
+    auto download = factory.makeFirstDownload(container, [this](const QDateTime &at) { synced.append(at); });
+    auto *model = qobject_cast<MacSyncViewModel *>(download->viewModel());
+    ASSERT_TRUE(model);
+    EXPECT_FALSE(download->hasSucceeded());
+    run(*model);
+    EXPECT_TRUE(download->hasSucceeded());
+    EXPECT_EQ(synced.size(), 1);
+    EXPECT_EQ(stored(Note::entityDescriptor()), 4);
+
+    // Dropped while a request is in flight: nothing more is reported.
+    auto again = factory.makeFirstDownload(container, [this](const QDateTime &at) { synced.append(at); });
+    qobject_cast<MacSyncViewModel *>(again->viewModel())->start();
+    again->cancel();
+    again.reset();
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(synced.size(), 1);
 }
 
 TEST(FirstSyncRules, ProgressAndTheRecordOfTheFirstDownload) {
