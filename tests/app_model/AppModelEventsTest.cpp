@@ -315,18 +315,18 @@ TEST_F(AppModelEventsTest, SignOutLosesWork) {
 
 TEST_F(AppModelEventsTest, RecordingsStartOnlyWithAnOpenLibrary) {
     build();
-    model->startRecording(MacRecordingMode::VoiceNote);
+    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
     EXPECT_TRUE(recording->starts.isEmpty());
 
     signIn(42, false);
     model->enterLibrary(true); // the first-download route has the library open
-    model->startRecording(MacRecordingMode::VoiceNote);
+    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
     detection->startRecording();
     ASSERT_EQ(recording->starts.size(), 2);
     EXPECT_TRUE(recording->starts.at(0).withHomeModel);
     EXPECT_TRUE(recording->starts.at(0).showPanelIfBusy);
-    EXPECT_EQ(recording->starts.at(0).mode, MacRecordingMode::VoiceNote);
-    EXPECT_EQ(recording->starts.at(1).mode, MacRecordingMode::Meeting);
+    EXPECT_EQ(recording->starts.at(0).mode, MacAppModel::RecordingMode::VoiceNote);
+    EXPECT_EQ(recording->starts.at(1).mode, MacAppModel::RecordingMode::Meeting);
     EXPECT_EQ(homeModels->lastLibrary, model->libraryContainer());
 }
 
@@ -369,7 +369,7 @@ TEST_F(AppModelEventsTest, RecordingRowGoesIntoTheNotchOnlyWhenItCanShow) {
     dictation->notch = true;
     EXPECT_TRUE(recording->showInNotch([&fallbacks] { ++fallbacks; }));
     ASSERT_TRUE(dictation->activity.has_value());
-    EXPECT_EQ(dictation->activity->view, MacNotchActivity::recordingRowView);
+    EXPECT_EQ(dictation->activity->view, QVariant(MacDictationSessionProtocol::recordingRowView));
     dictation->activity->fallback();
     EXPECT_EQ(fallbacks, 1);
     EXPECT_EQ(dictation->presentationUpdates, 1);
@@ -397,7 +397,7 @@ TEST_F(AppModelEventsTest, WithoutSessionsTheModelStillRoutes) {
     EXPECT_EQ(model->route(), Route::Home);
     EXPECT_FALSE(model->isRecordingBusy());
     EXPECT_FALSE(model->signOutLosesWork());
-    model->startRecording(MacRecordingMode::Meeting);
+    model->startRecording(MacAppModel::RecordingMode::Meeting);
     model->signOut(false);
     EXPECT_EQ(model->route(), Route::Onboarding);
 }

@@ -112,7 +112,7 @@ public:
     explicit FakeRecordingSession(Journal journal) : m_journal(std::move(journal)) {}
 
     QCoro::Task<void> start(std::shared_ptr<MacHomeModelProtocol> home, bool showPanelIfBusy,
-                            std::optional<MacRecordingMode> mode) override {
+                            std::optional<RecordingMode> mode) override {
         starts.append({home != nullptr, showPanelIfBusy, mode});
         co_return;
     }
@@ -132,7 +132,7 @@ public:
     struct Start {
         bool withHomeModel;
         bool showPanelIfBusy;
-        std::optional<MacRecordingMode> mode;
+        std::optional<RecordingMode> mode;
     };
     QList<Start> starts;
     bool busy = false;
@@ -159,7 +159,7 @@ public:
     bool canUseNotch() const override { return notch; }
     void updatePresentation() override { ++presentationUpdates; }
     bool hasNotchActivity() const override { return activity.has_value(); }
-    void setNotchActivity(std::optional<MacNotchActivity> newActivity) override {
+    void setNotchActivity(std::optional<NotchActivity> newActivity) override {
         activity = std::move(newActivity);
     }
     void setCanStartRecording(std::function<bool()> canStart) override {
@@ -174,7 +174,7 @@ public:
     bool pendingRecording = false;
     bool notch = false;
     int presentationUpdates = 0;
-    std::optional<MacNotchActivity> activity;
+    std::optional<NotchActivity> activity;
     std::function<bool()> canStartRecording;
     FakeChanges changes;
 

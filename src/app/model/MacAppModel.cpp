@@ -134,7 +134,7 @@ void MacAppModel::installSessionHooks() {
     if (m_meetingDetection) {
         m_meetingDetection->setStartRecording([self] {
             if (self) {
-                self->startRecording(MacRecordingMode::Meeting);
+                self->startRecording(RecordingMode::Meeting);
             }
         });
     }
@@ -154,8 +154,8 @@ void MacAppModel::installSessionHooks() {
             if (!dictation || !dictation->canUseNotch()) {
                 return false;
             }
-            dictation->setNotchActivity(
-                MacNotchActivity{MacNotchActivity::recordingRowView, std::move(fallback)});
+            dictation->setNotchActivity(MacDictationSessionProtocol::NotchActivity{
+                MacDictationSessionProtocol::recordingRowView, std::move(fallback)});
             dictation->updatePresentation();
             return true;
         });
@@ -229,7 +229,7 @@ QCoro::Task<void> MacAppModel::start() {
     switch (outcome.kind) {
     case MacStartupOutcome::Kind::Ready:
         if (m_sessionStore.isLoggedIn()) {
-            enterLibrary(needsFirstDownload());
+            enterLibrary(!initialSyncComplete());
         } else {
             setRoute(Route::Onboarding);
         }
@@ -276,8 +276,8 @@ void MacAppModel::purgePendingAccounts() {
                                           AccountFileManager::standard());
 }
 
-bool MacAppModel::needsFirstDownload() const {
-    return !m_defaults.boolValue(
+bool MacAppModel::initialSyncComplete() const {
+    return m_defaults.boolValue(
         m_sessionStore.accountKey(UserDefaultsMacSessionStore::initialSyncCompleteItem));
 }
 
@@ -331,7 +331,7 @@ void MacAppModel::firstDownloadFinished(qint64 userID, const QDateTime &startedA
 }
 
 void MacAppModel::retryLibrary() {
-    enterLibrary(needsFirstDownload());
+    enterLibrary(!initialSyncComplete());
 }
 
 void MacAppModel::signInAgain() {
@@ -349,7 +349,7 @@ void MacAppModel::finishSync() {
 
 void MacAppModel::finishOnboarding() {
     if (m_sessionStore.isLoggedIn()) {
-        enterLibrary(needsFirstDownload());
+        enterLibrary(!initialSyncComplete());
     } else {
         setRoute(Route::Authentication);
     }
@@ -532,7 +532,7 @@ std::optional<qint64> MacAppModel::unsentNoteCount(const QSharedPointer<StoreCon
     }
 }
 
-void MacAppModel::startRecording(std::optional<MacRecordingMode> mode) {
+void MacAppModel::startRecording(std::optional<RecordingMode> mode) {
     if (!m_libraryContainer || !m_parts.homeModels || !m_parts.recordingSession) {
         return;
     }

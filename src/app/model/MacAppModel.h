@@ -57,6 +57,8 @@ public:
     };
     Q_ENUM(Route)
 
+    using RecordingMode = MacRecordingSessionProtocol::RecordingMode;
+
     using Options = MacAppModelOptions;
 
     // With the application's own parts and options.
@@ -82,6 +84,8 @@ public:
     bool isRecordingBusy() const;
     bool isDictationBusy() const;
     bool isUploadingPending() const { return m_uploadingPending; }
+    // The signed-in account's first download is done (per-account "initial_sync_complete").
+    bool initialSyncComplete() const;
 
     MacRecordingSessionProtocol *recordingSession() const { return m_parts.recordingSession.get(); }
     MacDictationSessionProtocol *dictationSession() const { return m_parts.dictationSession.get(); }
@@ -122,9 +126,9 @@ public:
     Q_INVOKABLE void handleSessionExpired();
     Q_INVOKABLE void signOut(bool removeData);
     Q_INVOKABLE bool signOutLosesWork() const;
-    void startRecording(std::optional<MacRecordingMode> mode);
-    Q_INVOKABLE void startVoiceNoteRecording() { startRecording(MacRecordingMode::VoiceNote); }
-    Q_INVOKABLE void startMeetingRecording() { startRecording(MacRecordingMode::Meeting); }
+    void startRecording(std::optional<RecordingMode> mode);
+    Q_INVOKABLE void startVoiceNoteRecording() { startRecording(RecordingMode::VoiceNote); }
+    Q_INVOKABLE void startMeetingRecording() { startRecording(RecordingMode::Meeting); }
     void removeAccountData(qint64 userID);
 
     // Alert dismissals.
@@ -160,7 +164,6 @@ private:
     void dropSyncViewModel();
     void setLibraryContainer(QSharedPointer<StoreContainer> container);
     void setStartupInProgress(bool inProgress);
-    bool needsFirstDownload() const;
     void forgetSyncedPushToken();
     void removeSignedOutAccountData(qint64 userID);
     void firstDownloadFinished(qint64 userID, const QDateTime &startedAt);

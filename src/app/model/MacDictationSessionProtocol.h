@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/model/MacNotchActivity.h"
-
 #include <QMetaObject>
+#include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -11,6 +11,15 @@ class QObject;
 // The one dictation session of the app, as the app model drives it.
 class MacDictationSessionProtocol {
 public:
+    // What the notch shows on behalf of someone else: the view to put there
+    // and what to run instead when the notch cannot show it.
+    struct NotchActivity {
+        QVariant view;
+        std::function<void()> fallback;
+    };
+    // The view of the recording row, as the app model hands it over.
+    static inline const QString recordingRowView = QStringLiteral("MacRecordingNotchRow");
+
     virtual ~MacDictationSessionProtocol() = default;
 
     // The account whose dictation runs (nullopt: none). Another account
@@ -27,7 +36,7 @@ public:
 
     // What the notch shows for others (nullopt: nothing).
     virtual bool hasNotchActivity() const = 0;
-    virtual void setNotchActivity(std::optional<MacNotchActivity> activity) = 0;
+    virtual void setNotchActivity(std::optional<NotchActivity> activity) = 0;
 
     // Asked before a dictation starts recording.
     virtual void setCanStartRecording(std::function<bool()> canStart) = 0;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/model/MacRecordingMode.h"
-
 #include <QCoroTask>
 #include <QMetaObject>
 #include <functional>
@@ -14,13 +12,17 @@ class QObject;
 // The one recording session of the app, as the app model drives it.
 class MacRecordingSessionProtocol {
 public:
+    // How a recording captures: the microphone alone, or a meeting (system
+    // audio and microphone mixed).
+    enum class RecordingMode { VoiceNote, Meeting };
+
     virtual ~MacRecordingSessionProtocol() = default;
 
     // Starts a recording saved through `home`. Refuses while busy (showing the
     // panel when `showPanelIfBusy`) or when canStartCapture answers false;
     // errors go to the session's own published error. Never fails.
     virtual QCoro::Task<void> start(std::shared_ptr<MacHomeModelProtocol> home, bool showPanelIfBusy,
-                                    std::optional<MacRecordingMode> mode) = 0;
+                                    std::optional<RecordingMode> mode) = 0;
     // Requesting permission, recording, paused, waiting for review or saving.
     virtual bool isBusy() const = 0;
     // Stops any recording because the user signed out; the recording stays

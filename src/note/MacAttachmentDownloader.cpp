@@ -1,0 +1,262 @@
+#include "note/MacAttachmentDownloader.h"
+
+#include "library/NoteAttachment.h"
+#include "note/MacAttachmentError.h"
+#include "platform/core/AppError.h"
+#include "platform/core/Paths.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <memory>
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// What the reading side of one download saw.
+struct Transfer {
+    qint64 received = 0;
+    bool tooLarge = false;
+    bool writeFailed = false;
+    bool cancelled = false;
+    bool stopped() const { return tooLarge || writeFailed || cancelled; }
+};
+
+bool isUnsafeChar(QChar c) {
+    const QChar::Category category = c.category();
+    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0 ||
+           category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+// The longest prefix of `text` that fits `bytes` of UTF-8, never splitting a character.
+QString cutToBytes(const QString &text, int bytes) {
+    QString out;
+    int used = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString piece = text.mid(i, width);
+        const int size = int(piece.toUtf8().size());
+        if (used + size > bytes) {
+            break;
+        }
+        out += piece;
+        used += size;
+        i += width - 1;
+    }
+    return out;
+}
+
+} // namespace
+
+MacAttachmentDownloader::MacAttachmentDownloader(QNetworkAccessManager &network,
+                                                 MacAttachmentDownloadOptions options, QObject *parent)
+    : QObject(parent), m_network(network), m_options(std::move(options)) {
+    m_folder = m_options.folder.isEmpty()
+                   ? QDir(Paths::tempDir()).filePath(QStringLiteral("CorvaneAttachments"))
+                   : m_options.folder;
+    m_folder = QDir::cleanPath(QDir(m_folder).absolutePath());
+}
+
+MacAttachmentDownloader::~MacAttachmentDownloader() {
+    m_lifetime.cancel();
+}
+
+std::optional<QString> MacAttachmentDownloader::localCopy(const NoteAttachment &attachment) const {
+    const auto cached = m_cached.constFind(attachment.id());
+    if (cached != m_cached.constEnd() && QFileInfo(*cached).isFile()) {
+        return *cached;
+    }
+    const QString local = attachment.localFilePath().value_or(QString());
+    if (!local.isEmpty() && QFileInfo(local).isFile()) {
+        return local;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QString> MacAttachmentDownloader::fetch(const NoteAttachment &attachment) {
+    if (const auto local = localCopy(attachment)) {
+        co_return *local;
+    }
+    // Everything needed is copied before the first suspension.
+    const QUuid id = attachment.id();
+    const QString fileName = attachment.fileName();
+    const QString address = attachment.fileUrl().value_or(QString());
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !isAllowedUrl(url, m_options.allowLoopbackHttp)) {
+        throw MacAttachmentError(MacAttachmentError::Kind::invalidUrl);
+    }
+    auto downloading = download(id, fileName, url);
+    QString path = co_await std::move(downloading);
+    co_return path;
+}
+
+QString MacAttachmentDownloader::prepareFolder() const {
+    const QFileInfo info(m_folder);
+    if (info.isSymLink() || (info.exists() && !info.isDir()) || !QDir().mkpath(m_folder)) {
+        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+    }
+    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return m_folder;
+}
+
+QCoro::Task<QString> MacAttachmentDownloader::download(QUuid id, QString fileName, QUrl url) {
+    const QString folder = prepareFolder();
+    const qint64 maxBytes = m_options.maxBytes;
+    const CancelToken lifetime = m_lifetime;
+    QPointer<MacAttachmentDownloader> self(this);
+
+    auto part = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
+    if (!part->open()) {
+        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *raw = m_network.get(request);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    auto transfer = std::make_shared<Transfer>();
+    QTemporaryFile *file = part.get();
+
+    const auto stop = [raw, transfer] {
+        if (raw->isRunning()) {
+            raw->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, transfer, maxBytes, stop] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes && !transfer->stopped()) {
+            transfer->tooLarge = true;
+            stop();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file, transfer, maxBytes, stop] {
+        const QByteArray chunk = raw->readAll();
+        if (transfer->stopped()) {
+            return;
+        }
+        transfer->received += chunk.size();
+        if (transfer->received > maxBytes) {
+            transfer->tooLarge = true;
+            stop();
+        } else if (file->write(chunk) != chunk.size()) {
+            transfer->writeFailed = true;
+            stop();
+        }
+    });
+    QPointer<QNetworkReply> target(raw);
+    const int callback = lifetime.onCancel([target, transfer] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, transfer] {
+                if (target && target->isRunning()) {
+                    transfer->cancelled = true;
+                    target->abort();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    if (!raw->isFinished()) {
+        auto wrapper = qCoro(raw);
+        auto finished = wrapper.waitForFinished();
+        co_await std::move(finished);
+    }
+    lifetime.removeCallback(callback);
+    raw->disconnect();
+    // Whatever arrived with the end of the transfer.
+    if (!transfer->stopped() && raw->bytesAvailable() > 0) {
+        const QByteArray rest = raw->readAll();
+        transfer->received += rest.size();
+        if (transfer->received > maxBytes) {
+            transfer->tooLarge = true;
+        } else if (file->write(rest) != rest.size()) {
+            transfer->writeFailed = true;
+        }
+    }
+
+    if (transfer->cancelled || !self) {
+        throw CancelledError();
+    }
+    if (transfer->tooLarge) {
+        throw MacAttachmentError(MacAttachmentError::Kind::tooLarge);
+    }
+    if (transfer->writeFailed || !file->flush()) {
+        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+    }
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        throw MacAttachmentError(MacAttachmentError::Kind::transferFailed, raw->errorString());
+    }
+    if (status.toInt() < 200 || status.toInt() > 299) {
+        throw MacAttachmentError(MacAttachmentError::Kind::badServerResponse);
+    }
+    if (raw->error() != QNetworkReply::NoError) {
+        throw MacAttachmentError(MacAttachmentError::Kind::transferFailed, raw->errorString());
+    }
+
+    const QString destination = QDir(folder).filePath(copyName(id, fileName));
+    if (QDir::cleanPath(QFileInfo(destination).absolutePath()) != folder) {
+        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+    }
+    QFile::remove(destination); // an older copy; the rename decides
+    file->close();
+    part->setAutoRemove(false);
+    if (!QFile::rename(file->fileName(), destination)) {
+        QFile::remove(file->fileName());
+        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+    }
+    self->m_cached.insert(id, destination);
+    co_return destination;
+}
+
+QString MacAttachmentDownloader::safeFileName(const QString &fileName) {
+    // The last path part, whichever separator the sender used.
+    QString name = fileName;
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0) {
+        name = name.mid(cut + 1);
+    }
+    QString clean;
+    for (const QChar c : std::as_const(name)) {
+        if (!isUnsafeChar(c)) {
+            clean += c;
+        }
+    }
+    clean = clean.trimmed();
+    if (clean.toUtf8().size() > maxNameBytes) {
+        // Keep a short extension so the file still opens with the right application.
+        const qsizetype dot = clean.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot > 0 && clean.size() - dot <= 16 ? clean.mid(dot) : QString();
+        const QString stem = extension.isEmpty() ? clean : clean.left(dot);
+        clean = cutToBytes(stem, maxNameBytes - int(extension.toUtf8().size())) + extension;
+    }
+    if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String("..")) {
+        return QStringLiteral("attachment");
+    }
+    return clean;
+}
+
+QString MacAttachmentDownloader::copyName(const QUuid &id, const QString &fileName) {
+    return id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + safeFileName(fileName);
+}
+
+bool MacAttachmentDownloader::isAllowedUrl(const QUrl &url, bool allowLoopbackHttp) {
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) {
+        return true;
+    }
+    const QString host = url.host().toLower();
+    return allowLoopbackHttp && scheme == QLatin1String("http") &&
+           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") ||
+            host == QLatin1String("::1"));
+}

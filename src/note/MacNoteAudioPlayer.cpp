@@ -1,0 +1,177 @@
+#include "note/MacNoteAudioPlayer.h"
+
+#include "library/Note.h"
+#include "note/MediaPlayback.h"
+#include "note/QtMediaPlayback.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cmath>
+
+MacNoteAudioPlayer::MacNoteAudioPlayer(MediaPlaybackFactory &factory, QString documentsDir, QObject *parent)
+    : QObject(parent), m_factory(factory), m_documentsDir(std::move(documentsDir)) {
+    if (m_documentsDir.isEmpty()) {
+        m_documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+}
+
+MacNoteAudioPlayer::MacNoteAudioPlayer(QObject *parent)
+    : MacNoteAudioPlayer(QtMediaPlaybackFactory::shared(), QString(), parent) {}
+
+MacNoteAudioPlayer::~MacNoteAudioPlayer() {
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->pause();
+        delete m_player;
+    }
+}
+
+void MacNoteAudioPlayer::setPlaybackRate(double rate) {
+    if (!std::isfinite(rate) || rate <= 0 || rate == m_playbackRate) {
+        return;
+    }
+    m_playbackRate = rate;
+    Q_EMIT playbackRateChanged();
+    if (m_isPlaying && m_player) {
+        m_player->setRate(double(float(rate)));
+    }
+}
+
+void MacNoteAudioPlayer::load(Note *note) {
+    if (!note) {
+        return;
+    }
+    if (m_loadedNoteID == note->id() && m_isAvailable) {
+        return;
+    }
+    unload();
+    m_loadedNoteID = note->id();
+    const std::optional<QUrl> url = audioURL(*note, m_documentsDir);
+    if (!url) {
+        return;
+    }
+    m_player = m_factory.open(*url).release();
+    connect(m_player, &MediaPlayback::positionReported, this, &MacNoteAudioPlayer::onPositionReported);
+    connect(m_player, &MediaPlayback::reachedEnd, this, &MacNoteAudioPlayer::onReachedEnd);
+    setIsAvailable(true);
+    setDuration(usableDuration(note->audioLength()).value_or(0));
+}
+
+void MacNoteAudioPlayer::unload() {
+    if (m_player) {
+        m_player->pause();
+        m_player->disconnect(this);
+        // Not deleted at once: unload may run inside one of its signals.
+        m_player->deleteLater();
+        m_player = nullptr;
+    }
+    m_loadedNoteID.reset();
+    setIsPlaying(false);
+    setIsAvailable(false);
+    setCurrentTime(0);
+    setDuration(0);
+}
+
+void MacNoteAudioPlayer::togglePlayback() {
+    if (!m_player) {
+        return;
+    }
+    if (m_isPlaying) {
+        m_player->pause();
+        setIsPlaying(false);
+        return;
+    }
+    if (m_duration > 0 && m_currentTime >= m_duration - restartMargin) {
+        seek(0);
+    }
+    m_player->play(double(float(m_playbackRate)));
+    setIsPlaying(true);
+}
+
+void MacNoteAudioPlayer::seek(double seconds) {
+    double target = std::isnan(seconds) ? 0.0 : std::max(seconds, 0.0);
+    if (m_duration > 0) {
+        target = std::min(target, m_duration);
+    } else if (std::isinf(target)) {
+        return;
+    }
+    if (m_player) {
+        m_player->seek(target);
+    }
+    setCurrentTime(target);
+}
+
+std::optional<QUrl> MacNoteAudioPlayer::audioURL(const Note &note, const QString &documentsDir) {
+    const QString local = note.localAudioPath().value_or(QString());
+    if (!local.isEmpty()) {
+        if (local.startsWith(QLatin1Char('/'))) {
+            if (QFileInfo(local).isFile()) {
+                return QUrl::fromLocalFile(local);
+            }
+        } else if (!documentsDir.isEmpty()) {
+            const QString path = QDir(documentsDir).filePath(local);
+            if (QFileInfo(path).isFile()) {
+                return QUrl::fromLocalFile(path);
+            }
+        }
+    }
+    const QString server = note.serverAudioUrl().value_or(QString());
+    if (server.isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl url(server, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+std::optional<double> MacNoteAudioPlayer::usableDuration(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > maxDuration) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+void MacNoteAudioPlayer::onPositionReported(double seconds) {
+    setCurrentTime(std::isfinite(seconds) ? seconds : 0.0);
+    if (m_player) {
+        if (const auto length = usableDuration(m_player->mediaDuration())) {
+            setDuration(*length);
+        }
+    }
+}
+
+void MacNoteAudioPlayer::onReachedEnd() {
+    setIsPlaying(false);
+    setCurrentTime(0);
+}
+
+void MacNoteAudioPlayer::setIsPlaying(bool value) {
+    if (m_isPlaying != value) {
+        m_isPlaying = value;
+        Q_EMIT isPlayingChanged();
+    }
+}
+
+void MacNoteAudioPlayer::setCurrentTime(double value) {
+    if (m_currentTime != value) {
+        m_currentTime = value;
+        Q_EMIT currentTimeChanged();
+    }
+}
+
+void MacNoteAudioPlayer::setDuration(double value) {
+    if (m_duration != value) {
+        m_duration = value;
+        Q_EMIT durationChanged();
+    }
+}
+
+void MacNoteAudioPlayer::setIsAvailable(bool value) {
+    if (m_isAvailable != value) {
+        m_isAvailable = value;
+        Q_EMIT isAvailableChanged();
+    }
+}

@@ -1,0 +1,189 @@
+#include "note/MacAttachmentDownloader.h"
+#include "note/MacAttachmentError.h"
+
+#include "library/NoteAttachment.h"
+
+#include "LocalHttpServer.h"
+#include "RunSync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(AttachmentNames, HostileNamesBecomeSafeBaseNames) {
+    struct Case {
+        QString name;
+        QString safe;
+    };
+    const Case cases[] = {
+        {QStringLiteral("report.pdf"), QStringLiteral("report.pdf")},
+        {QStringLiteral("../../etc/passwd"), QStringLiteral("passwd")},
+        {QStringLiteral("..\\..\\boot.ini"), QStringLiteral("boot.ini")},
+        {QStringLiteral("/"), QStringLiteral("attachment")},
+        {QStringLiteral("docs/"), QStringLiteral("attachment")},
+        {QStringLiteral(".."), QStringLiteral("attachment")},
+        {QStringLiteral("."), QStringLiteral("attachment")},
+        {QStringLiteral(""), QStringLiteral("attachment")},
+        {QStringLiteral(" .. "), QStringLiteral("attachment")},
+        {QString::fromUtf8("evil\0name.txt", 13), QStringLiteral("evilname.txt")},
+        {QStringLiteral("line\nbreak\t.txt"), QStringLiteral("linebreak.txt")},
+        {QString::fromUtf8("\u202Efdp.exe"), QStringLiteral("fdp.exe")},
+        {QStringLiteral("  spaced.txt "), QStringLiteral("spaced.txt")},
+        {QStringLiteral(".hidden"), QStringLiteral(".hidden")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MacAttachmentDownloader::safeFileName(c.name), c.safe) << c.name.toStdString();
+    }
+
+    const QString longName = QString(300, QChar(0x00E9)) + QString::fromUtf8("\U0001F600.pdf");
+    const QString cut = MacAttachmentDownloader::safeFileName(longName);
+    EXPECT_LE(cut.toUtf8().size(), MacAttachmentDownloader::maxNameBytes);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral(".pdf"))) << "the extension survives the cut";
+    EXPECT_EQ(QString::fromUtf8(cut.toUtf8()), cut) << "no character split";
+    const QString emoji = MacAttachmentDownloader::safeFileName(
+        QString(150, QChar(0xD83D)).replace(QString(QChar(0xD83D)), QString::fromUtf8("\U0001F600")));
+    EXPECT_EQ(QString::fromUtf8(emoji.toUtf8()), emoji) << "surrogate pairs stay whole";
+
+    const QUuid id = QUuid::fromString(QStringLiteral("{0f2d3c4b-1111-2222-3333-444455556666}"));
+    EXPECT_EQ(MacAttachmentDownloader::copyName(id, QStringLiteral("../x.pdf")),
+              QStringLiteral("0F2D3C4B-1111-2222-3333-444455556666-x.pdf"));
+}
+
+TEST(AttachmentNames, OnlyHttpsIsFetchedAndPlainHttpOnlyToLoopbackWhenAllowed) {
+    struct Case {
+        const char *url;
+        bool allowed;
+        bool allowedWithLoopback;
+    };
+    const Case cases[] = {
+        {"https://files.example/a.pdf", true, true},  {"HTTPS://files.example/a.pdf", true, true},
+        {"http://files.example/a.pdf", false, false}, {"http://127.0.0.1:8080/a", false, true},
+        {"http://localhost/a", false, true},          {"file:///etc/passwd", false, false},
+        {"ftp://files.example/a", false, false},      {"https:///nohost", false, false},
+        {"javascript:alert(1)", false, false},
+    };
+    for (const Case &c : cases) {
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(MacAttachmentDownloader::isAllowedUrl(url, false), c.allowed) << c.url;
+        EXPECT_EQ(MacAttachmentDownloader::isAllowedUrl(url, true), c.allowedWithLoopback) << c.url;
+    }
+}
+
+class AttachmentDownload : public ::testing::Test {
+protected:
+    AttachmentDownload() {
+        attachment.setId(QUuid::fromString(QStringLiteral("{0f2d3c4b-1111-2222-3333-444455556666}")));
+        attachment.setFileName(QStringLiteral("slides.pdf"));
+    }
+    QString serverUrl(const QString &path) const { return server.baseUrl().toString() + path; }
+    QStringList folderEntries() const {
+        return QDir(options.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // The kind of MacAttachmentError a fetch throws; nullopt when it succeeds.
+    std::optional<MacAttachmentError::Kind> failure() {
+        try {
+            runSync(downloader.fetch(attachment));
+        } catch (const MacAttachmentError &error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    }
+
+    static MacAttachmentDownloadOptions optionsIn(const QTemporaryDir &root) {
+        MacAttachmentDownloadOptions options;
+        options.folder = root.filePath(QStringLiteral("CorvaneAttachments"));
+        options.maxBytes = 1000;
+        options.allowLoopbackHttp = true;
+        return options;
+    }
+
+    QTemporaryDir root;
+    LocalHttpServer server;
+    QNetworkAccessManager network;
+    MacAttachmentDownloadOptions options = optionsIn(root);
+    MacAttachmentDownloader downloader{network, options};
+    NoteAttachment attachment;
+};
+
+TEST_F(AttachmentDownload, ACopyIsSavedPrivatelyUnderItsIdAndReusedWhileItExists) {
+    server.route("GET", "/files/slides.pdf", {200, "PDF-BYTES", {}, {}});
+    attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
+    attachment.setFileName(QStringLiteral("../../slides.pdf"));
+
+    const QString path = runSync(downloader.fetch(attachment));
+    EXPECT_EQ(
+        path,
+        QDir(options.folder).filePath(QStringLiteral("0F2D3C4B-1111-2222-3333-444455556666-slides.pdf")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "PDF-BYTES");
+    EXPECT_EQ(QFile::permissions(options.folder) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions());
+    EXPECT_EQ(folderEntries().size(), 1) << "no partial file left behind";
+    EXPECT_TRUE(server.requests().at(0).header("authorization").isEmpty())
+        << "no credentials go to file hosts";
+
+    EXPECT_EQ(runSync(downloader.fetch(attachment)), path);
+    EXPECT_EQ(server.requests().size(), 1) << "the copy is reused";
+    QFile::remove(path);
+    EXPECT_EQ(runSync(downloader.fetch(attachment)), path);
+    EXPECT_EQ(server.requests().size(), 2) << "a removed copy is fetched again";
+}
+
+TEST_F(AttachmentDownload, AnExistingLocalFileIsUsedWithoutAnyRequest) {
+    const QString local = root.filePath(QStringLiteral("mine.pdf"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    attachment.setLocalFilePath(local);
+    attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
+    EXPECT_EQ(runSync(downloader.fetch(attachment)), local);
+    EXPECT_EQ(downloader.localCopy(attachment), local);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AttachmentDownload, RefusedAddressesAndAnswersLeaveNoFile) {
+    server.route("GET", "/missing", {404, "not here", {}, {}});
+    server.route("GET", "/huge", {200, QByteArray(1001, 'x'), {}, {}});
+    server.route("GET", "/limit", {200, QByteArray(1000, 'x'), {}, {}});
+    struct Case {
+        const char *name;
+        std::optional<QString> url;
+        std::optional<MacAttachmentError::Kind> kind;
+        int requests;
+    };
+    const Case cases[] = {
+        {"no address", std::nullopt, MacAttachmentError::Kind::invalidUrl, 0},
+        {"empty address", QStringLiteral(""), MacAttachmentError::Kind::invalidUrl, 0},
+        {"not a URL", QStringLiteral("::::"), MacAttachmentError::Kind::invalidUrl, 0},
+        {"plain http elsewhere", QStringLiteral("http://files.example/a.pdf"),
+         MacAttachmentError::Kind::invalidUrl, 0},
+        {"local file address", QStringLiteral("file:///etc/passwd"), MacAttachmentError::Kind::invalidUrl, 0},
+        {"404", serverUrl(QStringLiteral("/missing")), MacAttachmentError::Kind::badServerResponse, 1},
+        {"over the size limit", serverUrl(QStringLiteral("/huge")), MacAttachmentError::Kind::tooLarge, 1},
+        {"at the size limit", serverUrl(QStringLiteral("/limit")), std::nullopt, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        attachment.setFileUrl(c.url);
+        attachment.setId(QUuid::createUuid());
+        EXPECT_EQ(failure(), c.kind);
+        EXPECT_EQ(server.requests().size(), c.requests);
+        EXPECT_EQ(folderEntries().size(), c.kind ? 0 : 1) << folderEntries().join(u',').toStdString();
+    }
+    EXPECT_FALSE(
+        MacAttachmentError(MacAttachmentError::Kind::badServerResponse).localizedDescription().isEmpty());
+}
+
+TEST_F(AttachmentDownload, AFolderThatIsALinkElsewhereIsNeverWrittenThrough) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), options.folder));
+    server.route("GET", "/files/slides.pdf", {200, "PDF-BYTES", {}, {}});
+    attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
+    EXPECT_EQ(failure(), MacAttachmentError::Kind::saveFailed);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
