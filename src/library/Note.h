@@ -9,7 +9,8 @@ class NoteTask;
 // One recording or text note of an account's library. `isTrashed` is kept in
 // the column "isDeleted"; `richTextData` lives outside the main row so list
 // fetches never load it. Deleting a note deletes its tasks, crafts and
-// attachments.
+// attachments. `serverNoteId` is unique among stored notes (absent ones
+// aside): a save that would store a second note for one server id fails.
 #define CORVANE_NOTE_FIELDS(F)                                                                               \
     F(Required, Uuid, id, setId, "id", Store::Unique)                                                        \
     F(Required, Text, title, setTitle, "title", Store::Folded)                                               \
@@ -17,7 +18,7 @@ class NoteTask;
     F(Optional, Date, lastEdited, setLastEdited, "lastEdited", Store::NoFlags)                               \
     F(Optional, Text, localAudioPath, setLocalAudioPath, "localAudioPath", Store::NoFlags)                   \
     F(Optional, Text, serverAudioUrl, setServerAudioUrl, "serverAudioUrl", Store::NoFlags)                   \
-    F(Optional, Text, serverNoteId, setServerNoteId, "serverNoteId", Store::NoFlags)                         \
+    F(Optional, Text, serverNoteId, setServerNoteId, "serverNoteId", Store::Unique)                          \
     F(Required, Text, summary, setSummary, "summary", Store::NoFlags)                                        \
     F(Required, Text, text, setText, "text", Store::NoFlags)                                                 \
     F(Optional, Text, transcriptionJson, setTranscriptionJson, "transcriptionJson", Store::NoFlags)          \

@@ -40,7 +40,15 @@ protected:
         return std::make_unique<MacAskAIViewModel>(
             context, note, [](StoreContext &, const AIConversationItem &) {}, &repository, environment);
     }
+    // A library holds one note per server id: asking again gives the same note.
     Note *newNote(std::optional<QString> serverId, const QString &title = QStringLiteral("Standup")) {
+        if (serverId) {
+            const auto existing = context.fetch<Note>(
+                Store::FetchDescriptor(Store::Predicate::equals(QStringLiteral("serverNoteId"), *serverId)));
+            if (!existing.isEmpty()) {
+                return existing.first();
+            }
+        }
         auto *note = new Note;
         note->setId(QUuid::createUuid());
         note->setTitle(title);

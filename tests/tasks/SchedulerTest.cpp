@@ -28,16 +28,22 @@ protected:
         return StoreContainer::open(dir.filePath(account + "/Library.store"), LibrarySchema::accountSchema());
     }
 
-    // A saved task with a reminder `minutes` from now on a note with server id 42.
+    // A saved task with a reminder `minutes` from now on the note with server id 42
+    // (made by the first call; a library holds one note per server id).
     QUuid addTask(const QSharedPointer<StoreContainer> &container, const QString &title, int minutes,
                   bool isCompleted = false) {
         StoreContext context(container);
-        auto *note = new Note;
-        note->setId(QUuid::createUuid());
-        note->setTitle("Note");
-        note->setTimestamp(clock.now());
-        note->setServerNoteId(QStringLiteral("42"));
-        context.insert(note);
+        const auto existing = context.fetch<Note>(
+            {Store::Predicate::equals(QStringLiteral("serverNoteId"), QStringLiteral("42"))});
+        Note *note = existing.value(0);
+        if (!note) {
+            note = new Note;
+            note->setId(QUuid::createUuid());
+            note->setTitle("Note");
+            note->setTimestamp(clock.now());
+            note->setServerNoteId(QStringLiteral("42"));
+            context.insert(note);
+        }
         auto *task = new NoteTask;
         task->setId(QUuid::createUuid());
         task->setTitle(title);
