@@ -62,7 +62,7 @@ TEST(OnboardingPages, HoldSevenPagesWithUniqueIdsAndKnownPermissions) {
 TEST_F(Onboarding, WalkThePagesAndReportEachView) {
     auto model = makeModel();
     EXPECT_EQ(model->currentIndex(), 0);
-    EXPECT_EQ(model->primaryButtonTitle(), QStringLiteral("landing.continue"));
+    EXPECT_EQ(model->primaryButtonTitle(), QStringLiteral("Continue"));
     model->goBack();
     EXPECT_EQ(model->currentIndex(), 0);
 
@@ -89,7 +89,7 @@ TEST_F(Onboarding, WalkThePagesAndReportEachView) {
               QStringLiteral("Capture every thought.\nKeep it within reach."));
 
     model->setCurrentIndex(6);
-    EXPECT_EQ(model->primaryButtonTitle(), QStringLiteral("onboarding.button.getStarted"));
+    EXPECT_EQ(model->primaryButtonTitle(), QStringLiteral("Get Started"));
     events.clear();
     model->goForward();
     EXPECT_EQ(model->currentIndex(), 6);

@@ -283,7 +283,7 @@ TEST_F(Settings, EndTheSessionAndReplaceTheToken) {
          {},
          refused("<html>"),
          false,
-         QStringLiteral("networkError.invalidResponse"),
+         QStringLiteral("The server sent a response we couldn’t read."),
          QStringLiteral("old"),
          {}},
     };
