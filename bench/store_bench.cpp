@@ -1,8 +1,14 @@
 // Library-sized store: 10,000 notes. Measures the home list's page reload
 // (30 rows by two sort keys, plus the total count), a title search and the
-// save of one changed row.
+// save of one changed row; then the home library store's page read (list
+// page, pinned notes, tasks and count) over an account library of 10,000
+// notes for each sidebar destination.
 
 #include "TestEntities.h"
+#include "home/SwiftDataMacHomeLibraryStore.h"
+#include "library/LibrarySchema.h"
+#include "library/Note.h"
+#include "library/NoteTask.h"
 #include "platform/store/Store.h"
 
 #include <QCoreApplication>
@@ -86,6 +92,86 @@ void BM_SaveOneRow(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_SaveOneRow)->Unit(benchmark::kMillisecond);
+
+// An account library: a quarter of the notes have audio, every twentieth is
+// pinned, every tenth trashed, every fifth tagged; one task per 50 notes.
+struct AccountLibrary {
+    QTemporaryDir dir;
+    QSharedPointer<StoreContainer> container;
+
+    AccountLibrary() {
+        container = StoreContainer::open(dir.filePath(QStringLiteral("Library.store")),
+                                         LibrarySchema::accountSchema());
+        StoreContext context(container);
+        const auto base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        for (int i = 0; i < 10'000; ++i) {
+            auto *note = new Note;
+            note->setId(QUuid::createUuid());
+            note->setTitle(QStringLiteral("Meeting %1 – Réunion d’équipe").arg(i));
+            note->setTimestamp(base.addSecs(i));
+            note->setLastEdited(base.addSecs((i * 7919) % 10'000));
+            note->setText(QString(400, QLatin1Char('t')));
+            if (i % 4 == 0) {
+                note->setAudioLength(60 + i % 600);
+                note->setServerAudioUrl(QStringLiteral("https://files.example/%1.m4a").arg(i));
+            }
+            note->setIsPinned(i % 20 == 0);
+            note->setIsTrashed(i % 10 == 3 ? std::optional<bool>(true) : std::nullopt);
+            if (i % 5 == 1) {
+                note->setTagName(QStringLiteral("Work"));
+            }
+            context.insert(note);
+            if (i % 50 == 0) {
+                auto *task = new NoteTask;
+                task->setId(QUuid::createUuid());
+                task->setTitle(QStringLiteral("Follow up %1").arg(i));
+                task->setTimestamp(base.addSecs(i));
+                note->appendTask(task);
+            }
+        }
+        context.save();
+    }
+};
+
+AccountLibrary &accountLibrary() {
+    static AccountLibrary instance;
+    return instance;
+}
+
+// Arguments: the destination (0 library, 1 audio, 2 text, 3 pinned, 4 trash, 5 tag).
+void BM_HomePageLoad(benchmark::State &state) {
+    auto &lib = accountLibrary();
+    StoreContext context(lib.container);
+    SwiftDataMacHomeLibraryStore store(
+        context, [](StoreContext &, const QString &) -> std::unique_ptr<HomeNoteSyncing> { return nullptr; });
+    NoteLibraryQuery query;
+    switch (state.range(0)) {
+    case 1:
+        query.audioOnly = true;
+        break;
+    case 2:
+        query.textOnly = true;
+        break;
+    case 3:
+        query.pinnedOnly = true;
+        break;
+    case 4:
+        query.trashed = true;
+        break;
+    case 5:
+        query.tag = QStringLiteral("Work");
+        break;
+    default:
+        break;
+    }
+    const char *names[] = {"library", "audio", "text", "pinned", "trash", "tag"};
+    state.SetLabel(names[state.range(0)]);
+    for (auto _ : state) {
+        auto page = store.loadLibrary(query, 31);
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_HomePageLoad)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
