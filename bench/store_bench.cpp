@@ -95,6 +95,7 @@ BENCHMARK(BM_SaveOneRow)->Unit(benchmark::kMillisecond);
 
 // An account library: a quarter of the notes have audio, every twentieth is
 // pinned, every tenth trashed, every fifth tagged; one task per 50 notes.
+// Targets: page, pinned notes and count under 10 ms; audio-only under 15 ms.
 struct AccountLibrary {
     QTemporaryDir dir;
     QSharedPointer<StoreContainer> container;
