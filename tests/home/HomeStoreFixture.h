@@ -24,11 +24,11 @@ private:
     std::function<void(const QList<FetchNoteDTO> &)> m_apply;
 };
 
-// A home store over a fresh account library in a temporary folder; saves can
-// be made to fail.
-class HomeStoreFixture : public ::testing::Test {
+// A home store over a fresh account library in a temporary folder, with
+// helpers that add notes and tasks to it.
+class HomeLibraryFiles {
 protected:
-    HomeStoreFixture() {
+    HomeLibraryFiles() {
         container = StoreContainer::open(dir.filePath(QStringLiteral("Library.store")),
                                          LibrarySchema::accountSchema());
         context = std::make_unique<StoreContext>(container);
@@ -100,3 +100,5 @@ protected:
     std::unique_ptr<SwiftDataMacHomeLibraryStore> store;
     QStringList syncerTitles;
 };
+
+class HomeStoreFixture : public ::testing::Test, protected HomeLibraryFiles {};
