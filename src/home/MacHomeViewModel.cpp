@@ -21,6 +21,7 @@
 #include "home/UsableServerID.h"
 #include "library/Note.h"
 #include "library/NoteDetailsRepository.h"
+#include "library/NoteDetailsRepositoryProtocol.h"
 #include "library/NoteRepository.h"
 #include "library/NoteTask.h"
 #include "library/TaskRepository.h"
@@ -868,6 +869,144 @@ void MacHomeViewModel::deleteNoteLocally(Note *note) {
     if (audioPath) {
         AccountAudioFiles::removeOwnedFile(*audioPath, m_accountID, m_dataDirectory);
     }
+}
+
+// ---- note edits -----------------------------------------------------------
+
+bool MacHomeViewModel::isOpen(const Note *note) const {
+    return note && (!note->isLocked().value_or(false) || m_unlockedNoteID == note->id());
+}
+
+QCoro::Task<void> MacHomeViewModel::sendNoteUpdate(Note *target, QString title, QString text, TagChange tag,
+                                                   std::optional<bool> isPinned,
+                                                   std::optional<bool> isLocked) {
+    QPointer<Note> note(target);
+    const auto serverID = note ? UsableServerID::parse(note->serverNoteId()) : std::nullopt;
+    if (!serverID) {
+        throw MacHomeDataError(MacHomeDataError::Kind::unsynced);
+    }
+    UpdateNoteRequest request;
+    request.noteId = *serverID;
+    request.title = title;
+    request.text = text;
+    switch (tag.kind) {
+    case TagChange::Kind::set:
+        request.tagId = tag.tag.id;
+        break;
+    case TagChange::Kind::clear:
+        request.tagId = std::nullopt;
+        break;
+    case TagChange::Kind::keep:
+        request.tagId = note->tagId();
+        break;
+    }
+    request.isPinned = isPinned.value_or(note->isPinned());
+    request.isLocked = isLocked.value_or(note->isLocked().value_or(false));
+
+    LifetimeGuard alive(this);
+    auto sending = m_detailsRepository->updateNote(request);
+    const NoteDTO answer = co_await std::move(sending);
+    alive.check();
+    if (!note) {
+        throw CancelledError();
+    }
+    note->setTitle(answer.title);
+    note->setText(answer.text);
+    if (const auto pinned = answer.isPinned ? answer.isPinned : isPinned) {
+        note->setIsPinned(*pinned);
+    }
+    if (const auto locked = answer.isLocked ? answer.isLocked : isLocked) {
+        note->setIsLocked(*locked);
+    }
+    if (tag.kind == TagChange::Kind::set) {
+        note->setTagId(tag.tag.id);
+        note->setTagName(tag.tag.name);
+    } else if (tag.kind == TagChange::Kind::clear) {
+        note->setTagId(std::nullopt);
+        note->setTagName(std::nullopt);
+    }
+    note->setLastEdited(m_clock->now());
+    m_library.save();
+}
+
+QCoro::Task<bool> MacHomeViewModel::updateNote(Note *note, QString title, QString text, TagChange tag,
+                                               std::optional<bool> isPinned, std::optional<bool> isLocked) {
+    QPointer<Note> target(note);
+    auto guarded = performMutation([this, target, title, text, tag, isPinned, isLocked]() {
+        return sendNoteUpdate(target.data(), title, text, tag, isPinned, isLocked);
+    });
+    const bool done = co_await std::move(guarded);
+    co_return done;
+}
+
+QCoro::Task<void> MacHomeViewModel::togglePinned(Note *note) {
+    if (!note) {
+        co_return;
+    }
+    const QString title = note->title();
+    const QString text = note->text();
+    const bool pinned = note->isPinned();
+    if (!isOpen(note)) {
+        co_return;
+    }
+    auto updating = updateNote(note, title, text, TagChange::keep(), !pinned, std::nullopt);
+    co_await std::move(updating);
+}
+
+QCoro::Task<bool> MacHomeViewModel::toggleLock(Note *target) {
+    QPointer<Note> note(target);
+    if (!note) {
+        co_return false;
+    }
+    const bool wasLocked = note->isLocked().value_or(false);
+    LifetimeGuard alive(this);
+    if (wasLocked) {
+        const QString reason = L10n::text(QStringLiteral("mac.home.unlock.removeReason"),
+                                          QStringLiteral("Remove the lock from this note"));
+        auto unlocking = m_noteUnlocker->unlock(reason);
+        const bool unlocked = co_await std::move(unlocking);
+        if (!alive) {
+            co_return false;
+        }
+        if (!unlocked) {
+            setActionError(
+                L10n::text(QStringLiteral("mac.home.error.stillLocked"),
+                           QStringLiteral("The note remains locked. Authenticate to remove its lock.")));
+            co_return false;
+        }
+    }
+    if (!note || !isOpen(note)) {
+        co_return false;
+    }
+    const QUuid id = note->id();
+    auto updating =
+        updateNote(note, note->title(), note->text(), TagChange::keep(), std::nullopt, !wasLocked);
+    const bool done = co_await std::move(updating);
+    if (!alive || !done) {
+        co_return false;
+    }
+    setUnlockedNoteID(wasLocked ? std::optional<QUuid>(id) : std::nullopt);
+    co_return true;
+}
+
+void MacHomeViewModel::saveLocalChanges() {
+    try {
+        m_library.save();
+    } catch (...) {
+        m_library.rollback();
+        setActionError(L10n::text(QStringLiteral("mac.home.error.saveLocal"),
+                                  QStringLiteral("The change couldn’t be saved on this Mac.")));
+        return;
+    }
+    reloadFromLibrary(false, false);
+}
+
+void MacHomeViewModel::requestTogglePinned(QObject *note) {
+    togglePinned(qobject_cast<Note *>(note));
+}
+
+void MacHomeViewModel::requestToggleLock(QObject *note) {
+    toggleLock(qobject_cast<Note *>(note));
 }
 
 // ---- QML views of the fields --------------------------------------------------

@@ -215,6 +215,36 @@ public:
     // Starts start() held by the model (the root view's first appearance).
     Q_INVOKABLE void startOnce();
 
+    // ---- note edits -------------------------------------------------------
+    // The tag argument of a note update: keep the note's tag, set one, or clear it.
+    struct TagChange {
+        enum class Kind { keep, set, clear };
+        Kind kind = Kind::keep;
+        TagItem tag;
+        static TagChange keep() { return {}; }
+        static TagChange set(TagItem item) { return {Kind::set, std::move(item)}; }
+        static TagChange clear() { return {Kind::clear, {}}; }
+    };
+    // Sends the full note to the backend and writes its answer onto the note,
+    // then saves. Unguarded; MacHomeDataError::unsynced without a server id.
+    QCoro::Task<void> sendNoteUpdate(Note *note, QString title, QString text, TagChange tag,
+                                     std::optional<bool> isPinned, std::optional<bool> isLocked);
+    // sendNoteUpdate through the guard; true when accepted and saved.
+    QCoro::Task<bool> updateNote(Note *note, QString title, QString text, TagChange tag = TagChange::keep(),
+                                 std::optional<bool> isPinned = std::nullopt,
+                                 std::optional<bool> isLocked = std::nullopt);
+    // Stars or unstars an open note.
+    QCoro::Task<void> togglePinned(Note *note);
+    // Adds a lock, or removes it after a fresh owner authentication from the
+    // unlocked note. True when the change was saved.
+    QCoro::Task<bool> toggleLock(Note *note);
+    // Saves what another model wrote onto a note; on failure rolls back and says so.
+    Q_INVOKABLE void saveLocalChanges();
+    // A note may be changed: not locked, or the unlocked one.
+    bool isOpen(const Note *note) const;
+    Q_INVOKABLE void requestTogglePinned(QObject *note);
+    Q_INVOKABLE void requestToggleLock(QObject *note);
+
     // ---- shared with the library actions ------------------------------------
     // Deletes the note on this device only: store row (with its children) and
     // its recording inside the account's audio folder. Throws the save's error.
