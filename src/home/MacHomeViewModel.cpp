@@ -25,12 +25,15 @@
 #include "library/NoteRepository.h"
 #include "library/NoteTask.h"
 #include "library/TaskRepository.h"
+#include "library/wire/DeleteNoteRequest.h"
+#include "library/wire/RestoreNoteRequest.h"
 #include "platform/async/Clock.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppNotices.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/json/Json.h"
+#include "platform/json/Rfc3339.h"
 #include "study/CraftRepository.h"
 
 #include <QJsonDocument>
@@ -143,6 +146,7 @@ MacHomeViewModel::MacHomeViewModel(MacHomeLibraryStoring &library, MacHomeDepend
     m_userRepository = pick(dependencies.userRepository, owned.userRepository,
                             [] { return std::make_unique<UserRepository>(APIService::shared()); });
 
+    m_api = dependencies.api ? dependencies.api : &APIService::shared();
     m_accountID = m_session->userID();
 
     if (const auto stored = sessionDefaults().string(m_session->accountKey(lastSyncDateItem))) {
@@ -1007,6 +1011,201 @@ void MacHomeViewModel::requestTogglePinned(QObject *note) {
 
 void MacHomeViewModel::requestToggleLock(QObject *note) {
     toggleLock(qobject_cast<Note *>(note));
+}
+
+// ---- trash ------------------------------------------------------------------
+
+QCoro::Task<void> MacHomeViewModel::sendTrashRequest(QString method, QString path, QJsonObject body) {
+    LifetimeGuard alive(this);
+    const QByteArray verb = method.toLatin1();
+    auto sending = m_api->send<APIResponse<QJsonValue>>(
+        path, verb, body, APIResponse<QJsonValue>::decoder([](const QJsonValue &value) { return value; }));
+    const APIResponse<QJsonValue> answer = co_await std::move(sending);
+    alive.check();
+    if (!answer.success) {
+        throw APIError(APIError::Kind::serverError);
+    }
+    m_defaults->set(QStringLiteral("last_sync_date"), Rfc3339::formatWithMilliseconds(m_clock->now()));
+}
+
+QCoro::Task<void> MacHomeViewModel::moveToTrash(Note *target) {
+    QPointer<Note> note(target);
+    if (!note || !isOpen(note)) {
+        co_return;
+    }
+    LifetimeGuard alive(this);
+    auto guarded = performMutation([this, note]() -> QCoro::Task<void> {
+        return [](MacHomeViewModel *self, QPointer<Note> trashed) -> QCoro::Task<void> {
+            if (!trashed) {
+                throw CancelledError();
+            }
+            if (const auto serverID = UsableServerID::parse(trashed->serverNoteId())) {
+                DeleteNoteRequest body;
+                body.noteId = *serverID;
+                body.deleteType = 1;
+                auto sending =
+                    self->sendTrashRequest(QStringLiteral("DELETE"), QStringLiteral("notes"), body.toJson());
+                co_await std::move(sending);
+                if (!trashed) {
+                    throw CancelledError();
+                }
+            }
+            trashed->setIsTrashed(true);
+            trashed->setDeletedAt(self->m_clock->now());
+            self->m_library.save();
+        }(this, note);
+    });
+    const bool done = co_await std::move(guarded);
+    if (alive && done && note) {
+        setRecentlyTrashed(note);
+    }
+}
+
+QCoro::Task<Note *> MacHomeViewModel::undoTrash() {
+    QPointer<Note> note(recentlyTrashed());
+    if (!note) {
+        co_return nullptr;
+    }
+    setRecentlyTrashed(nullptr);
+    LifetimeGuard alive(this);
+    auto restoring = restoreNote(note);
+    co_await std::move(restoring);
+    if (!alive || !note || note->isTrashed().value_or(false)) {
+        co_return nullptr;
+    }
+    co_return note.data();
+}
+
+QCoro::Task<bool> MacHomeViewModel::restoreNote(Note *target) {
+    QPointer<Note> note(target);
+    if (!note) {
+        co_return false;
+    }
+    auto guarded = performMutation([this, note]() -> QCoro::Task<void> {
+        return [](MacHomeViewModel *self, QPointer<Note> restored) -> QCoro::Task<void> {
+            if (!restored) {
+                throw CancelledError();
+            }
+            if (const auto serverID = UsableServerID::parse(restored->serverNoteId())) {
+                RestoreNoteRequest body;
+                body.noteId = *serverID;
+                body.restoreFromTrash = true;
+                auto sending = self->sendTrashRequest(QStringLiteral("PUT"), QStringLiteral("notes/update"),
+                                                      body.toJson());
+                co_await std::move(sending);
+                if (!restored) {
+                    throw CancelledError();
+                }
+            }
+            restored->setIsTrashed(false);
+            restored->setDeletedAt(std::nullopt);
+            self->m_library.save();
+            self->setSelectedNote(nullptr);
+            self->m_track(AnalyticsEvent::plain(AnalyticsEvent::Kind::NoteRestored));
+        }(this, note);
+    });
+    const bool done = co_await std::move(guarded);
+    co_return done;
+}
+
+QCoro::Task<void> MacHomeViewModel::performPermanentDelete(Note *target) {
+    QPointer<Note> note(target);
+    LifetimeGuard alive(this);
+    if (!note) {
+        throw CancelledError();
+    }
+    if (const auto serverID = UsableServerID::parse(note->serverNoteId())) {
+        DeleteNoteRequest body;
+        body.noteId = *serverID;
+        body.deleteType = 2;
+        auto sending = sendTrashRequest(QStringLiteral("DELETE"), QStringLiteral("notes"), body.toJson());
+        co_await std::move(sending);
+        alive.check();
+        if (!note) {
+            throw CancelledError();
+        }
+    }
+    deleteNoteLocally(note);
+    m_track(AnalyticsEvent::plain(AnalyticsEvent::Kind::NotePermanentlyDeleted));
+}
+
+QCoro::Task<bool> MacHomeViewModel::deletePermanently(Note *target) {
+    QPointer<Note> note(target);
+    if (!note || !note->isTrashed().value_or(false)) {
+        co_return false;
+    }
+    auto guarded = performMutation([this, note]() { return performPermanentDelete(note.data()); });
+    const bool done = co_await std::move(guarded);
+    co_return done;
+}
+
+QCoro::Task<bool> MacHomeViewModel::emptyTrash() {
+    NoteLibraryQuery trash;
+    trash.trashed = true;
+    QList<QPointer<Note>> notes;
+    try {
+        for (Note *note : m_library.loadLibrary(trash, std::nullopt).notes) {
+            notes.append(note);
+        }
+    } catch (...) {
+        // Not being able to read the trash is not an emptied trash.
+        setLoadError(L10n::text(QStringLiteral("mac.home.error.loadLocal"),
+                                QStringLiteral("Your notes couldn’t be read from this Mac. Try again.")));
+        co_return false;
+    }
+    if (notes.isEmpty()) {
+        co_return true;
+    }
+    auto failures = std::make_shared<int>(0);
+    LifetimeGuard alive(this);
+    auto guarded = performMutation([this, notes, failures]() -> QCoro::Task<void> {
+        return [](MacHomeViewModel *self, QList<QPointer<Note>> trashed,
+                  std::shared_ptr<int> failed) -> QCoro::Task<void> {
+            LifetimeGuard selfAlive(self);
+            for (const QPointer<Note> &note : trashed) {
+                try {
+                    auto deleting = self->performPermanentDelete(note.data());
+                    co_await std::move(deleting);
+                } catch (...) {
+                    selfAlive.check();
+                    ++*failed;
+                    // A deletion that could not be saved must not wait for a later save.
+                    self->m_library.rollback();
+                }
+            }
+        }(this, notes, failures);
+    });
+    const bool ran = co_await std::move(guarded);
+    if (!alive || !ran) {
+        co_return false;
+    }
+    if (*failures > 0) {
+        setActionError(L10n::text(
+            QStringLiteral("mac.trash.empty.partial"),
+            QStringLiteral("Some notes couldn’t be deleted. Check your connection and try again.")));
+        co_return false;
+    }
+    co_return true;
+}
+
+void MacHomeViewModel::requestMoveToTrash(QObject *note) {
+    moveToTrash(qobject_cast<Note *>(note));
+}
+
+void MacHomeViewModel::requestUndoTrash() {
+    undoTrash();
+}
+
+void MacHomeViewModel::requestRestore(QObject *note) {
+    restoreNote(qobject_cast<Note *>(note));
+}
+
+void MacHomeViewModel::requestDeletePermanently(QObject *note) {
+    deletePermanently(qobject_cast<Note *>(note));
+}
+
+void MacHomeViewModel::requestEmptyTrash() {
+    emptyTrash();
 }
 
 // ---- QML views of the fields --------------------------------------------------

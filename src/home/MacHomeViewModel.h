@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -29,6 +30,7 @@ class HomeSyncRepositoryProtocol;
 class MacAudioImporting;
 class MacNoteUnlocking;
 class MacSessionStoring;
+class NetworkServiceProtocol;
 class Note;
 class NoteDetailsRepositoryProtocol;
 class NoteRepositoryProtocol;
@@ -51,6 +53,8 @@ struct MacHomeDependencies {
     TagRepositoryProtocol *tagRepository = nullptr;
     CraftRepositoryProtocol *craftRepository = nullptr;
     UserRepositoryProtocol *userRepository = nullptr;
+    // The client of the trash, restore and deletion requests.
+    NetworkServiceProtocol *api = nullptr;
     MacSessionStoring *session = nullptr;
     Defaults *defaults = nullptr;
     std::function<bool()> tagsEnabled;
@@ -245,6 +249,25 @@ public:
     Q_INVOKABLE void requestTogglePinned(QObject *note);
     Q_INVOKABLE void requestToggleLock(QObject *note);
 
+    // ---- trash --------------------------------------------------------------
+    // Moves an open note to the trash (locally only without a server id); it
+    // becomes the note an undo restores.
+    QCoro::Task<void> moveToTrash(Note *note);
+    // Restores the last trashed note; the note when it is out of the trash again.
+    QCoro::Task<Note *> undoTrash();
+    QCoro::Task<bool> restoreNote(Note *note);
+    // Deletes a trashed note for good (on the backend first when it has a server id).
+    QCoro::Task<bool> deletePermanently(Note *note);
+    // Deletes every trashed note for good; false when the trash could not be
+    // read, the guard refused, or some notes stayed.
+    QCoro::Task<bool> emptyTrash();
+    QCoro::Task<void> performPermanentDelete(Note *note);
+    Q_INVOKABLE void requestMoveToTrash(QObject *note);
+    Q_INVOKABLE void requestUndoTrash();
+    Q_INVOKABLE void requestRestore(QObject *note);
+    Q_INVOKABLE void requestDeletePermanently(QObject *note);
+    Q_INVOKABLE void requestEmptyTrash();
+
     // ---- shared with the library actions ------------------------------------
     // Deletes the note on this device only: store row (with its children) and
     // its recording inside the account's audio folder. Throws the save's error.
@@ -317,6 +340,8 @@ private:
     void remoteAccountChanged();
     QCoro::Task<void> heldRefreshUserDetails();
     QCoro::Task<void> refreshTail();
+    // Sends a trash, restore or deletion request; serverError unless it succeeded.
+    QCoro::Task<void> sendTrashRequest(QString method, QString path, QJsonObject body);
     void onDefaultsChanged(const QString &key);
     QTimeZone zone() const;
 
@@ -349,6 +374,7 @@ private:
     TagRepositoryProtocol *m_tagRepository = nullptr;
     CraftRepositoryProtocol *m_craftRepository = nullptr;
     UserRepositoryProtocol *m_userRepository = nullptr;
+    NetworkServiceProtocol *m_api = nullptr;
     MacSessionStoring *m_session = nullptr;
     Defaults *m_defaults = nullptr;
     std::function<bool()> m_tagsEnabled;

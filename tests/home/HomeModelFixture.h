@@ -65,6 +65,7 @@ protected:
         deps.tagRepository = &tagRepository;
         deps.craftRepository = &craftRepository;
         deps.userRepository = &userRepository;
+        deps.api = &api;
         deps.session = &session;
         deps.defaults = &appDefaults;
         deps.tagsEnabled = [this] {
