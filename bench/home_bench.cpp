@@ -2,14 +2,12 @@
 // library destination (the store's page read, the waiting recordings and the
 // publishing of every list and counter). Target: under 15 ms.
 
+#include "AccountLibraryFill.h"
 #include "account/MacSessionStoring.h"
 #include "home/MacAudioImporting.h"
 #include "home/MacHomeViewModel.h"
 #include "home/MacNoteUnlocking.h"
 #include "home/SwiftDataMacHomeLibraryStore.h"
-#include "library/LibrarySchema.h"
-#include "library/Note.h"
-#include "library/NoteTask.h"
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppError.h"
 #include "platform/core/Paths.h"
@@ -39,46 +37,9 @@ struct NoUnlocker : MacNoteUnlocking {
     QCoro::Task<bool> unlock(QString) override { co_return false; }
 };
 
-// A quarter of the notes have audio (some still waiting for their upload),
-// every twentieth is pinned, every tenth trashed; one task per 50 notes.
-QSharedPointer<StoreContainer> makeLibrary(const QString &path) {
-    auto container = StoreContainer::open(path, LibrarySchema::accountSchema());
-    StoreContext context(container);
-    const auto base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    for (int i = 0; i < 10'000; ++i) {
-        auto *note = new Note;
-        note->setId(QUuid::createUuid());
-        note->setTitle(QStringLiteral("Meeting %1").arg(i));
-        note->setTimestamp(base.addSecs(i));
-        note->setLastEdited(base.addSecs((i * 7919) % 10'000));
-        note->setText(QString(400, QLatin1Char('t')));
-        if (i % 4 == 0) {
-            note->setAudioLength(60 + i % 600);
-            if (i % 100 == 0) {
-                note->setLocalAudioPath(QStringLiteral("/audio/%1.m4a").arg(i));
-            } else {
-                note->setServerNoteId(QString::number(i));
-                note->setServerAudioUrl(QStringLiteral("https://files.example/%1.m4a").arg(i));
-            }
-        }
-        note->setIsPinned(i % 20 == 0);
-        note->setIsTrashed(i % 10 == 3 ? std::optional<bool>(true) : std::nullopt);
-        context.insert(note);
-        if (i % 50 == 0) {
-            auto *task = new NoteTask;
-            task->setId(QUuid::createUuid());
-            task->setTitle(QStringLiteral("Follow up %1").arg(i));
-            task->setTimestamp(base.addSecs(i));
-            note->appendTask(task);
-        }
-    }
-    context.save();
-    return container;
-}
-
 void BM_ModelReloadLibrary(benchmark::State &state) {
     QTemporaryDir dir;
-    auto container = makeLibrary(dir.filePath(QStringLiteral("Library.store")));
+    auto container = makeBenchAccountLibrary(dir.filePath(QStringLiteral("Library.store")));
     StoreContext context(container);
     SwiftDataMacHomeLibraryStore store(
         context, [](StoreContext &, const QString &) { return std::unique_ptr<HomeNoteSyncing>(); });

@@ -4,11 +4,9 @@
 // page, pinned notes, tasks and count) over an account library of 10,000
 // notes for each sidebar destination.
 
+#include "AccountLibraryFill.h"
 #include "TestEntities.h"
 #include "home/SwiftDataMacHomeLibraryStore.h"
-#include "library/LibrarySchema.h"
-#include "library/Note.h"
-#include "library/NoteTask.h"
 #include "platform/store/Store.h"
 
 #include <QCoreApplication>
@@ -93,45 +91,12 @@ void BM_SaveOneRow(benchmark::State &state) {
 }
 BENCHMARK(BM_SaveOneRow)->Unit(benchmark::kMillisecond);
 
-// An account library: a quarter of the notes have audio, every twentieth is
-// pinned, every tenth trashed, every fifth tagged; one task per 50 notes.
+// The home library store over the shared benchmark library.
 // Targets: page, pinned notes and count under 10 ms; audio-only under 15 ms.
 struct AccountLibrary {
     QTemporaryDir dir;
-    QSharedPointer<StoreContainer> container;
-
-    AccountLibrary() {
-        container = StoreContainer::open(dir.filePath(QStringLiteral("Library.store")),
-                                         LibrarySchema::accountSchema());
-        StoreContext context(container);
-        const auto base = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-        for (int i = 0; i < 10'000; ++i) {
-            auto *note = new Note;
-            note->setId(QUuid::createUuid());
-            note->setTitle(QStringLiteral("Meeting %1 – Réunion d’équipe").arg(i));
-            note->setTimestamp(base.addSecs(i));
-            note->setLastEdited(base.addSecs((i * 7919) % 10'000));
-            note->setText(QString(400, QLatin1Char('t')));
-            if (i % 4 == 0) {
-                note->setAudioLength(60 + i % 600);
-                note->setServerAudioUrl(QStringLiteral("https://files.example/%1.m4a").arg(i));
-            }
-            note->setIsPinned(i % 20 == 0);
-            note->setIsTrashed(i % 10 == 3 ? std::optional<bool>(true) : std::nullopt);
-            if (i % 5 == 1) {
-                note->setTagName(QStringLiteral("Work"));
-            }
-            context.insert(note);
-            if (i % 50 == 0) {
-                auto *task = new NoteTask;
-                task->setId(QUuid::createUuid());
-                task->setTitle(QStringLiteral("Follow up %1").arg(i));
-                task->setTimestamp(base.addSecs(i));
-                note->appendTask(task);
-            }
-        }
-        context.save();
-    }
+    QSharedPointer<StoreContainer> container =
+        makeBenchAccountLibrary(dir.filePath(QStringLiteral("Library.store")));
 };
 
 AccountLibrary &accountLibrary() {
