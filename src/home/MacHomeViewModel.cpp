@@ -25,6 +25,7 @@
 #include "library/NoteRepository.h"
 #include "library/NoteTask.h"
 #include "library/TaskRepository.h"
+#include "library/wire/CreateNoteRequest.h"
 #include "library/wire/DeleteNoteRequest.h"
 #include "library/wire/RestoreNoteRequest.h"
 #include "platform/async/Clock.h"
@@ -1011,6 +1012,52 @@ void MacHomeViewModel::requestTogglePinned(QObject *note) {
 
 void MacHomeViewModel::requestToggleLock(QObject *note) {
     toggleLock(qobject_cast<Note *>(note));
+}
+
+// ---- creation -----------------------------------------------------------------
+
+QCoro::Task<bool> MacHomeViewModel::createNote(QString title, QString text) {
+    auto guarded = performMutation([this, title, text]() -> QCoro::Task<void> {
+        return [](MacHomeViewModel *self, QString noteTitle, QString noteText) -> QCoro::Task<void> {
+            LifetimeGuard alive(self);
+            CreateNoteRequest request;
+            request.title = noteTitle;
+            request.text = noteText;
+            request.isPinned = false;
+            request.isLocked = false;
+            auto creating = self->m_noteRepository->createNote(request);
+            const NoteDTO answer = co_await std::move(creating);
+            alive.check();
+
+            auto *note = new Note;
+            const QDateTime now = self->m_clock->now();
+            note->setId(QUuid::createUuid());
+            note->setTitle(answer.title);
+            note->setTimestamp(now);
+            note->setLastEdited(now);
+            note->setServerNoteId(QString::number(answer.id));
+            note->setSummary(answer.summary.value_or(QString()));
+            note->setText(answer.text);
+            note->setAudioLength(0);
+            note->setIsPinned(false);
+            note->setIsLocked(false);
+            note->setIsTrashed(false);
+            note->setIsUploading(false);
+            note->setIsUploadFailed(false);
+            note->setIsPublished(false);
+            note->setViewOnce(false);
+            note->setIsPasswordProtected(false);
+            note->setTasks(QList<NoteTask *>());
+            note->setCrafts(QList<Craft *>());
+            note->setAttachments(QList<NoteAttachment *>());
+            self->m_library.insertNote(note);
+            self->m_library.save();
+            self->setSelection(MacHomeDestination(MacHomeDestination::Kind::notes));
+            self->selectNote(note);
+        }(this, title, text);
+    });
+    const bool done = co_await std::move(guarded);
+    co_return done;
 }
 
 // ---- trash ------------------------------------------------------------------

@@ -249,6 +249,11 @@ public:
     Q_INVOKABLE void requestTogglePinned(QObject *note);
     Q_INVOKABLE void requestToggleLock(QObject *note);
 
+    // ---- creation -------------------------------------------------------------
+    // Creates a text note on the backend, stores the backend's version of it
+    // and selects it under All notes. True when created, stored and selected.
+    QCoro::Task<bool> createNote(QString title, QString text);
+
     // ---- trash --------------------------------------------------------------
     // Moves an open note to the trash (locally only without a server id); it
     // becomes the note an undo restores.

@@ -197,4 +197,63 @@ TEST_F(NoteEditsTest, LocalSaveRollsBackWithoutReloadingWhenItFails) {
     EXPECT_EQ(model->notes().size(), 1);
 }
 
+TEST_F(NoteEditsTest, CreatingANoteStoresTheBackendsVersionAndSelectsIt) {
+    struct Case {
+        const char *name;
+        ScriptedResponse answer;
+        int failingSaves;
+        bool created;
+    };
+    const QByteArray created = R"({"status_code":200,"success":true,"message":"ok","errors":[],"data":)"
+                               R"({"id":77,"title":"Groceries from server","text":"milk","summary":null}})";
+    const QList<Case> cases = {
+        {"created", ScriptedResponse::json(200, created), 0, true},
+        {"refused",
+         ScriptedResponse::json(200, R"({"status_code":200,"success":false,"message":"no","errors":[]})"), 0,
+         false},
+        {"saveFails", ScriptedResponse::json(200, created), 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        model->selectDestination(MacHomeDestination::Kind::trash);
+        server.clearRequests();
+        server.route("POST", "/api/v1/notes", c.answer);
+        failing.failingSaves = c.failingSaves;
+        EXPECT_EQ(runSync(model->createNote(QStringLiteral("Groceries"), QStringLiteral("milk "))),
+                  c.created);
+        failing.failingSaves = 0;
+        const auto requests = server.requests("POST", "/api/v1/notes");
+        ASSERT_EQ(requests.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(requests[0].body).object();
+        EXPECT_EQ(body.value("title").toString(), QStringLiteral("Groceries"));
+        EXPECT_EQ(body.value("text").toString(), QStringLiteral("milk "));
+        EXPECT_FALSE(body.contains("tag_id"));
+        EXPECT_FALSE(body.value("is_pinned").toBool(true));
+        EXPECT_FALSE(body.value("is_locked").toBool(true));
+        EXPECT_FALSE(context->hasChanges());
+        NoteLibraryQuery search;
+        search.search = QStringLiteral("Groceries");
+        const auto stored = store->loadLibrary(search, std::nullopt).notes;
+        ASSERT_EQ(stored.size(), c.created ? 1 : 0);
+        if (c.created) {
+            Note *n = stored[0];
+            EXPECT_EQ(n->title(), QStringLiteral("Groceries from server"));
+            EXPECT_EQ(n->serverNoteId(), QStringLiteral("77"));
+            EXPECT_EQ(n->summary(), QString());
+            EXPECT_EQ(n->timestamp(), clock.now());
+            EXPECT_EQ(n->isUploadFailed(), false);
+            EXPECT_EQ(n->isLocked(), false);
+            EXPECT_EQ(model->selectionKind(), MacHomeDestination::Kind::notes);
+            EXPECT_EQ(model->selectedNote(), n);
+            EXPECT_FALSE(model->actionError());
+            store->deleteNote(n);
+            store->save();
+        } else {
+            EXPECT_EQ(model->selectionKind(), MacHomeDestination::Kind::trash);
+            EXPECT_EQ(model->actionError(), saveFailedText);
+        }
+    }
+}
+
 } // namespace
