@@ -115,7 +115,20 @@ QCoro::Task<void> MacAudioImportService::uploadAudio(Note *target) {
         if (!record.noteId) {
             throw APIError(APIError::Kind::decodingError);
         }
-        note->setServerNoteId(QString::number(*record.noteId));
+        const QString serverID = QString::number(*record.noteId);
+        // A reconciliation that ran while the file was sent may already have
+        // stored the backend's note for this recording. The note the user
+        // holds becomes that note: the stored copy goes first (its content
+        // stays on the backend and comes back with the next details load),
+        // as a second row for one server id cannot be saved.
+        if (Note *copy = m_library.noteWithServerID(serverID); copy && copy != note) {
+            m_library.deleteNote(copy);
+            m_library.save();
+            if (!note) {
+                throw CancelledError();
+            }
+        }
+        note->setServerNoteId(serverID);
         note->setServerAudioUrl(record.recordingUrl);
         note->setAudioLength(record.durationInSeconds.value_or(0));
         note->setProcessingStatus(processingStatus);

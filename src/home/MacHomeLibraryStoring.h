@@ -31,6 +31,8 @@ public:
     // pinned notes, the visible tasks and the library's size.
     virtual MacHomeLibraryPage loadLibrary(const NoteLibraryQuery &query, std::optional<qint64> limit) = 0;
     virtual Note *noteWithID(const QUuid &id) = 0;
+    // The stored note with exactly this server note id, or null.
+    virtual Note *noteWithServerID(const QString &serverNoteID) = 0;
     // Notes with a local recording the backend has no note for, trash left out.
     virtual QList<Note *> notesAwaitingUpload() = 0;
     virtual NoteTask *taskWithID(const QUuid &id) = 0;

@@ -70,6 +70,12 @@ Note *SwiftDataMacHomeLibraryStore::noteWithID(const QUuid &id) {
     return found.value(0, nullptr);
 }
 
+Note *SwiftDataMacHomeLibraryStore::noteWithServerID(const QString &serverNoteID) {
+    const auto found = m_context.fetch<Note>(
+        FetchDescriptor(Predicate::equals(QStringLiteral("serverNoteId"), serverNoteID)));
+    return found.value(0, nullptr);
+}
+
 QList<Note *> SwiftDataMacHomeLibraryStore::notesAwaitingUpload() {
     const FetchDescriptor waiting(Predicate::isNull(QStringLiteral("serverNoteId")) &&
                                   Predicate::isNotNull(QStringLiteral("localAudioPath")));

@@ -21,6 +21,7 @@ public:
 
     MacHomeLibraryPage loadLibrary(const NoteLibraryQuery &query, std::optional<qint64> limit) override;
     Note *noteWithID(const QUuid &id) override;
+    Note *noteWithServerID(const QString &serverNoteID) override;
     QList<Note *> notesAwaitingUpload() override;
     NoteTask *taskWithID(const QUuid &id) override;
     void upsertServerNotes(const QList<FetchNoteDTO> &page) override;

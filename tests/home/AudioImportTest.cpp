@@ -130,11 +130,11 @@ UploadRecordingDTO answer(std::optional<qint64> noteId, std::optional<double> du
 TEST_F(AudioImportTest, UploadOutcomesMarkTheNote) {
     const QList<UploadCase> cases = {
         {"success", answer(77, 61.5), false, 0, true},
-        {"noDuration", answer(77, std::nullopt), false, 0, true},
+        {"noDuration", answer(78, std::nullopt), false, 0, true},
         {"noNoteId", answer(std::nullopt, 5), false, 0, false},
-        {"transportError", answer(77, 5), true, 0, false},
-        {"finalSaveFails", answer(77, 5), false, 1, false},
-        {"failureSaveFailsToo", answer(77, 5), false, 2, false},
+        {"transportError", answer(79, 5), true, 0, false},
+        {"finalSaveFails", answer(80, 5), false, 1, false},
+        {"failureSaveFailsToo", answer(81, 5), false, 2, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +164,7 @@ TEST_F(AudioImportTest, UploadOutcomesMarkTheNote) {
         EXPECT_FALSE(progress.fraction(n->id()));
         EXPECT_FALSE(n->isUploading().value_or(true) && c.failingSaves < 2);
         if (c.succeeds) {
-            EXPECT_EQ(n->serverNoteId(), QStringLiteral("77"));
+            EXPECT_EQ(n->serverNoteId(), QString::number(*c.record->noteId));
             EXPECT_EQ(n->audioLength(), c.record->durationInSeconds.value_or(0));
             EXPECT_EQ(n->processingStatus(), QStringLiteral("PROCESSING"));
             EXPECT_EQ(n->serverAudioUrl(), c.record->recordingUrl);
@@ -177,6 +177,23 @@ TEST_F(AudioImportTest, UploadOutcomesMarkTheNote) {
         }
         failing.failingSaves = 0;
     }
+}
+
+TEST_F(AudioImportTest, AnswerForANoteAReconciliationAlreadyStoredReplacesTheCopy) {
+    Note *n = importer.importFile(source, 42);
+    recordings.record = answer(77, 12);
+    recordings.duringUpload = [&] {
+        // The backend's note for this recording arrives through a sync first.
+        Note *copy = note(QStringLiteral("from a reconciliation"), 9);
+        copy->setServerNoteId(QStringLiteral("77"));
+        store->save();
+    };
+    runSync(importer.uploadAudio(n));
+    EXPECT_EQ(n->serverNoteId(), QStringLiteral("77"));
+    EXPECT_FALSE(n->isUploadFailed().value_or(true));
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(store->noteWithServerID(QStringLiteral("77")), n);
+    EXPECT_EQ(titles(store->loadLibrary(NoteLibraryQuery(), std::nullopt).notes), QStringList({"Team sync"}));
 }
 
 TEST_F(AudioImportTest, MissingPathOrFirstSaveFailureChangesNothing) {

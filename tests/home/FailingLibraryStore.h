@@ -22,6 +22,10 @@ public:
         failIfAsked();
         return m_inner.noteWithID(id);
     }
+    Note *noteWithServerID(const QString &serverNoteID) override {
+        failIfAsked();
+        return m_inner.noteWithServerID(serverNoteID);
+    }
     QList<Note *> notesAwaitingUpload() override {
         failIfAsked();
         return m_inner.notesAwaitingUpload();

@@ -651,10 +651,7 @@ TEST_F(HomeModelTest, OpenRequestsBySeverId) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        context->rollback();
-        for (Note *n : store->loadLibrary(NoteLibraryQuery(), std::nullopt).notes) {
-            store->deleteNote(n);
-        }
+        clearLibrary();
         Note *target = note(QStringLiteral("target"), 1);
         target->setServerNoteId(c.serverId);
         target->setIsTrashed(c.trashed);

@@ -68,6 +68,19 @@ protected:
         return made;
     }
 
+    // Drops what is pending and deletes every note, the trashed ones too.
+    void clearLibrary() {
+        context->rollback();
+        NoteLibraryQuery trash;
+        trash.trashed = true;
+        for (const NoteLibraryQuery &query : {NoteLibraryQuery(), trash}) {
+            for (Note *n : store->loadLibrary(query, std::nullopt).notes) {
+                store->deleteNote(n);
+            }
+        }
+        store->save();
+    }
+
     static QStringList titles(const QList<Note *> &notes) {
         QStringList list;
         for (const Note *n : notes) {

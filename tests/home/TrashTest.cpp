@@ -54,6 +54,7 @@ TEST_F(TrashTest, MovingToTheTrash) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        clearLibrary();
         make();
         server.clearRequests();
         appDefaults.remove(QStringLiteral("last_sync_date"));
