@@ -11,7 +11,6 @@
 #include "backend/RecordingRepository.h"
 #include "backend/TagRepository.h"
 #include "home/AccountAudioFiles.h"
-#include "home/ApiHomeSyncRepository.h"
 #include "home/InternetDateTime.h"
 #include "home/MacAudioImportService.h"
 #include "home/MacHomeDataError.h"
@@ -36,6 +35,7 @@
 #include "platform/json/Json.h"
 #include "platform/json/Rfc3339.h"
 #include "study/CraftRepository.h"
+#include "sync/SyncRepository.h"
 
 #include <QJsonDocument>
 
@@ -45,7 +45,7 @@ struct MacHomeViewModel::Owned {
     std::unique_ptr<RecordingRepository> recordings;
     std::unique_ptr<MacAudioImportService> audioImporter;
     std::unique_ptr<SystemMacNoteUnlocker> noteUnlocker;
-    std::unique_ptr<ApiHomeSyncRepository> syncRepository;
+    std::unique_ptr<SyncRepository> syncRepository;
     std::unique_ptr<NoteRepository> noteRepository;
     std::unique_ptr<NoteDetailsRepository> detailsRepository;
     std::unique_ptr<TaskRepository> taskRepository;
@@ -133,7 +133,7 @@ MacHomeViewModel::MacHomeViewModel(MacHomeLibraryStoring &library, MacHomeDepend
         return static_cast<decltype(given)>(slot.get());
     };
     m_syncRepository = pick(dependencies.syncRepository, owned.syncRepository,
-                            [] { return std::make_unique<ApiHomeSyncRepository>(APIService::shared()); });
+                            [] { return std::make_unique<SyncRepository>(APIService::shared()); });
     m_noteRepository = pick(dependencies.noteRepository, owned.noteRepository,
                             [] { return std::make_unique<NoteRepository>(); });
     m_detailsRepository = pick(dependencies.detailsRepository, owned.detailsRepository,
@@ -552,7 +552,7 @@ QCoro::Task<void> MacHomeViewModel::refresh(CancelToken cancel) {
     setIsRefreshing(true);
     setSyncError(std::nullopt);
     LifetimeGuard alive(this);
-    HomeSyncRepositoryProtocol &pages = *m_syncRepository;
+    SyncRepositoryProtocol &pages = *m_syncRepository;
 
     const QDateTime startTime = m_clock->now();
     const std::optional<QString> lastSyncDate =

@@ -26,7 +26,6 @@
 class Clock;
 class CraftRepositoryProtocol;
 class Defaults;
-class HomeSyncRepositoryProtocol;
 class MacAudioImporting;
 class MacNoteUnlocking;
 class MacSessionStoring;
@@ -36,6 +35,7 @@ class NoteDetailsRepositoryProtocol;
 class NoteRepositoryProtocol;
 class NoteTask;
 class Sleeper;
+class SyncRepositoryProtocol;
 class TagRepositoryProtocol;
 class TaskRepositoryProtocol;
 class UserRepositoryProtocol;
@@ -46,7 +46,7 @@ class UserRepositoryProtocol;
 struct MacHomeDependencies {
     MacAudioImporting *audioImporter = nullptr;
     MacNoteUnlocking *noteUnlocker = nullptr;
-    HomeSyncRepositoryProtocol *syncRepository = nullptr;
+    SyncRepositoryProtocol *syncRepository = nullptr;
     NoteRepositoryProtocol *noteRepository = nullptr;
     NoteDetailsRepositoryProtocol *detailsRepository = nullptr;
     TaskRepositoryProtocol *taskRepository = nullptr;
@@ -372,7 +372,7 @@ private:
     std::unique_ptr<Owned> m_owned;
     MacAudioImporting *m_audioImporter = nullptr;
     MacNoteUnlocking *m_noteUnlocker = nullptr;
-    HomeSyncRepositoryProtocol *m_syncRepository = nullptr;
+    SyncRepositoryProtocol *m_syncRepository = nullptr;
     NoteRepositoryProtocol *m_noteRepository = nullptr;
     NoteDetailsRepositoryProtocol *m_detailsRepository = nullptr;
     TaskRepositoryProtocol *m_taskRepository = nullptr;

@@ -5,14 +5,13 @@
 #include "library/NoteAttachment.h"
 #include "library/NoteTask.h"
 #include "platform/store/StoreContext.h"
+#include "sync/NoteSyncStore.h"
 
 using Store::FetchDescriptor;
 using Store::Predicate;
 using Store::SortDescriptor;
 
-SwiftDataMacHomeLibraryStore::SwiftDataMacHomeLibraryStore(StoreContext &context,
-                                                           HomeNoteSyncFactory makeSyncer)
-    : m_context(context), m_makeSyncer(std::move(makeSyncer)) {
+SwiftDataMacHomeLibraryStore::SwiftDataMacHomeLibraryStore(StoreContext &context) : m_context(context) {
     m_context.setAutosaveEnabled(false);
 }
 
@@ -97,7 +96,7 @@ NoteTask *SwiftDataMacHomeLibraryStore::taskWithID(const QUuid &id) {
 void SwiftDataMacHomeLibraryStore::upsertServerNotes(const QList<FetchNoteDTO> &page) {
     try {
         if (!m_syncer) {
-            m_syncer = m_makeSyncer(m_context, untitledNoteTitle);
+            m_syncer = std::make_unique<NoteSyncStore>(m_context, untitledNoteTitle);
         }
         m_syncer->upsert(page);
     } catch (...) {

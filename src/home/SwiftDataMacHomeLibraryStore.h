@@ -1,10 +1,10 @@
 #pragma once
 
-#include "home/HomeNoteSyncing.h"
 #include "home/MacHomeLibraryStoring.h"
 
 #include <memory>
 
+class NoteSyncStore;
 class StoreContext;
 
 // The home library over one store context of the account's library. The
@@ -15,8 +15,8 @@ public:
     static inline const QString untitledNoteTitle = QStringLiteral("Untitled Note");
     static constexpr qint64 pinnedLimit = 4;
 
-    // `context` must outlive the store; the syncer is made on first use.
-    SwiftDataMacHomeLibraryStore(StoreContext &context, HomeNoteSyncFactory makeSyncer);
+    // `context` must outlive the store; its note sync store is made on first use.
+    explicit SwiftDataMacHomeLibraryStore(StoreContext &context);
     ~SwiftDataMacHomeLibraryStore() override;
 
     MacHomeLibraryPage loadLibrary(const NoteLibraryQuery &query, std::optional<qint64> limit) override;
@@ -49,6 +49,5 @@ public:
 
 private:
     StoreContext &m_context;
-    HomeNoteSyncFactory m_makeSyncer;
-    std::unique_ptr<HomeNoteSyncing> m_syncer;
+    std::unique_ptr<NoteSyncStore> m_syncer;
 };

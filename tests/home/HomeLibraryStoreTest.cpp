@@ -187,13 +187,25 @@ TEST_F(HomeLibraryStoreTest, TargetedReads) {
     EXPECT_EQ(store->taskWithID(QUuid::createUuid()), nullptr);
 }
 
-TEST_F(HomeLibraryStoreTest, FailedServerPageLeavesTheContextAsBefore) {
+TEST_F(HomeLibraryStoreTest, ServerPagesGoThroughTheSyncStoreAndAFailureLeavesTheContextAsBefore) {
     FetchNoteDTO first;
     first.id = 1;
     first.title = QStringLiteral("from server");
-    store->upsertServerNotes({first});
-    EXPECT_EQ(syncerTitles, QStringList({"Untitled Note"}));
+    FetchNoteDTO untitled;
+    untitled.id = 3;
+    store->upsertServerNotes({first, untitled});
+    EXPECT_FALSE(context->hasChanges());
+    QStringList stored = titles(store->loadLibrary(NoteLibraryQuery(), std::nullopt).notes);
+    stored.sort();
+    EXPECT_EQ(stored, QStringList({"Untitled Note", "from server"}));
+    EXPECT_EQ(store->noteWithServerID(QStringLiteral("1"))->title(), QStringLiteral("from server"));
+    EXPECT_EQ(store->noteWithServerID(QStringLiteral("2")), nullptr);
 
+    // The library refuses one row, as a full disk would.
+    container->execute(
+        QStringLiteral(R"(CREATE TRIGGER refuse BEFORE INSERT ON "Note" )"
+                       R"(WHEN NEW."title" = 'fail' BEGIN SELECT RAISE(ABORT, 'refused'); END)"),
+        {}, StoreError::Kind::Save);
     Note *pending = note(QStringLiteral("unsaved local"), 5);
     Q_UNUSED(pending);
     FetchNoteDTO broken;
@@ -201,11 +213,8 @@ TEST_F(HomeLibraryStoreTest, FailedServerPageLeavesTheContextAsBefore) {
     broken.title = QStringLiteral("fail");
     EXPECT_THROW(store->upsertServerNotes({broken}), StoreError);
     EXPECT_FALSE(context->hasChanges());
-    EXPECT_EQ(titles(store->loadLibrary(NoteLibraryQuery(), std::nullopt).notes),
-              QStringList({"from server"}));
-    // The sync store is made once and kept.
-    store->upsertServerNotes({});
-    EXPECT_EQ(syncerTitles.size(), 1);
+    EXPECT_EQ(store->loadLibrary(NoteLibraryQuery(), std::nullopt).totalCount, 2);
+    EXPECT_EQ(store->noteWithServerID(QStringLiteral("2")), nullptr);
 }
 
 TEST(TrashCountdownTest, DaysLeftBeforeThePurge) {

@@ -7,7 +7,6 @@
 #include "account/UserDefaultsMacSessionStore.h"
 #include "account/UserRepository.h"
 #include "backend/TagRepository.h"
-#include "home/ApiHomeSyncRepository.h"
 #include "home/MacAudioImporting.h"
 #include "home/MacHomeViewModel.h"
 #include "home/MacNoteUnlocking.h"
@@ -15,6 +14,7 @@
 #include "library/NoteRepository.h"
 #include "library/TaskRepository.h"
 #include "study/CraftRepository.h"
+#include "sync/SyncRepository.h"
 
 #include <QCoroTimer>
 
@@ -132,7 +132,7 @@ protected:
     MemoryDefaults appDefaults;
     UserDefaultsMacSessionStore session{appDefaults};
     FailingLibraryStore failing{*store};
-    ApiHomeSyncRepository pages{api};
+    SyncRepository pages{api};
     NoteRepository noteRepository{api, appDefaults, clock};
     NoteDetailsRepository detailsRepository{api, appDefaults, clock};
     TaskRepository taskRepository{api, appDefaults, clock};

@@ -9,20 +9,8 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Applies pages through a callback (the library sync's part in these tests).
-class ScriptedSyncer : public HomeNoteSyncing {
-public:
-    explicit ScriptedSyncer(std::function<void(const QList<FetchNoteDTO> &)> apply)
-        : m_apply(std::move(apply)) {}
-    void upsert(const QList<FetchNoteDTO> &page) override { m_apply(page); }
-
-private:
-    std::function<void(const QList<FetchNoteDTO> &)> m_apply;
-};
 
 // A home store over a fresh account library in a temporary folder, with
 // helpers that add notes and tasks to it.
@@ -32,12 +20,7 @@ protected:
         container = StoreContainer::open(dir.filePath(QStringLiteral("Library.store")),
                                          LibrarySchema::accountSchema());
         context = std::make_unique<StoreContext>(container);
-        store = std::make_unique<SwiftDataMacHomeLibraryStore>(
-            *context, [this](StoreContext &syncContext, const QString &untitled) {
-                syncerTitles.append(untitled);
-                return std::make_unique<ScriptedSyncer>(
-                    [this, &syncContext](const QList<FetchNoteDTO> &page) { applyPage(syncContext, page); });
-            });
+        store = std::make_unique<SwiftDataMacHomeLibraryStore>(*context);
     }
 
     static QDateTime at(qint64 seconds) {
@@ -89,29 +72,10 @@ protected:
         return list;
     }
 
-    // Inserts one note per server record, titled after the record (or not at all on "fail").
-    static void applyPage(StoreContext &syncContext, const QList<FetchNoteDTO> &page) {
-        for (const FetchNoteDTO &record : page) {
-            auto *made = new Note;
-            made->setId(QUuid::createUuid());
-            made->setTitle(record.title.value_or(QString()));
-            made->setTimestamp(at(record.id));
-            made->setServerNoteId(QString::number(record.id));
-            syncContext.insert(made);
-        }
-        for (const FetchNoteDTO &record : page) {
-            if (record.title == QStringLiteral("fail")) {
-                throw StoreError(StoreError::Kind::Save, QStringLiteral("scripted failure"));
-            }
-        }
-        syncContext.save();
-    }
-
     QTemporaryDir dir;
     QSharedPointer<StoreContainer> container;
     std::unique_ptr<StoreContext> context;
     std::unique_ptr<SwiftDataMacHomeLibraryStore> store;
-    QStringList syncerTitles;
 };
 
 class HomeStoreFixture : public ::testing::Test, protected HomeLibraryFiles {};
