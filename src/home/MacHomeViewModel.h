@@ -273,6 +273,44 @@ public:
     Q_INVOKABLE void requestDeletePermanently(QObject *note);
     Q_INVOKABLE void requestEmptyTrash();
 
+    // ---- recordings -----------------------------------------------------------
+    // Ids of the notes whose audio upload runs in this process; every model
+    // shares the set, so no two of them upload one recording at once.
+    static QSet<QUuid> &uploadingNoteIDs();
+    // The upload-waiting pass: uploads the local recordings still waiting, one
+    // after the other, and answers how many it uploaded (0 when refused or
+    // when none waits). Stops at a connection failure or when another
+    // account signs in; goes on past the backend's refusals. Never throws.
+    // Notes left marked uploading by an earlier run are freed first.
+    QCoro::Task<int> uploadPendingRecordings();
+    // Copies an audio file into a new note (titled `title` when it has more
+    // than blanks), selects it under All notes and uploads it. True when the
+    // note was made, whatever the upload's outcome.
+    QCoro::Task<bool> importAudio(QString path, std::optional<QString> title = std::nullopt);
+    // Uploads one note's audio again on the user's request.
+    QCoro::Task<void> retryUpload(Note *note);
+    Q_INVOKABLE void requestImportAudio(const QString &path);
+    Q_INVOKABLE void requestRetryUpload(QObject *note);
+
+    // ---- tasks ----------------------------------------------------------------
+    // Completes or reopens a task of an open note (nothing on a locked one).
+    QCoro::Task<void> toggleTaskCompletion(NoteTask *task);
+    // Completes the stored task `id` (a reminder's action); true when it is completed afterwards.
+    QCoro::Task<bool> completeTask(QUuid id);
+    // Guarded: sends the completion state, then stores it.
+    QCoro::Task<bool> setTaskCompleted(NoteTask *task, bool completed);
+    // Unguarded (run through performMutation); throw the backend's and the
+    // store's errors, MacHomeDataError::unsynced without usable server ids.
+    // The repeat rate goes to the backend in lower case and is kept as given.
+    QCoro::Task<void> createTask(Note *note, QString title, QString description,
+                                 std::optional<QDateTime> reminder, QString repeatRate);
+    QCoro::Task<void> editTask(NoteTask *task, QString title, QString description,
+                               std::optional<QDateTime> reminder, QString repeatRate);
+    // Guarded: deletes on the backend, then here; a refusal keeps the task.
+    QCoro::Task<bool> deleteTask(NoteTask *task);
+    Q_INVOKABLE void requestToggleTask(QObject *task);
+    Q_INVOKABLE void requestDeleteTask(QObject *task);
+
     // ---- shared with the library actions ------------------------------------
     // Deletes the note on this device only: store row (with its children) and
     // its recording inside the account's audio folder. Throws the save's error.
@@ -348,6 +386,13 @@ private:
     // Sends a trash, restore or deletion request; serverError unless it succeeded.
     QCoro::Task<void> sendTrashRequest(QString method, QString path, QJsonObject body);
     void onDefaultsChanged(const QString &key);
+    // One upload for an import or a retry: skipped while the note uploads
+    // elsewhere; records "audio_uploaded" on success.
+    QCoro::Task<void> uploadNoteAudio(Note *note);
+    // Frees notes marked uploading that no upload of this process holds.
+    void releaseInterruptedUploads(const QList<Note *> &candidates);
+    QCoro::Task<void> sendTaskCompletion(QPointer<NoteTask> task, bool completed);
+    QCoro::Task<void> performTaskDeletion(QPointer<NoteTask> task);
     QTimeZone zone() const;
 
     QList<QObject *> noteObjects() const;
