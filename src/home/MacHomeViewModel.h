@@ -24,6 +24,7 @@
 #include <optional>
 
 class Clock;
+class Craft;
 class CraftRepositoryProtocol;
 class Defaults;
 class MacAudioImporting;
@@ -33,6 +34,7 @@ class NetworkServiceProtocol;
 class Note;
 class NoteDetailsRepositoryProtocol;
 class NoteRepositoryProtocol;
+class NoteAttachment;
 class NoteTask;
 class Sleeper;
 class SyncRepositoryProtocol;
@@ -311,6 +313,22 @@ public:
     Q_INVOKABLE void requestToggleTask(QObject *task);
     Q_INVOKABLE void requestDeleteTask(QObject *task);
 
+    // ---- attachments, tags and crafts ------------------------------------------
+    static inline const QString newTagColor = QStringLiteral("#6C5CE7");
+    // Guarded: sends the note's media ids with the attachment added (or
+    // without it) and keeps the local records in step. False when nothing
+    // changed, a closed (locked) note included.
+    QCoro::Task<bool> addAttachment(Note *note, NoteAttachment *attachment);
+    QCoro::Task<bool> deleteAttachment(Note *note, NoteAttachment *attachment);
+    // Sends the full note with the media ids of `list` (the note's own
+    // attachments when absent) and takes the answer's title and text. Saves nothing.
+    QCoro::Task<void> sendAttachmentList(Note *note, std::optional<QList<NoteAttachment *>> list);
+    // Creates a tag with the trimmed name and adds it to `tags` in name order;
+    // nothing for a blank name or a failure (then with its message).
+    QCoro::Task<std::optional<TagItem>> createTag(QString name);
+    // Guarded: deletes the craft on the backend, then here.
+    QCoro::Task<bool> deleteCraft(Craft *craft);
+
     // ---- shared with the library actions ------------------------------------
     // Deletes the note on this device only: store row (with its children) and
     // its recording inside the account's audio folder. Throws the save's error.
@@ -393,6 +411,9 @@ private:
     void releaseInterruptedUploads(const QList<Note *> &candidates);
     QCoro::Task<void> sendTaskCompletion(QPointer<NoteTask> task, bool completed);
     QCoro::Task<void> performTaskDeletion(QPointer<NoteTask> task);
+    QCoro::Task<void> performAttachmentAdd(QPointer<Note> note, QPointer<NoteAttachment> attachment);
+    QCoro::Task<void> performAttachmentDeletion(QPointer<Note> note, QPointer<NoteAttachment> attachment);
+    QCoro::Task<void> performCraftDeletion(QPointer<Craft> craft);
     QTimeZone zone() const;
 
     QList<QObject *> noteObjects() const;

@@ -204,8 +204,9 @@ QCoro::Task<void> MacHomeViewModel::performTaskDeletion(QPointer<NoteTask> task)
         throw CancelledError();
     }
     if (Note *note = task->note(); note && note->tasks()) {
+        const QList<NoteTask *> tasks = *note->tasks();
         QList<NoteTask *> kept;
-        for (NoteTask *other : *note->tasks()) {
+        for (NoteTask *other : tasks) {
             if (other->id() != task->id()) {
                 kept.append(other);
             }
