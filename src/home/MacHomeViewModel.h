@@ -5,6 +5,7 @@
 #include "backend/TagItem.h"
 #include "home/MacHomeDestination.h"
 #include "home/MacHomeLibraryStoring.h"
+#include "library/wire/RegenerateType.h"
 #include "platform/async/CancelToken.h"
 
 #include <QCoroTask>
@@ -329,6 +330,18 @@ public:
     // Guarded: deletes the craft on the backend, then here.
     QCoro::Task<bool> deleteCraft(Craft *craft);
 
+    // ---- regeneration ---------------------------------------------------------
+    static constexpr std::chrono::seconds regenerationPollInterval{3};
+    static constexpr int regenerationAttempts = 8;
+    // Asks the backend to write the note's title or summary again, then
+    // refreshes every three seconds until the text changes to a non-empty one
+    // or eight attempts passed. False when refused, failed or cancelled
+    // (with the message); runs beside other actions without the guard.
+    QCoro::Task<bool> regenerate(Note *note, RegenerateType kind, CancelToken cancel = CancelToken());
+    bool isRegenerating(const Note *note) const;
+    Q_INVOKABLE void requestRegenerateTitle(QObject *note);
+    Q_INVOKABLE void requestRegenerateSummary(QObject *note);
+
     // ---- shared with the library actions ------------------------------------
     // Deletes the note on this device only: store row (with its children) and
     // its recording inside the account's audio folder. Throws the save's error.
@@ -414,6 +427,7 @@ private:
     QCoro::Task<void> performAttachmentAdd(QPointer<Note> note, QPointer<NoteAttachment> attachment);
     QCoro::Task<void> performAttachmentDeletion(QPointer<Note> note, QPointer<NoteAttachment> attachment);
     QCoro::Task<void> performCraftDeletion(QPointer<Craft> craft);
+    void setRegenerating(const QUuid &id, bool running);
     QTimeZone zone() const;
 
     QList<QObject *> noteObjects() const;
