@@ -342,6 +342,15 @@ public:
     Q_INVOKABLE void requestRegenerateTitle(QObject *note);
     Q_INVOKABLE void requestRegenerateSummary(QObject *note);
 
+    // ---- details ----------------------------------------------------------------
+    // Fetches the details of a synced note whose summary is blank, or whose
+    // audio has no transcript yet, and writes them onto it. Silent when nothing
+    // is missing or a load of the note runs; a failure leaves the note as it
+    // was and publishes its message.
+    QCoro::Task<void> loadDetails(Note *note);
+    bool isLoadingDetails(const Note *note) const;
+    Q_INVOKABLE void requestDetails(QObject *note);
+
     // ---- shared with the library actions ------------------------------------
     // Deletes the note on this device only: store row (with its children) and
     // its recording inside the account's audio folder. Throws the save's error.
@@ -428,6 +437,7 @@ private:
     QCoro::Task<void> performAttachmentDeletion(QPointer<Note> note, QPointer<NoteAttachment> attachment);
     QCoro::Task<void> performCraftDeletion(QPointer<Craft> craft);
     void setRegenerating(const QUuid &id, bool running);
+    void setLoadingDetails(const QUuid &id, bool running);
     QTimeZone zone() const;
 
     QList<QObject *> noteObjects() const;
