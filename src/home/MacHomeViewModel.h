@@ -426,6 +426,13 @@ private:
     // Sends a trash, restore or deletion request; serverError unless it succeeded.
     QCoro::Task<void> sendTrashRequest(QString method, QString path, QJsonObject body);
     void onDefaultsChanged(const QString &key);
+    // One upload holding the note's id in uploadingNoteIDs; not run while the
+    // note uploads elsewhere.
+    struct UploadOutcome {
+        bool ran = false;
+        std::exception_ptr failure;
+    };
+    static QCoro::Task<UploadOutcome> uploadHeld(MacAudioImporting &importer, QPointer<Note> note);
     // One upload for an import or a retry: skipped while the note uploads
     // elsewhere; records "audio_uploaded" on success.
     QCoro::Task<void> uploadNoteAudio(Note *note);

@@ -4,6 +4,7 @@
 
 #include "backend/TagRepositoryProtocol.h"
 #include "home/MacHomeDataError.h"
+#include "home/RecordIDs.h"
 #include "home/UsableServerID.h"
 #include "library/Craft.h"
 #include "library/Note.h"
@@ -97,13 +98,8 @@ QCoro::Task<void> MacHomeViewModel::performAttachmentDeletion(QPointer<Note> not
     if (!note || !attachment) {
         throw CancelledError();
     }
-    const QUuid id = attachment->id();
-    QList<NoteAttachment *> remaining;
-    for (NoteAttachment *other : note->attachments().value_or(QList<NoteAttachment *>())) {
-        if (other->id() != id) {
-            remaining.append(other);
-        }
-    }
+    const QList<NoteAttachment *> remaining =
+        RecordIDs::without(note->attachments().value_or(QList<NoteAttachment *>()), attachment->id());
     LifetimeGuard alive(this);
     auto sending = sendAttachmentList(note, remaining);
     co_await std::move(sending);
@@ -170,14 +166,7 @@ QCoro::Task<void> MacHomeViewModel::performCraftDeletion(QPointer<Craft> craft) 
         throw CancelledError();
     }
     if (Note *note = craft->note(); note && note->crafts()) {
-        const QList<Craft *> crafts = *note->crafts();
-        QList<Craft *> kept;
-        for (Craft *other : crafts) {
-            if (other->id() != id) {
-                kept.append(other);
-            }
-        }
-        note->setCrafts(kept);
+        note->setCrafts(RecordIDs::without(*note->crafts(), id));
     }
     m_library.deleteCraft(craft);
     m_library.save();

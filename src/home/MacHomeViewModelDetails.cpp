@@ -3,6 +3,7 @@
 #include "home/MacHomeViewModel.h"
 
 #include "backend/APIError.h"
+#include "home/RecordIDs.h"
 #include "home/UsableServerID.h"
 #include "library/Note.h"
 #include "library/NoteDetailsRepositoryProtocol.h"
@@ -74,16 +75,9 @@ bool MacHomeViewModel::isLoadingDetails(const Note *note) const {
 }
 
 void MacHomeViewModel::setLoadingDetails(const QUuid &id, bool running) {
-    const bool changed = running ? !m_loadingDetailIDs.contains(id) : m_loadingDetailIDs.contains(id);
-    if (!changed) {
-        return;
+    if (RecordIDs::mark(m_loadingDetailIDs, id, running)) {
+        Q_EMIT loadingDetailIDsChanged();
     }
-    if (running) {
-        m_loadingDetailIDs.insert(id);
-    } else {
-        m_loadingDetailIDs.remove(id);
-    }
-    Q_EMIT loadingDetailIDsChanged();
 }
 
 QCoro::Task<void> MacHomeViewModel::loadDetails(Note *target) {

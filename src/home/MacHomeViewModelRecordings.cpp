@@ -38,6 +38,25 @@ bool isUnauthorized(const std::exception_ptr &failure) {
 
 } // namespace
 
+QCoro::Task<MacHomeViewModel::UploadOutcome> MacHomeViewModel::uploadHeld(MacAudioImporting &importer,
+                                                                          QPointer<Note> note) {
+    if (!note || uploadingNoteIDs().contains(note->id())) {
+        co_return UploadOutcome{};
+    }
+    const QUuid id = note->id();
+    uploadingNoteIDs().insert(id);
+    UploadOutcome outcome;
+    outcome.ran = true;
+    try {
+        auto uploading = importer.uploadAudio(note.data());
+        co_await std::move(uploading);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    uploadingNoteIDs().remove(id);
+    co_return outcome;
+}
+
 QSet<QUuid> &MacHomeViewModel::uploadingNoteIDs() {
     static QSet<QUuid> ids;
     return ids;
@@ -93,28 +112,14 @@ QCoro::Task<int> MacHomeViewModel::uploadPendingRecordings() {
         if (!m_session->isLoggedIn() || !accountMatches()) {
             break;
         }
-        if (!note) {
-            continue;
-        }
-        const QUuid id = note->id();
-        if (uploadingNoteIDs().contains(id)) {
-            continue;
-        }
-        uploadingNoteIDs().insert(id);
-        std::exception_ptr failure;
-        try {
-            auto uploading = importer.uploadAudio(note.data());
-            co_await std::move(uploading);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        uploadingNoteIDs().remove(id);
+        auto uploading = uploadHeld(importer, note);
+        const UploadOutcome outcome = co_await std::move(uploading);
         if (!alive) {
             co_return count;
         }
-        if (!failure) {
+        if (outcome.ran && !outcome.failure) {
             ++count;
-        } else if (isTransportFailure(failure)) {
+        } else if (outcome.failure && isTransportFailure(outcome.failure)) {
             break;
         }
         // The backend's refusals are dropped: the importer marked the note failed.
@@ -126,24 +131,10 @@ QCoro::Task<int> MacHomeViewModel::uploadPendingRecordings() {
 
 QCoro::Task<void> MacHomeViewModel::uploadNoteAudio(Note *target) {
     QPointer<Note> note(target);
-    if (!note) {
-        co_return;
-    }
-    const QUuid id = note->id();
-    if (uploadingNoteIDs().contains(id)) {
-        co_return;
-    }
-    uploadingNoteIDs().insert(id);
     LifetimeGuard alive(this);
-    MacAudioImporting &importer = *m_audioImporter;
-    std::exception_ptr failure;
-    try {
-        auto uploading = importer.uploadAudio(note.data());
-        co_await std::move(uploading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    uploadingNoteIDs().remove(id);
+    auto uploading = uploadHeld(*m_audioImporter, note);
+    const UploadOutcome outcome = co_await std::move(uploading);
+    const std::exception_ptr failure = outcome.failure;
     if (!alive) {
         co_return;
     }
@@ -154,7 +145,7 @@ QCoro::Task<void> MacHomeViewModel::uploadNoteAudio(Note *target) {
         }
         co_return;
     }
-    if (!note) {
+    if (!outcome.ran || !note) {
         co_return;
     }
     const QFileInfo file(note->localAudioPath().value_or(QString()));

@@ -3,6 +3,7 @@
 #include "home/MacHomeViewModel.h"
 
 #include "app/services/L10n.h"
+#include "home/RecordIDs.h"
 #include "home/UsableServerID.h"
 #include "library/Note.h"
 #include "library/NoteRepositoryProtocol.h"
@@ -26,16 +27,9 @@ bool MacHomeViewModel::isRegenerating(const Note *note) const {
 }
 
 void MacHomeViewModel::setRegenerating(const QUuid &id, bool running) {
-    const bool changed = running ? !m_regeneratingNoteIDs.contains(id) : m_regeneratingNoteIDs.contains(id);
-    if (!changed) {
-        return;
+    if (RecordIDs::mark(m_regeneratingNoteIDs, id, running)) {
+        Q_EMIT regeneratingNoteIDsChanged();
     }
-    if (running) {
-        m_regeneratingNoteIDs.insert(id);
-    } else {
-        m_regeneratingNoteIDs.remove(id);
-    }
-    Q_EMIT regeneratingNoteIDsChanged();
 }
 
 QCoro::Task<bool> MacHomeViewModel::regenerate(Note *target, RegenerateType kind, CancelToken cancel) {

@@ -4,6 +4,7 @@
 
 #include "home/InternetDateTime.h"
 #include "home/MacHomeDataError.h"
+#include "home/RecordIDs.h"
 #include "home/UsableServerID.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
@@ -39,8 +40,21 @@ std::optional<QString> wireDate(const std::optional<QDateTime> &date) {
     return InternetDateTime::format(*date);
 }
 
-QString statusText(bool completed) {
-    return completed ? QStringLiteral("completed") : QStringLiteral("pending");
+// The update of a synced task: the repeat rate in lower case, the reminder
+// in whole seconds, and the completion state as "completed" or "pending".
+UpdateTaskRequest updateRequest(const NoteTask *task, const QString &title, const QString &description,
+                                const std::optional<QDateTime> &reminder, const QString &repeatRate,
+                                bool completed) {
+    const TaskIDs ids = syncedIDs(task);
+    UpdateTaskRequest request;
+    request.id = ids.task;
+    request.title = title;
+    request.noteId = ids.note;
+    request.description = description;
+    request.reminderDateTime = wireDate(reminder);
+    request.repeatRate = repeatRate.toLower();
+    request.status = completed ? QStringLiteral("completed") : QStringLiteral("pending");
+    return request;
 }
 
 } // namespace
@@ -83,15 +97,11 @@ QCoro::Task<bool> MacHomeViewModel::setTaskCompleted(NoteTask *target, bool comp
 }
 
 QCoro::Task<void> MacHomeViewModel::sendTaskCompletion(QPointer<NoteTask> task, bool completed) {
-    const TaskIDs ids = syncedIDs(task);
-    UpdateTaskRequest request;
-    request.id = ids.task;
-    request.title = task->title();
-    request.noteId = ids.note;
-    request.description = task->taskDescription();
-    request.reminderDateTime = wireDate(task->reminderTime());
-    request.repeatRate = task->repeatRate().toLower();
-    request.status = statusText(completed);
+    if (!task) {
+        throw CancelledError();
+    }
+    const UpdateTaskRequest request = updateRequest(task, task->title(), task->taskDescription(),
+                                                    task->reminderTime(), task->repeatRate(), completed);
 
     LifetimeGuard alive(this);
     auto sending = m_taskRepository->updateTask(request);
@@ -157,15 +167,11 @@ QCoro::Task<void> MacHomeViewModel::createTask(Note *target, QString title, QStr
 QCoro::Task<void> MacHomeViewModel::editTask(NoteTask *target, QString title, QString description,
                                              std::optional<QDateTime> reminder, QString repeatRate) {
     QPointer<NoteTask> task(target);
-    const TaskIDs ids = syncedIDs(task);
-    UpdateTaskRequest request;
-    request.id = ids.task;
-    request.title = title;
-    request.noteId = ids.note;
-    request.description = description;
-    request.reminderDateTime = wireDate(reminder);
-    request.repeatRate = repeatRate.toLower();
-    request.status = statusText(task->isCompleted().value_or(false));
+    if (!task) {
+        throw CancelledError();
+    }
+    const UpdateTaskRequest request =
+        updateRequest(task, title, description, reminder, repeatRate, task->isCompleted().value_or(false));
 
     LifetimeGuard alive(this);
     auto sending = m_taskRepository->updateTask(request);
@@ -204,14 +210,7 @@ QCoro::Task<void> MacHomeViewModel::performTaskDeletion(QPointer<NoteTask> task)
         throw CancelledError();
     }
     if (Note *note = task->note(); note && note->tasks()) {
-        const QList<NoteTask *> tasks = *note->tasks();
-        QList<NoteTask *> kept;
-        for (NoteTask *other : tasks) {
-            if (other->id() != task->id()) {
-                kept.append(other);
-            }
-        }
-        note->setTasks(kept);
+        note->setTasks(RecordIDs::without(*note->tasks(), task->id()));
     }
     m_library.deleteTask(task);
     m_library.save();
