@@ -51,6 +51,7 @@ public:
     bool sessionsWired = true;
     QSharedPointer<StoreContainer> container;
     bool syncModel = false;
+    QObject syncModelObject;
     std::optional<QString> maintenance;
     bool sessionEnded = false;
     std::optional<QString> signedOutDevice;
@@ -73,7 +74,7 @@ public:
         return sessionsWired ? const_cast<FakeDictationSession *>(&dictation) : nullptr;
     }
     QSharedPointer<StoreContainer> libraryContainer() const override { return container; }
-    bool hasSyncModel() const override { return syncModel; }
+    QObject *syncViewModel() const override { return syncModel ? const_cast<QObject *>(&syncModelObject) : nullptr; }
     std::optional<QString> maintenanceMessage() const override { return maintenance; }
     bool sessionEndedByServer() const override { return sessionEnded; }
     void setSessionEndedByServer(bool ended) override {
