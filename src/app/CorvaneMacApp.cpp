@@ -10,11 +10,11 @@
 #include "app/MacMenuBarItem.h"
 #include "app/MacMoveToApplications.h"
 #include "app/MacNotificationCoordinator.h"
-#include "app/MacSyncPushProcessing.h"
-#include "app/NoteSyncPageWriter.h"
 #include "app/MacShellDictationSession.h"
 #include "app/MacShellRecordingSession.h"
+#include "app/MacSyncPushProcessing.h"
 #include "app/MacUpdates.h"
+#include "app/NoteSyncPageWriter.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/LanguageManager.h"
 #include "backend/APIService.h"
@@ -94,9 +94,11 @@ CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory mak
     deps.session = m_session.get();
     deps.clock = &SystemClock::shared();
     deps.pages = m_pages.get();
-    deps.makePageWriter = makePageWriter ? std::move(makePageWriter) : [](QSharedPointer<StoreContainer> library) {
-        return std::unique_ptr<MacNotePageWriting>(std::make_unique<NoteSyncPageWriter>(std::move(library)));
-    };
+    deps.makePageWriter =
+        makePageWriter ? std::move(makePageWriter) : [](QSharedPointer<StoreContainer> library) {
+            return std::unique_ptr<MacNotePageWriting>(
+                std::make_unique<NoteSyncPageWriter>(std::move(library)));
+        };
     deps.push = m_push.get();
     deps.notifications = m_notifications.get();
     deps.reminders = m_reminders.get();

@@ -74,7 +74,9 @@ public:
         return sessionsWired ? const_cast<FakeDictationSession *>(&dictation) : nullptr;
     }
     QSharedPointer<StoreContainer> libraryContainer() const override { return container; }
-    QObject *syncViewModel() const override { return syncModel ? const_cast<QObject *>(&syncModelObject) : nullptr; }
+    QObject *syncViewModel() const override {
+        return syncModel ? const_cast<QObject *>(&syncModelObject) : nullptr;
+    }
     std::optional<QString> maintenanceMessage() const override { return maintenance; }
     bool sessionEndedByServer() const override { return sessionEnded; }
     void setSessionEndedByServer(bool ended) override {

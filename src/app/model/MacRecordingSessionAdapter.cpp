@@ -20,7 +20,8 @@ QCoro::Task<void> MacRecordingSessionAdapter::start(std::shared_ptr<MacHomeModel
     }
     std::optional<MacRecordingMode> captureMode;
     if (mode) {
-        captureMode = *mode == RecordingMode::Meeting ? MacRecordingMode::Meeting : MacRecordingMode::VoiceNote;
+        captureMode =
+            *mode == RecordingMode::Meeting ? MacRecordingMode::Meeting : MacRecordingMode::VoiceNote;
     }
     QCoro::Task<void> starting = m_session->start(std::move(importer), showPanelIfBusy, captureMode);
     co_await std::move(starting);
