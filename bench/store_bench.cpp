@@ -1,8 +1,12 @@
 // Library-sized store: 10,000 notes. Measures the home list's page reload
 // (30 rows by two sort keys, plus the total count), a title search and the
-// save of one changed row.
+// save of one changed row; then the home library store's page read (list
+// page, pinned notes, tasks and count) over an account library of 10,000
+// notes for each sidebar destination.
 
+#include "AccountLibraryFill.h"
 #include "TestEntities.h"
+#include "home/SwiftDataMacHomeLibraryStore.h"
 #include "platform/store/Store.h"
 
 #include <QCoreApplication>
@@ -86,6 +90,54 @@ void BM_SaveOneRow(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_SaveOneRow)->Unit(benchmark::kMillisecond);
+
+// The home library store over the shared benchmark library.
+// Targets: page, pinned notes and count under 10 ms; audio-only under 15 ms.
+struct AccountLibrary {
+    QTemporaryDir dir;
+    QSharedPointer<StoreContainer> container =
+        makeBenchAccountLibrary(dir.filePath(QStringLiteral("Library.store")));
+};
+
+AccountLibrary &accountLibrary() {
+    static AccountLibrary instance;
+    return instance;
+}
+
+// Arguments: the destination (0 library, 1 audio, 2 text, 3 pinned, 4 trash, 5 tag).
+void BM_HomePageLoad(benchmark::State &state) {
+    auto &lib = accountLibrary();
+    StoreContext context(lib.container);
+    SwiftDataMacHomeLibraryStore store(
+        context, [](StoreContext &, const QString &) -> std::unique_ptr<HomeNoteSyncing> { return nullptr; });
+    NoteLibraryQuery query;
+    switch (state.range(0)) {
+    case 1:
+        query.audioOnly = true;
+        break;
+    case 2:
+        query.textOnly = true;
+        break;
+    case 3:
+        query.pinnedOnly = true;
+        break;
+    case 4:
+        query.trashed = true;
+        break;
+    case 5:
+        query.tag = QStringLiteral("Work");
+        break;
+    default:
+        break;
+    }
+    const char *names[] = {"library", "audio", "text", "pinned", "trash", "tag"};
+    state.SetLabel(names[state.range(0)]);
+    for (auto _ : state) {
+        auto page = store.loadLibrary(query, 31);
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_HomePageLoad)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

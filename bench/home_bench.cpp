@@ -1,0 +1,83 @@
+// The home model over an account library of 10,000 notes: a reload of the
+// library destination (the store's page read, the waiting recordings and the
+// publishing of every list and counter). Target: under 15 ms.
+
+#include "AccountLibraryFill.h"
+#include "account/MacSessionStoring.h"
+#include "home/MacAudioImporting.h"
+#include "home/MacHomeViewModel.h"
+#include "home/MacNoteUnlocking.h"
+#include "home/SwiftDataMacHomeLibraryStore.h"
+#include "platform/async/ManualClock.h"
+#include "platform/core/AppError.h"
+#include "platform/core/Paths.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/store/Store.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Session : MacSessionStoring {
+    std::optional<qint64> userID() const override { return 42; }
+    bool isLoggedIn() const override { return true; }
+    QString accountKey(const QString &item) const override {
+        return QStringLiteral("mac.account.42.") + item;
+    }
+};
+
+struct NoImporter : MacAudioImporting {
+    Note *importFile(const QString &, std::optional<qint64>) override { throw AppError(); }
+    QCoro::Task<void> uploadAudio(Note *) override { throw AppError(); }
+};
+
+struct NoUnlocker : MacNoteUnlocking {
+    QCoro::Task<bool> unlock(QString) override { co_return false; }
+};
+
+void BM_ModelReloadLibrary(benchmark::State &state) {
+    QTemporaryDir dir;
+    auto container = makeBenchAccountLibrary(dir.filePath(QStringLiteral("Library.store")));
+    StoreContext context(container);
+    SwiftDataMacHomeLibraryStore store(
+        context, [](StoreContext &, const QString &) { return std::unique_ptr<HomeNoteSyncing>(); });
+    Session session;
+    MemoryDefaults defaults;
+    ManualClock clock;
+    NoImporter importer;
+    NoUnlocker unlocker;
+    MacHomeDependencies deps;
+    deps.session = &session;
+    deps.defaults = &defaults;
+    deps.clock = &clock;
+    deps.sleeper = &clock;
+    deps.audioImporter = &importer;
+    deps.noteUnlocker = &unlocker;
+    deps.tagsEnabled = [] {
+        return true;
+    };
+    deps.track = [](const AnalyticsEvent &) {
+    };
+    MacHomeViewModel model(store, deps);
+    model.selectDestination(MacHomeDestination::Kind::notes);
+    for (auto _ : state) {
+        model.reloadFromLibrary(false, false);
+        benchmark::DoNotOptimize(model.notes().size());
+    }
+    state.counters["notes"] = double(model.notes().size());
+}
+BENCHMARK(BM_ModelReloadLibrary)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    Paths::setRootForTesting(root.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,425 @@
+#pragma once
+
+#include "account/UserDetailsData.h"
+#include "app/services/AnalyticsEvent.h"
+#include "backend/TagItem.h"
+#include "home/MacHomeDestination.h"
+#include "home/MacHomeLibraryStoring.h"
+#include "platform/async/CancelToken.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimeZone>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class CraftRepositoryProtocol;
+class Defaults;
+class MacAudioImporting;
+class MacNoteUnlocking;
+class MacSessionStoring;
+class NetworkServiceProtocol;
+class Note;
+class NoteDetailsRepositoryProtocol;
+class NoteRepositoryProtocol;
+class NoteTask;
+class Sleeper;
+class SyncRepositoryProtocol;
+class TagRepositoryProtocol;
+class TaskRepositoryProtocol;
+class UserRepositoryProtocol;
+
+// The collaborators of a home model; each one left empty takes the app's
+// default (the shared backend client, the standard defaults, the system
+// clock and the PAM unlocker). Given ones must outlive the model.
+struct MacHomeDependencies {
+    MacAudioImporting *audioImporter = nullptr;
+    MacNoteUnlocking *noteUnlocker = nullptr;
+    SyncRepositoryProtocol *syncRepository = nullptr;
+    NoteRepositoryProtocol *noteRepository = nullptr;
+    NoteDetailsRepositoryProtocol *detailsRepository = nullptr;
+    TaskRepositoryProtocol *taskRepository = nullptr;
+    TagRepositoryProtocol *tagRepository = nullptr;
+    CraftRepositoryProtocol *craftRepository = nullptr;
+    UserRepositoryProtocol *userRepository = nullptr;
+    // The client of the trash, restore and deletion requests.
+    NetworkServiceProtocol *api = nullptr;
+    MacSessionStoring *session = nullptr;
+    Defaults *defaults = nullptr;
+    std::function<bool()> tagsEnabled;
+    Clock *clock = nullptr;
+    Sleeper *sleeper = nullptr;
+    std::optional<QTimeZone> timeZone; // the system's when absent
+    std::function<void(const AnalyticsEvent &)> track;
+    // Where audio files live (the application data directory when empty).
+    QString dataDirectory;
+};
+
+// The main window's state over one account's library, and the one place
+// where the user's actions on it run. Main thread only. Lists are never
+// edited in place: every change of destination, search, content or action
+// reads them again from the library store.
+class MacHomeViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the app for the open account library")
+
+    Q_PROPERTY(MacHomeDestination::Kind selectionKind READ selectionKind NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectionTagName READ selectionTagName NOTIFY selectionChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QList<QObject *> notes READ noteObjects NOTIFY notesChanged)
+    Q_PROPERTY(QList<QObject *> pinnedNotes READ pinnedNoteObjects NOTIFY pinnedNotesChanged)
+    Q_PROPERTY(QList<QObject *> tasks READ taskObjects NOTIFY tasksChanged)
+    Q_PROPERTY(QVariantList tags READ tagList NOTIFY tagsChanged)
+    Q_PROPERTY(QObject *selectedNote READ selectedNoteObject NOTIFY selectedNoteChanged)
+    Q_PROPERTY(QString unlockedNoteID READ unlockedNoteIDText NOTIFY unlockedNoteIDChanged)
+    Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
+    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
+    Q_PROPERTY(bool isMutating READ isMutating NOTIFY isMutatingChanged)
+    Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY canLoadMoreChanged)
+    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
+    Q_PROPERTY(QString syncError READ syncErrorText NOTIFY syncErrorChanged)
+    Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
+    Q_PROPERTY(QString actionError READ actionErrorText NOTIFY actionErrorChanged)
+    Q_PROPERTY(QObject *recentlyTrashed READ recentlyTrashedObject NOTIFY recentlyTrashedChanged)
+    Q_PROPERTY(bool sessionExpired READ sessionExpired NOTIFY sessionExpiredChanged)
+    Q_PROPERTY(QVariantMap userDetails READ userDetailsMap NOTIFY userDetailsChanged)
+    Q_PROPERTY(int recordingsWaiting READ recordingsWaiting NOTIFY recordingsWaitingChanged)
+    Q_PROPERTY(int recordingsUploading READ recordingsUploading NOTIFY recordingsUploadingChanged)
+    Q_PROPERTY(QDateTime lastSynced READ lastSyncedValue NOTIFY lastSyncedChanged)
+    Q_PROPERTY(QStringList loadingDetailIDs READ loadingDetailIDList NOTIFY loadingDetailIDsChanged)
+    Q_PROPERTY(QStringList regeneratingNoteIDs READ regeneratingNoteIDList NOTIFY regeneratingNoteIDsChanged)
+    Q_PROPERTY(QString pendingAskAIPrompt READ pendingAskAIPromptText WRITE setPendingAskAIPromptText NOTIFY
+                   pendingAskAIPromptChanged)
+
+    // Derived texts and choices of the root view and the home dashboard.
+    Q_PROPERTY(QString destinationTitle READ destinationTitle NOTIFY derivedChanged)
+    Q_PROPERTY(bool showsDashboard READ showsDashboard NOTIFY derivedChanged)
+    Q_PROPERTY(QString firstName READ firstName NOTIFY derivedChanged)
+    Q_PROPERTY(QString greeting READ greeting NOTIFY derivedChanged)
+    Q_PROPERTY(QList<QObject *> starredPreview READ starredPreviewObjects NOTIFY derivedChanged)
+    Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY derivedChanged)
+
+public:
+    static constexpr int pageSize = 30;
+    static constexpr int refreshPageSize = 100;
+    static constexpr std::chrono::milliseconds searchDebounce{200};
+    static inline const QString userDetailsKey = QStringLiteral("user_details_data");
+    static inline const QString userNameKey = QStringLiteral("user_name");
+    static inline const QString lastSyncDateItem = QStringLiteral("last_sync_date");
+
+    explicit MacHomeViewModel(MacHomeLibraryStoring &library, MacHomeDependencies dependencies = {},
+                              QObject *parent = nullptr);
+    ~MacHomeViewModel() override;
+
+    // ---- published state --------------------------------------------------
+    std::optional<MacHomeDestination> selection() const { return m_selection; }
+    // Runs the destination change rule when the value differs.
+    void setSelection(const std::optional<MacHomeDestination> &selection);
+    Q_INVOKABLE void selectDestination(MacHomeDestination::Kind kind, const QString &tagName = QString());
+    MacHomeDestination::Kind selectionKind() const;
+    QString selectionTagName() const;
+    bool hasSelection() const { return m_selection.has_value(); }
+
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+
+    const QList<Note *> &notes() const { return m_notes; }
+    const QList<Note *> &pinnedNotes() const { return m_pinnedNotes; }
+    const QList<NoteTask *> &tasks() const { return m_tasks; }
+    const QList<TagItem> &tags() const { return m_tags; }
+    Note *selectedNote() const;
+    // A direct assignment: keeps unlockedNoteID and writes nothing.
+    void setSelectedNote(Note *note);
+    std::optional<QUuid> unlockedNoteID() const { return m_unlockedNoteID; }
+    bool hasLoaded() const { return m_hasLoaded; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    bool isMutating() const { return m_isMutating; }
+    bool canLoadMore() const { return m_canLoadMore; }
+    qint64 totalCount() const { return m_totalCount; }
+    std::optional<QString> syncError() const { return m_syncError; }
+    std::optional<QString> loadError() const { return m_loadError; }
+    std::optional<QString> actionError() const { return m_actionError; }
+    Note *recentlyTrashed() const;
+    bool sessionExpired() const { return m_sessionExpired; }
+    std::optional<UserDetailsData> userDetails() const { return m_userDetails; }
+    int recordingsWaiting() const { return m_recordingsWaiting; }
+    int recordingsUploading() const { return m_recordingsUploading; }
+    std::optional<QDateTime> lastSynced() const { return m_lastSynced; }
+    const QSet<QUuid> &loadingDetailIDs() const { return m_loadingDetailIDs; }
+    const QSet<QUuid> &regeneratingNoteIDs() const { return m_regeneratingNoteIDs; }
+    std::optional<QString> pendingAskAIPrompt() const { return m_pendingAskAIPrompt; }
+    void setPendingAskAIPrompt(const std::optional<QString> &prompt);
+
+    std::optional<qint64> accountID() const { return m_accountID; }
+    bool started() const { return m_started; }
+    MacHomeLibraryStoring &library() const { return m_library; }
+
+    // ---- guard and messages -----------------------------------------------
+    using Work = std::function<QCoro::Task<void>()>;
+    // Runs `work` unless a refresh or another action runs, the session has
+    // expired or another account is signed in; then reloads. On failure the
+    // store is rolled back and one message published. True when the work ran
+    // and succeeded.
+    QCoro::Task<bool> performMutation(Work work);
+    // Publishes the message for `error` in syncError (fromRefresh) or actionError.
+    void messageForError(const std::exception_ptr &error, bool fromRefresh);
+    Q_INVOKABLE void clearActionError();
+
+    // ---- lists ------------------------------------------------------------
+    NoteLibraryQuery libraryQuery() const;
+    Q_INVOKABLE void reloadFromLibrary(bool loadMore = false, bool reset = false);
+    Q_INVOKABLE void loadMore() { reloadFromLibrary(true, false); }
+
+    // ---- refresh ----------------------------------------------------------
+    // Pulls every note changed since the last sync, then the tags and the
+    // profile. Never throws; `cancel` (or the model going away, or another
+    // account signing in) stops it quietly.
+    QCoro::Task<void> refresh(CancelToken cancel = CancelToken());
+    QCoro::Task<void> refreshUserDetails();
+    void applyUserDetails(const UserDetailsData &details);
+    // Starts a refresh held by the model (the refresh button).
+    Q_INVOKABLE void requestRefresh();
+
+    // ---- derived texts ----------------------------------------------------
+    QString destinationTitle() const;
+    bool showsDashboard() const;
+    QString firstName() const;
+    QString greeting() const;
+    QList<Note *> starredPreview() const;
+    bool showsWelcome() const;
+
+    // ---- selection --------------------------------------------------------
+    void selectNote(Note *note);
+    QString selectedNoteKey() const;
+    QCoro::Task<bool> openNote(Note *note);
+    QCoro::Task<bool> unlockSelectedNote();
+    void openNoteRequested(qint64 serverNoteID);
+    Q_INVOKABLE void select(QObject *note);
+    Q_INVOKABLE void open(QObject *note);
+    Q_INVOKABLE void unlockSelected();
+
+    // ---- start-up ---------------------------------------------------------
+    // Once per model: purge of the expired trash, reload, restore of the
+    // selected note, then a refresh.
+    QCoro::Task<void> start();
+    void purgeExpiredTrash();
+    // Starts start() held by the model (the root view's first appearance).
+    Q_INVOKABLE void startOnce();
+
+    // ---- note edits -------------------------------------------------------
+    // The tag argument of a note update: keep the note's tag, set one, or clear it.
+    struct TagChange {
+        enum class Kind { keep, set, clear };
+        Kind kind = Kind::keep;
+        TagItem tag;
+        static TagChange keep() { return {}; }
+        static TagChange set(TagItem item) { return {Kind::set, std::move(item)}; }
+        static TagChange clear() { return {Kind::clear, {}}; }
+    };
+    // Sends the full note to the backend and writes its answer onto the note,
+    // then saves. Unguarded; MacHomeDataError::unsynced without a server id.
+    QCoro::Task<void> sendNoteUpdate(Note *note, QString title, QString text, TagChange tag,
+                                     std::optional<bool> isPinned, std::optional<bool> isLocked);
+    // sendNoteUpdate through the guard; true when accepted and saved.
+    QCoro::Task<bool> updateNote(Note *note, QString title, QString text, TagChange tag = TagChange::keep(),
+                                 std::optional<bool> isPinned = std::nullopt,
+                                 std::optional<bool> isLocked = std::nullopt);
+    // Stars or unstars an open note.
+    QCoro::Task<void> togglePinned(Note *note);
+    // Adds a lock, or removes it after a fresh owner authentication from the
+    // unlocked note. True when the change was saved.
+    QCoro::Task<bool> toggleLock(Note *note);
+    // Saves what another model wrote onto a note; on failure rolls back and says so.
+    Q_INVOKABLE void saveLocalChanges();
+    // A note may be changed: not locked, or the unlocked one.
+    bool isOpen(const Note *note) const;
+    Q_INVOKABLE void requestTogglePinned(QObject *note);
+    Q_INVOKABLE void requestToggleLock(QObject *note);
+
+    // ---- creation -------------------------------------------------------------
+    // Creates a text note on the backend, stores the backend's version of it
+    // and selects it under All notes. True when created, stored and selected.
+    QCoro::Task<bool> createNote(QString title, QString text);
+
+    // ---- trash --------------------------------------------------------------
+    // Moves an open note to the trash (locally only without a server id); it
+    // becomes the note an undo restores.
+    QCoro::Task<void> moveToTrash(Note *note);
+    // Restores the last trashed note; the note when it is out of the trash again.
+    QCoro::Task<Note *> undoTrash();
+    QCoro::Task<bool> restoreNote(Note *note);
+    // Deletes a trashed note for good (on the backend first when it has a server id).
+    QCoro::Task<bool> deletePermanently(Note *note);
+    // Deletes every trashed note for good; false when the trash could not be
+    // read, the guard refused, or some notes stayed.
+    QCoro::Task<bool> emptyTrash();
+    QCoro::Task<void> performPermanentDelete(Note *note);
+    Q_INVOKABLE void requestMoveToTrash(QObject *note);
+    Q_INVOKABLE void requestUndoTrash();
+    Q_INVOKABLE void requestRestore(QObject *note);
+    Q_INVOKABLE void requestDeletePermanently(QObject *note);
+    Q_INVOKABLE void requestEmptyTrash();
+
+    // ---- shared with the library actions ------------------------------------
+    // Deletes the note on this device only: store row (with its children) and
+    // its recording inside the account's audio folder. Throws the save's error.
+    void deleteNoteLocally(Note *note);
+    // The tags rule of the remote configuration.
+    static bool defaultTagsEnabled();
+
+Q_SIGNALS:
+    void selectionChanged();
+    void searchTextChanged();
+    void notesChanged();
+    void pinnedNotesChanged();
+    void tasksChanged();
+    void tagsChanged();
+    void selectedNoteChanged();
+    void unlockedNoteIDChanged();
+    void hasLoadedChanged();
+    void isRefreshingChanged();
+    void isMutatingChanged();
+    void canLoadMoreChanged();
+    void totalCountChanged();
+    void syncErrorChanged();
+    void loadErrorChanged();
+    void actionErrorChanged();
+    void recentlyTrashedChanged();
+    void sessionExpiredChanged();
+    void userDetailsChanged();
+    void recordingsWaitingChanged();
+    void recordingsUploadingChanged();
+    void lastSyncedChanged();
+    void loadingDetailIDsChanged();
+    void regeneratingNoteIDsChanged();
+    void pendingAskAIPromptChanged();
+    void derivedChanged();
+
+private:
+    // Setters of the published fields: compare, then emit.
+    void setNotes(const QList<Note *> &notes);
+    void setPinnedNotes(const QList<Note *> &notes);
+    void setTasks(const QList<NoteTask *> &tasks);
+    void setTags(const QList<TagItem> &tags);
+    void setUnlockedNoteID(const std::optional<QUuid> &id);
+    void setHasLoaded(bool value);
+    void setIsRefreshing(bool value);
+    void setIsMutating(bool value);
+    void setCanLoadMore(bool value);
+    void setTotalCount(qint64 value);
+    void setSyncError(const std::optional<QString> &message);
+    void setLoadError(const std::optional<QString> &message);
+    void setActionError(const std::optional<QString> &message);
+    void setRecentlyTrashed(Note *note);
+    void setSessionExpired();
+    void setUserDetails(const std::optional<UserDetailsData> &details);
+    void setRecordingsWaiting(int value);
+    void setRecordingsUploading(int value);
+    void setLastSynced(const std::optional<QDateTime> &value);
+
+private:
+    struct Owned;
+
+    bool accountMatches() const;
+    bool isCancelled(const CancelToken &cancel) const;
+    // The store of the session's per-account values.
+    Defaults &sessionDefaults() const;
+    // The search rule: a debounced change of the search text.
+    void runSearch(const QString &text);
+    QCoro::Task<void> debounceSearch(QString text, CancelToken cancel);
+    // The content rule and the account rule of the app notices.
+    void remoteContentChanged();
+    void remoteAccountChanged();
+    QCoro::Task<void> heldRefreshUserDetails();
+    QCoro::Task<void> refreshTail();
+    // Sends a trash, restore or deletion request; serverError unless it succeeded.
+    QCoro::Task<void> sendTrashRequest(QString method, QString path, QJsonObject body);
+    void onDefaultsChanged(const QString &key);
+    QTimeZone zone() const;
+
+    QList<QObject *> noteObjects() const;
+    QList<QObject *> pinnedNoteObjects() const;
+    QList<QObject *> taskObjects() const;
+    QList<QObject *> starredPreviewObjects() const;
+    QVariantList tagList() const;
+    QObject *selectedNoteObject() const;
+    QObject *recentlyTrashedObject() const;
+    QString unlockedNoteIDText() const;
+    QString syncErrorText() const { return m_syncError.value_or(QString()); }
+    QString loadErrorText() const { return m_loadError.value_or(QString()); }
+    QString actionErrorText() const { return m_actionError.value_or(QString()); }
+    QVariantMap userDetailsMap() const;
+    QDateTime lastSyncedValue() const { return m_lastSynced.value_or(QDateTime()); }
+    QStringList loadingDetailIDList() const;
+    QStringList regeneratingNoteIDList() const;
+    QString pendingAskAIPromptText() const { return m_pendingAskAIPrompt.value_or(QString()); }
+    void setPendingAskAIPromptText(const QString &prompt);
+
+    MacHomeLibraryStoring &m_library;
+    std::unique_ptr<Owned> m_owned;
+    MacAudioImporting *m_audioImporter = nullptr;
+    MacNoteUnlocking *m_noteUnlocker = nullptr;
+    SyncRepositoryProtocol *m_syncRepository = nullptr;
+    NoteRepositoryProtocol *m_noteRepository = nullptr;
+    NoteDetailsRepositoryProtocol *m_detailsRepository = nullptr;
+    TaskRepositoryProtocol *m_taskRepository = nullptr;
+    TagRepositoryProtocol *m_tagRepository = nullptr;
+    CraftRepositoryProtocol *m_craftRepository = nullptr;
+    UserRepositoryProtocol *m_userRepository = nullptr;
+    NetworkServiceProtocol *m_api = nullptr;
+    MacSessionStoring *m_session = nullptr;
+    Defaults *m_defaults = nullptr;
+    std::function<bool()> m_tagsEnabled;
+    Clock *m_clock = nullptr;
+    Sleeper *m_sleeper = nullptr;
+    std::optional<QTimeZone> m_timeZone;
+    std::function<void(const AnalyticsEvent &)> m_track;
+    QString m_dataDirectory;
+    std::optional<qint64> m_accountID;
+
+    std::optional<MacHomeDestination> m_selection = MacHomeDestination(MacHomeDestination::Kind::home);
+    QString m_searchText;
+    QList<Note *> m_notes;
+    QList<Note *> m_pinnedNotes;
+    QList<NoteTask *> m_tasks;
+    QList<TagItem> m_tags;
+    QPointer<Note> m_selectedNote;
+    std::optional<QUuid> m_unlockedNoteID;
+    bool m_hasLoaded = false;
+    bool m_isRefreshing = false;
+    bool m_isMutating = false;
+    bool m_canLoadMore = false;
+    qint64 m_totalCount = 0;
+    std::optional<QString> m_syncError;
+    std::optional<QString> m_loadError;
+    std::optional<QString> m_actionError;
+    QPointer<Note> m_recentlyTrashed;
+    bool m_sessionExpired = false;
+    std::optional<UserDetailsData> m_userDetails;
+    int m_recordingsWaiting = 0;
+    int m_recordingsUploading = 0;
+    std::optional<QDateTime> m_lastSynced;
+
+    QSet<QUuid> m_loadingDetailIDs;
+    QSet<QUuid> m_regeneratingNoteIDs;
+    std::optional<QString> m_pendingAskAIPrompt;
+    bool m_started = false;
+
+    // Work the model holds: cancelled when it goes away or another account signs in.
+    CancelToken m_lifetime;
+    CancelToken m_search;
+    CancelToken m_heldRefresh;
+};

@@ -1,0 +1,138 @@
+#include "home/SwiftDataMacHomeLibraryStore.h"
+
+#include "library/Craft.h"
+#include "library/Note.h"
+#include "library/NoteAttachment.h"
+#include "library/NoteTask.h"
+#include "platform/store/StoreContext.h"
+#include "sync/NoteSyncStore.h"
+
+using Store::FetchDescriptor;
+using Store::Predicate;
+using Store::SortDescriptor;
+
+SwiftDataMacHomeLibraryStore::SwiftDataMacHomeLibraryStore(StoreContext &context) : m_context(context) {
+    m_context.setAutosaveEnabled(false);
+}
+
+SwiftDataMacHomeLibraryStore::~SwiftDataMacHomeLibraryStore() = default;
+
+bool SwiftDataMacHomeLibraryStore::hasAudio(const Note &note) {
+    return note.audioLength() > 0 || note.serverAudioUrl().has_value() || note.localAudioPath().has_value();
+}
+
+Predicate SwiftDataMacHomeLibraryStore::audioPredicate() {
+    // A length that is not a number is stored as absent; "> 0" is then not
+    // true, as for the number itself.
+    return (Predicate::greaterThan(QStringLiteral("audioLength"), 0.0) ||
+            Predicate::isNotNull(QStringLiteral("serverAudioUrl"))) ||
+           Predicate::isNotNull(QStringLiteral("localAudioPath"));
+}
+
+FetchDescriptor SwiftDataMacHomeLibraryStore::listDescriptor(const NoteLibraryQuery &query,
+                                                             std::optional<qint64> limit) {
+    FetchDescriptor descriptor = query.fetchDescriptor(limit, 0);
+    if (query.audioOnly) {
+        descriptor.predicate = descriptor.predicate && audioPredicate();
+    } else if (query.textOnly) {
+        descriptor.predicate = descriptor.predicate && !audioPredicate();
+    }
+    return descriptor;
+}
+
+MacHomeLibraryPage SwiftDataMacHomeLibraryStore::loadLibrary(const NoteLibraryQuery &query,
+                                                             std::optional<qint64> limit) {
+    MacHomeLibraryPage page;
+    if (!limit || *limit > 0) {
+        page.notes = m_context.fetch<Note>(listDescriptor(query, limit));
+    }
+
+    NoteLibraryQuery pinned;
+    pinned.pinnedOnly = true;
+    page.pinnedNotes = m_context.fetch<Note>(pinned.fetchDescriptor(pinnedLimit, 0));
+
+    const FetchDescriptor allTasks(Predicate(),
+                                   {SortDescriptor(QStringLiteral("timestamp"), SortDescriptor::Descending)});
+    for (NoteTask *task : m_context.fetch<NoteTask>(allTasks)) {
+        const Note *note = task->note();
+        if (note && !note->isTrashed().value_or(false) && !note->isLocked().value_or(false)) {
+            page.tasks.append(task);
+        }
+    }
+
+    page.totalCount = m_context.fetchCount<Note>(NoteLibraryQuery().fetchDescriptor(std::nullopt, 0));
+    return page;
+}
+
+Note *SwiftDataMacHomeLibraryStore::noteWithID(const QUuid &id) {
+    const auto found = m_context.fetch<Note>(FetchDescriptor(Predicate::equals(QStringLiteral("id"), id)));
+    return found.value(0, nullptr);
+}
+
+Note *SwiftDataMacHomeLibraryStore::noteWithServerID(const QString &serverNoteID) {
+    const auto found = m_context.fetch<Note>(
+        FetchDescriptor(Predicate::equals(QStringLiteral("serverNoteId"), serverNoteID)));
+    return found.value(0, nullptr);
+}
+
+QList<Note *> SwiftDataMacHomeLibraryStore::notesAwaitingUpload() {
+    const FetchDescriptor waiting(Predicate::isNull(QStringLiteral("serverNoteId")) &&
+                                  Predicate::isNotNull(QStringLiteral("localAudioPath")));
+    QList<Note *> notes;
+    for (Note *note : m_context.fetch<Note>(waiting)) {
+        if (!note->isTrashed().value_or(false)) {
+            notes.append(note);
+        }
+    }
+    return notes;
+}
+
+NoteTask *SwiftDataMacHomeLibraryStore::taskWithID(const QUuid &id) {
+    const auto found =
+        m_context.fetch<NoteTask>(FetchDescriptor(Predicate::equals(QStringLiteral("id"), id)));
+    return found.value(0, nullptr);
+}
+
+void SwiftDataMacHomeLibraryStore::upsertServerNotes(const QList<FetchNoteDTO> &page) {
+    try {
+        if (!m_syncer) {
+            m_syncer = std::make_unique<NoteSyncStore>(m_context, untitledNoteTitle);
+        }
+        m_syncer->upsert(page);
+    } catch (...) {
+        m_context.rollback();
+        throw;
+    }
+}
+
+void SwiftDataMacHomeLibraryStore::insertNote(Note *note) {
+    m_context.insert(note);
+}
+
+void SwiftDataMacHomeLibraryStore::insertTask(NoteTask *task) {
+    m_context.insert(task);
+}
+
+void SwiftDataMacHomeLibraryStore::deleteNote(Note *note) {
+    m_context.remove(note);
+}
+
+void SwiftDataMacHomeLibraryStore::deleteTask(NoteTask *task) {
+    m_context.remove(task);
+}
+
+void SwiftDataMacHomeLibraryStore::deleteCraft(Craft *craft) {
+    m_context.remove(craft);
+}
+
+void SwiftDataMacHomeLibraryStore::deleteAttachment(NoteAttachment *attachment) {
+    m_context.remove(attachment);
+}
+
+void SwiftDataMacHomeLibraryStore::save() {
+    m_context.save();
+}
+
+void SwiftDataMacHomeLibraryStore::rollback() {
+    m_context.rollback();
+}

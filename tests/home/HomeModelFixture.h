@@ -1,0 +1,147 @@
+#pragma once
+
+#include "BackendFixture.h"
+#include "FailingLibraryStore.h"
+#include "HomeStoreFixture.h"
+
+#include "account/UserDefaultsMacSessionStore.h"
+#include "account/UserRepository.h"
+#include "backend/TagRepository.h"
+#include "home/MacAudioImporting.h"
+#include "home/MacHomeViewModel.h"
+#include "home/MacNoteUnlocking.h"
+#include "library/NoteDetailsRepository.h"
+#include "library/NoteRepository.h"
+#include "library/TaskRepository.h"
+#include "study/CraftRepository.h"
+#include "sync/SyncRepository.h"
+
+#include <QCoroTimer>
+
+// Answers after one turn of the event loop; `during` runs while the "sheet" is up.
+class FakeUnlocker : public MacNoteUnlocking {
+public:
+    bool answer = true;
+    int calls = 0;
+    QStringList reasons;
+    std::function<void()> during;
+
+    QCoro::Task<bool> unlock(QString reason) override {
+        ++calls;
+        reasons.append(reason);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (during) {
+            during();
+        }
+        co_return answer;
+    }
+};
+
+class UnusedImporter : public MacAudioImporting {
+public:
+    Note *importFile(const QString &, std::optional<qint64>) override {
+        throw AppError(QStringLiteral("unused"));
+    }
+    QCoro::Task<void> uploadAudio(Note *) override { throw AppError(QStringLiteral("unused")); }
+};
+
+// A home model for account 42 over a temporary library and the backend
+// client wired to a LocalHttpServer, on a manual clock in UTC.
+class HomeModelTest : public BackendFixture, protected HomeLibraryFiles {
+protected:
+    HomeModelTest() {
+        appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 42);
+        appDefaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
+    }
+
+    MacHomeViewModel &make() {
+        MacHomeDependencies deps;
+        deps.audioImporter = &importer;
+        deps.noteUnlocker = &unlocker;
+        deps.syncRepository = &pages;
+        deps.noteRepository = &noteRepository;
+        deps.detailsRepository = &detailsRepository;
+        deps.taskRepository = &taskRepository;
+        deps.tagRepository = &tagRepository;
+        deps.craftRepository = &craftRepository;
+        deps.userRepository = &userRepository;
+        deps.api = &api;
+        deps.session = &session;
+        deps.defaults = &appDefaults;
+        deps.tagsEnabled = [this] {
+            return tagsEnabled;
+        };
+        deps.clock = &clock;
+        deps.sleeper = &clock;
+        deps.timeZone = QTimeZone::utc();
+        deps.track = [this](const AnalyticsEvent &event) {
+            events.append(event);
+        };
+        deps.dataDirectory = dataDir.path();
+        model = std::make_unique<MacHomeViewModel>(failing, deps);
+        return *model;
+    }
+
+    // Drives a model coroutine to its end, moving the clock to each wait it makes.
+    void run(QCoro::Task<void> task) { finish(completed(std::move(task))); }
+    static QCoro::Task<bool> completed(QCoro::Task<void> task) {
+        co_await std::move(task);
+        co_return true;
+    }
+
+    // A notes page answer: `count` notes with ids from `firstId`.
+    static ScriptedResponse notesPage(qint64 page, qint64 totalPages, int count = 1, qint64 firstId = 1,
+                                      bool success = true, qint64 totalCount = 1) {
+        QByteArray items;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray id = QByteArray::number(firstId + i);
+            items +=
+                (i ? "," : "") + QByteArray(R"({"id":)") + id + R"(,"title":"Server )" + id +
+                R"(","status":"DONE","createdAt":"2026-01-01T08:00:00Z","updatedAt":"2026-01-01T08:00:00Z",)"
+                R"("isPinned":false,"isLocked":false,"noteType":"TEXT"})";
+        }
+        return ScriptedResponse::json(
+            200, R"({"status_code":200,"success":)" + QByteArray(success ? "true" : "false") +
+                     R"(,"message":"ok","data":{"items":[)" + items + R"(],"meta":{"total_count":)" +
+                     QByteArray::number(totalCount) + R"(,"current_page":)" + QByteArray::number(page) +
+                     R"(,"totalPages":)" + QByteArray::number(totalPages) + "}}}");
+    }
+    static ScriptedResponse tagsAnswer(const QByteArray &names) {
+        return ScriptedResponse::json(
+            200, R"({"status_code":200,"success":true,"message":"ok","errors":[],"data":[)" + names + "]}");
+    }
+    static QByteArray tag(qint64 id, const QByteArray &name) {
+        return R"({"id":)" + QByteArray::number(id) + R"(,"name":")" + name +
+               R"(","color":"#ff0000","isSystemTag":false,"createdAt":"x","updatedAt":"y"})";
+    }
+    static ScriptedResponse profile(qint64 userId, const QByteArray &fullName) {
+        return ScriptedResponse::json(
+            200,
+            R"({"status_code":200,"success":true,"message":"ok","errors":[],"data":{"userId":)" +
+                QByteArray::number(userId) + R"(,"fullName":")" + fullName +
+                R"(","email":"a@example.test","autoGenerateTitle":true,"autoGenerateSummary":true,)"
+                R"("liveTranscriptionEnabled":false,"autoGenerateTasks":true,"autoGenerateTags":false}})");
+    }
+    // The usual answers of a refresh tail.
+    void routeTail() {
+        server.route("GET", "/api/v1/notes/tags", tagsAnswer(tag(1, "Work")));
+        server.route("GET", "/api/v1/users/me", profile(42, "Ada Lovelace"));
+    }
+
+    QTemporaryDir dataDir;
+    MemoryDefaults appDefaults;
+    UserDefaultsMacSessionStore session{appDefaults};
+    FailingLibraryStore failing{*store};
+    SyncRepository pages{api};
+    NoteRepository noteRepository{api, appDefaults, clock};
+    NoteDetailsRepository detailsRepository{api, appDefaults, clock};
+    TaskRepository taskRepository{api, appDefaults, clock};
+    TagRepository tagRepository{api};
+    CraftRepository craftRepository{api, appDefaults, clock};
+    UserRepository userRepository{api};
+    UnusedImporter importer;
+    FakeUnlocker unlocker;
+    bool tagsEnabled = true;
+    QList<AnalyticsEvent> events;
+    std::unique_ptr<MacHomeViewModel> model;
+};
