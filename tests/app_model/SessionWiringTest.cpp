@@ -8,7 +8,7 @@
 #include "app/model/MacMicrophoneDictationRecorder.h"
 #include "app/model/MacRecordingSessionAdapter.h"
 #include "app/services/FakeMacPermissionManager.h"
-#include "capture/MacAudioImporting.h"
+#include "capture/MacRecordingImporting.h"
 #include "capture/MacRecordingSession.h"
 #include "capture/MacSleepWatcher.h"
 #include "dictation/MacDictationInsertion.h"
@@ -54,7 +54,7 @@ QCoro::Task<bool> grant() {
 }
 
 // A home model that also takes finished recordings.
-class ImportingHome : public MacHomeModelProtocol, public MacAudioImporting {
+class ImportingHome : public MacHomeModelProtocol, public MacRecordingImporting {
 public:
     QCoro::Task<int> uploadPendingRecordings() override { co_return 0; }
     QCoro::Task<bool> importAudio(QString, std::optional<QString>) override { co_return true; }

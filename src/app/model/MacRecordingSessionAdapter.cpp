@@ -1,7 +1,7 @@
 #include "MacRecordingSessionAdapter.h"
 
 #include "app/model/MacHomeModelProtocol.h"
-#include "capture/MacAudioImporting.h"
+#include "capture/MacRecordingImporting.h"
 #include "capture/MacRecordingSession.h"
 #include "platform/core/Log.h"
 
@@ -12,7 +12,7 @@ MacRecordingSessionAdapter::~MacRecordingSessionAdapter() = default;
 
 QCoro::Task<void> MacRecordingSessionAdapter::start(std::shared_ptr<MacHomeModelProtocol> home,
                                                     bool showPanelIfBusy, std::optional<RecordingMode> mode) {
-    std::shared_ptr<MacAudioImporting> importer = std::dynamic_pointer_cast<MacAudioImporting>(home);
+    std::shared_ptr<MacRecordingImporting> importer = std::dynamic_pointer_cast<MacRecordingImporting>(home);
     if (!importer) {
         Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Recording"),
                     QStringLiteral("The home model cannot import audio: no recording started"));

@@ -9,7 +9,7 @@ class MacRecordingSession;
 
 // The capture area's recording session as the app model and the shell drive
 // it. A recording is saved through the home model's audio import, so the home
-// model handed to start() must also be a MacAudioImporting. Main thread only.
+// model handed to start() must also be a MacRecordingImporting. Main thread only.
 class MacRecordingSessionAdapter : public MacRecordingSessionProtocol, public MacShellRecordingSession {
 public:
     explicit MacRecordingSessionAdapter(std::unique_ptr<MacRecordingSession> session);
