@@ -41,8 +41,7 @@ void BM_ModelReloadLibrary(benchmark::State &state) {
     QTemporaryDir dir;
     auto container = makeBenchAccountLibrary(dir.filePath(QStringLiteral("Library.store")));
     StoreContext context(container);
-    SwiftDataMacHomeLibraryStore store(
-        context, [](StoreContext &, const QString &) { return std::unique_ptr<HomeNoteSyncing>(); });
+    SwiftDataMacHomeLibraryStore store(context);
     Session session;
     MemoryDefaults defaults;
     ManualClock clock;

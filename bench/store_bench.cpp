@@ -108,8 +108,7 @@ AccountLibrary &accountLibrary() {
 void BM_HomePageLoad(benchmark::State &state) {
     auto &lib = accountLibrary();
     StoreContext context(lib.container);
-    SwiftDataMacHomeLibraryStore store(
-        context, [](StoreContext &, const QString &) -> std::unique_ptr<HomeNoteSyncing> { return nullptr; });
+    SwiftDataMacHomeLibraryStore store(context);
     NoteLibraryQuery query;
     switch (state.range(0)) {
     case 1:
