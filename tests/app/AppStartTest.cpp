@@ -6,6 +6,7 @@
 #include "app/MacNotificationCoordinator.h"
 #include "app/model/MacAppModel.h"
 #include "ask_ai/AIRepository.h"
+#include "capture/MacUserNotification.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "platform/defaults/JsonFileDefaults.h"
@@ -182,6 +183,11 @@ TEST_F(AppStartFirstDownload, ASignedInUserWithoutLibraryDownloadsItOnTheSyncScr
     EXPECT_TRUE(standard.boolValue(
         UserDefaultsMacSessionStore::accountKey(7, QStringLiteral("initial_sync_complete"))));
     app->mainWindow()->close();
+
+    // Background notices of the sessions go to the app's notification centre while it runs.
+    EXPECT_NE(MacUserNotification::installed(), nullptr);
+    app.reset();
+    EXPECT_EQ(MacUserNotification::installed(), nullptr);
 }
 
 } // namespace
