@@ -5,6 +5,7 @@
 #include "backend/TagItem.h"
 #include "home/MacHomeDestination.h"
 #include "home/MacHomeLibraryStoring.h"
+#include "library/wire/RegenerateType.h"
 #include "platform/async/CancelToken.h"
 
 #include <QCoroTask>
@@ -24,6 +25,7 @@
 #include <optional>
 
 class Clock;
+class Craft;
 class CraftRepositoryProtocol;
 class Defaults;
 class MacAudioImporting;
@@ -33,6 +35,7 @@ class NetworkServiceProtocol;
 class Note;
 class NoteDetailsRepositoryProtocol;
 class NoteRepositoryProtocol;
+class NoteAttachment;
 class NoteTask;
 class Sleeper;
 class SyncRepositoryProtocol;
@@ -273,6 +276,81 @@ public:
     Q_INVOKABLE void requestDeletePermanently(QObject *note);
     Q_INVOKABLE void requestEmptyTrash();
 
+    // ---- recordings -----------------------------------------------------------
+    // Ids of the notes whose audio upload runs in this process; every model
+    // shares the set, so no two of them upload one recording at once.
+    static QSet<QUuid> &uploadingNoteIDs();
+    // The upload-waiting pass: uploads the local recordings still waiting, one
+    // after the other, and answers how many it uploaded (0 when refused or
+    // when none waits). Stops at a connection failure or when another
+    // account signs in; goes on past the backend's refusals. Never throws.
+    // Notes left marked uploading by an earlier run are freed first.
+    QCoro::Task<int> uploadPendingRecordings();
+    // Copies an audio file into a new note (titled `title` when it has more
+    // than blanks), selects it under All notes and uploads it. True when the
+    // note was made, whatever the upload's outcome.
+    QCoro::Task<bool> importAudio(QString path, std::optional<QString> title = std::nullopt);
+    // Uploads one note's audio again on the user's request.
+    QCoro::Task<void> retryUpload(Note *note);
+    Q_INVOKABLE void requestImportAudio(const QString &path);
+    Q_INVOKABLE void requestRetryUpload(QObject *note);
+
+    // ---- tasks ----------------------------------------------------------------
+    // Completes or reopens a task of an open note (nothing on a locked one).
+    QCoro::Task<void> toggleTaskCompletion(NoteTask *task);
+    // Completes the stored task `id` (a reminder's action); true when it is completed afterwards.
+    QCoro::Task<bool> completeTask(QUuid id);
+    // Guarded: sends the completion state, then stores it.
+    QCoro::Task<bool> setTaskCompleted(NoteTask *task, bool completed);
+    // Unguarded (run through performMutation); throw the backend's and the
+    // store's errors, MacHomeDataError::unsynced without usable server ids.
+    // The repeat rate goes to the backend in lower case and is kept as given.
+    QCoro::Task<void> createTask(Note *note, QString title, QString description,
+                                 std::optional<QDateTime> reminder, QString repeatRate);
+    QCoro::Task<void> editTask(NoteTask *task, QString title, QString description,
+                               std::optional<QDateTime> reminder, QString repeatRate);
+    // Guarded: deletes on the backend, then here; a refusal keeps the task.
+    QCoro::Task<bool> deleteTask(NoteTask *task);
+    Q_INVOKABLE void requestToggleTask(QObject *task);
+    Q_INVOKABLE void requestDeleteTask(QObject *task);
+
+    // ---- attachments, tags and crafts ------------------------------------------
+    static inline const QString newTagColor = QStringLiteral("#6C5CE7");
+    // Guarded: sends the note's media ids with the attachment added (or
+    // without it) and keeps the local records in step. False when nothing
+    // changed, a closed (locked) note included.
+    QCoro::Task<bool> addAttachment(Note *note, NoteAttachment *attachment);
+    QCoro::Task<bool> deleteAttachment(Note *note, NoteAttachment *attachment);
+    // Sends the full note with the media ids of `list` (the note's own
+    // attachments when absent) and takes the answer's title and text. Saves nothing.
+    QCoro::Task<void> sendAttachmentList(Note *note, std::optional<QList<NoteAttachment *>> list);
+    // Creates a tag with the trimmed name and adds it to `tags` in name order;
+    // nothing for a blank name or a failure (then with its message).
+    QCoro::Task<std::optional<TagItem>> createTag(QString name);
+    // Guarded: deletes the craft on the backend, then here.
+    QCoro::Task<bool> deleteCraft(Craft *craft);
+
+    // ---- regeneration ---------------------------------------------------------
+    static constexpr std::chrono::seconds regenerationPollInterval{3};
+    static constexpr int regenerationAttempts = 8;
+    // Asks the backend to write the note's title or summary again, then
+    // refreshes every three seconds until the text changes to a non-empty one
+    // or eight attempts passed. False when refused, failed or cancelled
+    // (with the message); runs beside other actions without the guard.
+    QCoro::Task<bool> regenerate(Note *note, RegenerateType kind, CancelToken cancel = CancelToken());
+    bool isRegenerating(const Note *note) const;
+    Q_INVOKABLE void requestRegenerateTitle(QObject *note);
+    Q_INVOKABLE void requestRegenerateSummary(QObject *note);
+
+    // ---- details ----------------------------------------------------------------
+    // Fetches the details of a synced note whose summary is blank, or whose
+    // audio has no transcript yet, and writes them onto it. Silent when nothing
+    // is missing or a load of the note runs; a failure leaves the note as it
+    // was and publishes its message.
+    QCoro::Task<void> loadDetails(Note *note);
+    bool isLoadingDetails(const Note *note) const;
+    Q_INVOKABLE void requestDetails(QObject *note);
+
     // ---- shared with the library actions ------------------------------------
     // Deletes the note on this device only: store row (with its children) and
     // its recording inside the account's audio folder. Throws the save's error.
@@ -348,6 +426,25 @@ private:
     // Sends a trash, restore or deletion request; serverError unless it succeeded.
     QCoro::Task<void> sendTrashRequest(QString method, QString path, QJsonObject body);
     void onDefaultsChanged(const QString &key);
+    // One upload holding the note's id in uploadingNoteIDs; not run while the
+    // note uploads elsewhere.
+    struct UploadOutcome {
+        bool ran = false;
+        std::exception_ptr failure;
+    };
+    static QCoro::Task<UploadOutcome> uploadHeld(MacAudioImporting &importer, QPointer<Note> note);
+    // One upload for an import or a retry: skipped while the note uploads
+    // elsewhere; records "audio_uploaded" on success.
+    QCoro::Task<void> uploadNoteAudio(Note *note);
+    // Frees notes marked uploading that no upload of this process holds.
+    void releaseInterruptedUploads(const QList<Note *> &candidates);
+    QCoro::Task<void> sendTaskCompletion(QPointer<NoteTask> task, bool completed);
+    QCoro::Task<void> performTaskDeletion(QPointer<NoteTask> task);
+    QCoro::Task<void> performAttachmentAdd(QPointer<Note> note, QPointer<NoteAttachment> attachment);
+    QCoro::Task<void> performAttachmentDeletion(QPointer<Note> note, QPointer<NoteAttachment> attachment);
+    QCoro::Task<void> performCraftDeletion(QPointer<Craft> craft);
+    void setRegenerating(const QUuid &id, bool running);
+    void setLoadingDetails(const QUuid &id, bool running);
     QTimeZone zone() const;
 
     QList<QObject *> noteObjects() const;

@@ -56,7 +56,7 @@ protected:
 
     MacHomeViewModel &make() {
         MacHomeDependencies deps;
-        deps.audioImporter = &importer;
+        deps.audioImporter = audioImporter ? audioImporter : &importer;
         deps.noteUnlocker = &unlocker;
         deps.syncRepository = &pages;
         deps.noteRepository = &noteRepository;
@@ -140,6 +140,7 @@ protected:
     CraftRepository craftRepository{api, appDefaults, clock};
     UserRepository userRepository{api};
     UnusedImporter importer;
+    MacAudioImporting *audioImporter = nullptr; // the unused one when null
     FakeUnlocker unlocker;
     bool tagsEnabled = true;
     QList<AnalyticsEvent> events;
