@@ -15,6 +15,7 @@
 #include "app/MacSyncPushProcessing.h"
 #include "app/MacUpdates.h"
 #include "app/NoteSyncPageWriter.h"
+#include "app/model/MacLibraryHomeModel.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/LanguageManager.h"
 #include "backend/APIService.h"
@@ -78,9 +79,8 @@ CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory mak
     m_notifications = std::make_unique<LocalNotificationCenter>(*m_presenter, SystemClock::shared(),
                                                                 SystemSleeper::shared());
     MacUserNotification::install(m_notifications.get());
-    m_reminders = std::make_unique<MacTaskReminderScheduler>(*m_notifications, SystemClock::shared(),
-                                                             SystemSleeper::shared(),
-                                                             MacTaskReminderScheduler::TaskCompleter{});
+    m_reminders = std::make_unique<MacTaskReminderScheduler>(
+        *m_notifications, SystemClock::shared(), SystemSleeper::shared(), &MacLibraryHomeModel::completeTask);
     connect(m_reminders.get(), &MacTaskReminderScheduler::activationRequested, this,
             &CorvaneMacApp::openMainWindow);
     m_pages = std::make_unique<ApiMacNotesPageSource>(APIService::shared());

@@ -3,6 +3,7 @@
 #include "app/MacShellDictationSession.h"
 #include "app/MacShellRecordingSession.h"
 #include "app/model/MacDictationSessionAdapter.h"
+#include "app/model/MacLibraryHomeModel.h"
 #include "app/model/MacMeetingDetectionAdapter.h"
 #include "app/model/MacMeetingPromptSlot.h"
 #include "app/model/MacMicrophoneDictationRecorder.h"
@@ -273,6 +274,7 @@ TEST_F(SessionWiringTest, TheDefaultPartsAreAllPresentAndReachTheShell) {
     EXPECT_NE(dynamic_cast<MacShellRecordingSession *>(parts.recordingSession.get()), nullptr);
     EXPECT_NE(dynamic_cast<MacShellDictationSession *>(parts.dictationSession.get()), nullptr);
     EXPECT_NE(parts.firstDownloads, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<MacLibraryHomeModels>(parts.homeModels), nullptr);
     EXPECT_TRUE(parts.forgetSyncedPushToken);
     EXPECT_TRUE(parts.removeAllNotifications);
     ASSERT_TRUE(parts.makeMeetingDetection);

@@ -1,6 +1,7 @@
 #include "app/model/MacAppModelParts.h"
 
 #include "app/model/MacDictationSessionAdapter.h"
+#include "app/model/MacLibraryHomeModel.h"
 #include "app/model/MacMeetingDetectionAdapter.h"
 #include "app/model/MacRecordingSessionAdapter.h"
 #include "capture/MacRecordingSession.h"
@@ -45,6 +46,7 @@ MacAppModelParts MacAppModelParts::makeDefault() {
         return std::unique_ptr<MacMeetingDetectionProtocol>(
             MacMeetingDetectionAdapter::makeForDesktop(recording, dictation));
     };
+    parts.homeModels = std::make_shared<MacLibraryHomeModels>();
     parts.firstDownloads = std::make_shared<MacSyncFirstDownloads>();
     parts.forgetSyncedPushToken = &PushNotificationProcessor::resetDeviceTokenSync;
     parts.removeAllNotifications = [] {
