@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/MacNotesPageSource.h"
+#include "sync/SyncRepository.h"
 
 class NetworkServiceProtocol;
 
-// GET "notes" with "page", "limit" and, when known, "lastSyncDate".
+// The notes pages of library sync's repository (GET "notes" with "page",
+// "limit" and, when known, "lastSyncDate"), cancellable with the reconciliation.
 class ApiMacNotesPageSource : public MacNotesPageSource {
 public:
     explicit ApiMacNotesPageSource(NetworkServiceProtocol &api);
@@ -12,5 +14,5 @@ public:
                                                CancelToken cancel) override;
 
 private:
-    NetworkServiceProtocol &m_api;
+    SyncRepository m_repository;
 };

@@ -10,14 +10,17 @@
 #include "app/MacMenuBarItem.h"
 #include "app/MacMoveToApplications.h"
 #include "app/MacNotificationCoordinator.h"
-#include "app/MacPushPayloadReader.h"
 #include "app/MacShellDictationSession.h"
 #include "app/MacShellRecordingSession.h"
+#include "app/MacSyncPushProcessing.h"
 #include "app/MacUpdates.h"
+#include "app/NoteSyncPageWriter.h"
+#include "app/model/MacLibraryHomeModel.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/LanguageManager.h"
 #include "backend/APIService.h"
 #include "backend/ServiceRetryStatus.h"
+#include "capture/MacUserNotification.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
@@ -67,15 +70,6 @@ QCoro::Task<void> refreshProfile() {
     }
 }
 
-// Fails every page while library sync is not part of the app: the
-// reconciliation stays pending and is retried at the next activation.
-class UnavailablePageWriter : public MacNotePageWriting {
-public:
-    void upsert(const QList<FetchNoteDTO> &) override {
-        throw AppError(QStringLiteral("Library sync is not available"));
-    }
-};
-
 } // namespace
 
 CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory makePageWriter, QObject *parent)
@@ -84,13 +78,13 @@ CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory mak
     m_presenter = std::make_unique<DBusNotificationPresenter>();
     m_notifications = std::make_unique<LocalNotificationCenter>(*m_presenter, SystemClock::shared(),
                                                                 SystemSleeper::shared());
-    m_reminders = std::make_unique<MacTaskReminderScheduler>(*m_notifications, SystemClock::shared(),
-                                                             SystemSleeper::shared(),
-                                                             MacTaskReminderScheduler::TaskCompleter{});
+    MacUserNotification::install(m_notifications.get());
+    m_reminders = std::make_unique<MacTaskReminderScheduler>(
+        *m_notifications, SystemClock::shared(), SystemSleeper::shared(), &MacLibraryHomeModel::completeTask);
     connect(m_reminders.get(), &MacTaskReminderScheduler::activationRequested, this,
             &CorvaneMacApp::openMainWindow);
     m_pages = std::make_unique<ApiMacNotesPageSource>(APIService::shared());
-    m_push = std::make_unique<MacPushPayloadReader>();
+    m_push = std::make_unique<MacSyncPushProcessing>(APIService::shared());
     m_session = std::make_unique<UserDefaultsMacSessionStore>(defaults);
     m_urlEvents = std::make_unique<UrlOpenRouter>(MacWebSignInSession::callbackScheme);
 
@@ -100,9 +94,11 @@ CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory mak
     deps.session = m_session.get();
     deps.clock = &SystemClock::shared();
     deps.pages = m_pages.get();
-    deps.makePageWriter = makePageWriter ? std::move(makePageWriter) : [](QSharedPointer<StoreContainer>) {
-        return std::unique_ptr<MacNotePageWriting>(std::make_unique<UnavailablePageWriter>());
-    };
+    deps.makePageWriter =
+        makePageWriter ? std::move(makePageWriter) : [](QSharedPointer<StoreContainer> library) {
+            return std::unique_ptr<MacNotePageWriting>(
+                std::make_unique<NoteSyncPageWriter>(std::move(library)));
+        };
     deps.push = m_push.get();
     deps.notifications = m_notifications.get();
     deps.reminders = m_reminders.get();
@@ -157,6 +153,9 @@ CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory mak
 }
 
 CorvaneMacApp::~CorvaneMacApp() {
+    if (MacUserNotification::installed() == m_notifications.get()) {
+        MacUserNotification::install(nullptr);
+    }
     m_menuBar.reset();
     delete m_settingsWindow;
     m_engine.reset();

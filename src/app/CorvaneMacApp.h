@@ -15,7 +15,7 @@ class LocalNotificationCenter;
 class MacAppRootModel;
 class MacMenuBarItem;
 class MacNotificationCoordinator;
-class MacPushPayloadReader;
+class MacSyncPushProcessing;
 class MacTaskReminderScheduler;
 class MacUpdates;
 class QQmlApplicationEngine;
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<LocalNotificationCenter> m_notifications;
     std::unique_ptr<MacTaskReminderScheduler> m_reminders;
     std::unique_ptr<ApiMacNotesPageSource> m_pages;
-    std::unique_ptr<MacPushPayloadReader> m_push;
+    std::unique_ptr<MacSyncPushProcessing> m_push;
     std::unique_ptr<UserDefaultsMacSessionStore> m_session;
     std::unique_ptr<UrlOpenRouter> m_urlEvents;
     std::unique_ptr<MacNotificationCoordinator> m_coordinator;

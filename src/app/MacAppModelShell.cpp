@@ -48,8 +48,8 @@ QSharedPointer<StoreContainer> MacAppModelShell::libraryContainer() const {
     return m_model->libraryContainer();
 }
 
-bool MacAppModelShell::hasSyncModel() const {
-    return m_model->syncViewModel() != nullptr;
+QObject *MacAppModelShell::syncViewModel() const {
+    return m_model->syncViewModelObject();
 }
 
 std::optional<QString> MacAppModelShell::maintenanceMessage() const {

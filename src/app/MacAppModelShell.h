@@ -21,7 +21,7 @@ public:
     MacShellRecordingSession *recordingSession() const override;
     MacShellDictationSession *dictationSession() const override;
     QSharedPointer<StoreContainer> libraryContainer() const override;
-    bool hasSyncModel() const override;
+    QObject *syncViewModel() const override;
     std::optional<QString> maintenanceMessage() const override;
     bool sessionEndedByServer() const override;
     void setSessionEndedByServer(bool ended) override;

@@ -42,7 +42,11 @@ QString MacAppRootModel::maintenanceDescription() const {
 }
 
 bool MacAppRootModel::showsSyncScreen() const {
-    return m_model->route() == MacShellAppModel::Route::Sync && m_model->hasSyncModel();
+    return m_model->route() == MacShellAppModel::Route::Sync && m_model->syncViewModel() != nullptr;
+}
+
+QObject *MacAppRootModel::syncViewModel() const {
+    return showsSyncScreen() ? m_model->syncViewModel() : nullptr;
 }
 
 bool MacAppRootModel::showsHomeScreen() const {
@@ -68,7 +72,8 @@ QString MacAppRootModel::placeholderName() const {
     case MacShellAppModel::Route::Onboarding:
         return QStringLiteral("Onboarding");
     case MacShellAppModel::Route::Sync:
-        return showsSyncScreen() ? QStringLiteral("Sync") : QString();
+        // The first-download screen once its model exists, else nothing.
+        return {};
     case MacShellAppModel::Route::Home:
         return showsHomeScreen() ? QStringLiteral("Home") : QString();
     default:
@@ -124,4 +129,8 @@ void MacAppRootModel::finishOnboarding() {
 
 void MacAppRootModel::finishSync() {
     m_model->finishSync();
+}
+
+void MacAppRootModel::syncSessionExpired() {
+    m_model->handleSessionExpired();
 }

@@ -21,6 +21,7 @@ class MacAppRootModel : public QObject {
     Q_PROPERTY(MacShellAppModel::Route route READ route NOTIFY changed)
     Q_PROPERTY(QString maintenanceDescription READ maintenanceDescription NOTIFY changed)
     Q_PROPERTY(bool showsSyncScreen READ showsSyncScreen NOTIFY changed)
+    Q_PROPERTY(QObject *syncViewModel READ syncViewModel NOTIFY changed)
     Q_PROPERTY(bool showsHomeScreen READ showsHomeScreen NOTIFY changed)
     Q_PROPERTY(bool sessionExpiredAlertVisible READ sessionExpiredAlertVisible NOTIFY changed)
     Q_PROPERTY(bool signedOutDeviceAlertVisible READ signedOutDeviceAlertVisible NOTIFY changed)
@@ -42,6 +43,8 @@ public:
     // The backend's message as received, else the localised default.
     QString maintenanceDescription() const;
     bool showsSyncScreen() const;
+    // The first-download model the sync screen binds to (null without one).
+    QObject *syncViewModel() const;
     bool showsHomeScreen() const;
     bool sessionExpiredAlertVisible() const;
     bool signedOutDeviceAlertVisible() const;
@@ -68,6 +71,8 @@ public:
     // The placeholders' continue buttons until their screens exist.
     Q_INVOKABLE void finishOnboarding();
     Q_INVOKABLE void finishSync();
+    // The sync screen's "Sign in again" after the session expired.
+    Q_INVOKABLE void syncSessionExpired();
 
 Q_SIGNALS:
     void changed();

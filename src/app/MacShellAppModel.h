@@ -40,8 +40,9 @@ public:
     virtual MacShellDictationSession *dictationSession() const = 0;
     // The open library of the signed-in account; null when none is open.
     virtual QSharedPointer<StoreContainer> libraryContainer() const = 0;
-    // Whether the first-download model exists (the sync route shows nothing without it).
-    virtual bool hasSyncModel() const = 0;
+    // The model the first-download screen binds to; null without one (the
+    // sync route then shows nothing).
+    virtual QObject *syncViewModel() const = 0;
 
     // The backend's maintenance message, shown as received.
     virtual std::optional<QString> maintenanceMessage() const = 0;

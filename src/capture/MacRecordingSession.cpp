@@ -4,7 +4,7 @@
 #include "app/services/AnalyticsManager.h"
 #include "app/services/L10n.h"
 #include "app/services/PrivacyConsentManager.h"
-#include "capture/MacAudioImporting.h"
+#include "capture/MacRecordingImporting.h"
 #include "capture/MacRecordingPanel.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/core/AppNotices.h"
@@ -100,7 +100,7 @@ void MacRecordingSession::applicationDidResignActive() {
 
 // Start ---------------------------------------------------------------------
 
-QCoro::Task<void> MacRecordingSession::start(std::shared_ptr<MacAudioImporting> home, bool surface,
+QCoro::Task<void> MacRecordingSession::start(std::shared_ptr<MacRecordingImporting> home, bool surface,
                                              std::optional<MacRecordingMode> mode) {
     if (isBusy()) {
         if (surface) {
@@ -245,7 +245,7 @@ QCoro::Task<bool> MacRecordingSession::save() {
     setIsSaving(true);
     setError(std::nullopt);
 
-    std::shared_ptr<MacAudioImporting> home = m_home;
+    std::shared_ptr<MacRecordingImporting> home = m_home;
     const QString path = *m_recorder->fileURL();
     const std::optional<QString> title = m_title;
     LifetimeGuard alive(this);

@@ -12,7 +12,7 @@
 
 class AnalyticsManager;
 class Defaults;
-class MacAudioImporting;
+class MacRecordingImporting;
 class MacRecordingPanel;
 
 // The app's one recording session, shared by every surface that records (the
@@ -99,7 +99,7 @@ public:
     // Starts a recording into `home`. `surface`: show it in the notch or the
     // panel once it runs (the in-window capture panel passes false); a mode
     // given is selected first.
-    QCoro::Task<void> start(std::shared_ptr<MacAudioImporting> home, bool surface,
+    QCoro::Task<void> start(std::shared_ptr<MacRecordingImporting> home, bool surface,
                             std::optional<MacRecordingMode> mode);
     Q_INVOKABLE void showPanel();
     Q_INVOKABLE void surfaceRecorder();
@@ -138,7 +138,7 @@ private:
     std::optional<QString> m_error;
     QString m_title;
     bool m_needsConsent = false;
-    std::shared_ptr<MacAudioImporting> m_home;
+    std::shared_ptr<MacRecordingImporting> m_home;
     std::unique_ptr<MacRecordingPanel> m_panel;
     QUuid m_saveGeneration;
     bool m_inNotch = false;

@@ -1,13 +1,27 @@
+#include "BackendFixture.h"
+
 #include "account/UserDefaultsMacSessionStore.h"
 #include "app/CorvaneMacApp.h"
 #include "app/MacAppModelShell.h"
 #include "app/MacNotificationCoordinator.h"
 #include "app/model/MacAppModel.h"
+#include "ask_ai/AIRepository.h"
+#include "capture/MacUserNotification.h"
+#include "library/LibrarySchema.h"
+#include "library/Note.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/store/StoreContainer.h"
+#include "platform/store/StoreContext.h"
+#include "sync/MacSyncFirstDownloads.h"
+#include "sync/MacSyncViewModel.h"
+#include "sync/SyncRepository.h"
 
 #include "RunSync.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,8 +41,9 @@ struct FixedStartup : MacStartupServing {
 
 // The whole app on the real app model, with start-up tasks that answer at
 // once and libraries in a temporary folder.
-std::unique_ptr<CorvaneMacApp> makeApp(MacStartupOutcome outcome, const QString &libraries) {
-    return std::make_unique<CorvaneMacApp>([outcome, libraries] {
+std::unique_ptr<CorvaneMacApp> makeApp(MacStartupOutcome outcome, const QString &libraries,
+                                       std::function<MacAppModelParts()> makeParts = {}) {
+    return std::make_unique<CorvaneMacApp>([outcome, libraries, makeParts] {
         MacAppModelOptions options;
         auto startup = std::make_unique<FixedStartup>();
         startup->outcome = outcome;
@@ -39,9 +54,11 @@ std::unique_ptr<CorvaneMacApp> makeApp(MacStartupOutcome outcome, const QString 
         options.removePendingAccountData = [](std::optional<qint64>) {
         };
         options.openLibrary = [libraries](qint64 userID) {
-            return StoreContainer::open(libraries + QStringLiteral("/%1/Library.store").arg(userID), {});
+            return StoreContainer::open(libraries + QStringLiteral("/%1/Library.store").arg(userID),
+                                        LibrarySchema::accountSchema());
         };
-        auto model = std::make_unique<MacAppModel>(MacAppModelParts{}, std::move(options));
+        auto model =
+            std::make_unique<MacAppModel>(makeParts ? makeParts() : MacAppModelParts{}, std::move(options));
         return std::make_unique<MacAppModelShell>(std::move(model));
     });
 }
@@ -91,6 +108,86 @@ TEST(AppStart, SettingsOpenInTheirOwnWindow) {
     ASSERT_NE(app->settingsWindow(), nullptr);
     EXPECT_TRUE(app->settingsWindow()->isVisible());
     EXPECT_NE(app->settingsWindow(), app->mainWindow());
+}
+
+// The whole app with library sync's first download over a local server.
+class AppStartFirstDownload : public BackendFixture {
+protected:
+    AppStartFirstDownload() {
+        const QJsonObject note{{"id", 31},
+                               {"title", "Kick-off"},
+                               {"status", "COMPLETED"},
+                               {"createdAt", "2026-01-02T10:00:00Z"},
+                               {"updatedAt", "2026-01-02T10:00:00Z"},
+                               {"isPinned", false},
+                               {"isLocked", false},
+                               {"noteType", "TEXT"}};
+        const QJsonObject notes{
+            {"status_code", 200},
+            {"success", true},
+            {"message", "ok"},
+            {"data",
+             QJsonObject{{"items", QJsonArray{note}},
+                         {"meta", QJsonObject{{"total_count", 1}, {"current_page", 1}, {"totalPages", 1}}}}}};
+        const QJsonObject conversations{
+            {"status_code", 200},
+            {"success", true},
+            {"message", "ok"},
+            {"errors", QJsonArray{}},
+            {"data", QJsonObject{{"data", QJsonArray{}},
+                                 {"pagination",
+                                  QJsonObject{{"total_count", 0}, {"current_page", 1}, {"totalPages", 1}}}}}};
+        server.route("GET", "/api/v1/notes", ScriptedResponse::json(200, QJsonDocument(notes).toJson()));
+        server.route("GET", "/api/v1/ask-ai/conversations",
+                     ScriptedResponse::json(200, QJsonDocument(conversations).toJson()));
+    }
+
+    QTemporaryDir libraries;
+    SyncRepository repository{api};
+    AIRepository aiRepository{api};
+};
+
+TEST_F(AppStartFirstDownload, ASignedInUserWithoutLibraryDownloadsItOnTheSyncScreenThenGoesHome) {
+    Defaults &standard = JsonFileDefaults::standard();
+    standard.set(UserDefaultsMacSessionStore::userIDKey, qint64(7));
+    standard.set(UserDefaultsMacSessionStore::loggedInKey, true);
+    standard.set(UserDefaultsMacSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")), false);
+    std::unique_ptr<CorvaneMacApp> app = makeApp(MacStartupOutcome::ready(), libraries.path(), [this] {
+        MacAppModelParts parts;
+        parts.firstDownloads = std::make_shared<MacSyncFirstDownloads>(repository, aiRepository, clock);
+        return parts;
+    });
+    ASSERT_TRUE(app->launch({}));
+    ASSERT_TRUE(waitUntil([&] { return app->appModel().route() == Route::Sync; }));
+
+    auto *screen = app->mainWindow()->findChild<QQuickItem *>(QStringLiteral("routeScreen"));
+    ASSERT_NE(screen, nullptr);
+    QObject *view = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        view = screen->property("item").value<QObject *>();
+        return view && view->objectName() == QStringLiteral("mac.sync");
+    }));
+    auto *model = qobject_cast<MacSyncViewModel *>(view->property("viewModel").value<QObject *>());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model, app->appModel().syncViewModel());
+    // The screen starts the download itself.
+    ASSERT_TRUE(waitUntil([&] { return model->state() == MacSyncViewModel::State::Success; }))
+        << model->failureMessage().toStdString();
+
+    QMetaObject::invokeMethod(view, "complete");
+    ASSERT_TRUE(waitUntil([&] { return app->appModel().route() == Route::Home; }));
+    StoreContext reader(app->appModel().libraryContainer());
+    const QList<Note *> stored = reader.fetch<Note>();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first()->title(), QStringLiteral("Kick-off"));
+    EXPECT_TRUE(standard.boolValue(
+        UserDefaultsMacSessionStore::accountKey(7, QStringLiteral("initial_sync_complete"))));
+    app->mainWindow()->close();
+
+    // Background notices of the sessions go to the app's notification centre while it runs.
+    EXPECT_NE(MacUserNotification::installed(), nullptr);
+    app.reset();
+    EXPECT_EQ(MacUserNotification::installed(), nullptr);
 }
 
 } // namespace

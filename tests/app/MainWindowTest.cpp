@@ -28,6 +28,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ServicesPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
 
 namespace {
 

@@ -4,8 +4,13 @@
 #include "account/UserDefaultsMacSessionStore.h"
 #include "app/ApiMacNotesPageSource.h"
 #include "app/MacNotificationCoordinator.h"
+#include "app/MacSyncPushProcessing.h"
+#include "app/NoteSyncPageWriter.h"
+#include "library/LibrarySchema.h"
+#include "library/Note.h"
 #include "platform/core/AppNotices.h"
 #include "platform/store/StoreContainer.h"
+#include "platform/store/StoreContext.h"
 #include "platform/store/StoreError.h"
 
 #include <QJsonArray>
@@ -293,6 +298,71 @@ TEST_F(ReconciliationTest, ContentPushesAndActivationsRequestRunsWhileSignedIn) 
     coordinator->applicationDidFinishLaunching();
     AppNotices::instance().post(AppNotices::RemoteReconciliationRequested);
     ASSERT_TRUE(runFinished(3));
+}
+
+// The app's own pieces: payloads read by library sync's push processor and
+// pages written into the library by its note store.
+TEST_F(ReconciliationTest, APushReconcilesServerNotesIntoTheLibraryThroughLibrarySync) {
+    QSharedPointer<StoreContainer> library = StoreContainer::open(
+        folder.filePath(QStringLiteral("Account.store")), LibrarySchema::accountSchema());
+    MacSyncPushProcessing processing(api);
+    MacNotificationCoordinator::Dependencies deps = dependencies();
+    deps.push = &processing;
+    deps.makePageWriter = [](QSharedPointer<StoreContainer> opened) {
+        return std::unique_ptr<MacNotePageWriting>(std::make_unique<NoteSyncPageWriter>(std::move(opened)));
+    };
+    makeCoordinator(std::move(deps));
+    coordinator->configure(library);
+
+    QJsonObject titled = note(1);
+    titled.insert("title", "Standup");
+    QJsonObject untitled = note(2);
+    untitled.insert("title", QJsonValue::Null);
+    const auto serve = [&](const QList<QJsonObject> &items) {
+        QJsonArray array;
+        for (const QJsonObject &item : items) {
+            array.append(item);
+        }
+        const QJsonObject body{{"status_code", 200},
+                               {"success", true},
+                               {"message", "ok"},
+                               {"data", QJsonObject{{"items", array},
+                                                    {"meta", QJsonObject{{"total_count", items.size()},
+                                                                         {"current_page", 1},
+                                                                         {"totalPages", 1}}}}}};
+        server.route("GET", QStringLiteral("/api/v1/notes"),
+                     ScriptedResponse::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    };
+    const auto storedTitles = [&] {
+        StoreContext context(library);
+        QMap<QString, QString> titles;
+        for (Note *stored : context.fetch<Note>()) {
+            titles.insert(stored->serverNoteId().value_or(QString()), stored->title());
+        }
+        return titles;
+    };
+
+    // A payload that does not decode starts nothing.
+    coordinator->didReceiveRemoteNotification({{"notification_type", "GENERATED_TASKS"}});
+    EXPECT_FALSE(coordinator->isReconciling());
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    serve({titled, untitled});
+    const QVariantMap tasksReady{{"notification_type", "GENERATED_TASKS"},
+                                 {"note_id", 2},
+                                 {"user_task_ids", QVariantList{4, 5}},
+                                 {"tasks_count", 2}};
+    coordinator->didReceiveRemoteNotification(tasksReady);
+    ASSERT_TRUE(runFinished());
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_EQ(storedTitles(), (QMap<QString, QString>{{"1", "Standup"}, {"2", "Untitled Note"}}));
+
+    // The next push updates the same notes rather than adding copies.
+    titled.insert("title", "Standup notes");
+    serve({titled});
+    coordinator->didReceiveRemoteNotification(tasksReady);
+    ASSERT_TRUE(runFinished(2));
+    EXPECT_EQ(storedTitles(), (QMap<QString, QString>{{"1", "Standup notes"}, {"2", "Untitled Note"}}));
 }
 
 } // namespace

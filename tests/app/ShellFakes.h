@@ -4,7 +4,6 @@
 #include "app/MacNotePageWriting.h"
 #include "app/MacNotesPageSource.h"
 #include "app/MacNotificationCoordinator.h"
-#include "app/MacPushPayloadReader.h"
 #include "app/MacPushProcessing.h"
 #include "app/MacShellAppModel.h"
 #include "app/MacShellDictationSession.h"
@@ -51,6 +50,7 @@ public:
     bool sessionsWired = true;
     QSharedPointer<StoreContainer> container;
     bool syncModel = false;
+    QObject syncModelObject;
     std::optional<QString> maintenance;
     bool sessionEnded = false;
     std::optional<QString> signedOutDevice;
@@ -73,7 +73,9 @@ public:
         return sessionsWired ? const_cast<FakeDictationSession *>(&dictation) : nullptr;
     }
     QSharedPointer<StoreContainer> libraryContainer() const override { return container; }
-    bool hasSyncModel() const override { return syncModel; }
+    QObject *syncViewModel() const override {
+        return syncModel ? const_cast<QObject *>(&syncModelObject) : nullptr;
+    }
     std::optional<QString> maintenanceMessage() const override { return maintenance; }
     bool sessionEndedByServer() const override { return sessionEnded; }
     void setSessionEndedByServer(bool ended) override {
@@ -105,11 +107,22 @@ public:
     void setOnSignOut(std::function<void()> hook) override { onSignOut = std::move(hook); }
 };
 
-// Reads payloads like the app does and records token uploads.
+// Reads the kind of a payload from its "notification_type" alone (library
+// sync's decoding of the rest is tested there) and records token uploads.
 struct RecordingPushProcessing : MacPushProcessing {
-    MacPushPayloadReader reader;
     QList<QPair<QString, bool>> tokenUploads;
-    Event process(const QVariantMap &userInfo) const override { return reader.process(userInfo); }
+    Event process(const QVariantMap &userInfo) const override {
+        static const QMap<QString, Event> kinds{
+            {QStringLiteral("GENERATED_AI_CRAFTS"), Event::aiCrafts},
+            {QStringLiteral("GENERATED_TITLE_AND_SUMMARY"), Event::titleAndSummary},
+            {QStringLiteral("GENERATED_TRANSCRIPTION"), Event::transcription},
+            {QStringLiteral("GENERATED_TASKS"), Event::tasks}};
+        const QVariant type = userInfo.value(QStringLiteral("notification_type"));
+        if (type.typeId() != QMetaType::QString || !kinds.contains(type.toString())) {
+            throw AppError(QStringLiteral("No known notification type"));
+        }
+        return kinds.value(type.toString());
+    }
     QCoro::Task<void> syncDeviceToken(QString token, bool force) override {
         tokenUploads.append({token, force});
         co_return;

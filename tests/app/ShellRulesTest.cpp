@@ -228,7 +228,7 @@ TEST_F(RootModelTest, AlertsShowOnTheirRouteUntilDismissed) {
     EXPECT_FALSE(view.sessionExpiredAlertVisible());
 }
 
-TEST_F(RootModelTest, LaterScreensAreNamedPlaceholders) {
+TEST_F(RootModelTest, LaterScreensAreNamedPlaceholdersExceptTheFirstDownload) {
     MacAppRootModel &view = root();
     struct Case {
         Route route;
@@ -238,7 +238,7 @@ TEST_F(RootModelTest, LaterScreensAreNamedPlaceholders) {
     };
     const QList<Case> cases{
         {Route::Startup, false, false, ""},        {Route::Onboarding, false, false, "Onboarding"},
-        {Route::Sync, false, false, ""},           {Route::Sync, true, false, "Sync"},
+        {Route::Sync, false, false, ""},           {Route::Sync, true, false, ""},
         {Route::Home, false, false, ""},           {Route::Home, false, true, "Home"},
         {Route::Authentication, false, false, ""},
     };
@@ -247,6 +247,9 @@ TEST_F(RootModelTest, LaterScreensAreNamedPlaceholders) {
         model.container = row.library ? library() : QSharedPointer<StoreContainer>();
         model.setState(row.route);
         EXPECT_EQ(view.placeholderName(), QString::fromUtf8(row.name)) << int(row.route);
+        // Only the sync route hands its model to the screen.
+        const bool bindsSyncModel = row.route == Route::Sync && row.syncModel;
+        EXPECT_EQ(view.syncViewModel(), bindsSyncModel ? &model.syncModelObject : nullptr) << int(row.route);
     }
 }
 

@@ -80,7 +80,11 @@ protected:
         parts.removeAllNotifications = [this] {
             journal->append(QStringLiteral("notifications.removeAll"));
         };
+        return buildWith(std::move(parts));
+    }
 
+    // Builds the model over the given parts (the test's own sessions).
+    MacAppModel &buildWith(MacAppModelParts parts) {
         MacAppModel::Options options;
         options.defaults = &defaults;
         auto startupPart = std::make_unique<FakeStartupService>();

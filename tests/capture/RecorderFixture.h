@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/services/AnalyticsManager.h"
-#include "capture/MacAudioImporting.h"
 #include "capture/MacAudioPlayer.h"
 #include "capture/MacMicrophoneRecorder.h"
+#include "capture/MacRecordingImporting.h"
 #include "capture/MacRecordingPanel.h"
 #include "capture/MacRecordingSession.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
@@ -252,7 +252,7 @@ struct RecorderFixture {
 
 // The home model's import as the session sees it: answers after `delay` on
 // the manual clock and copies the file into `destination` when it succeeds.
-class FakeImport : public MacAudioImporting {
+class FakeImport : public MacRecordingImporting {
 public:
     FakeImport(ManualClock &clock, QString destination)
         : m_clock(clock), m_destination(std::move(destination)) {}

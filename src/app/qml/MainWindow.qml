@@ -4,6 +4,7 @@ import Corvane.Ui
 import Corvane.Services
 import Corvane.Account
 import Corvane.App
+import Corvane.Sync
 
 // The main window: one screen per route of the app model, the slow-service
 // notice on top, the two route alerts and the quit guard's alert.
@@ -52,6 +53,7 @@ ApplicationWindow {
             case MacShellAppModel.ForceUpdate: return forceUpdateScreen
             case MacShellAppModel.Authentication: return authenticationScreen
             case MacShellAppModel.StorageError: return storageErrorScreen
+            case MacShellAppModel.Sync: return window.root.syncViewModel !== null ? syncScreen : emptyScreen
             default: return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
             }
         }
@@ -119,17 +121,22 @@ ApplicationWindow {
         }
     }
     Component {
+        id: syncScreen
+        MacSyncView {
+            viewModel: window.root.syncViewModel
+            onComplete: window.root.finishSync()
+            onSignIn: window.root.syncSessionExpired()
+        }
+    }
+    Component {
         id: placeholderScreen
         PlaceholderScreen {
             name: window.root.placeholderName
             onContinueClicked: {
                 if (window.root.route === MacShellAppModel.Onboarding)
                     window.root.finishOnboarding()
-                else if (window.root.route === MacShellAppModel.Sync)
-                    window.root.finishSync()
             }
             showsContinue: window.root.route === MacShellAppModel.Onboarding
-                           || window.root.route === MacShellAppModel.Sync
         }
     }
     Component {

@@ -7,9 +7,9 @@
 // Where a finished recording goes: the home model's audio import, which
 // copies the file into the account's storage, creates and selects its note and
 // uploads it. Main thread only.
-class MacAudioImporting {
+class MacRecordingImporting {
 public:
-    virtual ~MacAudioImporting() = default;
+    virtual ~MacRecordingImporting() = default;
 
     // True once the note exists locally, whatever the upload's outcome; false
     // when the import was refused (busy, session expired, another account) or

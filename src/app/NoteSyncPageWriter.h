@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/MacNotePageWriting.h"
+
+#include <QSharedPointer>
+#include <memory>
+
+class NoteSyncStore;
+class StoreContainer;
+class StoreContext;
+
+// Library sync's note writer over a store context of its own on one library.
+// A page that fails is rolled back, so the next page starts from what is saved.
+class NoteSyncPageWriter : public MacNotePageWriting {
+public:
+    explicit NoteSyncPageWriter(QSharedPointer<StoreContainer> library);
+    ~NoteSyncPageWriter() override;
+
+    void upsert(const QList<FetchNoteDTO> &items) override;
+
+private:
+    std::unique_ptr<StoreContext> m_context;
+    std::unique_ptr<NoteSyncStore> m_store;
+};

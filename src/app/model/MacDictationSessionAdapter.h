@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/MacShellDictationSession.h"
+#include "app/model/MacDictationSessionProtocol.h"
+
+#include <memory>
+
+class MacDictationSession;
+
+// The dictation area's session as the app model and the shell drive it,
+// together with whatever the session borrows from (kept alive until the
+// session is gone). Main thread only.
+class MacDictationSessionAdapter : public MacDictationSessionProtocol, public MacShellDictationSession {
+public:
+    // What the session's parts point into; destroyed after the session.
+    class Keepalive {
+    public:
+        virtual ~Keepalive() = default;
+    };
+
+    explicit MacDictationSessionAdapter(std::unique_ptr<MacDictationSession> session,
+                                        std::unique_ptr<Keepalive> borrowed = {});
+    ~MacDictationSessionAdapter() override;
+
+    // The session on the desktop: the production backend, the microphone
+    // recorder limited to 120 s, the global shortcut and the paste target.
+    static std::unique_ptr<MacDictationSessionAdapter> makeForDesktop();
+
+    MacDictationSession &session() const { return *m_session; }
+
+    void setAccount(std::optional<qint64> userID) override;
+    bool isBusy() const override;
+    bool hasPendingRecording() const override;
+    bool canUseNotch() const override;
+    void updatePresentation() override;
+    bool hasNotchActivity() const override;
+    void setNotchActivity(std::optional<NotchActivity> activity) override;
+    void setCanStartRecording(std::function<bool()> canStart) override;
+    QMetaObject::Connection observeChanges(const QObject *context, std::function<void()> onChange) override;
+
+    void cancel() override;
+
+private:
+    std::unique_ptr<Keepalive> m_borrowed;
+    std::unique_ptr<MacDictationSession> m_session;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/model/MacMeetingDetectionProtocol.h"
+
+#include <memory>
+
+class MacDictationSessionProtocol;
+class MacMeetingDetection;
+class MacMeetingPromptHost;
+class MacRecordingSessionProtocol;
+class MacRunningApplications;
+class MicrophoneUseSource;
+
+// The meetings area's detection as the app model drives it, owning the
+// sources it watches and the prompt slot it shows its cards in. Main thread only.
+class MacMeetingDetectionAdapter : public MacMeetingDetectionProtocol {
+public:
+    // What the detection points into; destroyed after it.
+    struct Sources {
+        std::unique_ptr<MicrophoneUseSource> microphoneUse;
+        std::unique_ptr<MacRunningApplications> applications;
+        std::unique_ptr<MacMeetingPromptHost> promptHost;
+    };
+
+    MacMeetingDetectionAdapter(Sources sources, std::unique_ptr<MacMeetingDetection> detection);
+    ~MacMeetingDetectionAdapter() override;
+
+    // Over the sound server's microphone users, the running applications,
+    // the system clock and sleeper; recordings start through `recording` and
+    // prompts show in the prompt slot of `dictation`. Null unless both are
+    // the desktop's sessions (the adapters of the capture and dictation areas).
+    static std::unique_ptr<MacMeetingDetectionAdapter> makeForDesktop(MacRecordingSessionProtocol *recording,
+                                                                      MacDictationSessionProtocol *dictation);
+
+    MacMeetingDetection &detection() const { return *m_detection; }
+
+    void setStartRecording(std::function<void()> startRecording) override;
+    bool isAvailable() const override;
+    void setAvailable(bool available) override;
+    void updateMonitoring() override;
+    QMetaObject::Connection observeChanges(const QObject *context, std::function<void()> onChange) override;
+
+private:
+    Sources m_sources;
+    std::unique_ptr<MacMeetingDetection> m_detection;
+};

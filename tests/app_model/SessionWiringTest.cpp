@@ -1,0 +1,289 @@
+#include "AppModelFixture.h"
+
+#include "app/MacShellDictationSession.h"
+#include "app/MacShellRecordingSession.h"
+#include "app/model/MacDictationSessionAdapter.h"
+#include "app/model/MacLibraryHomeModel.h"
+#include "app/model/MacMeetingDetectionAdapter.h"
+#include "app/model/MacMeetingPromptSlot.h"
+#include "app/model/MacMicrophoneDictationRecorder.h"
+#include "app/model/MacRecordingSessionAdapter.h"
+#include "app/services/FakeMacPermissionManager.h"
+#include "capture/MacRecordingImporting.h"
+#include "capture/MacRecordingSession.h"
+#include "capture/MacSleepWatcher.h"
+#include "dictation/MacDictationInsertion.h"
+#include "dictation/MacDictationSession.h"
+#include "dictation/SimulatedMacDictationBackend.h"
+#include "meetings/MacMeetingPromptController.h"
+#include "platform/desktop/MemoryAccessibilityReader.h"
+#include "platform/desktop/MemoryGlobalInputMonitor.h"
+#include "platform/desktop/MemoryWindowFocusReader.h"
+#include "platform/desktop/SessionLockState.h"
+
+#include "QStringPrinter.h"
+#include "RunSync.h"
+
+#include <QTemporaryDir>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A microphone engine that records as long as it is told to, for as long as `seconds` says.
+class LoopbackEngine : public MacRecordingEngine {
+public:
+    explicit LoopbackEngine(const double *seconds) : m_seconds(seconds) {}
+    double currentTime() override { return *m_seconds; }
+    bool isRecording() override { return m_recording; }
+    std::optional<QString> failure() override { return std::nullopt; }
+    bool record() override { return m_recording = true; }
+    void pause() override { m_recording = false; }
+    void stop() override { m_recording = false; }
+    void updateMeters() override {}
+    float averagePower(int) override { return -30.0f; }
+    std::optional<QString> microphoneName() const override { return std::nullopt; }
+    std::optional<MacRecordingNotice> notice() const override { return std::nullopt; }
+
+private:
+    const double *m_seconds;
+    bool m_recording = false;
+};
+
+QCoro::Task<bool> grant() {
+    co_return true;
+}
+
+// A home model that also takes finished recordings.
+class ImportingHome : public MacHomeModelProtocol, public MacRecordingImporting {
+public:
+    QCoro::Task<int> uploadPendingRecordings() override { co_return 0; }
+    QCoro::Task<bool> importAudio(QString, std::optional<QString>) override { co_return true; }
+    std::optional<QString> actionError() const override { return std::nullopt; }
+    void clearActionError() override {}
+};
+
+class ImportingHomes : public MacHomeModelFactory {
+public:
+    std::shared_ptr<MacHomeModelProtocol> makeHomeModel(QSharedPointer<StoreContainer>) override {
+        return std::make_shared<ImportingHome>();
+    }
+};
+
+// The real recording and dictation sessions behind the app's adapters, over
+// in-memory engines, input, focus and a simulated dictation service.
+class SessionWiringTest : public AppModelFixture {
+protected:
+    SessionWiringTest() { defaults.set(QStringLiteral("mac.dictation.enabled"), true); }
+
+    MacRecordingSession::Collaborators recordingCollaborators() {
+        MacRecordingSession::Collaborators collaborators;
+        collaborators.recorder = microphone();
+        collaborators.consentNeeded = [] {
+            return false;
+        };
+        collaborators.defaults = &defaults;
+        collaborators.analytics = &analytics;
+        return collaborators;
+    }
+
+    MacMicrophoneRecorder::Collaborators microphone() {
+        MacMicrophoneRecorder::Collaborators collaborators;
+        collaborators.requestPermission = &grant;
+        collaborators.makeRecorder = [this](const QString &) {
+            return std::unique_ptr<MacRecordingEngine>(std::make_unique<LoopbackEngine>(&engineSeconds));
+        };
+        collaborators.makeFilePath = [this](const QString &prefix) {
+            return files.filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".m4a");
+        };
+        collaborators.sleeper = &clock;
+        collaborators.analytics = &analytics;
+        return collaborators;
+    }
+
+    std::unique_ptr<MacDictationSession> dictationSession() {
+        MacDictationSession::Parts parts;
+        parts.backend = std::make_unique<SimulatedMacDictationBackend>(files.path(), 1s, clock);
+        auto recorder = std::make_unique<MacMicrophoneDictationRecorder>(microphone());
+        dictationRecorder = recorder.get();
+        parts.recorder = std::move(recorder);
+        parts.shortcut = &shortcut;
+        parts.insertion = &insertion;
+        parts.defaults = &defaults;
+        parts.sleeper = &clock;
+        parts.playSound = [](const QString &) {
+        };
+        parts.track = [](const AnalyticsEvent &) {
+        };
+        parts.screens = [] {
+            return QList<MacDictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
+        };
+        parts.pointer = [] {
+            return QPointF(10, 10);
+        };
+        parts.sleepWatcher = &sleepWatcher;
+        parts.isOnline = [] {
+            return true;
+        };
+        parts.permissions = std::make_shared<FakeMacPermissionManager>();
+        return std::make_unique<MacDictationSession>(std::move(parts));
+    }
+
+    // Signed in at home, with both sessions plugged in.
+    void buildAtHome() {
+        auto recordingPart = std::make_unique<MacRecordingSessionAdapter>(
+            std::make_unique<MacRecordingSession>(recordingCollaborators()));
+        auto dictationPart = std::make_unique<MacDictationSessionAdapter>(dictationSession());
+        recordingSession = &recordingPart->session();
+        dictation = &dictationPart->session();
+        MacAppModelParts parts;
+        parts.recordingSession = std::move(recordingPart);
+        parts.dictationSession = std::move(dictationPart);
+        parts.homeModels = std::make_shared<ImportingHomes>();
+        signIn(42);
+        buildWith(std::move(parts));
+        model->enterLibrary(false);
+        ASSERT_EQ(model->route(), MacAppModel::Route::Home);
+    }
+
+    // Holds the dictation key past the hold delay and the start sound.
+    void holdDictationKey() {
+        shortcut.onHold(true);
+        clock.advance(MacDictationSession::kHoldDelay);
+        clock.advance(MacDictationSession::kStartSoundPause);
+    }
+
+    QTemporaryDir files;
+    double engineSeconds = 0.5;
+    MemoryGlobalInputMonitor monitor;
+    MacDictationShortcut shortcut{monitor};
+    MemoryWindowFocusReader windows;
+    MemoryAccessibilityReader accessibility;
+    MemorySessionLockState lock;
+    MacDictationInsertion insertion{windows, accessibility, lock, MacDictationPasteTransport(), clock};
+    MacSleepWatcher sleepWatcher;
+    MacRecordingSession *recordingSession = nullptr;
+    MacDictationSession *dictation = nullptr;
+    MacMicrophoneDictationRecorder *dictationRecorder = nullptr;
+};
+
+TEST_F(SessionWiringTest, ARunningRecordingRefusesDictationAndARunningDictationRefusesRecording) {
+    buildAtHome();
+    EXPECT_EQ(dictation->userID(), std::optional<qint64>(42)) << "the home route names the account";
+    auto *shellRecording = dynamic_cast<MacShellRecordingSession *>(model->recordingSession());
+    auto *shellDictation = dynamic_cast<MacShellDictationSession *>(model->dictationSession());
+    ASSERT_NE(shellRecording, nullptr);
+    ASSERT_NE(shellDictation, nullptr);
+
+    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
+    ASSERT_TRUE(waitUntil([&] { return recordingSession->isCapturing(); }))
+        << recordingSession->errorText().toStdString();
+    EXPECT_TRUE(shellRecording->isCapturing());
+    EXPECT_TRUE(model->isRecordingBusy());
+
+    holdDictationKey();
+    EXPECT_EQ(dictation->phase(), MacDictationSession::Phase::Failed);
+    EXPECT_EQ(dictation->message(), QStringLiteral("Finish your voice note or meeting before dictating."));
+    EXPECT_EQ(dictationRecorder->phase(), MacDictationRecorder::Phase::ready);
+    shortcut.onHold(false);
+    dictation->cancel();
+
+    shellRecording->discard();
+    ASSERT_FALSE(model->isRecordingBusy());
+    holdDictationKey();
+    ASSERT_EQ(dictation->phase(), MacDictationSession::Phase::Recording)
+        << dictation->message().toStdString();
+    EXPECT_EQ(dictationRecorder->phase(), MacDictationRecorder::Phase::recording);
+    EXPECT_TRUE(shellDictation->isBusy());
+
+    model->startRecording(MacAppModel::RecordingMode::Meeting);
+    ASSERT_TRUE(waitUntil([&] { return !recordingSession->errorText().isEmpty(); }));
+    EXPECT_EQ(recordingSession->errorText(),
+              QStringLiteral("Finish or discard your dictation before starting a recording."));
+    EXPECT_FALSE(recordingSession->isBusy());
+
+    // A recording running into the notch appears as the dictation's notch row.
+    shellDictation->cancel();
+    ASSERT_FALSE(dictation->isBusy());
+    ASSERT_FALSE(dictation->hasPendingRecording());
+    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
+    ASSERT_TRUE(waitUntil([&] { return recordingSession->isCapturing(); }))
+        << recordingSession->errorText().toStdString();
+    EXPECT_TRUE(recordingSession->inNotch());
+    EXPECT_EQ(dictation->notchActivityView(), QVariant(MacDictationSessionProtocol::recordingRowView));
+    shellRecording->discard();
+    EXPECT_FALSE(dictation->hasNotchActivity());
+}
+
+TEST_F(SessionWiringTest, DictationStopsItselfAfterTwoMinutes) {
+    buildAtHome();
+    holdDictationKey();
+    ASSERT_EQ(dictation->phase(), MacDictationSession::Phase::Recording);
+
+    engineSeconds = 119.9;
+    clock.advance(MacMicrophoneRecorder::sampleInterval);
+    EXPECT_EQ(dictation->phase(), MacDictationSession::Phase::Recording);
+    engineSeconds = 120;
+    clock.advance(MacMicrophoneRecorder::sampleInterval);
+    EXPECT_TRUE(dictation->stoppedAtLimit());
+    EXPECT_EQ(dictation->phase(), MacDictationSession::Phase::Processing);
+    EXPECT_EQ(dictationRecorder->phase(), MacDictationRecorder::Phase::review);
+    EXPECT_TRUE(dictationRecorder->fileURL().has_value());
+}
+
+TEST_F(SessionWiringTest, MeetingCardsReachTheDictationPromptSlot) {
+    buildAtHome();
+    MacMeetingPromptSlot slot(*dictation);
+    MacMeetingPromptController prompts(slot, clock);
+    const MacMeetingApp zoom{QStringLiteral("zoom"), QStringLiteral("Zoom"), std::nullopt};
+    int starts = 0;
+    MacMeetingDetectedActions actions;
+    actions.start = [&] {
+        ++starts;
+    };
+
+    prompts.showDetected(zoom, actions);
+    ASSERT_TRUE(dictation->hasPrompt());
+    EXPECT_EQ(slot.promptID(), prompts.promptID());
+    const QVariantMap card = dictation->promptView().toMap();
+    EXPECT_EQ(card.value("card").toString(), QStringLiteral("detected"));
+    EXPECT_EQ(card.value("meeting").toString(), QStringLiteral("Zoom"));
+    EXPECT_EQ(card.value("countdown").value<QObject *>(), prompts.countdown());
+    ASSERT_TRUE(dictation->pillPrompt()->notch);
+    EXPECT_TRUE(dictation->pillPrompt()->notch->peek.has_value());
+    EXPECT_EQ(dictation->overlay(), MacDictationSession::Overlay::Notch) << "the prompt brings the notch up";
+
+    // A flash card shows in the notch only and gives the meeting card back afterwards.
+    prompts.flashRecordingStarted(recordingSession, MacMeetingPrompt::Glow::flashAccent);
+    ASSERT_TRUE(dictation->hasPrompt());
+    EXPECT_TRUE(dictation->pillPrompt()->notchOnly);
+    EXPECT_EQ(dictation->pillPrompt()->notch->glow, MacNotchGlow::flash(MacNotchGlow::Tone::accent));
+    EXPECT_EQ(dictation->promptView().toMap().value("recording").value<QObject *>(), recordingSession);
+    clock.advance(MacMeetingPromptController::flashDuration);
+    EXPECT_EQ(dictation->promptView().toMap().value("card").toString(), QStringLiteral("detected"));
+
+    prompts.dismiss();
+    EXPECT_FALSE(dictation->hasPrompt());
+    EXPECT_EQ(starts, 0);
+}
+
+TEST_F(SessionWiringTest, TheDefaultPartsAreAllPresentAndReachTheShell) {
+    MacAppModelParts parts = MacAppModelParts::makeDefault();
+    ASSERT_NE(parts.recordingSession, nullptr);
+    ASSERT_NE(parts.dictationSession, nullptr);
+    EXPECT_NE(dynamic_cast<MacShellRecordingSession *>(parts.recordingSession.get()), nullptr);
+    EXPECT_NE(dynamic_cast<MacShellDictationSession *>(parts.dictationSession.get()), nullptr);
+    EXPECT_NE(parts.firstDownloads, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<MacLibraryHomeModels>(parts.homeModels), nullptr);
+    EXPECT_TRUE(parts.forgetSyncedPushToken);
+    EXPECT_TRUE(parts.removeAllNotifications);
+    ASSERT_TRUE(parts.makeMeetingDetection);
+    EXPECT_NE(parts.makeMeetingDetection(parts.recordingSession.get(), parts.dictationSession.get()),
+              nullptr);
+    // Detection needs the desktop's own sessions to show its prompts and start recordings.
+    FakeRecordingSession fakeRecording(journal);
+    EXPECT_EQ(parts.makeMeetingDetection(&fakeRecording, parts.dictationSession.get()), nullptr);
+    EXPECT_EQ(parts.makeMeetingDetection(parts.recordingSession.get(), nullptr), nullptr);
+}
+
+} // namespace
