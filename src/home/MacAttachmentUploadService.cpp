@@ -3,7 +3,7 @@
 #include "backend/APIError.h"
 #include "backend/APIService.h"
 #include "backend/RecordingRepository.h"
-#include "home/InternetDateTime.h"
+#include "platform/json/Rfc3339.h"
 #include "home/MacAttachmentError.h"
 #include "library/NoteAttachment.h"
 #include "library/wire/MediaDataDTO.h"
@@ -177,6 +177,6 @@ QCoro::Task<NoteAttachment *> MacAttachmentUploadService::upload(QString filePat
     attachment->setFileUrl(media.fileUrl);
     attachment->setMimeType(media.mimeType);
     attachment->setFileSize(media.fileSize);
-    attachment->setCreatedAt(InternetDateTime::parse(media.createdAt).value_or(clock.now()));
+    attachment->setCreatedAt(Rfc3339::parse(media.createdAt).value_or(clock.now()));
     co_return attachment;
 }

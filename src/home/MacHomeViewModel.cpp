@@ -11,7 +11,6 @@
 #include "backend/RecordingRepository.h"
 #include "backend/TagRepository.h"
 #include "home/AccountAudioFiles.h"
-#include "home/InternetDateTime.h"
 #include "home/MacAudioImportService.h"
 #include "home/MacHomeDataError.h"
 #include "home/MacUploadProgress.h"
@@ -150,8 +149,11 @@ MacHomeViewModel::MacHomeViewModel(MacHomeLibraryStoring &library, MacHomeDepend
     m_api = dependencies.api ? dependencies.api : &APIService::shared();
     m_accountID = m_session->userID();
 
-    if (const auto stored = sessionDefaults().string(m_session->accountKey(lastSyncDateItem))) {
-        m_lastSynced = InternetDateTime::parse(*stored);
+    // The stored sync date is written here in whole seconds; a text with a
+    // fraction counts as no sync date, so the next refresh fetches everything.
+    if (const auto stored = sessionDefaults().string(m_session->accountKey(lastSyncDateItem));
+        stored && !stored->contains(QLatin1Char('.'))) {
+        m_lastSynced = Rfc3339::parse(*stored);
     }
     if (const auto cached = m_defaults->data(userDetailsKey)) {
         try {
@@ -610,7 +612,7 @@ QCoro::Task<void> MacHomeViewModel::refresh(CancelToken cancel) {
     if (failure) {
         messageForError(failure, true);
     } else {
-        sessionDefaults().set(m_session->accountKey(lastSyncDateItem), InternetDateTime::format(startTime));
+        sessionDefaults().set(m_session->accountKey(lastSyncDateItem), Rfc3339::format(startTime));
         setLastSynced(startTime);
     }
 

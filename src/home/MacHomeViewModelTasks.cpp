@@ -2,7 +2,6 @@
 
 #include "home/MacHomeViewModel.h"
 
-#include "home/InternetDateTime.h"
 #include "home/MacHomeDataError.h"
 #include "home/RecordIDs.h"
 #include "home/UsableServerID.h"
@@ -37,7 +36,7 @@ std::optional<QString> wireDate(const std::optional<QDateTime> &date) {
     if (!date || !date->isValid()) {
         return std::nullopt;
     }
-    return InternetDateTime::format(*date);
+    return Rfc3339::format(*date);
 }
 
 // The update of a synced task: the repeat rate in lower case, the reminder

@@ -174,12 +174,14 @@ TEST_F(AttachmentUploadTest, AnswersThatAreNotAStoredFile) {
         const char *name;
         ScriptedResponse response;
         bool serverError;
-        bool datedNow;
+        std::optional<QDateTime> created; // none: dated now
     };
     const QList<Case> cases = {
-        {"fractionalDateIsNow", media("2026-03-04T05:06:07.250Z"), false, true},
-        {"notSuccessful", media("2026-03-04T05:06:07Z", false), true, false},
-        {"noData", media("2026-03-04T05:06:07Z", true, false), true, false},
+        {"fractionalDateReads", media("2026-03-04T05:06:07.250Z"), false,
+         QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 250), Qt::UTC)},
+        {"unreadableDateIsNow", media("yesterday"), false, std::nullopt},
+        {"notSuccessful", media("2026-03-04T05:06:07Z", false), true, std::nullopt},
+        {"noData", media("2026-03-04T05:06:07Z", true, false), true, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,7 +189,7 @@ TEST_F(AttachmentUploadTest, AnswersThatAreNotAStoredFile) {
         try {
             std::unique_ptr<NoteAttachment> attachment(finish(service.upload(path, {})));
             EXPECT_FALSE(c.serverError);
-            EXPECT_EQ(attachment->createdAt(), clock.now());
+            EXPECT_EQ(attachment->createdAt(), c.created.value_or(clock.now()));
         } catch (const APIError &error) {
             EXPECT_TRUE(c.serverError);
             EXPECT_EQ(error.kind(), APIError::Kind::serverError);
