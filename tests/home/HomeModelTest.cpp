@@ -459,7 +459,7 @@ TEST_F(HomeModelTest, ASecondRefreshRequestLeavesTheRunningOneToFinish) {
     EXPECT_TRUE(appDefaults.contains(QStringLiteral("mac.account.42.last_sync_date")));
     EXPECT_EQ(m.notes().size(), 2);
     EXPECT_EQ(server.requests("GET", "/api/v1/notes/tags").size(), 1);
-    EXPECT_EQ(m.userDetails()->fullName, QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(m.userDetails().value_or(UserDetailsData()).fullName, QStringLiteral("Ada Lovelace"));
     EXPECT_FALSE(m.syncError());
     EXPECT_TRUE(refusedSpy.isEmpty()) << "the refresh asked for runs; nothing to say";
 }
