@@ -403,8 +403,8 @@ void MacHomeViewModel::announceIdle(bool wasIdle) {
         return;
     }
     // What was refused for being busy may be sent again now: the reason no longer holds.
-    if (isIdle() && (m_refusal == Refusal::refreshing || m_refusal == Refusal::uploading ||
-                     m_refusal == Refusal::busy)) {
+    if (isIdle() &&
+        (m_refusal == Refusal::refreshing || m_refusal == Refusal::uploading || m_refusal == Refusal::busy)) {
         setRefusal(Refusal::none);
     }
     Q_EMIT idleChanged();
@@ -454,7 +454,7 @@ QString MacHomeViewModel::refusalText(Refusal refusal) {
                           QStringLiteral("Your session has expired. Sign in again to sync changes."));
     case Refusal::otherAccount:
         return L10n::text(QStringLiteral("mac.home.refusal.otherAccount"),
-                          QStringLiteral("Another account is signed in. Changes to this library are paused."));
+                          QStringLiteral("Changes need this library’s account to be signed in."));
     }
     return QString();
 }

@@ -278,8 +278,9 @@ TEST_F(NoteEditsTest, CreatingANoteStoresTheBackendsVersionAndSelectsIt) {
 TEST_F(NoteEditsTest, ANewNoteAReconciliationStoredFirstIsAdoptedNotDoubled) {
     routeTail();
     server.route("POST", "/api/v1/notes",
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"id":77,"title":"Groceries","text":"milk"}})"));
+                 ScriptedResponse::json(200,
+                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                        R"("data":{"id":77,"title":"Groceries","text":"milk"}})"));
     server.route("GET", "/api/v1/notes", notesPage(1, 1, 1, 77));
     HeldNoteRepository held{api, appDefaults, clock};
     MacHomeDependencies deps = dependencies();

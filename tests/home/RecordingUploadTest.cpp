@@ -270,7 +270,8 @@ TEST_F(RecordingUploadTest, ARecordingIsUploadedOnceWhicheverModelReachesItFirst
         clearLibrary();
         server.clearRequests();
         int served = 0;
-        server.routeHandler("POST", uploadPath, [&](const RecordedRequest &) { return uploaded(100 + ++served); });
+        server.routeHandler("POST", uploadPath,
+                            [&](const RecordedRequest &) { return uploaded(100 + ++served); });
         MacHomeViewModel &window = make();
         QList<Note *> notes;
         for (int i = 0; i < c.recordings; ++i) {
@@ -322,8 +323,9 @@ TEST_F(RecordingUploadTest, RefusalsWhileAnUploadRunsSayWhyAndAKeptEditGoesOutOn
     const QString updatePath = QStringLiteral("/api/v1/notes/update");
     server.route("POST", uploadPath, uploaded(5));
     server.route("PUT", updatePath,
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"id":3,"title":"Kept title","text":"kept text"}})"));
+                 ScriptedResponse::json(200,
+                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                        R"("data":{"id":3,"title":"Kept title","text":"kept text"}})"));
     Note *text = note(QStringLiteral("Plan"), 1);
     text->setServerNoteId(QStringLiteral("3"));
     NoteTask *todo = task(text, QStringLiteral("Call"), 2);
@@ -350,17 +352,40 @@ TEST_F(RecordingUploadTest, RefusalsWhileAnUploadRunsSayWhyAndAKeptEditGoesOutOn
         std::function<QCoro::Task<bool>()> act;
     };
     const QList<Case> cases = {
-        {"edit", [&] { return m.updateNote(text, QStringLiteral("Kept title"), QStringLiteral("kept text")); }},
-        {"star", [&] { return refusedWith(m.togglePinned(text)); }},
-        {"lock", [&] { return m.toggleLock(text); }},
-        {"trash", [&] { return refusedWith(m.moveToTrash(text)); }},
-        {"taskToggle", [&] { return m.setTaskCompleted(todo, true); }},
-        {"create", [&] { return m.createNote(QStringLiteral("New"), QStringLiteral("text")); }},
-        {"import", [&] { return m.importAudio(source, std::nullopt); }},
+        {"edit",
+         [&] {
+             return m.updateNote(text, QStringLiteral("Kept title"), QStringLiteral("kept text"));
+         }},
+        {"star",
+         [&] {
+             return refusedWith(m.togglePinned(text));
+         }},
+        {"lock",
+         [&] {
+             return m.toggleLock(text);
+         }},
+        {"trash",
+         [&] {
+             return refusedWith(m.moveToTrash(text));
+         }},
+        {"taskToggle",
+         [&] {
+             return m.setTaskCompleted(todo, true);
+         }},
+        {"create",
+         [&] {
+             return m.createNote(QStringLiteral("New"), QStringLiteral("text"));
+         }},
+        {"import",
+         [&] {
+             return m.importAudio(source, std::nullopt);
+         }},
         {"refresh",
          [&] {
              m.requestRefresh();
-             return refusedWith([]() -> QCoro::Task<void> { co_return; }());
+             return refusedWith([]() -> QCoro::Task<void> {
+                 co_return;
+             }());
          }},
     };
     QSignalSpy refusedSpy(&m, &MacHomeViewModel::refused);

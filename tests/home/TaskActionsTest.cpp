@@ -242,11 +242,12 @@ TEST_F(TaskActionsTest, ANewTaskAReconciliationStoredFirstIsAdoptedNotDoubled) {
     server.route(
         "GET", "/api/v1/notes",
         ScriptedResponse::json(
-            200, R"({"status_code":200,"success":true,"message":"ok","data":{"items":[{"id":7,"title":"owner",)"
-                 R"("status":"DONE","createdAt":"2026-01-01T08:00:00Z","updatedAt":"2026-01-01T08:00:00Z",)"
-                 R"("isPinned":false,"isLocked":false,"noteType":"TEXT","tasks":[{"id":9,"title":"Call back",)"
-                 R"("status":"pending","createdAt":"2026-01-01T08:00:00Z","updatedAt":"2026-01-01T08:00:00Z"}]}],)"
-                 R"("meta":{"total_count":1,"current_page":1,"totalPages":1}}})"));
+            200,
+            R"({"status_code":200,"success":true,"message":"ok","data":{"items":[{"id":7,"title":"owner",)"
+            R"("status":"DONE","createdAt":"2026-01-01T08:00:00Z","updatedAt":"2026-01-01T08:00:00Z",)"
+            R"("isPinned":false,"isLocked":false,"noteType":"TEXT","tasks":[{"id":9,"title":"Call back",)"
+            R"("status":"pending","createdAt":"2026-01-01T08:00:00Z","updatedAt":"2026-01-01T08:00:00Z"}]}],)"
+            R"("meta":{"total_count":1,"current_page":1,"totalPages":1}}})"));
     HeldTaskRepository held{api, appDefaults, clock};
     MacHomeDependencies deps = dependencies();
     deps.taskRepository = &held;
@@ -270,8 +271,8 @@ TEST_F(TaskActionsTest, ANewTaskAReconciliationStoredFirstIsAdoptedNotDoubled) {
     EXPECT_FALSE(model->actionError());
     EXPECT_FALSE(context->hasChanges());
     StoreContext fresh(container);
-    EXPECT_EQ(fresh.fetchCount<NoteTask>(
-                  Store::FetchDescriptor(Store::Predicate::equals(QStringLiteral("serverTaskId"), QStringLiteral("9")))),
+    EXPECT_EQ(fresh.fetchCount<NoteTask>(Store::FetchDescriptor(
+                  Store::Predicate::equals(QStringLiteral("serverTaskId"), QStringLiteral("9")))),
               1);
     EXPECT_EQ(fresh.fetchCount<NoteTask>(), 2);
     ASSERT_TRUE(store->noteWithID(owner->id()));
