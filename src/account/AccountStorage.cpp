@@ -4,6 +4,7 @@
 #include "account/AuthTokenStore.h"
 #include "account/UserDefaultsMacSessionStore.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/store/StoreError.h"
 
@@ -60,7 +61,7 @@ QSharedPointer<StoreContainer> openAccountLibrary(qint64 userID, const StoreCont
 QSharedPointer<StoreContainer> openAccountLibrary(qint64 userID, const StoreContainer::Schema &schema,
                                                   const QString &base) {
     const QString folder = accountDirectory(userID, base);
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(folder)) {
         throw StoreError(StoreError::Kind::FileSystem, QStringLiteral("cannot create ") + folder);
     }
     return StoreContainer::open(folder + QLatin1Char('/') + libraryFileName, schema);

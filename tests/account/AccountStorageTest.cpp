@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace AccountStorage;
 
@@ -90,6 +91,19 @@ TEST_F(AccountStorageTest, OpeningTwiceReusesTheFolderAndStore) {
     const QList<AccountProbe *> found = context.fetch<AccountProbe>(Store::FetchDescriptor());
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first()->title(), QStringLiteral("kept"));
+}
+
+TEST_F(AccountStorageTest, TheAccountFolderAndStoreAreTheOwnersOnly) {
+    const mode_t previous = ::umask(022);
+    const QString folder = accountDirectory(7, base());
+    QDir().mkpath(folder); // left readable by an earlier version
+    const QSharedPointer<StoreContainer> library =
+        openAccountLibrary(7, {{&AccountProbe::entityDescriptor}, 1}, base());
+    ::umask(previous);
+    EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QFile::permissions(library->filePath()) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(AccountStorageTest, FolderThatCannotBeMadeIsAFileSystemError) {

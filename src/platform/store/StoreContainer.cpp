@@ -1,5 +1,7 @@
 #include "StoreContainer.h"
 
+#include "platform/core/PrivateFiles.h"
+
 #include "StoreValues.h"
 
 #include <QDir>
@@ -33,6 +35,15 @@ QSharedPointer<StoreContainer> StoreContainer::open(const QString &filePath, con
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         throw StoreError(StoreError::Kind::FileSystem, QStringLiteral("cannot create ") + folder);
+    }
+    // The store, and the side files SQLite makes with the store's mode, are the owner's only.
+    if (!PrivateFiles::ensureFile(filePath)) {
+        throw StoreError(StoreError::Kind::FileSystem, QStringLiteral("cannot create ") + filePath);
+    }
+    for (const QString &side : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(filePath + side)) {
+            PrivateFiles::restrictFile(filePath + side);
+        }
     }
     static std::atomic<int> counter{0};
     const QString connection = QStringLiteral("corvane-store-%1").arg(++counter);

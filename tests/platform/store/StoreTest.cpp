@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Store;
 
@@ -105,6 +106,36 @@ TEST_F(StoreTest, OpenFailuresAreTyped) {
     }
     // Every open of one file answers a new container.
     EXPECT_NE(openContainer().data(), openContainer().data());
+}
+
+// The store, and the journal files SQLite makes beside it, are the owner's
+// only, whatever the umask, also when an earlier version made them readable.
+TEST_F(StoreTest, TheStoreAndItsSideFilesAreTheOwnersOnly) {
+    const mode_t previous = ::umask(022);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
+    for (const bool existedReadable : {false, true}) {
+        SCOPED_TRACE(existedReadable ? "earlier readable store" : "new store");
+        if (existedReadable) {
+            for (const QString &file : {path(), path() + QStringLiteral("-wal"), path() + QStringLiteral("-shm")}) {
+                QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOther | QFile::ReadGroup);
+            }
+        }
+        QSharedPointer<StoreContainer> container = openContainer();
+        {
+            StoreContext context(container);
+            context.insert(newStep(QStringLiteral("private")));
+            context.save();
+        }
+        int seen = 0;
+        for (const QString &file : {path(), path() + QStringLiteral("-wal"), path() + QStringLiteral("-shm")}) {
+            if (QFile::exists(file)) {
+                ++seen;
+                EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions()) << file.toStdString();
+            }
+        }
+        EXPECT_EQ(seen, 3); // the store keeps a write-ahead log while open
+    }
+    ::umask(previous);
 }
 
 TEST_F(StoreTest, NewObjectsStartAbsent) {
