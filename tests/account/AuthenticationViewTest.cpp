@@ -9,6 +9,7 @@
 #include "platform/web_auth/MemoryWebAuthBrowser.h"
 
 #include "QmlHarness.h"
+#include "RunSync.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -37,6 +38,22 @@ public:
     }
     ManualClock clock;
 };
+
+// Items a Repeater made are reached through the item tree only.
+QQuickItem *findItem(QQuickItem *from, const QString &name) {
+    if (!from) {
+        return nullptr;
+    }
+    if (from->objectName() == name) {
+        return from;
+    }
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 void settle() {
     for (int i = 0; i < 5; ++i) {
@@ -131,9 +148,10 @@ TEST(AuthenticationViewTest, RendersIdleWaitingLoadingAndError) {
         settle();
         EXPECT_EQ(screen.model.state(), MacAuthenticationViewModel::State::Error);
         EXPECT_TRUE(button->isEnabled());
-        screen.grab("error");
         QObject *alert = screen.root->findChild<QObject *>(QStringLiteral("errorAlert"));
         ASSERT_NE(alert, nullptr);
+        EXPECT_TRUE(waitUntil([alert] { return alert->property("opened").toBool(); }));
+        screen.grab("error");
         QMetaObject::invokeMethod(alert, "confirmed");
         settle();
         EXPECT_EQ(screen.model.state(), MacAuthenticationViewModel::State::Idle);
@@ -162,7 +180,7 @@ TEST(AuthenticationViewTest, ShowsTheBrandAndBenefitsAndLinksTheLegalPages) {
     qreal previousY = -1;
     for (int row = 0; row < benefits.size(); ++row) {
         SCOPED_TRACE(row);
-        auto *benefit = screen.item(QStringLiteral("benefit%1").arg(row).toUtf8().constData());
+        auto *benefit = findItem(panel, QStringLiteral("benefit%1").arg(row));
         ASSERT_NE(benefit, nullptr);
         EXPECT_TRUE(benefit->isVisible());
         bool shown = false;
@@ -192,7 +210,10 @@ TEST(AuthenticationViewTest, ShowsTheBrandAndBenefitsAndLinksTheLegalPages) {
     EXPECT_EQ(screen.opened, (QList<QUrl>{kTerms, kPrivacy}));
 
     // The texts read as on Linux.
-    const QList<QQuickItem *> items = screen.root->findChildren<QQuickItem *>();
+    QList<QQuickItem *> items{qobject_cast<QQuickItem *>(screen.root)};
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        items += items[i]->childItems();
+    }
     const QRegularExpression otherPlatform(QStringLiteral(R"(\b(Mac|Apple|iPhone|iPad|macOS)\b)"));
     for (QQuickItem *shownItem : items) {
         const QString text = shownItem->property("text").toString();

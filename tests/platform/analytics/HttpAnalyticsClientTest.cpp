@@ -51,9 +51,12 @@ TEST(HttpAnalyticsClient, PostsEventsWithSuperPropertiesAndIdentity) {
 namespace {
 
 // Ends the process the way a fault in the app would.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wterminate"
 [[noreturn]] void throwPastNoexcept() noexcept {
     throw std::runtime_error("index 7 out of range");
 }
+#pragma GCC diagnostic pop
 
 // The "$exception" events the server received.
 QList<QJsonObject> exceptions(const LocalHttpServer &server) {
