@@ -15,6 +15,7 @@
 #include "app/MacShellRecordingSession.h"
 #include "app/MacSyncPushProcessing.h"
 #include "app/MacUpdates.h"
+#include "app/MacWebsite.h"
 #include "app/NoteSyncPageWriter.h"
 #include "app/model/MacLibraryHomeModel.h"
 #include "app/services/AnalyticsManager.h"
@@ -181,7 +182,11 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     });
     m_rootModel = std::make_unique<MacAppRootModel>(
         *m_appModel, &updates(),
-        [] { return std::unique_ptr<QObject>(std::make_unique<MacAuthenticationViewModel>()); },
+        [] {
+            auto signIn = std::make_unique<MacAuthenticationViewModel>();
+            signIn->setLegalPages(MacWebsite::terms(), MacWebsite::privacy());
+            return std::unique_ptr<QObject>(std::move(signIn));
+        },
         [](const QUrl &url) { QDesktopServices::openUrl(url); });
     m_rootModel->setTokenSurvivesRestart(&AccountServices::tokenSurvivesRestart);
     connect(&KeychainWorker::shared(), &KeychainWorker::unavailable, m_rootModel.get(),

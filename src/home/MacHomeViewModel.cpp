@@ -550,7 +550,7 @@ void MacHomeViewModel::messageForError(const std::exception_ptr &error, bool fro
                              QStringLiteral("Your session has expired. Sign in again to sync changes."));
     } else if (source == Source::offline) {
         message = L10n::text(QStringLiteral("mac.home.error.offline"),
-                             QStringLiteral("Can’t connect right now. Saved notes are available on this Mac. "
+                             QStringLiteral("Can’t connect right now. Saved notes are available on this computer. "
                                             "Check your connection and retry."));
     } else if (source == Source::homeData) {
         message = homeDataText;
@@ -624,7 +624,7 @@ void MacHomeViewModel::reloadFromLibrary(bool loadMore, bool reset) {
         setLoadError(std::nullopt);
     } catch (...) {
         setLoadError(L10n::text(QStringLiteral("mac.home.error.loadLocal"),
-                                QStringLiteral("Your notes couldn’t be read from this Mac. Try again.")));
+                                QStringLiteral("Your notes couldn’t be read from this computer. Try again.")));
     }
     setHasLoaded(true);
 }
@@ -1113,7 +1113,7 @@ void MacHomeViewModel::saveLocalChanges() {
     } catch (...) {
         m_library.rollback();
         setActionError(L10n::text(QStringLiteral("mac.home.error.saveLocal"),
-                                  QStringLiteral("The change couldn’t be saved on this Mac.")));
+                                  QStringLiteral("The change couldn’t be saved on this computer.")));
         return;
     }
     reloadFromLibrary(false, false);
@@ -1324,7 +1324,7 @@ QCoro::Task<bool> MacHomeViewModel::emptyTrash() {
     } catch (...) {
         // Not being able to read the trash is not an emptied trash.
         setLoadError(L10n::text(QStringLiteral("mac.home.error.loadLocal"),
-                                QStringLiteral("Your notes couldn’t be read from this Mac. Try again.")));
+                                QStringLiteral("Your notes couldn’t be read from this computer. Try again.")));
         co_return false;
     }
     if (notes.isEmpty()) {

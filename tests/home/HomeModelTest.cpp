@@ -12,7 +12,7 @@ namespace {
 
 const QString expiredText = QStringLiteral("Your session has expired. Sign in again to sync changes.");
 const QString offlineText = QStringLiteral(
-    "Can’t connect right now. Saved notes are available on this Mac. Check your connection and retry.");
+    "Can’t connect right now. Saved notes are available on this computer. Check your connection and retry.");
 const QString refreshFailedText =
     QStringLiteral("Notes couldn’t be refreshed. Your saved notes are still available. Try again.");
 const QString saveFailedText =
@@ -333,7 +333,7 @@ TEST_F(HomeModelTest, FailedReadKeepsTheListsAndCountsWaitingRecordings) {
 
     failing.failReads = true;
     m.reloadFromLibrary();
-    EXPECT_EQ(m.loadError(), QStringLiteral("Your notes couldn’t be read from this Mac. Try again."));
+    EXPECT_EQ(m.loadError(), QStringLiteral("Your notes couldn’t be read from this computer. Try again."));
     EXPECT_EQ(m.notes().size(), 2);
     EXPECT_TRUE(m.hasLoaded());
     EXPECT_FALSE(m.showsWelcome());

@@ -210,7 +210,7 @@ TEST_F(NoteEditsTest, LocalSaveRollsBackWithoutReloadingWhenItFails) {
     note(QStringLiteral("pending"), 5);
     failing.failingSaves = 1;
     model->saveLocalChanges();
-    EXPECT_EQ(model->actionError(), QStringLiteral("The change couldn’t be saved on this Mac."));
+    EXPECT_EQ(model->actionError(), QStringLiteral("The change couldn’t be saved on this computer."));
     EXPECT_FALSE(context->hasChanges());
     EXPECT_EQ(target->publishedUrl(), QStringLiteral("https://share.example/1"));
     EXPECT_EQ(model->notes().size(), 1);

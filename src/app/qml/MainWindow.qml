@@ -87,7 +87,7 @@ ApplicationWindow {
             symbol: "arrow.down.app"
             title: window.tr("mac.app.forceUpdate.title", "Update required")
             description: window.tr("mac.app.forceUpdate.message",
-                                   "Please install the latest version of Corvane for Mac to continue.")
+                                   "Please install the latest version of Corvane for Linux to continue.")
             primaryText: window.tr("mac.app.forceUpdate.updateNow", "Update now")
             secondaryText: window.tr("mac.app.forceUpdate.checkAgain", "Check again")
             onPrimaryClicked: window.root.updateNow()
