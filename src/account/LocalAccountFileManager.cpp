@@ -22,6 +22,13 @@ bool LocalAccountFileManager::removeItem(const QString &path) {
     return QFile::remove(path);
 }
 
+bool LocalAccountFileManager::moveItem(const QString &from, const QString &to) {
+    if (exists(to) || !QDir().mkpath(QFileInfo(to).absolutePath())) {
+        return false;
+    }
+    return QDir().rename(from, to);
+}
+
 std::optional<QStringList> LocalAccountFileManager::contentsOfDirectory(const QString &path) const {
     const QDir dir(path);
     if (!dir.exists() || !dir.isReadable()) {
