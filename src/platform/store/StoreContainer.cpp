@@ -1,5 +1,6 @@
 #include "StoreContainer.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/PrivateFiles.h"
 
 #include "StoreValues.h"
@@ -390,7 +391,11 @@ bool StoreContainer::bringUpToDate(const TablePlan &plan, bool change) {
         try {
             run(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2(%3)").arg(quoted(name), table, quoted(column.name)));
         } catch (const StoreError &error) {
-            refuse(column.name + QStringLiteral(" must be unique: ") + error.detail());
+            // A library written before this column was unique may hold the same value twice.
+            // Its rows stay readable; lookups by this column do not depend on the index.
+            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Store"),
+                        plan.table + QStringLiteral(".") + column.name +
+                            QStringLiteral(" holds repeated values; kept without a unique index"));
         }
     }
     for (const IndexPlan &index : plan.indexes) {

@@ -294,8 +294,6 @@ TEST_F(OlderLibraryTest, WhatCannotBeBroughtUpToDateIsRefusedAndLeftUnchanged) {
         const char *what;
         QStringList changes;
     } cases[] = {
-        {"duplicate ids",
-         {QStringLiteral("UPDATE TestNote SET id = '6f1c1d1e-0000-4000-8000-000000000001'")}},
         {"a column of another type", {QStringLiteral("ALTER TABLE TestTask ADD COLUMN isCompleted TEXT")}},
         {"rows without a new required date",
          {QStringLiteral("ALTER TABLE TestNote RENAME COLUMN timestamp TO createdAt")}},
@@ -315,6 +313,16 @@ TEST_F(OlderLibraryTest, WhatCannotBeBroughtUpToDateIsRefusedAndLeftUnchanged) {
         }
         // One transaction: what was added to the notes before the refusal is gone again.
         EXPECT_EQ(columnsOf(QStringLiteral("TestNote")), before);
+    }
+}
+
+TEST_F(OlderLibraryTest, RepeatedValuesInANewlyUniqueColumnKeepTheLibraryOpen) {
+    writeOlder({QStringLiteral("UPDATE TestNote SET id = '6f1c1d1e-0000-4000-8000-000000000001'")});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        StoreContext context(StoreContainer::open(olderPath(), testSchema()));
+        EXPECT_EQ(context.fetchCount<TestNote>(), 2);
+        EXPECT_TRUE(columnsOf(QStringLiteral("TestNote")).contains(QStringLiteral("isPinned")));
     }
 }
 
