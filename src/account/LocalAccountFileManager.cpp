@@ -1,5 +1,6 @@
 #include "LocalAccountFileManager.h"
 
+#include "platform/core/PrivateFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ bool LocalAccountFileManager::removeItem(const QString &path) {
 }
 
 bool LocalAccountFileManager::moveItem(const QString &from, const QString &to) {
-    if (exists(to) || !QDir().mkpath(QFileInfo(to).absolutePath())) {
+    if (exists(to) || !PrivateFiles::makeFolder(QFileInfo(to).absolutePath())) {
         return false;
     }
     return QDir().rename(from, to);

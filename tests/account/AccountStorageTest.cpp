@@ -269,6 +269,12 @@ TEST_F(AccountStorageTest, ServerChangeKeepsAccountsWithUnsentWorkAndQueuesTheOt
     const QString kept = keptAccountsDirectory(QStringLiteral("old.example"), base());
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Accounts/12/Audio/a.m4a")));
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Dictations/account-12.json")));
+    // The folders that hold the kept work are the owner's only, as the account folders are.
+    for (const QString &folder : {kept, kept + QStringLiteral("/Accounts"), kept + QStringLiteral("/Dictations")}) {
+        EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            << folder.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(accountDirectory(12, base())));
     EXPECT_FALSE(defaults.contains(QStringLiteral("mac.account.12.last_sync_date")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("user_id_val")));
