@@ -19,9 +19,14 @@ using UploadProgress = std::function<void(double)>;
 // answer came (the request's transfer time-out included, as TimeoutError) and
 // CancelledError when `cancel` fired, which aborts the reply. `onProgress`, when
 // set, follows the upload of the body; each send reports from the start.
+// An answer body past `maxBodyBytes` is not read on: the reply is aborted and
+// the send throws NetworkError (ProtocolFailure).
 class HttpTransport {
 public:
-    explicit HttpTransport(QNetworkAccessManager *manager);
+    explicit HttpTransport(QNetworkAccessManager *manager, qint64 maxBodyBytes = defaultMaxBodyBytes);
+
+    // Far above the largest page the backend sends (a few megabytes).
+    static constexpr qint64 defaultMaxBodyBytes = qint64(64) * 1024 * 1024;
 
     // Over one manager owned by the application object.
     static HttpTransport &shared();
@@ -31,4 +36,5 @@ public:
 
 private:
     QPointer<QNetworkAccessManager> m_manager;
+    qint64 m_maxBodyBytes;
 };
