@@ -2,6 +2,7 @@
 #include "app/CorvaneMacApp.h"
 #include "app/MacAppModelShell.h"
 #include "app/model/MacAppModel.h"
+#include "platform/async/PendingSleeps.h"
 #include "platform/web_auth/SingleInstance.h"
 #include "platform/web_auth/UrlOpenRouter.h"
 
@@ -21,6 +22,11 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     // Closing the main window is a request to quit only without a status-area item.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Destroyed after the app's objects and before the application object:
+    // coroutines they left parked in sleeps end instead of staying in memory.
+    struct EndSleepsAtExit {
+        ~EndSleepsAtExit() { PendingSleeps::endAll(); }
+    } endSleepsAtExit;
 
     // A later launch (the browser handing back the sign-in, or the user
     // starting the app again) passes its URLs to the running app and ends.

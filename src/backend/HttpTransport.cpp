@@ -43,7 +43,8 @@ QNetworkReply *startSending(QNetworkAccessManager &manager, const PreparedReques
 
 } // namespace
 
-HttpTransport::HttpTransport(QNetworkAccessManager *manager) : m_manager(manager) {}
+HttpTransport::HttpTransport(QNetworkAccessManager *manager, qint64 maxBodyBytes)
+    : m_manager(manager), m_maxBodyBytes(maxBodyBytes) {}
 
 HttpTransport &HttpTransport::shared() {
     static HttpTransport transport(new QNetworkAccessManager(QCoreApplication::instance()));
@@ -83,6 +84,17 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
             Qt::QueuedConnection);
     });
 
+    // The answer is held in memory: one announced or growing past the cap is cut off.
+    const qint64 limit = m_maxBodyBytes;
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [raw, tooLarge, limit](qint64 received, qint64 total) {
+                         if (!*tooLarge && (received > limit || total > limit) && raw->isRunning()) {
+                             *tooLarge = true;
+                             raw->abort();
+                         }
+                     });
+
     auto wrapper = qCoro(raw);
     auto finished = wrapper.waitForFinished();
     co_await std::move(finished);
@@ -90,6 +102,9 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
 
     if (*cancelled) {
         throw CancelledError();
+    }
+    if (*tooLarge || reply->bytesAvailable() > limit) {
+        throw NetworkError(QNetworkReply::ProtocolFailure, QStringLiteral("The answer is too large."));
     }
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -22,9 +22,14 @@ using UploadProgress = std::function<void(double)>;
 // A request whose method is not idempotent (POST, PATCH) goes out at most once:
 // when its connection drops before the answer, Qt's own resend is refused and
 // the send throws NetworkError with RemoteHostClosedError.
+// An answer body past `maxBodyBytes` is not read on: the reply is aborted and
+// the send throws NetworkError (ProtocolFailure).
 class HttpTransport {
 public:
-    explicit HttpTransport(QNetworkAccessManager *manager);
+    explicit HttpTransport(QNetworkAccessManager *manager, qint64 maxBodyBytes = defaultMaxBodyBytes);
+
+    // Far above the largest page the backend sends (a few megabytes).
+    static constexpr qint64 defaultMaxBodyBytes = qint64(64) * 1024 * 1024;
 
     // Over one manager owned by the application object.
     static HttpTransport &shared();
@@ -34,4 +39,5 @@ public:
 
 private:
     QPointer<QNetworkAccessManager> m_manager;
+    qint64 m_maxBodyBytes;
 };

@@ -3,7 +3,10 @@
 #include "library/NoteAttachment.h"
 #include "note/MacAttachmentError.h"
 #include "platform/core/AppError.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
+#include "platform/core/WebAddress.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -31,37 +34,13 @@ struct Transfer {
     bool stopped() const { return tooLarge || writeFailed || cancelled; }
 };
 
-bool isUnsafeChar(QChar c) {
-    const QChar::Category category = c.category();
-    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0 ||
-           category == QChar::Other_Control || category == QChar::Other_Format;
-}
-
-// The longest prefix of `text` that fits `bytes` of UTF-8, never splitting a character.
-QString cutToBytes(const QString &text, int bytes) {
-    QString out;
-    int used = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString piece = text.mid(i, width);
-        const int size = int(piece.toUtf8().size());
-        if (used + size > bytes) {
-            break;
-        }
-        out += piece;
-        used += size;
-        i += width - 1;
-    }
-    return out;
-}
-
 } // namespace
 
 MacAttachmentDownloader::MacAttachmentDownloader(QNetworkAccessManager &network,
                                                  MacAttachmentDownloadOptions options, QObject *parent)
     : QObject(parent), m_network(network), m_options(std::move(options)) {
     m_folder = m_options.folder.isEmpty()
-                   ? QDir(Paths::tempDir()).filePath(QStringLiteral("CorvaneAttachments"))
+                   ? QDir(Paths::productCacheDir()).filePath(QStringLiteral("Attachments"))
                    : m_options.folder;
     m_folder = QDir::cleanPath(QDir(m_folder).absolutePath());
 }
@@ -72,7 +51,7 @@ MacAttachmentDownloader::~MacAttachmentDownloader() {
 
 std::optional<QString> MacAttachmentDownloader::localCopy(const NoteAttachment &attachment) const {
     const auto cached = m_cached.constFind(attachment.id());
-    if (cached != m_cached.constEnd() && QFileInfo(*cached).isFile()) {
+    if (cached != m_cached.constEnd() && PrivateFiles::isOwnFile(*cached)) {
         return *cached;
     }
     const QString local = attachment.localFilePath().value_or(QString());
@@ -100,11 +79,9 @@ QCoro::Task<QString> MacAttachmentDownloader::fetch(const NoteAttachment &attach
 }
 
 QString MacAttachmentDownloader::prepareFolder() const {
-    const QFileInfo info(m_folder);
-    if (info.isSymLink() || (info.exists() && !info.isDir()) || !QDir().mkpath(m_folder)) {
+    if (!PrivateFiles::ensureFolder(m_folder)) {
         throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
     }
-    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return m_folder;
 }
 
@@ -225,7 +202,7 @@ QString MacAttachmentDownloader::safeFileName(const QString &fileName) {
     }
     QString clean;
     for (const QChar c : std::as_const(name)) {
-        if (!isUnsafeChar(c)) {
+        if (!FileNames::isUnsafe(c)) {
             clean += c;
         }
     }
@@ -235,7 +212,7 @@ QString MacAttachmentDownloader::safeFileName(const QString &fileName) {
         const qsizetype dot = clean.lastIndexOf(QLatin1Char('.'));
         const QString extension = dot > 0 && clean.size() - dot <= 16 ? clean.mid(dot) : QString();
         const QString stem = extension.isEmpty() ? clean : clean.left(dot);
-        clean = cutToBytes(stem, maxNameBytes - int(extension.toUtf8().size())) + extension;
+        clean = FileNames::cutToUtf8Bytes(stem, maxNameBytes - int(extension.toUtf8().size())) + extension;
     }
     if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String("..")) {
         return QStringLiteral("attachment");
@@ -248,15 +225,5 @@ QString MacAttachmentDownloader::copyName(const QUuid &id, const QString &fileNa
 }
 
 bool MacAttachmentDownloader::isAllowedUrl(const QUrl &url, bool allowLoopbackHttp) {
-    if (!url.isValid() || url.host().isEmpty()) {
-        return false;
-    }
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) {
-        return true;
-    }
-    const QString host = url.host().toLower();
-    return allowLoopbackHttp && scheme == QLatin1String("http") &&
-           (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") ||
-            host == QLatin1String("::1"));
+    return WebAddress::isHttps(url) || (allowLoopbackHttp && WebAddress::isLoopbackHttp(url));
 }

@@ -15,7 +15,7 @@ class QNetworkAccessManager;
 
 // Where a MacAttachmentDownloader keeps copies and what it may fetch.
 struct MacAttachmentDownloadOptions {
-    // Empty: "CorvaneAttachments" in Paths::tempDir().
+    // Empty: "Attachments" in Paths::productCacheDir().
     QString folder;
     qint64 maxBytes = 100 * 1024 * 1024;
     // Lets plain http to 127.0.0.1 / localhost through (tests only).
@@ -24,7 +24,8 @@ struct MacAttachmentDownloadOptions {
 
 // Brings attachments of notes onto this computer for previewing: an existing
 // copy is used as it is; otherwise the server copy is downloaded into the
-// private folder "CorvaneAttachments" of the temporary directory, as
+// private folder "Attachments" of the app's cache directory (this user's, mode
+// 0700; a folder or copy that is a link or someone else's is never used), as
 // "<ID>-<name>" with the name reduced to a safe base name. Only https
 // addresses are fetched and the size is capped; no credentials are sent.
 // Main thread only.
@@ -39,8 +40,8 @@ public:
 
     QString folder() const { return m_folder; }
 
-    // A copy already here: one this downloader made (while its file exists),
-    // else the attachment's own local file.
+    // A copy already here: one this downloader made (while it is still this
+    // user's own plain file), else the attachment's own local file.
     std::optional<QString> localCopy(const NoteAttachment &attachment) const;
     // The local copy, or a fresh download of the server copy (replacing an
     // older one). Throws MacAttachmentError, or CancelledError when the

@@ -3,6 +3,7 @@
 #include "library/Note.h"
 #include "note/MediaPlayback.h"
 #include "note/QtMediaPlayback.h"
+#include "platform/core/WebAddress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,8 +121,10 @@ std::optional<QUrl> MacNoteAudioPlayer::audioURL(const Note &note, const QString
     if (server.isEmpty()) {
         return std::nullopt;
     }
+    // Streamed from the web only: a server address never names a local file,
+    // a share or a script.
     const QUrl url(server, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) {
+    if (!WebAddress::isAllowedRemote(url)) {
         return std::nullopt;
     }
     return url;

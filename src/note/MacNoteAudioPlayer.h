@@ -52,7 +52,8 @@ public:
     std::optional<QUuid> loadedNoteID() const { return m_loadedNoteID; }
 
     // What to play for `note`: an existing local file (absolute, or relative
-    // to `documentsDir`), else the server URL; nothing when neither serves.
+    // to `documentsDir`), else the server URL when it is https (or http to
+    // loopback); nothing when neither serves.
     static std::optional<QUrl> audioURL(const Note &note, const QString &documentsDir);
     // A length that can be shown and clamped to: finite, not negative and at
     // most maxDuration; anything else is no length.

@@ -6,6 +6,7 @@
 #include "library/Note.h"
 #include "note/MacNoteHomeActions.h"
 #include "note/MacNoteToolsViewModel.h"
+#include "platform/core/FileNames.h"
 
 #include <QSaveFile>
 #include <QStringList>
@@ -61,9 +62,28 @@ QString MacNoteShareModel::markdownText(const Note &note) {
 }
 
 QString MacNoteShareModel::suggestedFileName(const Note &note) {
-    QString name = note.title();
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return name + QStringLiteral(".md");
+    const QString extension = QStringLiteral(".md");
+    QString name;
+    for (const QChar c : note.title()) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+            name += QLatin1Char('-');
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+                   c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph) {
+            name += QLatin1Char(' ');
+        } else if (!FileNames::isUnsafe(c)) {
+            name += c;
+        }
+    }
+    name = name.simplified();
+    // A leading dot would hide the file.
+    while (name.startsWith(QLatin1Char('.'))) {
+        name = name.mid(1).trimmed();
+    }
+    name = FileNames::cutToUtf8Bytes(name, FileNames::maxBytes - int(extension.size())).trimmed();
+    if (name.isEmpty()) {
+        name = L10n::text(QStringLiteral("mac.noteDetails.share.untitledFileName"), QStringLiteral("Untitled Note"));
+    }
+    return name + extension;
 }
 
 bool MacNoteShareModel::exportMarkdown(const QString &filePath) {

@@ -35,7 +35,10 @@ public:
     static QString printText(const Note &note);
     // "# title", summary and text, each pair split by an empty line, empty parts kept.
     static QString markdownText(const Note &note);
-    // The title with "/" turned into "-", then ".md".
+    // The title as a file name, then ".md": "/" and "\" turned into "-",
+    // line breaks and tabs into spaces, other control and format characters
+    // left out, no leading dot, at most 255 bytes of UTF-8 in all (cut between
+    // characters); "Untitled Note.md" when nothing is left.
     static QString suggestedFileName(const Note &note);
 
     // Writes the Markdown file (atomically, UTF-8); sets the tools' status or error text.

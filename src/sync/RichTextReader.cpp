@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 
 namespace {
 
@@ -32,12 +34,30 @@ std::optional<QString> rtfdText(const QByteArray &bytes) {
     return rtf ? RtfTextExtractor::plainText(*rtf) : std::nullopt;
 }
 
+// A document that never loads what its HTML names: style sheets, images and
+// backgrounds stay empty, whether they point at a local file, a relative path,
+// a data: URL or Qt resources. The text of a note is all that is wanted, and a
+// path from the server must not make the app read this computer's files.
+class ResourcelessDocument : public QTextDocument {
+public:
+    ResourcelessDocument() {
+        // Also keeps an application-wide default provider out of it.
+        setResourceProvider([](const QUrl &) { return QVariant(); });
+    }
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+
 std::optional<QString> htmlText(const QByteArray &bytes) {
+    if (bytes.size() > RichTextReader::maxHtmlBytes) {
+        return std::nullopt;
+    }
     const auto source = utf8Text(bytes);
     if (!source) {
         return std::nullopt;
     }
-    QTextDocument document;
+    ResourcelessDocument document;
     document.setHtml(*source);
     return document.toPlainText();
 }

@@ -219,10 +219,13 @@ TEST_F(ConfigServiceTest, TextsAndLinks) {
     };
     const Link links[] = {
         {"HTTPS://discord.gg/x", QUrl("HTTPS://discord.gg/x")},
-        {"http://discord.gg/x", QUrl("http://discord.gg/x")},
+        {"http://127.0.0.1:8080/x", QUrl("http://127.0.0.1:8080/x")}, // a local server in tests
+        {"http://discord.gg/x", std::nullopt},                        // plain http elsewhere
         {"discord.gg/x", QUrl("https://discord.gg/x")},
-        {"", QUrl("https://")}, // the scheme goes before any text, even an empty one
+        {"", std::nullopt}, // "https://" has no host
         {"https://[broken", std::nullopt},
+        {"httpfoo://discord.gg/x", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
     };
     for (const Link &link : links) {
         SCOPED_TRACE(link.text.toStdString());
@@ -231,6 +234,30 @@ TEST_F(ConfigServiceTest, TextsAndLinks) {
     }
     const auto emptyTerms = serviceWith({{"url_terms", ""}});
     EXPECT_EQ(emptyTerms->termsURL(), std::nullopt);
+
+    // Terms and privacy links are taken only as web addresses, by their parsed scheme.
+    const struct {
+        QString text;
+        bool kept;
+    } pages[] = {
+        {"https://example.com/terms", true},
+        {"http://localhost:8080/terms", true},
+        {"http://example.com/terms", false},
+        {"httpfoo://example.com/terms", false},
+        {"file:///etc/passwd", false},
+        {"smb://server/share/terms.html", false},
+        {"data:text/html,<b>terms</b>", false},
+        {"javascript:alert(1)", false},
+        {"https:///no-host", false},
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.text.toStdString());
+        const auto linked = serviceWith({{"url_terms", page.text}, {"url_privacy", page.text}});
+        const std::optional<QUrl> expected =
+            page.kept ? std::optional<QUrl>(QUrl(page.text)) : std::nullopt;
+        EXPECT_EQ(linked->termsURL(), expected);
+        EXPECT_EQ(linked->privacyURL(), expected);
+    }
 }
 
 TEST_F(ConfigServiceTest, WithoutConfigurationEveryAccessorGivesItsDefault) {

@@ -131,3 +131,28 @@ TEST_F(StatusMapping, ADroppedConnectionRepeatsOnlyIdempotentRequests) {
         EXPECT_FALSE(sent.first().hasHeader("content-type")); // none was set
     }
 }
+
+TEST_F(StatusMapping, AnAnswerPastTheBodyCapIsANetworkError) {
+    constexpr qint64 cap = 64 * 1024;
+    HttpTransport capped(&manager, cap);
+    server.route("GET", QStringLiteral("/fits"), {200, QByteArray(cap, 'x'), {}, {}});
+    server.route("GET", QStringLiteral("/over"), {200, QByteArray(cap + 1, 'x'), {}, {}});
+    server.route("GET", QStringLiteral("/failure-over"), {500, QByteArray(4 * cap, 'x'), {}, {}});
+    const auto send = [&](const QString &path) {
+        PreparedRequest prepared;
+        prepared.request = QNetworkRequest(server.baseUrl().resolved(QUrl(path)));
+        prepared.method = "GET";
+        return capped.send(prepared);
+    };
+    EXPECT_EQ(runSync(send(QStringLiteral("/fits"))).body.size(), cap);
+    for (const QString &path : {QStringLiteral("/over"), QStringLiteral("/failure-over")}) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            const HttpReply reply = runSync(send(path));
+            ADD_FAILURE() << "answered with " << reply.body.size() << " bytes";
+        } catch (const NetworkError &error) {
+            EXPECT_EQ(error.code(), QNetworkReply::ProtocolFailure);
+            EXPECT_FALSE(error.isTimeout());
+        }
+    }
+}

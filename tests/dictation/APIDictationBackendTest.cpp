@@ -56,13 +56,19 @@ QByteArray page(const QJsonArray &items, qint64 number = 1, qint64 totalPages = 
         .toJson(QJsonDocument::Compact);
 }
 
+// What the recorded file holds: a NUL, a line break and a boundary-like "--" included.
+QByteArray audioBytes() {
+    static const char bytes[] = "\x00\x01 aac bytes \r\n--";
+    return QByteArray(bytes, sizeof bytes - 1);
+}
+
 } // namespace
 
 class DictationBackend : public BackendFixture {
 public:
     DictationBackend() {
         audioPath = dir.filePath(QStringLiteral("Voice Note 1.m4a"));
-        writeFile(audioPath, QByteArray("\x00\x01 aac bytes \r\n--", 19));
+        writeFile(audioPath, audioBytes());
         backend = std::make_unique<APIMacDictationBackend>(makeStore(), dependencies());
     }
 
@@ -209,7 +215,7 @@ TEST_F(DictationBackend, UploadSendsTheExactFormAndRepeatsNothingForTheSameReque
     QByteArray expected = "--" + boundary +
                           "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"dictation.m4a\"\r\n"
                           "Content-Type: audio/mp4\r\n\r\n" +
-                          QByteArray("\x00\x01 aac bytes \r\n--", 19) + "\r\n";
+                          audioBytes() + "\r\n";
     expected += part("smartFormatting", "true");
     expected += part("languageHint", "de");
     expected += part("destinationApp", QByteArray(255, 'a'));
@@ -232,7 +238,7 @@ TEST_F(DictationBackend, UploadSendsTheExactFormAndRepeatsNothingForTheSameReque
     plain.destinationApp.reset();
     transcribe(plain);
     ASSERT_EQ(server.requests().size(), 1);
-    const QByteArray body = server.requests()[0].body;
+    const QByteArray body = server.requests().at(0).body;
     EXPECT_TRUE(body.contains("name=\"smartFormatting\"\r\n\r\nfalse\r\n"));
     EXPECT_FALSE(body.contains("languageHint"));
     EXPECT_FALSE(body.contains("destination"));
@@ -466,7 +472,7 @@ TEST_F(DictationBackend, HistoryPagesMergeIntoTheLocalHistory) {
     EXPECT_EQ(result.totalPages, 3);
     EXPECT_EQ(texts(result.entries), (QStringList{"server copy", "later version", "fresh"}));
     ASSERT_EQ(server.requests().size(), 1);
-    const RecordedRequest &get = server.requests()[0];
+    const RecordedRequest get = server.requests().at(0);
     EXPECT_EQ(get.target, "/api/v1/dictations?page=1&limit=20");
     EXPECT_EQ(get.header("authorization"), "Bearer old-token");
     EXPECT_EQ(get.header("accept"), "application/json");

@@ -2,15 +2,27 @@
 #include "note/MacAttachmentError.h"
 
 #include "library/NoteAttachment.h"
+#include "platform/core/Paths.h"
 
 #include "LocalHttpServer.h"
 #include "RunSync.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+// "nobody": an owner other than the one running the tests.
+constexpr uid_t otherUser = 65534;
+
+} // namespace
 
 TEST(AttachmentNames, HostileNamesBecomeSafeBaseNames) {
     struct Case {
@@ -186,4 +198,65 @@ TEST_F(AttachmentDownload, AFolderThatIsALinkElsewhereIsNeverWrittenThrough) {
     EXPECT_EQ(failure(), MacAttachmentError::Kind::saveFailed);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(AttachmentFolder, CopiesLiveInThePrivateCacheFolder) {
+    QNetworkAccessManager network;
+    const MacAttachmentDownloader downloader(network);
+    EXPECT_EQ(downloader.folder(), QDir(Paths::productCacheDir()).filePath(QStringLiteral("Attachments")));
+    EXPECT_FALSE(downloader.folder().startsWith(Paths::tempDir()));
+}
+
+TEST_F(AttachmentDownload, AFolderOfAnotherUserIsNeverUsed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    }
+    ASSERT_TRUE(QDir().mkpath(options.folder));
+    ASSERT_EQ(::chown(QFile::encodeName(options.folder).constData(), otherUser, otherUser), 0);
+    server.route("GET", "/files/slides.pdf", {200, "PDF-BYTES", {}, {}});
+    attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
+    EXPECT_EQ(failure(), MacAttachmentError::Kind::saveFailed);
+    EXPECT_TRUE(folderEntries().isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AttachmentDownload, ACopySwappedForALinkOrAnotherUsersFileIsNotUsed) {
+    server.route("GET", "/files/slides.pdf", {200, "PDF-BYTES", {}, {}});
+    attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
+    const QString planted = root.filePath(QStringLiteral("planted.pdf"));
+    {
+        QFile file(planted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PLANTED");
+    }
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &)> swap;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a link", [&](const QString &path) { return QFile::remove(path) && QFile::link(planted, path); }, false},
+        {"another user's file",
+         [](const QString &path) { return ::chown(QFile::encodeName(path).constData(), otherUser, otherUser) == 0; },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::cout << "skipped without root: " << c.name << '\n';
+            continue;
+        }
+        server.clearRequests();
+        const QString path = runSync(downloader.fetch(attachment));
+        ASSERT_TRUE(c.swap(path));
+        EXPECT_EQ(downloader.localCopy(attachment), std::nullopt);
+        // A fresh download takes the place of what was planted.
+        EXPECT_EQ(runSync(downloader.fetch(attachment)), path);
+        EXPECT_EQ(server.requests().size(), 2);
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "PDF-BYTES");
+        QFile::remove(path);
+    }
 }

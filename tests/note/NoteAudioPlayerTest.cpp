@@ -65,6 +65,14 @@ TEST_F(NoteAudioPlayer, TheLocalFileWinsWhileItExistsThenTheServerUrl) {
         {"a folder is no file", documents.filePath(QStringLiteral("abs")), std::nullopt, std::nullopt},
         {"empty server text", std::nullopt, QStringLiteral(""), std::nullopt},
         {"server text not a URL", std::nullopt, QStringLiteral("not a url"), std::nullopt},
+        {"http to a local server", std::nullopt, QStringLiteral("http://127.0.0.1:8080/a.m4a"),
+         QUrl(QStringLiteral("http://127.0.0.1:8080/a.m4a"))},
+        {"plain http elsewhere", std::nullopt, QStringLiteral("http://media.example/a.m4a"), std::nullopt},
+        {"server names a local file", std::nullopt, QStringLiteral("file:///etc/passwd"), std::nullopt},
+        {"server names a share", std::nullopt, QStringLiteral("smb://host/share/a.m4a"), std::nullopt},
+        {"server sends data", std::nullopt, QStringLiteral("data:audio/mp4;base64,AAAA"), std::nullopt},
+        {"server sends a script", std::nullopt, QStringLiteral("javascript:alert(1)"), std::nullopt},
+        {"look-alike scheme", std::nullopt, QStringLiteral("httpsfoo://media.example/a.m4a"), std::nullopt},
         {"nothing", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case &c : cases) {

@@ -42,9 +42,39 @@ TEST(NoteShareTexts, TextsKeepOrLeaveOutEmptyPartsAsEachFormatNeeds) {
         EXPECT_EQ(MacNoteShareModel::printText(note), c.print);
         EXPECT_EQ(MacNoteShareModel::markdownText(note), c.markdown);
     }
-    Note note;
-    note.setTitle(QStringLiteral("Plan A/B: Q3"));
-    EXPECT_EQ(MacNoteShareModel::suggestedFileName(note), QStringLiteral("Plan A-B: Q3.md"));
+}
+
+TEST(NoteShareTexts, ExportNamesAreSafeVisibleFileNames) {
+    const struct {
+        const char *name;
+        QString title;
+        QString file;
+    } cases[] = {
+        {"separators", "Plan A/B: Q3", "Plan A-B: Q3.md"},
+        {"back slashes", "C:\\notes\\x", "C:-notes-x.md"},
+        {"line breaks and tabs", "First\r\nSecond\tThird\u2028Fourth", "First Second Third Fourth.md"},
+        {"NUL and controls", QString::fromUtf8("a\0b\x01" "c\u202Ed", 9), "abcd.md"},
+        {"leading dots would hide it", "..hidden", "hidden.md"},
+        {"empty", "", "Untitled Note.md"},
+        {"only what is dropped", QString::fromUtf8("\0\n . ", 5), "Untitled Note.md"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Note note;
+        note.setTitle(c.title);
+        EXPECT_EQ(MacNoteShareModel::suggestedFileName(note), c.file);
+    }
+
+    // Long titles end within 255 bytes, between characters (é is two bytes, the emoji four).
+    for (const QString &title : {QString(300, QChar(0x00E9)), QString(252, u'a') + QString::fromUtf8("\U0001F600")}) {
+        Note note;
+        note.setTitle(title);
+        const QString file = MacNoteShareModel::suggestedFileName(note);
+        EXPECT_LE(file.toUtf8().size(), 255);
+        EXPECT_TRUE(file.endsWith(QStringLiteral(".md")));
+        EXPECT_TRUE(title.startsWith(file.chopped(3))) << "cut inside a character";
+        EXPECT_EQ(QString::fromUtf8(file.toUtf8()), file);
+    }
 }
 
 class NoteShareModelTest : public NoteToolsFixture {

@@ -186,7 +186,7 @@ TEST_F(CraftRepositories, GeneratePostsTheRequestAndAnAcceptedAnswerStampsEvenWi
         EXPECT_EQ(stamp(), c.stamped ? freshStamp() : oldStamp) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
         ASSERT_EQ(server.requests().size(), 1) << c.name;
-        const auto &request = server.requests().first();
+        const RecordedRequest request = server.requests().at(0);
         EXPECT_EQ(request.method, "POST") << c.name;
         EXPECT_EQ(request.body, c.body) << c.name;
         EXPECT_EQ(request.header("content-type"), "application/json") << c.name;

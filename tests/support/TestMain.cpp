@@ -1,3 +1,4 @@
+#include "platform/async/PendingSleeps.h"
 #include "platform/core/Paths.h"
 
 #include <QApplication>
@@ -29,5 +30,9 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Coroutines still parked in sleeps (their owners gone with the tests)
+    // are ended, so leak checking sees only what was really lost.
+    PendingSleeps::endAll();
+    return result;
 }

@@ -5,7 +5,42 @@
 #include "sync/FlatRtfdPackage.h"
 #include "sync/RtfTextExtractor.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// Reports whether anything in one folder was opened between construction and
+// openedSince(): the folder's files stand for whatever a document might name.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString &folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd >= 0) {
+            m_ok = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) >= 0;
+        }
+    }
+    ~OpenWatch() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    bool ok() const { return m_ok; }
+    bool openedSince() const {
+        alignas(inotify_event) char buffer[4096];
+        return ::read(m_fd, buffer, sizeof buffer) > 0;
+    }
+
+private:
+    int m_fd;
+    bool m_ok = false;
+};
+
+} // namespace
 
 TEST(RtfTextExtractor, VisibleTextOfTheDocument) {
     const struct {
@@ -113,4 +148,54 @@ TEST(RichTextReader, Base64IsStrict) {
     for (const auto &c : cases) {
         EXPECT_EQ(RichTextReader::decodeBase64(c.text), c.bytes) << c.text.toStdString();
     }
+}
+
+TEST(RichTextReader, HtmlNeverLoadsWhatItNames) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray css = "p { color: red; }";
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+    for (const char *name : {"imported.css", "relative.css", "background.png", "table.png"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(name).endsWith(".css") ? css : png);
+    }
+    const QByteArray folder = QUrl::fromLocalFile(dir.path()).toEncoded();
+    const struct {
+        const char *name;
+        QByteArray html;
+    } cases[] = {
+        {"style import of a file URL",
+         "<html><head><style>@import url(" + folder + "/imported.css);</style></head><body><p>Kept</p></body></html>"},
+        {"background-image in a style attribute",
+         "<p style=\"background-image:url(" + folder + "/background.png)\">Kept</p>"},
+        {"table background", "<table background=\"" + folder + "/table.png\"><tr><td>Kept</td></tr></table>"},
+        {"relative import", "<style>@import url(relative.css);</style><p>Kept</p>"},
+        {"image", "<p>Kept<img src=\"" + folder + "/table.png\"></p>"},
+    };
+    // Relative names resolve against the working folder.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWatch watch(dir.path());
+        ASSERT_TRUE(watch.ok());
+        const auto text = RichTextReader::plainTextFromRichText(c.html);
+        EXPECT_FALSE(watch.openedSince());
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(text->contains(QStringLiteral("Kept"))) << text->toStdString();
+        EXPECT_FALSE(text->contains(QLatin1Char('<'))) << text->toStdString();
+    }
+    QDir::setCurrent(previous);
+}
+
+TEST(RichTextReader, HtmlPastTheCapIsNotParsed) {
+    const QByteArray open = "<p>";
+    const QByteArray fits = open + QByteArray(RichTextReader::maxHtmlBytes - open.size(), 'a');
+    EXPECT_EQ(RichTextReader::plainTextFromRichText(fits), QString(fits.mid(open.size())));
+    // One byte more and the markup is left as it came: the reader does not
+    // hand a document of any size to the HTML parser.
+    const QByteArray over = fits + 'a';
+    EXPECT_EQ(RichTextReader::plainTextFromRichText(over), QString::fromLatin1(over));
 }

@@ -1,14 +1,16 @@
 #include "app/services/ConfigServiceProtocol.h"
 
 #include "app/services/NumberText.h"
+#include "platform/core/WebAddress.h"
 
 #include <cmath>
 
 namespace {
 
+// A link the app may open: https, or http to this computer (tests).
 std::optional<QUrl> parseURL(const QString &text) {
     const QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid()) {
+    if (text.isEmpty() || !WebAddress::isAllowedRemote(url)) {
         return std::nullopt;
     }
     return url;
@@ -65,7 +67,9 @@ std::optional<QUrl> ConfigServiceProtocol::discordURL() const {
     if (!text) {
         return std::nullopt;
     }
-    if (text->toLower().startsWith(QLatin1String("http"))) {
+    // A bare address ("discord.gg/x") is taken as https; one with a scheme
+    // must pass as it is.
+    if (!QUrl(*text).scheme().isEmpty()) {
         return parseURL(*text);
     }
     return parseURL(QStringLiteral("https://") + *text);

@@ -34,12 +34,14 @@ public:
     std::optional<QString> macAppUpdateForceVersion() const;
     // "app_support_email" as given.
     std::optional<QString> supportEmail() const;
-    // "url_terms" as a URL; absent when it does not parse.
+    // Links are https (or http to loopback, for tests); anything else, or
+    // text that does not parse, is absent.
+    // "url_terms" as a URL.
     std::optional<QUrl> termsURL() const;
-    // "url_privacy" as a URL; absent when it does not parse.
+    // "url_privacy" as a URL.
     std::optional<QUrl> privacyURL() const;
-    // "discord_url" as a URL, with "https://" put in front unless it begins
-    // with "http" in any case; absent when it does not parse.
+    // "discord_url" as a URL, with "https://" put in front when it has no
+    // scheme.
     std::optional<QUrl> discordURL() const;
     // "live_transcription_enabled": false only for "false" in any case.
     bool isLiveTranscriptionEnabled() const;

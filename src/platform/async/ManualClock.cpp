@@ -1,5 +1,6 @@
 #include "ManualClock.h"
 
+#include "platform/async/PendingSleeps.h"
 #include "platform/core/AppError.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,16 @@ struct ManualClock::Waiter {
     std::coroutine_handle<> handle;
     bool done = false;
     bool cancelled = false;
+
+    // Resumes the sleep as cancelled, unless it has been resumed already.
+    void endCancelled() {
+        if (done) {
+            return;
+        }
+        done = true;
+        cancelled = true;
+        handle.resume();
+    }
 };
 
 struct ManualClock::Awaiter {
@@ -18,27 +29,22 @@ struct ManualClock::Awaiter {
     std::shared_ptr<Waiter> waiter;
     CancelToken cancel;
     int callbackId = 0;
+    int pendingId = 0;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
         waiter->handle = handle;
         clock->m_waiters.push_back(waiter);
+        // Ended at shutdown when neither the clock nor a cancel resumes it.
+        pendingId = PendingSleeps::add([w = waiter] { w->endCancelled(); });
         callbackId = cancel.onCancel([w = waiter] {
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [w] {
-                    if (w->done) {
-                        return;
-                    }
-                    w->done = true;
-                    w->cancelled = true;
-                    w->handle.resume();
-                },
-                Qt::QueuedConnection);
+                QCoreApplication::instance(), [w] { w->endCancelled(); }, Qt::QueuedConnection);
         });
     }
     // Returns whether the wait was cancelled (never throws: see Sleeper.cpp).
     bool await_resume() {
+        PendingSleeps::remove(pendingId);
         cancel.removeCallback(callbackId);
         return waiter->cancelled;
     }

@@ -1,5 +1,6 @@
 #include "Sleeper.h"
 
+#include "platform/async/PendingSleeps.h"
 #include "platform/core/AppError.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,21 @@ struct Wake {
     bool fired = false;
     bool cancelled = false;
     QTimer *timer = nullptr;
+
+    // Resumes the sleep as cancelled, unless it has been resumed already.
+    void endCancelled() {
+        if (fired) {
+            return;
+        }
+        fired = true;
+        cancelled = true;
+        if (timer) {
+            timer->stop();
+            timer->deleteLater();
+            timer = nullptr;
+        }
+        handle.resume();
+    }
 };
 
 struct WakeAwaiter {
@@ -22,6 +38,7 @@ struct WakeAwaiter {
     std::chrono::milliseconds duration;
     CancelToken cancel;
     int callbackId = 0;
+    int pendingId = 0;
 
     bool await_ready() const noexcept { return false; }
 
@@ -41,29 +58,18 @@ struct WakeAwaiter {
             w->handle.resume();
         });
         timer->start(duration);
+        // Ended at shutdown when neither the timer nor a cancel resumes it.
+        pendingId = PendingSleeps::add([w = wake] { w->endCancelled(); });
         callbackId = cancel.onCancel([w = wake] {
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [w] {
-                    if (w->fired) {
-                        return;
-                    }
-                    w->fired = true;
-                    w->cancelled = true;
-                    if (w->timer) {
-                        w->timer->stop();
-                        w->timer->deleteLater();
-                        w->timer = nullptr;
-                    }
-                    w->handle.resume();
-                },
-                Qt::QueuedConnection);
+                QCoreApplication::instance(), [w] { w->endCancelled(); }, Qt::QueuedConnection);
         });
     }
 
     // Returns whether the wait was cancelled. Throwing from await_resume is
     // avoided on purpose: GCC 12 can destroy the awaiter twice when it does.
     bool await_resume() {
+        PendingSleeps::remove(pendingId);
         cancel.removeCallback(callbackId);
         return wake->cancelled;
     }

@@ -46,6 +46,11 @@ QString productConfigDir() {
                    QStringLiteral("/Corvane"));
 }
 
+QString productCacheDir() {
+    return ensured(base(QStandardPaths::GenericCacheLocation, QStringLiteral("cache")) +
+                   QStringLiteral("/Corvane"));
+}
+
 QString tempDir() {
     return ensured(base(QStandardPaths::TempLocation, QStringLiteral("tmp")));
 }

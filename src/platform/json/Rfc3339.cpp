@@ -36,7 +36,14 @@ std::optional<QDateTime> parse(QStringView text) {
         }
     }
     const QDateTime local(date, time, Qt::OffsetFromUTC, offsetSeconds);
-    return local.toUTC();
+    QDateTime utc = local.toUTC();
+    // The offset may carry the instant out of years 1 to 9999, which the
+    // writers cannot put in four digits.
+    const int year = utc.date().year();
+    if (year < 1 || year > 9999) {
+        return std::nullopt;
+    }
+    return utc;
 }
 
 QString formatWithMilliseconds(const QDateTime &dateTime) {

@@ -2,6 +2,7 @@
 #include "platform/async/Generation.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/ManualClock.h"
+#include "platform/async/PendingSleeps.h"
 #include "platform/async/SingleFlight.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
@@ -33,6 +34,18 @@ QCoro::Task<int> stepper(ManualClock &clock, CancelToken cancel, int &steps) {
         ++steps;
     }
     co_return steps;
+}
+
+// Sleeps for good, until a sleep throws; counts its frame's end in `ended`.
+QCoro::Task<void> parked(Sleeper &sleeper, CancelToken cancel, std::shared_ptr<int> ended) {
+    struct CountsEnd {
+        std::shared_ptr<int> count;
+        ~CountsEnd() { ++*count; }
+    } countsEnd{std::move(ended)};
+    for (;;) {
+        auto sleeping = sleeper.sleep(1h, cancel);
+        co_await std::move(sleeping);
+    }
 }
 
 } // namespace
@@ -199,4 +212,24 @@ TEST(SingleFlight, VoidOperationsShareToo) {
     runSync(std::move(a));
     runSync(std::move(b));
     EXPECT_EQ(runs, 1);
+}
+
+TEST(PendingSleeps, ShutdownEndsEverySleepStillWaiting) {
+    auto ended = std::make_shared<int>(0);
+    {
+        auto clock = std::make_unique<ManualClock>();
+        CancelToken cancelled;
+        // Started and let go, as owners leave their loops: on a clock that is
+        // destroyed first, on a timer an hour away, and on a cancel whose
+        // queued wake-up no event loop delivers.
+        auto onClock = parked(*clock, {}, ended);
+        auto onTimer = parked(SystemSleeper::shared(), {}, ended);
+        auto onCancel = parked(SystemSleeper::shared(), cancelled, ended);
+        cancelled.cancel();
+        EXPECT_EQ(PendingSleeps::count(), 3);
+    }
+    EXPECT_EQ(*ended, 0);
+    PendingSleeps::endAll();
+    EXPECT_EQ(*ended, 3);
+    EXPECT_EQ(PendingSleeps::count(), 0);
 }

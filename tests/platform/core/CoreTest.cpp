@@ -2,11 +2,15 @@
 #include "platform/core/AppNotices.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
+#include "platform/core/WebAddress.h"
 
 #include "RunSync.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -72,4 +76,68 @@ TEST(Paths, TestsLiveUnderTheirOwnTemporaryRoot) {
     EXPECT_TRUE(QFileInfo(data).isDir());
     EXPECT_FALSE(data.startsWith(QDir::homePath() + QStringLiteral("/.local")));
     EXPECT_NE(Paths::tempDir(), data);
+    const QString cache = Paths::productCacheDir();
+    EXPECT_TRUE(QFileInfo(cache).isDir());
+    EXPECT_NE(cache, data);
+    EXPECT_FALSE(cache.startsWith(Paths::tempDir()));
+}
+
+TEST(PrivateFiles, FoldersAreThisUsersRealFoldersWithNoAccessForOthers) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString fresh = root.filePath(QStringLiteral("a/b/private"));
+    ASSERT_TRUE(PrivateFiles::ensureFolder(fresh));
+    EXPECT_EQ(QFile::permissions(fresh) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString loose = root.filePath(QStringLiteral("loose"));
+    ASSERT_TRUE(QDir().mkdir(loose));
+    QFile::setPermissions(loose, QFile::Permissions(0x7777));
+    EXPECT_TRUE(PrivateFiles::ensureFolder(loose));
+    EXPECT_EQ(QFile::permissions(loose) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString link = root.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(fresh, link));
+    const QString file = root.filePath(QStringLiteral("file"));
+    {
+        QFile plain(file);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(PrivateFiles::ensureFolder(link));
+    EXPECT_FALSE(PrivateFiles::ensureFolder(file));
+    EXPECT_FALSE(PrivateFiles::ensureFolder(QString()));
+
+    EXPECT_TRUE(PrivateFiles::isOwnFile(file));
+    const QString fileLink = root.filePath(QStringLiteral("file-link"));
+    ASSERT_TRUE(QFile::link(file, fileLink));
+    EXPECT_FALSE(PrivateFiles::isOwnFile(fileLink));
+    EXPECT_FALSE(PrivateFiles::isOwnFile(fresh));
+    EXPECT_FALSE(PrivateFiles::isOwnFile(root.filePath(QStringLiteral("missing"))));
+}
+
+TEST(WebAddress, HttpsAnywhereAndHttpOnlyToThisComputer) {
+    const struct {
+        const char *url;
+        bool allowed;
+    } cases[] = {
+        {"https://media.example/a.m4a", true},
+        {"HTTPS://media.example/a.m4a", true},
+        {"http://127.0.0.1:8080/a", true},
+        {"http://127.4.5.6/a", true},
+        {"http://[::1]:8080/a", true},
+        {"http://LocalHost/a", true},
+        {"http://media.example/a", false},
+        {"http://127.0.0.1.media.example/a", false},
+        {"http://128.0.0.1/a", false},
+        {"httpfoo://media.example/a", false},
+        {"https:///no-host", false},
+        {"https:media.example", false},
+        {"file:///etc/passwd", false},
+        {"smb://host/share", false},
+        {"data:text/plain,hi", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(WebAddress::isAllowedRemote(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+    }
 }

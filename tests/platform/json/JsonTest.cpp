@@ -130,3 +130,33 @@ TEST(Rfc3339, FormatsInUtcWithAndWithoutMilliseconds) {
     EXPECT_EQ(Rfc3339::formatWithMilliseconds(berlin), QStringLiteral("2026-07-01T10:00:00.045Z"));
     EXPECT_EQ(Rfc3339::format(berlin), QStringLiteral("2026-07-01T10:00:00Z"));
 }
+
+TEST(Rfc3339, InstantsAtTheEdgesRoundTripOrAreRefused) {
+    const struct {
+        const char *text;
+        const char *written; // nullptr: refused
+    } cases[] = {
+        {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00.000Z"},
+        {"0001-01-01T14:00:00+14:00", "0001-01-01T00:00:00.000Z"},
+        {"9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59.999Z"},
+        {"9999-12-31T00:00:59-23:59", "9999-12-31T23:59:59.000Z"},
+        // Offsets that carry the instant into year 0 or 10000 in UTC.
+        {"0001-01-01T00:00:00+14:00", nullptr},
+        {"0001-01-01T00:00:00+00:01", nullptr},
+        {"9999-12-31T23:59:59-23:59", nullptr},
+        {"9999-12-31T23:59:59-00:01", nullptr},
+        {"0000-01-01T00:00:00Z", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = Rfc3339::parse(QString::fromLatin1(c.text));
+        if (!c.written) {
+            EXPECT_FALSE(parsed.has_value()) << parsed->toString(Qt::ISODate).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(parsed.has_value());
+        const QString written = Rfc3339::formatWithMilliseconds(*parsed);
+        EXPECT_EQ(written, QString::fromLatin1(c.written));
+        EXPECT_EQ(Rfc3339::parse(written), parsed);
+    }
+}
