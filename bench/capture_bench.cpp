@@ -56,8 +56,11 @@ public:
         : m_inner(std::move(inner)), m_copy(copy) {}
     void write(const float *samples, int count) override {
         m_copy->insert(m_copy->end(), samples, samples + count);
+        const auto began = std::chrono::steady_clock::now();
         m_inner->write(samples, count);
+        inWriter += std::chrono::steady_clock::now() - began;
     }
+    std::chrono::steady_clock::duration inWriter{};
     void finish() override { m_inner->finish(); }
 
 private:
@@ -170,8 +173,9 @@ void MeetingMixAndEncode(benchmark::State &state) {
         double now = start;
         std::vector<float> mixed;
         mixed.reserve(static_cast<size_t>(windowSeconds * rate * 1.2));
-        MacMeetingAudioSink sink(std::make_unique<TeeWriter>(std::make_unique<AacFileWriter>(path, rate, 64000),
-                                                             &mixed),
+        auto tee = std::make_unique<TeeWriter>(std::make_unique<AacFileWriter>(path, rate, 64000), &mixed);
+        TeeWriter *writer = tee.get();
+        MacMeetingAudioSink sink(std::move(tee),
                                  MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; },
                                  0.5f);
         EncoderAlone alone;
@@ -236,6 +240,8 @@ void MeetingMixAndEncode(benchmark::State &state) {
                 break;
             }
         }
+        // The sink owns the writer and lets it go at finish.
+        const double inWriter = std::chrono::duration<double>(writer->inWriter).count();
         const auto stopping = Clock::now();
         sink.finish();
         const auto stopped = Clock::now();
@@ -247,6 +253,8 @@ void MeetingMixAndEncode(benchmark::State &state) {
         state.counters["pipeline_x"] = audioSeconds / pipelineSeconds;
         state.counters["encoder_x"] = audioSeconds / encoderSeconds;
         state.counters["ratio"] = encoderSeconds / pipelineSeconds;
+        // Of the pipeline's time, the share spent in the file writer (encoder included).
+        state.counters["writer_share"] = inWriter / pipelineSeconds;
         state.counters["stop_s"] = std::chrono::duration<double>(stopped - stopping).count();
         state.counters["late"] = static_cast<double>(sink.lateFrames());
         if (sink.snapshot().failure) {

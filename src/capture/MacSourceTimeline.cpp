@@ -91,28 +91,45 @@ void MacSourceTimeline::emitPassThrough(const float *samples, int64_t count) {
 }
 
 void MacSourceTimeline::emitResampled(const float *samples, int64_t count) {
-    double position = m_position;
     double step = m_step;
     const double deviation = std::fabs(step - 1.0);
-    m_output.reserve(static_cast<size_t>(count) + 8);
+    // The position as a whole sample and a fraction in [0, 1).
+    const double whole = std::floor(m_position);
+    auto index = static_cast<int64_t>(whole);
+    double fraction = m_position - whole;
+    const size_t first = m_output.size();
+    m_output.resize(first + static_cast<size_t>(count) + historyLength + 2);
+    float *out = m_output.data() + first;
+    size_t made = 0;
     // Each output needs two input samples after it; the rest waits for the next buffer.
-    while (static_cast<int64_t>(std::floor(position)) + 2 <= count - 1) {
-        const auto index = static_cast<int64_t>(std::floor(position));
-        const auto t = static_cast<float>(position - static_cast<double>(index));
-        m_output.push_back(cubic(at(samples, index - 1), at(samples, index), at(samples, index + 1),
-                                 at(samples, index + 2), t));
-        position += step;
+    while (index + 2 <= count - 1) {
+        const auto t = static_cast<float>(fraction);
+        if (index >= 1) {
+            const float *x = samples + index - 1;
+            out[made++] = cubic(x[0], x[1], x[2], x[3], t);
+        } else {
+            out[made++] = cubic(at(samples, index - 1), at(samples, index), at(samples, index + 1),
+                                at(samples, index + 2), t);
+        }
+        fraction += step;
+        const auto carried = static_cast<int64_t>(fraction);
+        index += carried;
+        fraction -= static_cast<double>(carried);
         if (!m_correcting && step != 1.0) {
             // Back in place: return to whole samples at the next chance that
             // moves the position by no more than one corrected step would.
-            const double whole = std::round(position);
-            if (std::fabs(position - whole) <= deviation) {
-                position = whole;
+            if (fraction <= deviation) {
+                fraction = 0;
+                step = 1.0;
+            } else if (1.0 - fraction <= deviation) {
+                fraction = 0;
+                ++index;
                 step = 1.0;
             }
         }
     }
-    m_position = position - static_cast<double>(count);
+    m_output.resize(first + made);
+    m_position = static_cast<double>(index - count) + fraction;
     m_step = step;
 }
 
