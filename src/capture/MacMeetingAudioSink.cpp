@@ -240,7 +240,3 @@ int64_t MacMeetingAudioSink::lateFramesLocked() const {
     return m_mixer->lateFrames() + dropped;
 }
 
-double MacMeetingAudioSink::sourceError(CaptureSourceKind kind) const {
-    std::lock_guard lock(m_mutex);
-    return m_timelines[kind == CaptureSourceKind::systemAudio ? 0 : 1].smoothedError();
-}

@@ -90,8 +90,6 @@ public:
 
     // For tests and diagnostics: samples that came too late to be placed.
     int64_t lateFrames() const;
-    // The smoothed drift error of a source, in frames (see MacSourceTimeline).
-    double sourceError(CaptureSourceKind kind) const;
 
 private:
     void closeSegmentLocked();

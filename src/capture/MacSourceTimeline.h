@@ -12,9 +12,9 @@
 // ended (the source's own running frame count), so the source has no holes and
 // no overlaps of its own. The capture times only steer: their smoothed distance
 // from the running position (late outliers clipped) tells how far the source's
-// clock has drifted from the recording clock, and once that passes a couple of milliseconds the source
-// is resampled a little faster or slower (at most 0.05 %) until
-// it is back in place, then passed through untouched again. A jump that no
+// clock has drifted from the recording clock, and once that passes three
+// milliseconds the source is resampled a little faster or slower (at most
+// 0.05 %) until it is back in place, then passed through untouched again. A jump that no
 // smooth correction could follow is taken as it is: audio that stopped and
 // came back leaves silence where it was missing, and a buffer whose time lies
 // well inside what the source already filled is dropped (and counted).
@@ -31,16 +31,17 @@ public:
     // it can be delayed) rather than early: a time later than the smoothed
     // error plus this counts for no more than that.
     static constexpr double lateAllowanceFrames = 48.0;
-    // Correction starts when the smoothed error passes 2 ms and ends below 0.25 ms.
-    static constexpr double startCorrectingFrames = 96.0;
+    // Correction starts when the smoothed error passes 3 ms and ends below 0.25 ms.
+    static constexpr double startCorrectingFrames = 144.0;
     static constexpr double stopCorrectingFrames = 12.0;
     // Correction rate per frame of error, and its bounds.
     // At most 500 ppm (under a cent of pitch), well above real clock drift.
     static constexpr double correctionPerFrame = 0.0005 / 240.0;
     static constexpr double minimumCorrection = 0.0001;
     static constexpr double maximumCorrection = 0.0005;
-    // Time constant of the error smoothing, in frames (0.5 s at 48 kHz).
-    static constexpr double smoothingFrames = 24000.0;
+    // Time constant of the error smoothing, in frames (2 s at 48 kHz): long
+    // enough that a busy machine's delayed buffers hardly move it.
+    static constexpr double smoothingFrames = 96000.0;
 
     struct Placed {
         const float *samples = nullptr;
