@@ -1,9 +1,22 @@
-// Mixing and encoding of synthetic two-source meeting audio: system audio and
-// microphone in 10 ms buffers, the microphone 120 ms behind, through the sink
-// and the AAC writer into a real file. Reports the speed as a multiple of real
-// time and the process's peak memory; run with --minutes=N (default 60).
+// Mixing and encoding of synthetic two-source meeting audio, stamped as real
+// capture stamps it: buffers of 400 to 560 frames, their times jittered by up
+// to ±3 ms and off the sample grid, the system audio's clock 23 ppm slow and
+// the microphone's 41 ppm fast, the microphone's buffers arriving later. They
+// go through the sink and the AAC writer into a real file.
+//
+// In the same run, every 10 s of audio, FFmpeg's AAC encoder alone encodes the
+// very samples the pipeline mixed and wrote in those 10 s, so both see the same
+// machine state. `ratio` is the pipeline's speed as a share of the encoder's
+// alone (1.0: mixing and writing cost nothing on top of encoding). Also
+// reported: both speeds as multiples of real time, the stop (finish) time and
+// the process's peak memory. Run with --minutes=N (default 60).
 #include "capture/MacMeetingAudioSink.h"
 #include "platform/audio/AacFileWriter.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+}
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -12,11 +25,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
 int minutes = 60;
+constexpr int rate = 48000;
+constexpr double windowSeconds = 10.0;
+constexpr int largestBuffer = 560;
+
+using Clock = std::chrono::steady_clock;
 
 long peakResidentKiB() {
     std::ifstream status("/proc/self/status");
@@ -29,51 +49,219 @@ long peakResidentKiB() {
     return -1;
 }
 
+// The real writer, also keeping what it was given since the last take().
+class TeeWriter : public AudioFileWriter {
+public:
+    TeeWriter(std::unique_ptr<AacFileWriter> inner, std::vector<float> *copy)
+        : m_inner(std::move(inner)), m_copy(copy) {}
+    void write(const float *samples, int count) override {
+        m_copy->insert(m_copy->end(), samples, samples + count);
+        const auto began = std::chrono::steady_clock::now();
+        m_inner->write(samples, count);
+        inWriter += std::chrono::steady_clock::now() - began;
+    }
+    std::chrono::steady_clock::duration inWriter{};
+    void finish() override { m_inner->finish(); }
+
+private:
+    std::unique_ptr<AacFileWriter> m_inner;
+    std::vector<float> *m_copy;
+};
+
+// FFmpeg's AAC encoder with the writer's settings, and nothing else: frames
+// in, packets out and dropped.
+class EncoderAlone {
+public:
+    EncoderAlone() {
+        const AVCodec *encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        m_codec = avcodec_alloc_context3(encoder);
+        m_codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        m_codec->sample_rate = rate;
+        av_channel_layout_default(&m_codec->ch_layout, 1);
+        m_codec->bit_rate = 64000;
+        m_codec->time_base = AVRational{1, rate};
+        m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(m_codec, encoder, nullptr) < 0) {
+            throw std::runtime_error("the AAC encoder did not open");
+        }
+        m_frame = av_frame_alloc();
+        m_frame->nb_samples = m_codec->frame_size;
+        m_frame->format = AV_SAMPLE_FMT_FLTP;
+        m_frame->sample_rate = rate;
+        av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout);
+        av_frame_get_buffer(m_frame, 0);
+        m_packet = av_packet_alloc();
+    }
+    ~EncoderAlone() {
+        av_packet_free(&m_packet);
+        av_frame_free(&m_frame);
+        avcodec_free_context(&m_codec);
+    }
+
+    // Encodes whole frames of `samples`; the rest waits for the next call.
+    void encode(const std::vector<float> &samples) {
+        size_t at = 0;
+        const auto frameSize = static_cast<size_t>(m_codec->frame_size);
+        while (at < samples.size()) {
+            const size_t take = std::min(frameSize - m_filled, samples.size() - at);
+            av_frame_make_writable(m_frame);
+            std::memcpy(reinterpret_cast<float *>(m_frame->data[0]) + m_filled, samples.data() + at,
+                        take * sizeof(float));
+            m_filled += take;
+            at += take;
+            if (m_filled == frameSize) {
+                m_frame->pts = m_pts;
+                m_pts += m_codec->frame_size;
+                send(m_frame);
+                m_filled = 0;
+            }
+        }
+        m_samples += static_cast<int64_t>(samples.size());
+    }
+    void finish() { send(nullptr); }
+    int64_t samples() const { return m_samples; }
+
+private:
+    void send(AVFrame *frame) {
+        if (avcodec_send_frame(m_codec, frame) < 0) {
+            throw std::runtime_error("the AAC encoder refused a frame");
+        }
+        while (avcodec_receive_packet(m_codec, m_packet) >= 0) {
+            benchmark::DoNotOptimize(m_packet->size);
+            av_packet_unref(m_packet);
+        }
+    }
+
+    AVCodecContext *m_codec = nullptr;
+    AVFrame *m_frame = nullptr;
+    AVPacket *m_packet = nullptr;
+    size_t m_filled = 0;
+    int64_t m_pts = 0;
+    int64_t m_samples = 0;
+};
+
+// One source: a tone (one second of it, repeated) sampled by its own clock.
+struct Source {
+    CaptureSourceKind kind;
+    double ppm;
+    double firstTime;
+    double delay; // from the end of a buffer to its delivery
+    std::vector<float> tone;
+    int64_t produced = 0;
+    int pendingSize = 0;
+
+    double timeOf(int64_t sample) const { return firstTime + double(sample) / (rate * (1.0 + ppm * 1e-6)); }
+};
+
+std::vector<float> oneSecondOf(double frequency) {
+    // Both tones are whole periods per second, so the second repeats seamlessly;
+    // the extra buffer's worth lets any buffer be one slice.
+    std::vector<float> tone(rate + largestBuffer);
+    for (size_t i = 0; i < tone.size(); ++i) {
+        tone[i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * frequency * double(i % rate) / rate));
+    }
+    return tone;
+}
+
 void MeetingMixAndEncode(benchmark::State &state) {
     QTemporaryDir dir;
     const double audioSeconds = minutes * 60.0;
     for (auto _ : state) {
         const std::string path = (dir.path() + QStringLiteral("/bench.m4a")).toStdString();
         std::remove(path.c_str());
-        double now = 1000.0;
-        MacMeetingAudioSink sink(
-            std::make_unique<AacFileWriter>(path, 48000, 64000),
-            MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; }, 0.5f);
+        const double start = 1000.0;
+        double now = start;
+        std::vector<float> mixed;
+        mixed.reserve(static_cast<size_t>(windowSeconds * rate * 1.2));
+        auto tee = std::make_unique<TeeWriter>(std::make_unique<AacFileWriter>(path, rate, 64000), &mixed);
+        TeeWriter *writer = tee.get();
+        MacMeetingAudioSink sink(std::move(tee),
+                                 MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; },
+                                 0.5f);
+        EncoderAlone alone;
         sink.beginSegment();
-        // One second of each tone, cycled (both are whole periods per second).
-        std::vector<float> system(48000);
-        std::vector<float> microphone(48000);
-        for (int i = 0; i < 48000; ++i) {
-            system[i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * 440 * i / 48000.0));
-            microphone[i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * 880 * i / 48000.0));
+
+        Source sources[] = {
+            {CaptureSourceKind::systemAudio, -23.0, start + 0.0004137, 0.004, oneSecondOf(440)},
+            {CaptureSourceKind::microphone, +41.0, start + 0.0021931, 0.120, oneSecondOf(880)},
+        };
+        std::mt19937 random(36);
+        std::uniform_real_distribution<double> jitter(-0.003, 0.003);
+        std::uniform_int_distribution<int> size(400, largestBuffer);
+        for (Source &source : sources) {
+            source.pendingSize = size(random);
         }
-        const long buffers = static_cast<long>(audioSeconds * 100);
-        const auto began = std::chrono::steady_clock::now();
-        for (long b = 0; b < buffers; ++b) {
-            const size_t offset = static_cast<size_t>(b % 100) * 480;
-            now = 1000.0 + (b + 1) * 0.01;
-            CaptureChunk chunk;
-            chunk.frames = 480;
-            chunk.kind = CaptureSourceKind::systemAudio;
-            chunk.hostTime = 1000.0 + b * 0.01;
-            chunk.samples = system.data() + offset;
-            sink.append(chunk);
-            if (b >= 12) { // the microphone's buffers arrive 120 ms later
-                chunk.kind = CaptureSourceKind::microphone;
-                chunk.hostTime = 1000.0 + (b - 12) * 0.01;
-                chunk.samples = microphone.data() + static_cast<size_t>((b - 12) % 100) * 480;
+
+        Clock::duration pipeline{};
+        Clock::duration encoder{};
+        long delivered = 0;
+        const double end = start + audioSeconds;
+        for (double windowEnd = start + windowSeconds;; windowEnd += windowSeconds) {
+            const auto began = Clock::now();
+            bool more = false;
+            while (true) {
+                // The next delivery of either source, in order of arrival.
+                Source *next = nullptr;
+                double arrival = 0;
+                for (Source &source : sources) {
+                    const double at = source.timeOf(source.produced + source.pendingSize) + source.delay;
+                    if (!next || at < arrival) {
+                        next = &source;
+                        arrival = at;
+                    }
+                }
+                if (arrival > end) {
+                    break;
+                }
+                if (arrival > windowEnd) {
+                    more = true;
+                    break;
+                }
+                now = std::max(now, arrival);
+                CaptureChunk chunk;
+                chunk.kind = next->kind;
+                chunk.hostTime = next->timeOf(next->produced) + jitter(random);
+                chunk.samples = next->tone.data() + next->produced % rate;
+                chunk.frames = next->pendingSize;
                 sink.append(chunk);
+                next->produced += next->pendingSize;
+                next->pendingSize = size(random);
+                if (++delivered % 16 == 0) { // the recorder model's 0.08 s tick
+                    benchmark::DoNotOptimize(sink.snapshot());
+                }
             }
-            if (b % 8 == 0) {
-                benchmark::DoNotOptimize(sink.snapshot());
+            const auto mixedAt = Clock::now();
+            alone.encode(mixed);
+            const auto encodedAt = Clock::now();
+            pipeline += mixedAt - began;
+            encoder += encodedAt - mixedAt;
+            mixed.clear();
+            if (!more) {
+                break;
             }
         }
+        // The sink owns the writer and lets it go at finish.
+        const double inWriter = std::chrono::duration<double>(writer->inWriter).count();
+        const auto stopping = Clock::now();
         sink.finish();
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        state.counters["realtime_x"] = audioSeconds / elapsed;
+        const auto stopped = Clock::now();
+        alone.encode(mixed);
+        alone.finish();
+
+        const double pipelineSeconds = std::chrono::duration<double>(pipeline).count();
+        const double encoderSeconds = std::chrono::duration<double>(encoder).count();
+        state.counters["pipeline_x"] = audioSeconds / pipelineSeconds;
+        state.counters["encoder_x"] = audioSeconds / encoderSeconds;
+        state.counters["ratio"] = encoderSeconds / pipelineSeconds;
+        // Of the pipeline's time, the share spent in the file writer (encoder included).
+        state.counters["writer_share"] = inWriter / pipelineSeconds;
+        state.counters["stop_s"] = std::chrono::duration<double>(stopped - stopping).count();
+        state.counters["late"] = static_cast<double>(sink.lateFrames());
         if (sink.snapshot().failure) {
             state.SkipWithError(sink.snapshot().failure->c_str());
+        }
+        if (std::fabs(double(alone.samples()) / rate - audioSeconds) > 1.0) {
+            state.SkipWithError("the encoder alone did not see the whole recording");
         }
     }
     state.counters["peak_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
@@ -92,8 +280,9 @@ int main(int argc, char **argv) {
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("Note: %d min of two-source meeting audio mixed and encoded at %s; peak memory %.1f MiB.\n",
-                minutes, "the realtime_x multiple above", static_cast<double>(peakResidentKiB()) / 1024.0);
+    std::printf("Note: %d min of two-source meeting audio; ratio = mix + encode speed as a share of the AAC "
+                "encoder alone on the same samples (goal >= 0.95); peak memory %.1f MiB.\n",
+                minutes, static_cast<double>(peakResidentKiB()) / 1024.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -54,6 +54,7 @@ MacAudioRecorder::MacAudioRecorder(std::shared_ptr<AudioCaptureStream> stream,
     m_stream->setCallbacks({
         [shared, reportError](const CaptureChunk &chunk) { append(shared, chunk, reportError); },
         [reportError](const std::string &) { reportError(); },
+        {},
     });
 }
 

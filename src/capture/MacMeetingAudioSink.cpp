@@ -24,10 +24,15 @@ bool MacMeetingAudioSink::beginSegment() {
     if (m_closed || m_failure) {
         return false;
     }
-    if (!m_segmentStart) {
-        m_segmentStart = m_clock();
+    if (!m_segmentOpen) {
+        m_segmentOpen = true;
+        m_segmentOpenedAt = m_clock();
+        m_segmentStart.reset();
         m_lastMicrophoneTime.reset();
         m_converters.clear();
+        for (MacSourceTimeline &each : m_timelines) {
+            each.reset();
+        }
     }
     return true;
 }
@@ -38,7 +43,7 @@ void MacMeetingAudioSink::closeSegment() {
 }
 
 void MacMeetingAudioSink::closeSegmentLocked() {
-    if (!m_segmentStart) {
+    if (!m_segmentOpen) {
         return;
     }
     int64_t target = currentFrameLocked();
@@ -52,6 +57,7 @@ void MacMeetingAudioSink::closeSegmentLocked() {
         m_failure = MacCaptureFailureMessages::format(m_messages.writeFailed, error.what());
     }
     m_segmentBase = m_mixer->writtenFrames();
+    m_segmentOpen = false;
     m_segmentStart.reset();
     m_mixer->dropPending();
     m_latestFrame = m_segmentBase;
@@ -115,9 +121,9 @@ int64_t MacMeetingAudioSink::currentFrameLocked() const {
 
 MacMeetingAudioSink::Snapshot MacMeetingAudioSink::snapshot() {
     std::lock_guard lock(m_mutex);
-    if (m_segmentStart && !m_failure) {
+    if (m_segmentOpen && !m_failure) {
         const double now = m_clock();
-        const double last = m_lastMicrophoneTime.value_or(*m_segmentStart);
+        const double last = m_lastMicrophoneTime.value_or(m_segmentOpenedAt);
         if (now - last > microphoneSilenceLimit && !m_closed) {
             m_failure = m_messages.microphoneSilent;
             closeSegmentLocked();
@@ -125,7 +131,7 @@ MacMeetingAudioSink::Snapshot MacMeetingAudioSink::snapshot() {
     }
     Snapshot result;
     result.duration = static_cast<double>(currentFrameLocked()) / sampleRate;
-    result.recording = m_segmentStart.has_value() && !m_closed && !m_failure;
+    result.recording = m_segmentOpen && !m_closed && !m_failure;
     result.peak = m_mixer->peak();
     result.failure = m_failure;
     return result;
@@ -136,14 +142,15 @@ void MacMeetingAudioSink::append(const CaptureChunk &chunk) {
     if (chunk.kind != CaptureSourceKind::systemAudio && chunk.kind != CaptureSourceKind::microphone) {
         return;
     }
-    if (m_closed || m_failure || !m_segmentStart) {
+    if (m_closed || m_failure || !m_segmentOpen) {
         return;
     }
     if (!chunk.valid || !chunk.samples || chunk.frames <= 0) {
         return;
     }
     const double time = chunk.hostTime;
-    if (!std::isfinite(time) || time < *m_segmentStart) {
+    // Audio captured before the segment opened (before a resume) is dropped.
+    if (!std::isfinite(time) || time < m_segmentOpenedAt) {
         return;
     }
     if (std::fabs(time - m_clock()) >= clockTolerance) {
@@ -159,9 +166,16 @@ void MacMeetingAudioSink::append(const CaptureChunk &chunk) {
             samples = converted.data();
             count = static_cast<int64_t>(converted.size());
         }
-        const int64_t frame = m_segmentBase + static_cast<int64_t>((time - *m_segmentStart) * sampleRate);
-        m_mixer->add(samples, count, frame);
-        m_latestFrame = std::max(m_latestFrame, frame + count);
+        if (!m_segmentStart) {
+            m_segmentStart = time;
+        }
+        const double clockFrame = static_cast<double>(m_segmentBase) + (time - *m_segmentStart) * sampleRate;
+        const MacSourceTimeline::Placed placed =
+            timeline(chunk.kind).place(samples, count, clockFrame, m_segmentBase);
+        if (placed.count > 0) {
+            m_mixer->add(placed.samples, placed.count, placed.firstFrame);
+            m_latestFrame = std::max(m_latestFrame, placed.firstFrame + placed.count);
+        }
         if (chunk.kind == CaptureSourceKind::microphone) {
             m_lastMicrophoneTime = m_clock();
         }
@@ -169,15 +183,19 @@ void MacMeetingAudioSink::append(const CaptureChunk &chunk) {
                                         m_mixer->writtenFrames());
         m_mixer->flush(target);
     } catch (const std::exception &error) {
-        if (m_mixer->lateFrames() > lateFrameLimit) {
+        if (lateFramesLocked() > lateFrameLimit) {
             failLocked(m_messages.lateAudio);
         }
         failLocked(MacCaptureFailureMessages::format(m_messages.processingFailed, error.what()));
         return;
     }
-    if (m_mixer->lateFrames() > lateFrameLimit) {
+    if (lateFramesLocked() > lateFrameLimit) {
         failLocked(m_messages.lateAudio);
     }
+}
+
+MacSourceTimeline &MacMeetingAudioSink::timeline(CaptureSourceKind kind) {
+    return m_timelines[kind == CaptureSourceKind::systemAudio ? 0 : 1];
 }
 
 std::vector<float> MacMeetingAudioSink::convertLocked(const CaptureChunk &chunk) {
@@ -211,5 +229,14 @@ void MacMeetingAudioSink::streamDidStop(uint64_t streamId, const std::string &re
 
 int64_t MacMeetingAudioSink::lateFrames() const {
     std::lock_guard lock(m_mutex);
-    return m_mixer->lateFrames();
+    return lateFramesLocked();
 }
+
+int64_t MacMeetingAudioSink::lateFramesLocked() const {
+    int64_t dropped = 0;
+    for (const MacSourceTimeline &each : m_timelines) {
+        dropped += each.droppedFrames();
+    }
+    return m_mixer->lateFrames() + dropped;
+}
+

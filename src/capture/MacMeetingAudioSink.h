@@ -2,8 +2,10 @@
 
 #include "capture/MacCaptureFailureMessages.h"
 #include "capture/MacMeetingAudioMixer.h"
+#include "capture/MacSourceTimeline.h"
 #include "platform/audio/CaptureChunk.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,9 +18,15 @@ class AudioConverter;
 class AudioFileWriter;
 
 // Takes the captured buffers of up to two sources, converts them to 48 kHz
-// mono float, places them on one timeline by capture time, mixes them and
-// writes the result to one file. Audio is taken only inside segments (between
-// beginSegment and closeSegment); time outside them is cut out of the file.
+// mono float, places them on one timeline, mixes them and writes the result to
+// one file. Audio is taken only inside segments (between beginSegment and
+// closeSegment); time outside them is cut out of the file.
+//
+// A segment's time starts with the first buffer delivered after it opened, not
+// with the call that opened it: a capture that takes a while to deliver adds
+// no silence in front, and the recording clock stands still until then. Each
+// source continues from its own running frame count, steered smoothly back to
+// the capture times when its clock drifts (MacSourceTimeline).
 //
 // Thread use: the capture thread calls append() and streamDidStop(); the main
 // thread calls the rest. Every call takes the sink's own lock for a bounded
@@ -56,7 +64,8 @@ public:
     // Seconds on the monotonic clock (CLOCK_MONOTONIC).
     static double hostClockSeconds();
 
-    // Opens a segment; false when finished or failed. An open segment stays as it is.
+    // Opens a segment; false when finished or failed. An open segment stays as
+    // it is. The segment's time starts with its first buffer.
     bool beginSegment();
     void closeSegment();
     // Closes the segment and completes the file; a second call does nothing.
@@ -79,13 +88,15 @@ public:
     // The capture stream `streamId` stopped by itself (capture thread).
     void streamDidStop(uint64_t streamId, const std::string &reason);
 
-    // For tests and diagnostics.
+    // For tests and diagnostics: samples that came too late to be placed.
     int64_t lateFrames() const;
 
 private:
     void closeSegmentLocked();
     void failLocked(const std::string &message);
     int64_t currentFrameLocked() const;
+    int64_t lateFramesLocked() const;
+    MacSourceTimeline &timeline(CaptureSourceKind kind);
     std::vector<float> convertLocked(const CaptureChunk &chunk);
     void writeToFile(const float *samples, int count);
 
@@ -93,7 +104,12 @@ private:
     std::unique_ptr<AudioFileWriter> m_file;
     std::optional<MacMeetingAudioMixer> m_mixer;
     std::map<CaptureSourceKind, std::unique_ptr<AudioConverter>> m_converters;
+    // A segment is open from beginSegment (at m_segmentOpenedAt) until it is
+    // closed; its time runs from m_segmentStart, the first buffer's time.
+    bool m_segmentOpen = false;
+    double m_segmentOpenedAt = 0;
     std::optional<double> m_segmentStart;
+    std::array<MacSourceTimeline, 2> m_timelines;
     int64_t m_segmentBase = 0;
     bool m_closed = false;
     std::optional<std::string> m_failure;

@@ -52,9 +52,15 @@ QCoro::Task<void> MacMeetingRecorder::startStream(AudioInputDevice device) {
     std::shared_ptr<AudioCaptureStream> stream = m_dependencies.makeStream();
     const quint64 id = m_nextStreamId++;
     std::shared_ptr<MacMeetingAudioSink> sink = m_sink;
+    const std::string outputLost =
+        text("mac.recording.error.outputLost",
+             "System audio can’t be recorded any more because no audio output is left. Save the audio "
+             "captured so far.")
+            .toStdString();
     stream->setCallbacks({
         [sink](const CaptureChunk &chunk) { sink->append(chunk); },
         [sink, id](const std::string &reason) { sink->streamDidStop(id, reason); },
+        [sink, outputLost] { sink->failLater(outputLost); },
     });
     m_stream = RunningStream{id, stream};
     AudioCaptureStream::Request request;

@@ -18,6 +18,7 @@ MacVoiceNoteRecorder::MacVoiceNoteRecorder(const QString &path, MacCaptureDepend
     m_stream->setCallbacks({
         [sink](const CaptureChunk &chunk) { sink->append(chunk); },
         [sink](const std::string &reason) { sink->streamDidStop(0, reason); },
+        {},
     });
     connect(m_dependencies.devices, &AudioDevices::inputLost, this, [this](const QString &id) {
         if (m_input && m_input->id == id) {

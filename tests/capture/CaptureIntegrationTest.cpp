@@ -8,6 +8,9 @@
 #include "platform/audio/RecordingFiles.h"
 #include "platform/defaults/MemoryDefaults.h"
 
+#include <QFile>
+#include <QProcess>
+#include <cmath>
 #include <gtest/gtest.h>
 
 // Real capture against the private daemon of with-pulseaudio.sh: the output
@@ -39,6 +42,34 @@ bool recordFor(MacRecordingEngine &engine, double seconds, float *loudest = null
                },
                15s) &&
            !engine.failure();
+}
+
+// Records until the level of the written audio passes `peak` (full scale 1).
+bool recordUntilLouder(MacRecordingEngine &engine, float peak) {
+    const float decibels = 20.0f * std::log10(peak);
+    return waitUntil([&] { return engine.averagePower(0) > decibels || engine.failure(); }, 15s) &&
+           !engine.failure();
+}
+
+// Runs `pactl load-module …`; the new module's index, or empty when it failed.
+QString loadModule(const QStringList &arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("load-module")} + arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Amplitude of `frequency` in samples[from, to) (Goertzel).
+double toneAmplitude(const std::vector<float> &samples, double frequency, size_t from, size_t to) {
+    const double strength = toneStrength(samples, 48000, frequency, from, to);
+    double energy = 0;
+    for (size_t i = from; i < to; ++i) {
+        energy += double(samples[i]) * samples[i];
+    }
+    // strength = power / (n · energy) and a tone of amplitude a has power (a n / 2)².
+    return 2.0 * std::sqrt(strength * energy / double(to - from));
 }
 
 } // namespace
@@ -145,5 +176,126 @@ TEST(CaptureIntegrationTest, RemovingTheMicrophoneSwitchesThenFailsWhenNoneIsLef
             strongest = std::max(strongest, toneStrength(decoded->samples, 48000, 660, at, at + 24000));
         }
         EXPECT_GT(strongest, 0.03);
+    }
+}
+
+// The first buffer of a voice note starts its time, so the tone is there from
+// the file's first 100 ms (the capture takes a while to deliver after start).
+TEST(CaptureIntegrationTest, AVoiceNoteHoldsTheToneFromItsFirstHundredMilliseconds) {
+    REQUIRE_PRIVATE_PULSEAUDIO();
+    LiveCapture live;
+    const QString file = RecordingFiles::newRecordingPath(QStringLiteral("Voice Note"));
+    {
+        MacVoiceNoteRecorder voice(file, live.dependencies);
+        voice.configure();
+        ASSERT_TRUE(voice.record());
+        EXPECT_TRUE(recordFor(voice, 1.0)) << voice.failure().value_or(QString()).toStdString();
+        voice.stop();
+    }
+    const auto decoded = decodeAudioFile(file.toStdString());
+    ASSERT_TRUE(decoded);
+    ASSERT_GE(decoded->samples.size(), 4800u);
+    // About 0.5 for a tone filling the window, 0 for silence.
+    EXPECT_GT(toneStrength(decoded->samples, 48000, 880, 0, 4800), 0.25);
+    QFile::remove(file);
+}
+
+// A meeting's system audio follows the default output. The call (550 Hz) plays
+// on a headset: switched to it, the recording hears the call; when the headset's
+// output is unloaded (the server moves the capture onto the microphone and the
+// call onto the speakers), it goes on with the speakers' monitor and never
+// records the microphone twice.
+TEST(CaptureIntegrationTest, MeetingSystemAudioFollowsTheDefaultOutput) {
+    REQUIRE_PRIVATE_PULSEAUDIO();
+    constexpr double call = 550;
+    constexpr double microphone = 880;
+    struct Case {
+        const char *name;
+        bool unload;
+        bool callBefore;
+    };
+    for (const Case &c : {Case{"switch to the headset", false, false}, Case{"headset unloaded", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString output =
+            loadModule({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=headset")});
+        ASSERT_FALSE(output.isEmpty());
+        const QString callTone = loadModule({QStringLiteral("module-sine"), QStringLiteral("sink=headset"),
+                                             QStringLiteral("frequency=550")});
+        ASSERT_FALSE(callTone.isEmpty());
+        // Outputs that run at a device's pace: with no low-latency client a
+        // null output renders two-second blocks, and its monitor is silent
+        // that long after the capture moves onto it.
+        QProcess speakersPace;
+        QProcess headsetPace;
+        for (auto [process, source] : {std::pair{&speakersPace, QStringLiteral("speakers.monitor")},
+                                       std::pair{&headsetPace, QStringLiteral("headset.monitor")}}) {
+            process->setStandardOutputFile(QProcess::nullDevice());
+            process->start(QStringLiteral("pacat"), {QStringLiteral("--record"), QStringLiteral("--raw"),
+                                                     QStringLiteral("--latency-msec=10"),
+                                                     QStringLiteral("-d"), source});
+            ASSERT_TRUE(process->waitForStarted(5000));
+        }
+        if (c.unload) {
+            ASSERT_TRUE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")}));
+        }
+        LiveCapture live;
+        const QString file = RecordingFiles::newRecordingPath(QStringLiteral("Meeting"));
+        // Seconds on the recording's timeline at each step.
+        double flowing = 0;
+        double changed = 0;
+        double heard = 0;
+        {
+            MacMeetingRecorder meeting(file, live.dependencies);
+            runSync(meeting.start());
+            ASSERT_TRUE(meeting.record());
+            // The microphone alone peaks at 0.25, one more tone takes it to 0.5, both outputs' to 0.75.
+            ASSERT_TRUE(recordUntilLouder(meeting, 0.4)) << "no system audio";
+            flowing = meeting.currentTime();
+            ASSERT_TRUE(recordFor(meeting, flowing + 1.0)) << meeting.failure().value_or(QString()).toStdString();
+            changed = meeting.currentTime();
+            if (c.unload) {
+                ASSERT_TRUE(pactl({QStringLiteral("unload-module"), output}));
+                // The desktop's choice of the remaining output.
+                ASSERT_TRUE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")}));
+            } else {
+                ASSERT_TRUE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")}));
+                EXPECT_TRUE(recordUntilLouder(meeting, 0.6)) << "the call never came";
+            }
+            heard = meeting.currentTime();
+            EXPECT_TRUE(recordFor(meeting, heard + 1.5)) << meeting.failure().value_or(QString()).toStdString();
+            meeting.stop();
+            EXPECT_FALSE(meeting.failure());
+        }
+        speakersPace.kill();
+        headsetPace.kill();
+        speakersPace.waitForFinished(5000);
+        headsetPace.waitForFinished(5000);
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+        pactl({QStringLiteral("unload-module"), callTone});
+        pactl({QStringLiteral("unload-module"), output});
+
+        const auto decoded = decodeAudioFile(file.toStdString());
+        ASSERT_TRUE(decoded);
+        const std::vector<float> &samples = decoded->samples;
+        auto frame = [&](double seconds) { return std::min(samples.size(), size_t(seconds * 48000)); };
+        const size_t beforeFrom = frame(flowing + 0.1);
+        const size_t beforeTo = frame(changed - 0.1);
+        const size_t afterFrom = frame(heard + 0.6); // past the sink's half-second write lag
+        const size_t afterTo = samples.size();
+        ASSERT_GT(beforeTo, beforeFrom + 24000);
+        ASSERT_GT(afterTo, afterFrom + 24000);
+        // Before: the call only when the headset was the output from the start.
+        const double callBefore = toneStrength(samples, 48000, call, beforeFrom, beforeTo);
+        if (c.callBefore) {
+            EXPECT_GT(callBefore, 0.02);
+        } else {
+            EXPECT_LT(callBefore, 0.01);
+        }
+        EXPECT_GT(toneStrength(samples, 48000, call, afterFrom, afterTo), 0.02) << "the call dropped out";
+        // The microphone is heard once, at the same level throughout.
+        const double micBefore = toneAmplitude(samples, microphone, beforeFrom, beforeTo);
+        const double micAfter = toneAmplitude(samples, microphone, afterFrom, afterTo);
+        EXPECT_NEAR(micAfter / micBefore, 1.0, 0.3);
+        QFile::remove(file);
     }
 }

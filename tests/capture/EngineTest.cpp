@@ -230,6 +230,58 @@ TEST(MacMeetingRecorderTest, SleepEndsTheRecordingWithTheSleepText) {
     engine.stop();
 }
 
+TEST(MacMeetingRecorderTest, SystemAudioWithNoOutputLeftFailsWithItsText) {
+    EngineFixture f;
+    MacMeetingRecorder engine(path, f.dependencies());
+    runSync(engine.start());
+    ASSERT_TRUE(engine.record());
+    f.lastStream()->loseSystemAudio();
+    EXPECT_EQ(engine.failure(),
+              QStringLiteral("System audio can’t be recorded any more because no audio output is left. "
+                             "Save the audio captured so far."));
+    EXPECT_FALSE(engine.isRecording());
+    settle();
+    EXPECT_EQ(f.streams.size(), 1u); // not a restart
+    engine.stop();
+}
+
+// --- Both engines ---
+
+// A capture that takes 1.9 s to deliver its first buffer adds no silence in
+// front: the file begins with that buffer, and the clock the user sees stands
+// at zero until it arrives.
+TEST(MacSinkEngineTest, TheRecordingStartsWithTheFirstDeliveredBuffer) {
+    for (const bool meeting : {true, false}) {
+        SCOPED_TRACE(meeting ? "meeting" : "voice note");
+        EngineFixture f;
+        std::unique_ptr<MacRecordingEngine> engine;
+        if (meeting) {
+            auto recorder = std::make_unique<MacMeetingRecorder>(path, f.dependencies());
+            runSync(recorder->start());
+            engine = std::move(recorder);
+        } else {
+            auto recorder = std::make_unique<MacVoiceNoteRecorder>(path, f.dependencies());
+            recorder->configure();
+            engine = std::move(recorder);
+        }
+        ASSERT_TRUE(engine->record());
+        settle();
+        f.hostNow += 1.9;
+        EXPECT_DOUBLE_EQ(engine->currentTime(), 0.0);
+        EXPECT_TRUE(engine->isRecording());
+        f.microphoneChunk(1.0f); // captured from 1.8 s to 1.9 s
+        f.hostNow += 0.1;
+        EXPECT_NEAR(engine->currentTime(), 0.2, 1e-6);
+        engine->stop();
+        const auto samples = f.file->copySamples();
+        ASSERT_NEAR(double(samples.size()), 9600.0, 1.0);
+        const float level = meeting ? 0.5f : 1.0f;
+        EXPECT_FLOAT_EQ(samples[0], level);
+        EXPECT_FLOAT_EQ(samples[4799], level);
+        EXPECT_FLOAT_EQ(samples[4800], 0.0f);
+    }
+}
+
 // --- Voice-note engine ---
 
 TEST(MacVoiceNoteRecorderTest, ConfigureNeedsAMicrophone) {
@@ -291,11 +343,15 @@ TEST(MacVoiceNoteRecorderTest, UnpluggedMicrophoneIsSwappedInPlaceAndTheGapIsSil
     f.hostNow += 2.0;
     f.microphoneChunk(0.5f);
     engine.stop();
+    // The file starts with the first chunk (0.1 s before the switch) and the
+    // second lands 2 s after it: the gap between is silence.
     const auto samples = f.file->copySamples();
-    ASSERT_EQ(samples.size(), 144000u);
-    EXPECT_FLOAT_EQ(samples[47000], 0.5f);
-    EXPECT_FLOAT_EQ(samples[96000], 0.0f); // the switch gap
-    EXPECT_FLOAT_EQ(samples[140000], 0.5f);
+    ASSERT_NEAR(double(samples.size()), 100800.0, 1.0);
+    EXPECT_FLOAT_EQ(samples[0], 0.5f);
+    EXPECT_FLOAT_EQ(samples[4700], 0.5f);
+    EXPECT_FLOAT_EQ(samples[48000], 0.0f); // the switch gap
+    EXPECT_FLOAT_EQ(samples[96100], 0.5f);
+    EXPECT_FLOAT_EQ(samples[100700], 0.5f);
 }
 
 TEST(MacVoiceNoteRecorderTest, LosingTheOnlyMicrophoneOrFailingToMoveFails) {

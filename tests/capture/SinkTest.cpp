@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST(MacMeetingAudioSinkTest, EachLimitFailsTheRecordingAtItsThreshold) {
          [&](SinkFixture &f) {
              f.record->failWrites = "disk full";
              f.now = start + 1.0;
-             f.deliver(CaptureSourceKind::microphone, start + 0.9, 0.1f);
+             f.deliver(CaptureSourceKind::microphone, start, 0.1f, 48000);
          },
          "write failed: disk full"},
         {"stream stops with nobody listening",
@@ -298,4 +299,199 @@ TEST(MacMeetingAudioSinkTest, ConvertsOtherFormatsAndRebuildsTheConverterWhenThe
     ASSERT_EQ(out.size(), 96000u);
     EXPECT_NEAR(out[24000], 0.5f, 0.01f);
     EXPECT_NEAR(out[72000], 0.5f, 0.01f);
+}
+
+namespace {
+
+// Stands in for the file: follows the mixed output as it is written, without
+// keeping it. It records the largest second difference of the signal (a hole,
+// an overlap or a step shows as a spike far above the smooth tones' own) and,
+// in one-second windows, where each source's tone sits in time against the
+// recording clock.
+struct ToneWatch {
+    struct Tone {
+        double frequency;
+        double epoch; // the tone's phase is 2π f (capture time − epoch)
+    };
+    struct Window {
+        int64_t firstFrame;
+        std::vector<double> sine, cosine; // per tone
+    };
+
+    std::vector<Tone> tones;
+    double timelineStart = 0; // capture time of frame 0: the first buffer's time
+    // The curvature is checked between these frames (the sources start and end apart).
+    int64_t checkFrom = 0;
+    int64_t checkUntil = 0;
+    int64_t frames = 0;
+    double worstCurvature = 0;
+    int64_t worstAt = -1;
+    float previous[2] = {0, 0};
+    std::vector<Window> windows; // in order
+    size_t window = 0;
+
+    void take(const float *samples, int count) {
+        for (int i = 0; i < count; ++i, ++frames) {
+            const float x = samples[i];
+            if (frames >= checkFrom && frames < checkUntil) {
+                const double curvature = std::fabs(double(x) - 2.0 * previous[1] + previous[0]);
+                if (curvature > worstCurvature) {
+                    worstCurvature = curvature;
+                    worstAt = frames;
+                }
+            }
+            previous[0] = previous[1];
+            previous[1] = x;
+            if (window < windows.size() && frames >= windows[window].firstFrame + 48000) {
+                ++window;
+            }
+            if (window < windows.size() && frames >= windows[window].firstFrame) {
+                const double time = timelineStart + double(frames) / 48000.0;
+                for (size_t t = 0; t < tones.size(); ++t) {
+                    const double phase = 2 * M_PI * tones[t].frequency * (time - tones[t].epoch);
+                    windows[window].sine[t] += x * std::sin(phase);
+                    windows[window].cosine[t] += x * std::cos(phase);
+                }
+            }
+        }
+    }
+
+    // Seconds by which tone `t` sits early in window `w` (its phase against the clock).
+    double offset(size_t w, size_t t) const {
+        const double phase = std::atan2(windows[w].cosine[t], windows[w].sine[t]);
+        return phase / (2 * M_PI * tones[t].frequency);
+    }
+};
+
+class ToneWatchWriter : public AudioFileWriter {
+public:
+    explicit ToneWatchWriter(std::shared_ptr<ToneWatch> watch) : m_watch(std::move(watch)) {}
+    void write(const float *samples, int count) override { m_watch->take(samples, count); }
+    void finish() override {}
+
+private:
+    std::shared_ptr<ToneWatch> m_watch;
+};
+
+// One simulated source: a pure tone sampled by its own clock, `ppm` fast or
+// slow against the host clock, delivered in buffers of varying size whose
+// times jitter and fall between samples, as real capture stamps them.
+struct SimulatedSource {
+    CaptureSourceKind kind;
+    double ppm;
+    double frequency;
+    double firstTime;
+    int64_t produced = 0;
+    double c = 0, s = 0, stepC = 0, stepS = 0;
+
+    double rate() const { return 48000.0 * (1.0 + ppm * 1e-6); }
+    double timeOf(int64_t sample) const { return firstTime + double(sample) / rate(); }
+
+    void begin(double epoch) {
+        const double phase = 2 * M_PI * frequency * (firstTime - epoch);
+        c = std::cos(phase);
+        s = std::sin(phase);
+        stepC = std::cos(2 * M_PI * frequency / rate());
+        stepS = std::sin(2 * M_PI * frequency / rate());
+    }
+    void fill(std::vector<float> &samples) {
+        for (float &sample : samples) {
+            sample = static_cast<float>(0.4 * s);
+            const double nc = c * stepC - s * stepS;
+            s = s * stepC + c * stepS;
+            c = nc;
+        }
+        const double norm = std::sqrt(c * c + s * s);
+        c /= norm;
+        s /= norm;
+        produced += static_cast<int64_t>(samples.size());
+    }
+};
+
+} // namespace
+
+// Three simulated hours of a meeting whose microphone clock runs 100 ppm fast
+// and whose system-audio clock runs 100 ppm slow, both stamped with ±4 ms of
+// jitter off the sample grid: the mix never has a hole, an overlap or a step
+// (its curvature stays that of the smooth tones), and both sources stay within
+// a few milliseconds of the recording clock, so within 10 ms of each other.
+TEST(MacMeetingAudioSinkTest, DriftingJitteredSourcesStayAlignedWithoutDiscontinuityForHours) {
+    constexpr double epoch = 1024.0;
+    constexpr double hours = 3.0;
+    auto watch = std::make_shared<ToneWatch>();
+    SimulatedSource sources[] = {
+        {CaptureSourceKind::systemAudio, -100.0, 7.0, epoch + 0.0123457},
+        {CaptureSourceKind::microphone, +100.0, 11.0, epoch + 0.0371113},
+    };
+    for (const SimulatedSource &source : sources) {
+        watch->tones.push_back({source.frequency, epoch});
+    }
+    for (double minute = 1; minute < hours * 60; minute += 10) {
+        watch->windows.push_back({static_cast<int64_t>(minute * 60 * 48000), {0, 0}, {0, 0}});
+    }
+    watch->windows.push_back({static_cast<int64_t>((hours * 3600 - 2) * 48000), {0, 0}, {0, 0}});
+    watch->checkFrom = 4800;
+    watch->checkUntil = static_cast<int64_t>((hours * 3600 - 0.1) * 48000);
+
+    double now = epoch;
+    MacMeetingAudioSink sink(std::make_unique<ToneWatchWriter>(watch), messages(), [&] { return now; }, 0.5f);
+    ASSERT_TRUE(sink.beginSegment());
+    std::mt19937 random(36);
+    std::uniform_real_distribution<double> jitter(-0.004, 0.004);
+    std::uniform_real_distribution<double> delay(0.001, 0.012);
+    std::uniform_int_distribution<int> size(400, 560);
+    for (SimulatedSource &source : sources) {
+        source.begin(epoch);
+    }
+    std::vector<float> samples;
+    bool first = true;
+    const double end = epoch + hours * 3600;
+    while (true) {
+        // The source whose next buffer is complete first delivers it.
+        SimulatedSource *next = nullptr;
+        int frames = 0;
+        double complete = 0;
+        for (SimulatedSource &source : sources) {
+            const int candidate = size(random);
+            const double at = source.timeOf(source.produced + candidate);
+            if (!next || at < complete) {
+                next = &source;
+                frames = candidate;
+                complete = at;
+            }
+        }
+        if (complete > end) {
+            break;
+        }
+        const double captured = next->timeOf(next->produced) + jitter(random);
+        samples.resize(static_cast<size_t>(frames));
+        next->fill(samples);
+        now = std::max(now, complete + delay(random));
+        if (first) {
+            watch->timelineStart = captured;
+            first = false;
+        }
+        CaptureChunk chunk;
+        chunk.kind = next->kind;
+        chunk.hostTime = captured;
+        chunk.samples = samples.data();
+        chunk.frames = frames;
+        sink.append(chunk);
+    }
+    sink.finish();
+
+    EXPECT_FALSE(sink.snapshot().failure);
+    EXPECT_EQ(sink.lateFrames(), 0);
+    EXPECT_NEAR(double(watch->frames) / 48000.0, hours * 3600, 0.05);
+    // The tones alone bend the signal by about 2e-5 per sample; a one-sample
+    // hole or overlap in either source bends it by up to 0.2.
+    EXPECT_LT(watch->worstCurvature, 1e-3) << "at frame " << watch->worstAt;
+    for (size_t w = 0; w < watch->windows.size(); ++w) {
+        SCOPED_TRACE(testing::Message() << "window at " << watch->windows[w].firstFrame / 48000 << " s");
+        const double system = watch->offset(w, 0);
+        const double microphone = watch->offset(w, 1);
+        EXPECT_LT(std::fabs(system), 0.008);
+        EXPECT_LT(std::fabs(microphone), 0.008);
+        EXPECT_LT(std::fabs(system - microphone), 0.010);
+    }
 }

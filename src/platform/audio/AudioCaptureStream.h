@@ -18,10 +18,16 @@ public:
         // The capture ended by itself after a successful start (a device went
         // away, the server failed); on the capture thread, at most once.
         std::function<void(const std::string &reason)> stopped;
+        // System audio follows the default output; this is called (on the
+        // capture thread, at most once) when it landed on a source that is not
+        // an output's monitor and no output is left to move it to. System audio
+        // is no longer delivered; the microphone goes on.
+        std::function<void()> systemAudioLost;
     };
 
     struct Request {
-        // Also capture what the default output plays (its monitor).
+        // Also capture what the default output plays (its monitor), following
+        // the default output when it changes or goes away.
         bool systemAudio = false;
         // The microphone: the sound server's source name.
         std::string microphoneId;

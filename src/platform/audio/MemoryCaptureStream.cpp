@@ -18,6 +18,12 @@ void MemoryCaptureStream::Control::endByItself(const std::string &reason) {
     }
 }
 
+void MemoryCaptureStream::Control::loseSystemAudio() const {
+    if (running && callbacks.systemAudioLost) {
+        callbacks.systemAudioLost();
+    }
+}
+
 MemoryCaptureStream::MemoryCaptureStream(std::shared_ptr<Control> control) : m_control(std::move(control)) {}
 
 MemoryCaptureStream::~MemoryCaptureStream() {

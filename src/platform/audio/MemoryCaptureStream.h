@@ -31,6 +31,8 @@ public:
         void deliver(const CaptureChunk &chunk) const;
         // Ends the capture by itself, as the server would.
         void endByItself(const std::string &reason);
+        // System audio landed where no output's monitor could be found.
+        void loseSystemAudio() const;
 
         MainThreadCompletion pendingStart;
     };

@@ -12,11 +12,6 @@ namespace {
 
 constexpr auto startTimeout = std::chrono::seconds(10);
 
-// Within 20 ms of where the previous chunk ended, a chunk continues it exactly
-// (latency readings jitter); a source never steps back in time (a moved stream
-// can report a longer latency), and a real gap stays a gap.
-constexpr double jitterTolerance = 0.02;
-
 double hostNowSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -27,32 +22,18 @@ QString serverText(pa_context *context) {
 
 } // namespace
 
-namespace {
-double continuousTime(PulseCaptureStream::Source &source, double measured, int frames, int rate);
-}
-
 struct PulseCaptureStream::Source {
     PulseCaptureStream *owner = nullptr;
     CaptureSourceKind kind = CaptureSourceKind::microphone;
     pa_stream *stream = nullptr;
     bool ready = false;
     std::vector<float> scratch;
-    // Where the next chunk continues this source's timeline; 0 before the first.
-    double nextTime = 0;
+    // System audio: the stream sits on an output's monitor (false while it is
+    // on another kind of source, whose audio is not delivered).
+    bool onMonitor = true;
+    // The monitor this object last moved the stream to.
+    std::string expectedDevice;
 };
-
-namespace {
-
-double continuousTime(PulseCaptureStream::Source &source, double measured, int frames, int rate) {
-    double time = measured;
-    if (source.nextTime > 0 && measured < source.nextTime + jitterTolerance) {
-        time = source.nextTime;
-    }
-    source.nextTime = time + static_cast<double>(frames) / rate;
-    return time;
-}
-
-} // namespace
 
 PulseCaptureStream::PulseCaptureStream() {
     m_loop = pa_threaded_mainloop_new();
@@ -195,6 +176,9 @@ void PulseCaptureStream::connectStreams() {
     };
     std::vector<Wanted> wanted;
     if (m_request.systemAudio) {
+        // A change of the default output is a server event.
+        PulseContext::subscribe<&PulseCaptureStream::serverChanged>(m_context, PA_SUBSCRIPTION_MASK_SERVER,
+                                                                    this);
         wanted.push_back(
             {CaptureSourceKind::systemAudio, "@DEFAULT_MONITOR@", "Corvane system audio", false});
     }
@@ -212,7 +196,10 @@ void PulseCaptureStream::connectStreams() {
         }
         pa_stream_set_state_callback(source->stream, &PulseCaptureStream::streamState, source.get());
         pa_stream_set_read_callback(source->stream, &PulseCaptureStream::streamRead, source.get());
-        int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE;
+        if (each.kind == CaptureSourceKind::systemAudio) {
+            pa_stream_set_moved_callback(source->stream, &PulseCaptureStream::streamMoved, source.get());
+        }
+        int flags = PA_STREAM_ADJUST_LATENCY;
         if (each.dontMove) {
             flags |= PA_STREAM_DONT_MOVE;
         }
@@ -263,29 +250,30 @@ void PulseCaptureStream::sourceReady() {
     m_started.complete();
 }
 
+// A chunk's time is when it was read less the audio still unread, this chunk
+// included: the time its first frame was captured, give or take the server's
+// own small, steady latency. The server's latency reports are not used: right
+// after a stream connects or moves they are computed from stale timing data and
+// can be half a second off, shrinking by every fragment read.
 void PulseCaptureStream::streamRead(pa_stream *stream, size_t, void *data) {
     auto *source = static_cast<Source *>(data);
     PulseCaptureStream *owner = source->owner;
-    while (pa_stream_readable_size(stream) > 0) {
+    const double rate = owner->m_request.sampleRate;
+    size_t unread = 0;
+    while ((unread = pa_stream_readable_size(stream)) > 0 && unread != static_cast<size_t>(-1)) {
+        const double now = hostNowSeconds();
         const void *bytes = nullptr;
         size_t length = 0;
         if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) {
             return;
         }
-        if (bytes && owner->m_phase == Phase::running && owner->m_callbacks.chunk) {
-            pa_usec_t latency = 0;
-            int negative = 0;
-            if (pa_stream_get_latency(stream, &latency, &negative) < 0) {
-                latency = 0;
-            }
-            const double lag = (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1e6;
+        if (bytes && owner->m_phase == Phase::running && owner->m_callbacks.chunk && source->onMonitor) {
             const int frames = static_cast<int>(length / sizeof(float));
             source->scratch.resize(static_cast<size_t>(frames));
             std::memcpy(source->scratch.data(), bytes, static_cast<size_t>(frames) * sizeof(float));
             CaptureChunk chunk;
             chunk.kind = source->kind;
-            chunk.hostTime =
-                continuousTime(*source, hostNowSeconds() - lag, frames, owner->m_request.sampleRate);
+            chunk.hostTime = now - static_cast<double>(unread / sizeof(float)) / rate;
             chunk.format = CaptureFormat{owner->m_request.sampleRate, 1};
             chunk.samples = source->scratch.data();
             chunk.frames = frames;
@@ -313,9 +301,148 @@ void PulseCaptureStream::disconnectWhileLocked() {
     for (const auto &source : m_sources) {
         pa_stream_set_state_callback(source->stream, nullptr, nullptr);
         pa_stream_set_read_callback(source->stream, nullptr, nullptr);
+        pa_stream_set_moved_callback(source->stream, nullptr, nullptr);
         pa_stream_disconnect(source->stream);
         pa_stream_unref(source->stream);
     }
     m_sources.clear();
     PulseContext::release(m_context);
+}
+
+// --- Following the default output (all on the capture thread) ---
+
+PulseCaptureStream::Source *PulseCaptureStream::systemAudioSource() const {
+    for (const auto &source : m_sources) {
+        if (source->kind == CaptureSourceKind::systemAudio && source->ready) {
+            return source.get();
+        }
+    }
+    return nullptr;
+}
+
+void PulseCaptureStream::serverChanged() {
+    followDefaultOutput();
+}
+
+// Looks up the default output and moves system audio to its monitor.
+void PulseCaptureStream::followDefaultOutput() {
+    if (m_phase != Phase::running || !systemAudioSource() || m_systemAudioLost) {
+        return;
+    }
+    pa_operation *operation = pa_context_get_server_info(
+        m_context,
+        [](pa_context *context, const pa_server_info *info, void *data) {
+            auto *self = static_cast<PulseCaptureStream *>(data);
+            const char *output = info ? info->default_sink_name : nullptr;
+            if (!output || !*output) {
+                self->outputMissing();
+                return;
+            }
+            pa_operation *lookup = pa_context_get_sink_info_by_name(
+                context, output,
+                [](pa_context *, const pa_sink_info *sink, int last, void *inner) {
+                    auto *me = static_cast<PulseCaptureStream *>(inner);
+                    if (last < 0) {
+                        me->outputMissing();
+                    } else if (sink) {
+                        me->moveSystemAudioTo(sink->monitor_source_name);
+                    }
+                },
+                self);
+            if (lookup) {
+                pa_operation_unref(lookup);
+            } else {
+                self->outputMissing();
+            }
+        },
+        this);
+    if (operation) {
+        pa_operation_unref(operation);
+    }
+}
+
+void PulseCaptureStream::moveSystemAudioTo(const char *monitor) {
+    Source *source = systemAudioSource();
+    if (m_phase != Phase::running || !source || m_systemAudioLost) {
+        return;
+    }
+    if (!monitor || !*monitor) {
+        outputMissing();
+        return;
+    }
+    const char *current = pa_stream_get_device_name(source->stream);
+    if (current && std::strcmp(current, monitor) == 0) {
+        source->onMonitor = true;
+        return;
+    }
+    source->expectedDevice = monitor;
+    pa_operation *operation = pa_context_move_source_output_by_name(
+        m_context, pa_stream_get_index(source->stream), monitor,
+        [](pa_context *, int success, void *data) {
+            if (!success) {
+                static_cast<PulseCaptureStream *>(data)->outputMissing();
+            }
+        },
+        this);
+    if (operation) {
+        pa_operation_unref(operation);
+    } else {
+        outputMissing();
+    }
+}
+
+// No output's monitor to move to: harmless while the stream still sits on a
+// monitor; the end of system audio when it landed anywhere else.
+void PulseCaptureStream::outputMissing() {
+    Source *source = systemAudioSource();
+    if (m_phase != Phase::running || !source || source->onMonitor || m_systemAudioLost) {
+        return;
+    }
+    m_systemAudioLost = true;
+    if (m_callbacks.systemAudioLost) {
+        m_callbacks.systemAudioLost();
+    }
+}
+
+// The server moved the system-audio stream: to the monitor this object chose,
+// or by itself (its output went away) to wherever it could.
+void PulseCaptureStream::streamMoved(pa_stream *stream, void *data) {
+    auto *source = static_cast<Source *>(data);
+    PulseCaptureStream *owner = source->owner;
+    if (owner->m_phase != Phase::running) {
+        return;
+    }
+    const char *device = pa_stream_get_device_name(stream);
+    if (device && device == source->expectedDevice) {
+        source->onMonitor = true;
+        return;
+    }
+    // Nothing is delivered until it is known to be a monitor again.
+    source->onMonitor = false;
+    if (!device) {
+        owner->followDefaultOutput();
+        return;
+    }
+    pa_operation *operation = pa_context_get_source_info_by_name(
+        owner->m_context, device,
+        [](pa_context *, const pa_source_info *info, int last, void *inner) {
+            auto *self = static_cast<PulseCaptureStream *>(inner);
+            if (last == 0 && info) {
+                Source *system = self->systemAudioSource();
+                const char *now = system ? pa_stream_get_device_name(system->stream) : nullptr;
+                if (system && now && std::strcmp(now, info->name) == 0 &&
+                    info->monitor_of_sink != PA_INVALID_INDEX) {
+                    system->onMonitor = true;
+                }
+                return;
+            }
+            // End of the answer (or no such source): now follow the default output.
+            self->followDefaultOutput();
+        },
+        owner);
+    if (operation) {
+        pa_operation_unref(operation);
+    } else {
+        owner->followDefaultOutput();
+    }
 }

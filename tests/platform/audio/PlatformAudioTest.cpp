@@ -189,6 +189,7 @@ TEST(PulseCaptureStreamTest, DeliversBothSourcesTimedOnTheMonotonicClock) {
              frames[chunk.kind] += chunk.frames;
              worstSkew = std::max(worstSkew, std::fabs(now - chunk.hostTime));
          },
+         {},
          {}});
     AudioCaptureStream::Request request;
     request.systemAudio = true;
@@ -217,7 +218,8 @@ TEST(PulseCaptureStreamTest, StartFailsForAMissingMicrophoneAndStopsWhenItIsRemo
     stream.setCallbacks({[](const CaptureChunk &) {},
                          [&](const std::string &) {
                              stopped = true;
-                         }});
+                         },
+                         {}});
     AudioCaptureStream::Request request;
     request.microphoneId = "mic2";
     request.failWhenMicrophoneGoes = true;

@@ -1,0 +1,161 @@
+#include "MacSourceTimeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Four-point cubic (Catmull-Rom) between x0 and x1; exactly x0 at t = 0.
+inline float cubic(float xm1, float x0, float x1, float x2, float t) {
+    return x0 + 0.5f * t *
+                    (x1 - xm1 +
+                     t * (2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2 + t * (3.0f * (x0 - x1) + x2 - xm1)));
+}
+
+} // namespace
+
+void MacSourceTimeline::reset() {
+    m_anchored = false;
+    m_nextFrame = 0;
+    m_position = 0;
+    m_step = 1.0;
+    m_correcting = false;
+    m_error = 0;
+    m_history.fill(0.0f);
+}
+
+void MacSourceTimeline::anchor(int64_t frame) {
+    m_anchored = true;
+    m_nextFrame = frame;
+    m_position = 0;
+    m_step = 1.0;
+    m_correcting = false;
+    m_history.fill(0.0f);
+}
+
+MacSourceTimeline::Placed MacSourceTimeline::place(const float *samples, int64_t count, double clockFrame,
+                                                   int64_t floorFrame) {
+    m_output.clear();
+    if (count <= 0 || !std::isfinite(clockFrame)) {
+        return {};
+    }
+    if (!m_anchored) {
+        anchor(std::max(static_cast<int64_t>(std::llround(clockFrame)), floorFrame));
+        m_error = clockFrame - static_cast<double>(m_nextFrame);
+    } else {
+        // Where the first sample of this buffer lands if it continues the source.
+        const double continued = static_cast<double>(m_nextFrame) - m_position / m_step;
+        const double error = clockFrame - continued;
+        if (error > gapFrames) {
+            // The source delivered nothing for a while: what is missing stays silent.
+            const int64_t frame = std::max(static_cast<int64_t>(std::llround(clockFrame)), m_nextFrame);
+            anchor(std::max(frame, floorFrame));
+            m_error = clockFrame - static_cast<double>(m_nextFrame);
+        } else if (error < -overlapFrames) {
+            // Audio for time this source has already filled: placing it would overlap.
+            m_droppedFrames += count;
+            return {};
+        } else {
+            steer(error, count);
+        }
+    }
+
+    const int64_t firstFrame = m_nextFrame;
+    if (m_step == 1.0 && m_position == std::floor(m_position)) {
+        if (m_position == 0) {
+            // Untouched: hand the caller the samples themselves.
+            keepHistory(samples, count);
+            m_nextFrame += count;
+            return {samples, count, firstFrame};
+        }
+        emitPassThrough(samples, count);
+    } else {
+        emitResampled(samples, count);
+    }
+    keepHistory(samples, count);
+    m_nextFrame += static_cast<int64_t>(m_output.size());
+    return {m_output.data(), static_cast<int64_t>(m_output.size()), firstFrame};
+}
+
+float MacSourceTimeline::at(const float *samples, int64_t index) const {
+    return index >= 0 ? samples[index] : m_history[static_cast<size_t>(historyLength + index)];
+}
+
+void MacSourceTimeline::emitPassThrough(const float *samples, int64_t count) {
+    auto index = static_cast<int64_t>(m_position);
+    m_output.reserve(static_cast<size_t>(count) + historyLength);
+    for (; index < count; ++index) {
+        m_output.push_back(at(samples, index));
+    }
+    m_position = static_cast<double>(index - count);
+}
+
+void MacSourceTimeline::emitResampled(const float *samples, int64_t count) {
+    double step = m_step;
+    const double deviation = std::fabs(step - 1.0);
+    // The position as a whole sample and a fraction in [0, 1).
+    const double whole = std::floor(m_position);
+    auto index = static_cast<int64_t>(whole);
+    double fraction = m_position - whole;
+    const size_t first = m_output.size();
+    m_output.resize(first + static_cast<size_t>(count) + historyLength + 2);
+    float *out = m_output.data() + first;
+    size_t made = 0;
+    // Each output needs two input samples after it; the rest waits for the next buffer.
+    while (index + 2 <= count - 1) {
+        const auto t = static_cast<float>(fraction);
+        if (index >= 1) {
+            const float *x = samples + index - 1;
+            out[made++] = cubic(x[0], x[1], x[2], x[3], t);
+        } else {
+            out[made++] = cubic(at(samples, index - 1), at(samples, index), at(samples, index + 1),
+                                at(samples, index + 2), t);
+        }
+        fraction += step;
+        const auto carried = static_cast<int64_t>(fraction);
+        index += carried;
+        fraction -= static_cast<double>(carried);
+        if (!m_correcting && step != 1.0) {
+            // Back in place: return to whole samples at the next chance that
+            // moves the position by no more than one corrected step would.
+            if (fraction <= deviation) {
+                fraction = 0;
+                step = 1.0;
+            } else if (1.0 - fraction <= deviation) {
+                fraction = 0;
+                ++index;
+                step = 1.0;
+            }
+        }
+    }
+    m_output.resize(first + made);
+    m_position = static_cast<double>(index - count) + fraction;
+    m_step = step;
+}
+
+void MacSourceTimeline::keepHistory(const float *samples, int64_t count) {
+    if (count >= historyLength) {
+        std::copy(samples + count - historyLength, samples + count, m_history.begin());
+        return;
+    }
+    const auto shift = static_cast<size_t>(count);
+    std::move(m_history.begin() + static_cast<std::ptrdiff_t>(shift), m_history.end(), m_history.begin());
+    std::copy(samples, samples + count, m_history.end() - static_cast<std::ptrdiff_t>(shift));
+}
+
+void MacSourceTimeline::steer(double error, int64_t count) {
+    const double weight = std::min(1.0, static_cast<double>(count) / smoothingFrames);
+    m_error += weight * (std::min(error, m_error + lateAllowanceFrames) - m_error);
+    const double size = std::fabs(m_error);
+    if (!m_correcting && size > startCorrectingFrames) {
+        m_correcting = true;
+    } else if (m_correcting && size < stopCorrectingFrames) {
+        // The step stays until the position reaches a whole sample (see emitResampled).
+        m_correcting = false;
+    }
+    if (m_correcting) {
+        const double rate = std::clamp(size * correctionPerFrame, minimumCorrection, maximumCorrection);
+        // Behind the clock (positive error): stretch, so each input sample covers more output.
+        m_step = m_error > 0 ? 1.0 - rate : 1.0 + rate;
+    }
+}
