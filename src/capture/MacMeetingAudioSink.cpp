@@ -58,24 +58,39 @@ void MacMeetingAudioSink::closeSegmentLocked() {
 }
 
 void MacMeetingAudioSink::finish() {
+    closeCapture();
+    completeFile();
+}
+
+void MacMeetingAudioSink::closeCapture() {
     std::lock_guard lock(m_mutex);
     if (m_closed) {
         return;
     }
     closeSegmentLocked();
     m_closed = true;
-    std::unique_ptr<AudioFileWriter> file = std::move(m_file);
-    if (file) {
-        try {
-            file->finish();
-        } catch (const std::exception &error) {
-            // The fragmented file on disk still holds what was written.
-            if (!m_failure) {
-                m_failure = MacCaptureFailureMessages::format(m_messages.writeFailed, error.what());
-            }
+    m_closedFile = std::move(m_file);
+    m_converters.clear();
+}
+
+void MacMeetingAudioSink::completeFile() {
+    std::unique_ptr<AudioFileWriter> file;
+    {
+        std::lock_guard lock(m_mutex);
+        file = std::move(m_closedFile);
+    }
+    if (!file) {
+        return;
+    }
+    try {
+        file->finish();
+    } catch (const std::exception &error) {
+        // The fragmented file on disk still holds what was written.
+        std::lock_guard lock(m_mutex);
+        if (!m_failure) {
+            m_failure = MacCaptureFailureMessages::format(m_messages.writeFailed, error.what());
         }
     }
-    m_converters.clear();
 }
 
 void MacMeetingAudioSink::fail(const std::string &message) {

@@ -60,7 +60,14 @@ public:
     bool beginSegment();
     void closeSegment();
     // Closes the segment and completes the file; a second call does nothing.
+    // The same as closeCapture() followed by completeFile().
     void finish();
+    // Closes the segment and takes no more audio; the file waits for completeFile().
+    void closeCapture();
+    // Completes the file closeCapture() set aside; callable from any thread,
+    // it holds the sink's lock only to take the file and to note a failure
+    // (which keeps an earlier one). A second call does nothing.
+    void completeFile();
     // Records a failure (the first one wins) and closes the segment.
     void fail(const std::string &message);
     // The same, callable from any thread (it only takes the lock briefly).
@@ -91,6 +98,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::unique_ptr<AudioFileWriter> m_file;
+    std::unique_ptr<AudioFileWriter> m_closedFile;
     std::optional<MacMeetingAudioMixer> m_mixer;
     std::map<CaptureSourceKind, std::unique_ptr<AudioConverter>> m_converters;
     std::optional<double> m_segmentStart;

@@ -65,7 +65,7 @@ TEST(MacMeetingRecorderTest, StartsOnThePreferredMicrophoneWithSystemAudio) {
     EXPECT_TRUE(engine.isRecording());
     EXPECT_FLOAT_EQ(engine.averagePower(0), -100.0f);
     engine.stop();
-    EXPECT_TRUE(f.file->finished);
+    EXPECT_TRUE(waitUntil([&] { return f.fileFinished(); })) << "completed off the main thread";
     EXPECT_TRUE(f.lastStream()->stopped);
 }
 
@@ -214,7 +214,7 @@ TEST(MacMeetingRecorderTest, StopDuringARestartStopsTheNewStreamAndOpensNoSegmen
     EXPECT_TRUE(f.streams[1]->stopped);
     EXPECT_FALSE(engine.isRecording());
     EXPECT_FALSE(engine.notice());
-    EXPECT_TRUE(f.file->finished);
+    EXPECT_TRUE(waitUntil([&] { return f.fileFinished(); })) << "completed off the main thread";
 }
 
 TEST(MacMeetingRecorderTest, SleepEndsTheRecordingWithTheSleepText) {

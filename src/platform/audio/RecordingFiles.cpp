@@ -1,9 +1,14 @@
 #include "RecordingFiles.h"
 
+#include "platform/audio/AacFileWriter.h"
 #include "platform/audio/AudioError.h"
+#include "platform/audio/Mp4AudioRewriter.h"
 #include "platform/core/Paths.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +16,7 @@
 namespace RecordingFiles {
 
 QString privateDirectory() {
-    const QString path = Paths::tempDir() + QStringLiteral("/corvane-recordings-") +
-                         QString::number(static_cast<qulonglong>(::getuid()));
+    const QString path = Paths::productDataDir() + QStringLiteral("/Recordings");
     const QByteArray native = path.toLocal8Bit();
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         throw AudioError(AudioError::Code::fileOpen,
@@ -35,6 +39,28 @@ QString privateDirectory() {
 QString newRecordingPath(const QString &prefix) {
     return privateDirectory() + QLatin1Char('/') + prefix + QLatin1Char(' ') +
            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".m4a");
+}
+
+QStringList leftovers() {
+    QDir folder(privateDirectory());
+    QFileInfoList files = folder.entryInfoList({QStringLiteral("*.m4a")}, QDir::Files | QDir::NoSymLinks);
+    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() < b.lastModified();
+    });
+    QStringList paths;
+    for (const QFileInfo &file : files) {
+        if (file.ownerId() == ::getuid()) {
+            paths.append(file.absoluteFilePath());
+        }
+    }
+    return paths;
+}
+
+void completeLeftover(const QString &path) {
+    const std::string native = path.toStdString();
+    if (Mp4AudioRewriter::isFragmented(native)) {
+        Mp4AudioRewriter::rewriteInPlace(native, AacFileWriter::primingSamples);
+    }
 }
 
 } // namespace RecordingFiles

@@ -207,7 +207,7 @@ TEST(QtClipboardBackend, WritesConcealedTextNotesTheFirstReadAndRestores) {
     int reads = 0;
     backend.setReadHandler([&] { ++reads; });
 
-    const QList<ClipboardItem> snapshot = backend.snapshot();
+    const QList<ClipboardItem> snapshot = backend.snapshot().value_or(QList<ClipboardItem>());
     ASSERT_EQ(snapshot.size(), 1);
     EXPECT_FALSE(snapshot.first().contains(QStringLiteral("TARGETS")));
     EXPECT_EQ(snapshot.first().value(QStringLiteral("text/plain")), QByteArray("before"));
