@@ -236,3 +236,23 @@ TEST(QtClipboardBackend, WritesConcealedTextNotesTheFirstReadAndRestores) {
     clipboard->setText(QStringLiteral("someone else"));
     EXPECT_GT(backend.changeCount(), afterRestore) << "another write counts as a change";
 }
+
+// Contents past the snapshot limit can't be put back whole: no snapshot at
+// all rather than a part that would replace them.
+TEST(QtClipboardBackend, ContentsTooLargeToSnapshotWholeGiveNone) {
+    X11Injector injector;
+    SKIP_WITHOUT_X11(injector);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    auto *large = new QMimeData;
+    large->setText(QStringLiteral("caption"));
+    large->setData(QStringLiteral("image/png"), QByteArray(QtClipboardBackend::kSnapshotByteLimit + 1, 'x'));
+    clipboard->setMimeData(large);
+    QtClipboardBackend backend;
+    EXPECT_FALSE(backend.snapshot().has_value());
+
+    clipboard->setText(QStringLiteral("small"));
+    const auto small = backend.snapshot();
+    ASSERT_TRUE(small.has_value());
+    ASSERT_EQ(small->size(), 1);
+    EXPECT_EQ(small->first().value(QStringLiteral("text/plain")), QByteArray("small"));
+}
