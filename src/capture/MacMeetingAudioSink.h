@@ -62,11 +62,14 @@ public:
     // Closes the segment and completes the file; a second call does nothing.
     // The same as closeCapture() followed by completeFile().
     void finish();
-    // Closes the segment and takes no more audio; the file waits for completeFile().
+    // Takes no more audio and fixes where the file ends (as closing the
+    // segment would), in constant time; the audio still pending is written
+    // by completeFile().
     void closeCapture();
-    // Completes the file closeCapture() set aside; callable from any thread,
-    // it holds the sink's lock only to take the file and to note a failure
-    // (which keeps an earlier one). A second call does nothing.
+    // After closeCapture(): writes the pending audio and completes the file;
+    // callable from any thread. It holds the sink's lock while writing the
+    // pending half second, not while completing the file; a completion
+    // failure keeps an earlier failure text. A second call does nothing.
     void completeFile();
     // Records a failure (the first one wins) and closes the segment.
     void fail(const std::string &message);
@@ -91,6 +94,8 @@ public:
 
 private:
     void closeSegmentLocked();
+    int64_t closingTargetLocked() const;
+    void flushClosedSegmentLocked(int64_t target);
     void failLocked(const std::string &message);
     int64_t currentFrameLocked() const;
     std::vector<float> convertLocked(const CaptureChunk &chunk);
@@ -98,7 +103,6 @@ private:
 
     mutable std::mutex m_mutex;
     std::unique_ptr<AudioFileWriter> m_file;
-    std::unique_ptr<AudioFileWriter> m_closedFile;
     std::optional<MacMeetingAudioMixer> m_mixer;
     std::map<CaptureSourceKind, std::unique_ptr<AudioConverter>> m_converters;
     std::optional<double> m_segmentStart;
@@ -107,6 +111,8 @@ private:
     std::optional<std::string> m_failure;
     std::optional<double> m_lastMicrophoneTime;
     int64_t m_latestFrame = 0;
+    // Where the file ends, between closeCapture() and completeFile().
+    std::optional<int64_t> m_closingTarget;
     Clock m_clock;
     MacCaptureFailureMessages m_messages;
     StreamStopped m_onStreamStopped;

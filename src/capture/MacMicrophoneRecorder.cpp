@@ -376,13 +376,16 @@ void MacMicrophoneRecorder::stop() {
 
     stopTimer();
     std::unique_ptr<MacRecordingEngine> engine = std::move(m_recorder);
+    // The failure is read before the stop: afterwards the engine is busy
+    // completing its file, and what that brings is read once it is done.
+    const std::optional<QString> failure = engine ? engine->failure() : std::nullopt;
     if (engine) {
         engine->stop();
-        if (const std::optional<QString> failure = engine->failure()) {
-            setError(failure);
-        }
     }
-    finishFile(std::move(engine));
+    if (failure) {
+        setError(failure);
+    }
+    finishFile(std::move(engine), failure);
 }
 
 bool MacMicrophoneRecorder::reviewRecoveredFile(const QString &path) {
@@ -401,17 +404,18 @@ bool MacMicrophoneRecorder::reviewRecoveredFile(const QString &path) {
     setPhase(Phase::Review);
     setError(text("mac.recording.notice.recovered",
                   "This recording was cut off when Corvane last closed. Save it or discard it."));
-    finishFile(std::move(engine));
+    finishFile(std::move(engine), std::nullopt);
     return true;
 }
 
 // The engine completes its file, perhaps on another thread: the review
 // player opens it once it is complete. Until then the engine is kept here,
 // so that quitting waits for the file.
-void MacMicrophoneRecorder::finishFile(std::unique_ptr<MacRecordingEngine> engine) {
+void MacMicrophoneRecorder::finishFile(std::unique_ptr<MacRecordingEngine> engine,
+                                       std::optional<QString> failureAtStop) {
     auto finishing = std::make_unique<FinishingFile>();
     finishing->path = m_fileURL.value_or(QString());
-    finishing->failureAtStop = engine ? engine->failure() : std::nullopt;
+    finishing->failureAtStop = std::move(failureAtStop);
     const MainThreadCompletion completion = engine ? engine->fileCompletion() : MainThreadCompletion();
     if (!engine) {
         completion.complete();

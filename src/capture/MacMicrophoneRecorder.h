@@ -186,7 +186,7 @@ private:
     };
 
     QCoro::Task<void> startAttempt(QUuid attempt);
-    void finishFile(std::unique_ptr<MacRecordingEngine> engine);
+    void finishFile(std::unique_ptr<MacRecordingEngine> engine, std::optional<QString> failureAtStop);
     QCoro::Task<void> awaitFile(MainThreadCompletion completion, FinishingFile *finishing);
     void fileDidFinish(FinishingFile *finishing);
     bool isCurrent(const QUuid &attempt) const;

@@ -291,6 +291,7 @@ TEST(MacVoiceNoteRecorderTest, UnpluggedMicrophoneIsSwappedInPlaceAndTheGapIsSil
     f.hostNow += 2.0;
     f.microphoneChunk(0.5f);
     engine.stop();
+    ASSERT_TRUE(waitUntil([&] { return f.fileFinished(); })) << "the rest is written off the main thread";
     const auto samples = f.file->copySamples();
     ASSERT_EQ(samples.size(), 144000u);
     EXPECT_FLOAT_EQ(samples[47000], 0.5f);

@@ -1,6 +1,6 @@
 // A recording process for the recovery tests: records a voice note from the
 // default microphone into the recordings folder under the root given as the
-// only argument, prints "recording <path>" once 2.5 s are on the timeline and
+// only argument, prints "recording <path>" once 4 s are on the timeline and
 // then runs until a signal ends it. It ends on SIGTERM, SIGINT and SIGHUP as
 // the app does: the event loop stops and tearing the recorder down completes
 // the file.
@@ -59,7 +59,7 @@ int main(int argc, char *argv[]) {
             QCoreApplication::exit(3);
         }
         if (!announced && recorder->phase() == MacMicrophoneRecorder::Phase::Recording &&
-            recorder->duration() >= 2.5) {
+            recorder->duration() >= 4.0) {
             announced = true;
             std::printf("recording %s\n", qPrintable(recorder->filePath()));
             std::fflush(stdout);

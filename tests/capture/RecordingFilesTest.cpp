@@ -200,6 +200,7 @@ TEST(RecordingRecoveryIntegrationTest, AKilledOrTerminatedRecordingIsOfferedBack
     for (const int signalNumber : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGKILL");
         QTemporaryDir root;
+        std::optional<DecodedAudio> cutOff;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QStringLiteral(CORVANE_RECORDING_CHILD), {root.path()});
@@ -229,10 +230,12 @@ TEST(RecordingRecoveryIntegrationTest, AKilledOrTerminatedRecordingIsOfferedBack
             const auto decoded = decodeAudioFile(path.toStdString());
             ASSERT_TRUE(decoded);
             EXPECT_TRUE(decoded->indexInFront);
-            EXPECT_GE(decoded->decodedSeconds(), 2.4);
+            EXPECT_GE(decoded->decodedSeconds(), 4.0);
         } else {
             EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
             EXPECT_TRUE(Mp4AudioRewriter::isFragmented(path.toStdString())) << "cut off as it was";
+            cutOff = decodeAudioFile(path.toStdString());
+            ASSERT_TRUE(cutOff);
         }
         struct stat folderInfo {};
         ASSERT_EQ(::stat(QFileInfo(path).absolutePath().toLocal8Bit().constData(), &folderInfo), 0);
@@ -250,8 +253,20 @@ TEST(RecordingRecoveryIntegrationTest, AKilledOrTerminatedRecordingIsOfferedBack
         const auto decoded = decodeAudioFile(path.toStdString());
         ASSERT_TRUE(decoded);
         EXPECT_TRUE(decoded->indexInFront) << "a cut-off file is completed before review";
-        EXPECT_GE(decoded->decodedSeconds(), 1.5);
-        EXPECT_GT(toneStrength(decoded->samples, 48000, 880, 24000, decoded->samples.size() - 4800), 0.3);
+        ASSERT_GE(decoded->decodedSeconds(), 2.5);
+        if (cutOff) {
+            // Completing it is lossless: the same audio, less the encoder's priming.
+            ASSERT_EQ(cutOff->samples.size(), decoded->samples.size() + AacFileWriter::primingSamples);
+            EXPECT_TRUE(std::equal(decoded->samples.begin(), decoded->samples.end(),
+                                   cutOff->samples.begin() + AacFileWriter::primingSamples));
+        }
+        // The microphone's tone is in it (the best second of it: how clean the
+        // capture's first moments are is not at stake here).
+        double best = 0;
+        for (size_t at = 0; at + 48000 <= decoded->samples.size(); at += 12000) {
+            best = std::max(best, toneStrength(decoded->samples, 48000, 880, at, at + 48000));
+        }
+        EXPECT_GT(best, 0.4);
 
         EXPECT_TRUE(runSync(next.session->save()));
         ASSERT_EQ(next.home->calls.size(), 1u);

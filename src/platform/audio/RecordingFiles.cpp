@@ -15,8 +15,9 @@
 
 namespace RecordingFiles {
 
-QString privateDirectory() {
-    const QString path = Paths::productDataDir() + QStringLiteral("/Recordings");
+namespace {
+
+QString privateFolder(const QString &path) {
     const QByteArray native = path.toLocal8Bit();
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         throw AudioError(AudioError::Code::fileOpen,
@@ -36,9 +37,25 @@ QString privateDirectory() {
     return path;
 }
 
+QString freshName(const QString &prefix) {
+    return prefix + QLatin1Char(' ') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+           QStringLiteral(".m4a");
+}
+
+} // namespace
+
+QString privateDirectory() {
+    return privateFolder(Paths::productDataDir() + QStringLiteral("/Recordings"));
+}
+
 QString newRecordingPath(const QString &prefix) {
-    return privateDirectory() + QLatin1Char('/') + prefix + QLatin1Char(' ') +
-           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".m4a");
+    return privateDirectory() + QLatin1Char('/') + freshName(prefix);
+}
+
+QString newDictationPath(const QString &prefix) {
+    const QString folder = privateFolder(Paths::tempDir() + QStringLiteral("/corvane-dictations-") +
+                                         QString::number(static_cast<qulonglong>(::getuid())));
+    return folder + QLatin1Char('/') + freshName(prefix);
 }
 
 QStringList leftovers() {

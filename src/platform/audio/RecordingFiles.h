@@ -17,6 +17,10 @@ QString privateDirectory();
 // ".m4a" ("Meeting 1B4E…-….m4a"). Nothing is created.
 QString newRecordingPath(const QString &prefix);
 
+// The same for a dictation's short recording, in a private folder of the
+// temporary directory: dictations are not offered back after a crash.
+QString newDictationPath(const QString &prefix);
+
 // The recordings in that folder, oldest first: at start-up, the ones an
 // earlier run left behind. Nothing is read, changed or removed.
 QStringList leftovers();

@@ -11,6 +11,7 @@
 #include "platform/audio/RecordingFiles.h"
 #include "platform/core/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -175,6 +176,25 @@ TEST(RecordingFilesTest, RecordingsLiveInAPrivateFolderUnderFreshNames) {
     const QString folder = QFileInfo(first).absolutePath();
     EXPECT_EQ(fileMode(folder.toStdString()), 0700u);
     EXPECT_TRUE(folder.startsWith(Paths::productDataDir())) << "kept across restarts, unlike the temporary folder";
+
+    // Dictations keep out of it: they are never offered back.
+    const QString dictation = RecordingFiles::newDictationPath(QStringLiteral("Voice Note"));
+    EXPECT_TRUE(dictation.startsWith(Paths::tempDir()));
+    EXPECT_EQ(fileMode(QFileInfo(dictation).absolutePath().toStdString()), 0700u);
+
+    // What a run leaves there is listed oldest first; a half-written rewrite is not.
+    const auto touch = [](const QString &path, int ageSeconds) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    };
+    touch(second, 100);
+    touch(first, 50);
+    touch(first + QStringLiteral(".partial"), 10);
+    touch(dictation, 200);
+    EXPECT_EQ(RecordingFiles::leftovers(), (QStringList{second, first}));
 }
 
 TEST(RecordingFilesTest, RefusesAFolderPlantedAsASymlink) {
