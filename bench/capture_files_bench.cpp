@@ -7,7 +7,8 @@
 // Counters: peak_MiB is the process's peak resident memory over the whole
 // run, stop and completion included (the peak is reset before each length);
 // stop_main_ms is what the stop costs the main thread; complete_ms how long
-// the worker takes to complete the file.
+// the worker takes to complete the file; recording_peak_MiB the peak before
+// the stop.
 #include "capture/MacMeetingAudioSink.h"
 #include "platform/audio/AacFileWriter.h"
 
@@ -75,6 +76,7 @@ void LongRecordingStop(benchmark::State &state) {
             }
         }
 
+        const long recordingPeak = peakResidentKiB();
         // The stop, as MacSinkEngine::finishFile does it on the main thread.
         const auto stopping = std::chrono::steady_clock::now();
         sink->closeCapture();
@@ -86,6 +88,7 @@ void LongRecordingStop(benchmark::State &state) {
         const auto stopped = std::chrono::steady_clock::now();
         worker.join();
 
+        state.counters["recording_peak_MiB"] = static_cast<double>(recordingPeak) / 1024.0;
         state.counters["stop_main_ms"] = std::chrono::duration<double, std::milli>(stopped - stopping).count();
         state.counters["complete_ms"] = std::chrono::duration<double, std::milli>(completed - stopped).count();
         if (const auto failure = sink->snapshot().failure) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -135,9 +136,10 @@ struct Run {
 };
 
 struct Table {
-    std::vector<uint16_t> sizes;
+    // Deques grow in small blocks: no doubling of a long table.
+    std::deque<uint16_t> sizes;
     std::vector<std::pair<uint32_t, uint32_t>> durations; // (count, duration) runs
-    std::vector<Run> runs;
+    std::deque<Run> runs;
     uint64_t totalDuration = 0;
     uint64_t totalBytes = 0;
 
@@ -402,9 +404,24 @@ Scan scan(std::FILE *file, uint64_t fileSize, bool stopAtFirstFragment) {
     return result;
 }
 
-// Builds boxes big-endian into one buffer.
+// The parts of the index that grow with the recording (a size per packet,
+// an offset per fragment) are not built in memory: they are holes in the
+// buffer, filled in from the table while the index is written out.
+enum class HoleKind { packetSizes, chunkOffsets };
+struct Hole {
+    size_t at = 0; // where in the buffer it goes
+    uint64_t length = 0;
+    HoleKind kind = HoleKind::packetSizes;
+};
+
+// Builds boxes big-endian into one buffer, with holes.
 class Writer {
 public:
+    struct Mark {
+        size_t at = 0;
+        uint64_t holesBefore = 0;
+    };
+
     void u8(uint8_t value) { m_bytes.push_back(value); }
     void u16(uint16_t value) {
         u8(uint8_t(value >> 8));
@@ -426,32 +443,41 @@ public:
             u32(value);
         }
     }
-    size_t open(const char (&code)[5]) {
-        const size_t start = m_bytes.size();
+    Mark open(const char (&code)[5]) {
+        const Mark start{m_bytes.size(), m_holeBytes};
         u32(0);
         type(code);
         return start;
     }
-    size_t openFull(const char (&code)[5], uint8_t version, uint32_t flags) {
-        const size_t start = open(code);
+    Mark openFull(const char (&code)[5], uint8_t version, uint32_t flags) {
+        const Mark start = open(code);
         u32((uint32_t(version) << 24) | flags);
         return start;
     }
-    void close(size_t start) {
-        const uint32_t size = uint32_t(m_bytes.size() - start);
+    void close(Mark start) {
+        const uint32_t size = uint32_t(m_bytes.size() - start.at + (m_holeBytes - start.holesBefore));
         for (int i = 0; i < 4; ++i) {
-            m_bytes[start + i] = uint8_t(size >> (24 - 8 * i));
+            m_bytes[start.at + i] = uint8_t(size >> (24 - 8 * i));
         }
     }
+    void hole(HoleKind kind, uint64_t length) {
+        m_holes.push_back(Hole{m_bytes.size(), length, kind});
+        m_holeBytes += length;
+    }
     const std::vector<uint8_t> &data() const { return m_bytes; }
+    std::vector<uint8_t> &data() { return m_bytes; }
+    const std::vector<Hole> &holes() const { return m_holes; }
+    uint64_t size() const { return m_bytes.size() + m_holeBytes; }
 
 private:
     std::vector<uint8_t> m_bytes;
+    std::vector<Hole> m_holes;
+    uint64_t m_holeBytes = 0;
 };
 
 std::vector<uint8_t> fileType() {
     Writer out;
-    const size_t ftyp = out.open("ftyp");
+    const auto ftyp = out.open("ftyp");
     out.type("M4A ");
     out.u32(0x200);
     out.type("M4A ");
@@ -463,8 +489,7 @@ std::vector<uint8_t> fileType() {
 }
 
 // The index for `table` with its audio data starting at `dataStart`.
-std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay, uint64_t dataStart,
-                           bool wideOffsets) {
+Writer movie(const Track &track, const Table &table, int64_t delay, bool wideOffsets) {
     const uint64_t mediaDuration = table.totalDuration;
     const uint64_t skipped = std::min<uint64_t>(uint64_t(std::max<int64_t>(delay, 0)), mediaDuration);
     const uint64_t shown = mediaDuration - skipped;
@@ -479,8 +504,8 @@ std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay
     };
 
     Writer out;
-    const size_t moov = out.open("moov");
-    const size_t mvhd = out.openFull("mvhd", version, 0);
+    const auto moov = out.open("moov");
+    const auto mvhd = out.openFull("mvhd", version, 0);
     time(out, 0); // created
     time(out, 0); // modified
     out.u32(track.timescale);
@@ -493,8 +518,8 @@ std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay
     out.u32(2); // next track
     out.close(mvhd);
 
-    const size_t trak = out.open("trak");
-    const size_t tkhd = out.openFull("tkhd", version, 0x3); // enabled, in movie
+    const auto trak = out.open("trak");
+    const auto tkhd = out.openFull("tkhd", version, 0x3); // enabled, in movie
     time(out, 0);
     time(out, 0);
     out.u32(1); // track
@@ -510,8 +535,8 @@ std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay
     out.u32(0); // height
     out.close(tkhd);
 
-    const size_t edts = out.open("edts");
-    const size_t elst = out.openFull("elst", version, 0);
+    const auto edts = out.open("edts");
+    const auto elst = out.openFull("elst", version, 0);
     out.u32(1);
     time(out, shown);
     if (wide) {
@@ -523,8 +548,8 @@ std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay
     out.close(elst);
     out.close(edts);
 
-    const size_t mdia = out.open("mdia");
-    const size_t mdhd = out.openFull("mdhd", version, 0);
+    const auto mdia = out.open("mdia");
+    const auto mdhd = out.openFull("mdhd", version, 0);
     time(out, 0);
     time(out, 0);
     out.u32(track.timescale);
@@ -532,7 +557,7 @@ std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay
     out.u16(0x55C4); // "und"
     out.u16(0);
     out.close(mdhd);
-    const size_t hdlr = out.openFull("hdlr", 0, 0);
+    const auto hdlr = out.openFull("hdlr", 0, 0);
     out.u32(0);
     out.type("soun");
     out.zeros(12);
@@ -542,22 +567,22 @@ std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay
     out.u8(0);
     out.close(hdlr);
 
-    const size_t minf = out.open("minf");
-    const size_t smhd = out.openFull("smhd", 0, 0);
+    const auto minf = out.open("minf");
+    const auto smhd = out.openFull("smhd", 0, 0);
     out.u32(0);
     out.close(smhd);
-    const size_t dinf = out.open("dinf");
-    const size_t dref = out.openFull("dref", 0, 0);
+    const auto dinf = out.open("dinf");
+    const auto dref = out.openFull("dref", 0, 0);
     out.u32(1);
-    const size_t url = out.openFull("url ", 0, 1); // data in this file
+    const auto url = out.openFull("url ", 0, 1); // data in this file
     out.close(url);
     out.close(dref);
     out.close(dinf);
 
-    const size_t stbl = out.open("stbl");
+    const auto stbl = out.open("stbl");
     out.bytes(track.sampleDescription);
 
-    const size_t stts = out.openFull("stts", 0, 0);
+    const auto stts = out.openFull("stts", 0, 0);
     out.u32(uint32_t(table.durations.size()));
     for (const auto &[count, duration] : table.durations) {
         out.u32(count);
@@ -566,7 +591,7 @@ std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay
     out.close(stts);
 
     // One chunk per fragment; an entry whenever the packets per chunk change.
-    const size_t stsc = out.openFull("stsc", 0, 0);
+    const auto stsc = out.openFull("stsc", 0, 0);
     const size_t countAt = out.data().size();
     out.u32(0);
     uint32_t entries = 0;
@@ -582,25 +607,15 @@ std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay
     }
     out.close(stsc);
 
-    const size_t stsz = out.openFull("stsz", 0, 0);
+    const auto stsz = out.openFull("stsz", 0, 0);
     out.u32(0); // sizes differ
     out.u32(uint32_t(table.sizes.size()));
-    for (uint16_t size : table.sizes) {
-        out.u32(size);
-    }
+    out.hole(HoleKind::packetSizes, 4 * uint64_t(table.sizes.size()));
     out.close(stsz);
 
-    const size_t stco = wideOffsets ? out.openFull("co64", 0, 0) : out.openFull("stco", 0, 0);
+    const auto stco = wideOffsets ? out.openFull("co64", 0, 0) : out.openFull("stco", 0, 0);
     out.u32(uint32_t(table.runs.size()));
-    uint64_t offset = dataStart;
-    for (const Run &run : table.runs) {
-        if (wideOffsets) {
-            out.u64(offset);
-        } else {
-            out.u32(uint32_t(offset));
-        }
-        offset += run.bytes;
-    }
+    out.hole(HoleKind::chunkOffsets, (wideOffsets ? 8 : 4) * uint64_t(table.runs.size()));
     out.close(stco);
     out.close(stbl);
     out.close(minf);
@@ -608,11 +623,10 @@ std::vector<uint8_t> movie(const Track &track, const Table &table, int64_t delay
     out.close(trak);
     out.close(moov);
 
-    std::vector<uint8_t> result = out.data();
     for (int i = 0; i < 4; ++i) {
-        result[countAt + i] = uint8_t(entries >> (24 - 8 * i));
+        out.data()[countAt + i] = uint8_t(entries >> (24 - 8 * i));
     }
-    return result;
+    return out;
 }
 
 void writeAll(int fd, const uint8_t *data, size_t size) {
@@ -627,6 +641,41 @@ void writeAll(int fd, const uint8_t *data, size_t size) {
         data += written;
         size -= size_t(written);
     }
+}
+
+// Writes the index, filling its holes from the table as it goes.
+void writeMovie(int fd, const Writer &movie, const Table &table, uint64_t dataStart, bool wideOffsets) {
+    std::vector<uint8_t> buffer;
+    buffer.reserve(64 * 1024);
+    const auto put = [&](uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) {
+            buffer.push_back(uint8_t(value >> (8 * i)));
+        }
+        if (buffer.size() + 8 > buffer.capacity()) {
+            writeAll(fd, buffer.data(), buffer.size());
+            buffer.clear();
+        }
+    };
+    const std::vector<uint8_t> &bytes = movie.data();
+    size_t written = 0;
+    for (const Hole &hole : movie.holes()) {
+        writeAll(fd, bytes.data() + written, hole.at - written);
+        written = hole.at;
+        if (hole.kind == HoleKind::packetSizes) {
+            for (uint16_t size : table.sizes) {
+                put(size, 4);
+            }
+        } else {
+            uint64_t offset = dataStart;
+            for (const Run &run : table.runs) {
+                put(offset, wideOffsets ? 8 : 4);
+                offset += run.bytes;
+            }
+        }
+        writeAll(fd, buffer.data(), buffer.size());
+        buffer.clear();
+    }
+    writeAll(fd, bytes.data() + written, bytes.size() - written);
 }
 
 } // namespace
@@ -657,16 +706,13 @@ Mp4AudioRewriter::Result Mp4AudioRewriter::rewriteInPlace(const std::string &pat
 
     const std::vector<uint8_t> ftyp = fileType();
     const uint64_t dataBytes = found.table.totalBytes;
-    const std::vector<uint8_t> sizing = movie(found.track, found.table, encoderDelay, 0, false);
     const bool wideData = dataBytes + 8 > std::numeric_limits<uint32_t>::max();
     const uint64_t mdatHeader = wideData ? 16 : 8;
-    const bool wideOffsets = ftyp.size() + sizing.size() + 4 * found.table.runs.size() + mdatHeader +
-                                 dataBytes >
+    const bool wideOffsets = ftyp.size() + movie(found.track, found.table, encoderDelay, false).size() +
+                                 4 * found.table.runs.size() + mdatHeader + dataBytes >
                              std::numeric_limits<uint32_t>::max();
-    const uint64_t moovSize = wideOffsets ? movie(found.track, found.table, encoderDelay, 0, true).size()
-                                          : sizing.size();
-    const uint64_t dataStart = ftyp.size() + moovSize + mdatHeader;
-    const std::vector<uint8_t> moov = movie(found.track, found.table, encoderDelay, dataStart, wideOffsets);
+    const Writer moov = movie(found.track, found.table, encoderDelay, wideOffsets);
+    const uint64_t dataStart = ftyp.size() + moov.size() + mdatHeader;
 
     const std::string partial = path + ".partial";
     ::unlink(partial.c_str());
@@ -676,7 +722,7 @@ Mp4AudioRewriter::Result Mp4AudioRewriter::rewriteInPlace(const std::string &pat
     }
     try {
         writeAll(fd, ftyp.data(), ftyp.size());
-        writeAll(fd, moov.data(), moov.size());
+        writeMovie(fd, moov, found.table, dataStart, wideOffsets);
         Writer mdat;
         if (wideData) {
             mdat.u32(1);
