@@ -3,6 +3,7 @@
 #include "app/MacAppModelShell.h"
 #include "app/model/MacAppModel.h"
 #include "platform/async/PendingSleeps.h"
+#include "platform/core/TerminationSignals.h"
 #include "platform/web_auth/SingleInstance.h"
 #include "platform/web_auth/UrlOpenRouter.h"
 
@@ -48,6 +49,14 @@ int main(int argc, char *argv[]) {
     if (!corvane.launch(launchUrls)) {
         return 1;
     }
+    // A logout, a shutdown or Ctrl+C ends the app as Quit does: leaving the
+    // event loop tears the app down, and a recording in progress is completed
+    // in its folder on the way, to be offered back at the next start.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [&termination] {
+        termination.restoreDefaults(); // a second signal ends the app at once
+        QCoreApplication::quit();
+    });
     QApplication::exec();
     return 0;
 }

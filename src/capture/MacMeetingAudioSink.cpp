@@ -46,42 +46,79 @@ void MacMeetingAudioSink::closeSegmentLocked() {
     if (!m_segmentOpen) {
         return;
     }
+    const int64_t target = closingTargetLocked();
+    m_segmentOpen = false;
+    m_segmentStart.reset();
+    flushClosedSegmentLocked(target);
+}
+
+int64_t MacMeetingAudioSink::closingTargetLocked() const {
     int64_t target = currentFrameLocked();
     if (m_failure) {
         // After a failure nothing is padded beyond the last audio received.
         target = std::min(m_latestFrame, target);
     }
+    return target;
+}
+
+void MacMeetingAudioSink::flushClosedSegmentLocked(int64_t target) {
     try {
         m_mixer->flush(target);
     } catch (const std::exception &error) {
         m_failure = MacCaptureFailureMessages::format(m_messages.writeFailed, error.what());
     }
     m_segmentBase = m_mixer->writtenFrames();
-    m_segmentOpen = false;
-    m_segmentStart.reset();
     m_mixer->dropPending();
     m_latestFrame = m_segmentBase;
 }
 
 void MacMeetingAudioSink::finish() {
+    closeCapture();
+    completeFile();
+}
+
+void MacMeetingAudioSink::closeCapture() {
     std::lock_guard lock(m_mutex);
     if (m_closed) {
         return;
     }
-    closeSegmentLocked();
+    // Only the end is fixed here; writing the audio still pending is left
+    // to completeFile(), so that stopping costs its caller next to nothing.
+    if (m_segmentOpen) {
+        m_closingTarget = closingTargetLocked();
+        m_segmentOpen = false;
+        m_segmentStart.reset();
+        m_segmentBase = std::max(*m_closingTarget, m_mixer->writtenFrames());
+    }
     m_closed = true;
-    std::unique_ptr<AudioFileWriter> file = std::move(m_file);
-    if (file) {
-        try {
-            file->finish();
-        } catch (const std::exception &error) {
-            // The fragmented file on disk still holds what was written.
-            if (!m_failure) {
-                m_failure = MacCaptureFailureMessages::format(m_messages.writeFailed, error.what());
-            }
+    m_converters.clear();
+}
+
+void MacMeetingAudioSink::completeFile() {
+    std::unique_ptr<AudioFileWriter> file;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_closed) {
+            return;
+        }
+        if (m_closingTarget) {
+            flushClosedSegmentLocked(*m_closingTarget);
+            m_closingTarget.reset();
+        }
+        file = std::move(m_file);
+    }
+    if (!file) {
+        return;
+    }
+    try {
+        file->finish();
+    } catch (const std::exception &error) {
+        // The fragmented file on disk still holds what was written.
+        std::lock_guard lock(m_mutex);
+        if (!m_failure) {
+            m_failure = MacCaptureFailureMessages::format(m_messages.writeFailed, error.what());
         }
     }
-    m_converters.clear();
 }
 
 void MacMeetingAudioSink::fail(const std::string &message) {

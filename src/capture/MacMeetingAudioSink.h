@@ -69,7 +69,17 @@ public:
     bool beginSegment();
     void closeSegment();
     // Closes the segment and completes the file; a second call does nothing.
+    // The same as closeCapture() followed by completeFile().
     void finish();
+    // Takes no more audio and fixes where the file ends (as closing the
+    // segment would), in constant time; the audio still pending is written
+    // by completeFile().
+    void closeCapture();
+    // After closeCapture(): writes the pending audio and completes the file;
+    // callable from any thread. It holds the sink's lock while writing the
+    // pending half second, not while completing the file; a completion
+    // failure keeps an earlier failure text. A second call does nothing.
+    void completeFile();
     // Records a failure (the first one wins) and closes the segment.
     void fail(const std::string &message);
     // The same, callable from any thread (it only takes the lock briefly).
@@ -93,6 +103,8 @@ public:
 
 private:
     void closeSegmentLocked();
+    int64_t closingTargetLocked() const;
+    void flushClosedSegmentLocked(int64_t target);
     void failLocked(const std::string &message);
     int64_t currentFrameLocked() const;
     int64_t lateFramesLocked() const;
@@ -115,6 +127,8 @@ private:
     std::optional<std::string> m_failure;
     std::optional<double> m_lastMicrophoneTime;
     int64_t m_latestFrame = 0;
+    // Where the file ends, between closeCapture() and completeFile().
+    std::optional<int64_t> m_closingTarget;
     Clock m_clock;
     MacCaptureFailureMessages m_messages;
     StreamStopped m_onStreamStopped;

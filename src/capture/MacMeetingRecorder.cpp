@@ -205,7 +205,7 @@ void MacMeetingRecorder::pause() {
 
 void MacMeetingRecorder::stop() {
     m_isStopped = true;
-    m_sink->finish();
+    finishFile();
     disarmSleepFailure();
     if (m_stream) {
         stopDetached(std::exchange(m_stream, std::nullopt)->stream);

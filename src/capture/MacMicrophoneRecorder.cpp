@@ -10,6 +10,7 @@
 #include "capture/MacFilePlayer.h"
 #include "capture/MacMeetingConsentQuestion.h"
 #include "capture/MacMeetingRecorder.h"
+#include "capture/MacRecoveredRecording.h"
 #include "capture/MacUserNotification.h"
 #include "capture/MacVoiceNoteRecorder.h"
 #include "platform/async/LifetimeGuard.h"
@@ -82,7 +83,7 @@ MacMicrophoneRecorder::MacMicrophoneRecorder(Collaborators collaborators, QObjec
                         &MacMicrophoneRecorder::durationChanged, &MacMicrophoneRecorder::levelsChanged,
                         &MacMicrophoneRecorder::isPlayingChanged, &MacMicrophoneRecorder::playbackTimeChanged,
                         &MacMicrophoneRecorder::errorChanged, &MacMicrophoneRecorder::microphoneNameChanged,
-                        &MacMicrophoneRecorder::noticeChanged}) {
+                        &MacMicrophoneRecorder::noticeChanged, &MacMicrophoneRecorder::isFinishingFileChanged}) {
         connect(this, signal, this, &MacMicrophoneRecorder::changed);
     }
     connect(this, &MacMicrophoneRecorder::phaseChanged, this, &MacMicrophoneRecorder::changed);
@@ -96,6 +97,14 @@ MacMicrophoneRecorder::~MacMicrophoneRecorder() {
     m_timer.cancel();
     if (m_recorder) {
         m_recorder->stop();
+    }
+    m_recorder.reset();
+    // Quitting waits until every file being completed is complete.
+    for (auto &finishing : m_finishing) {
+        finishing->engine.reset();
+        if (finishing->discarded) {
+            removeFile(finishing->path);
+        }
     }
 }
 
@@ -366,12 +375,85 @@ void MacMicrophoneRecorder::stop() {
     track(AnalyticsEvent::recordingCompleted(m_duration));
 
     stopTimer();
-    std::optional<QString> failure;
-    if (m_recorder) {
-        m_recorder->stop();
-        failure = m_recorder->failure();
-        m_recorder.reset();
+    std::unique_ptr<MacRecordingEngine> engine = std::move(m_recorder);
+    // The failure is read before the stop: afterwards the engine is busy
+    // completing its file, and what that brings is read once it is done.
+    const std::optional<QString> failure = engine ? engine->failure() : std::nullopt;
+    if (engine) {
+        engine->stop();
     }
+    if (failure) {
+        setError(failure);
+    }
+    finishFile(std::move(engine), failure);
+}
+
+bool MacMicrophoneRecorder::reviewRecoveredFile(const QString &path) {
+    if (m_phase != Phase::Ready) {
+        return false;
+    }
+    m_startAttempt = QUuid::createUuid();
+    auto engine = std::make_unique<MacRecoveredRecording>(path);
+    engine->stop();
+    setMicrophoneName(std::nullopt);
+    setNotice(std::nullopt);
+    setFileURL(path);
+    setDuration(0);
+    setPlaybackTimeValue(0);
+    setLevels(silentLevels());
+    setPhase(Phase::Review);
+    setError(text("mac.recording.notice.recovered",
+                  "This recording was cut off when Corvane last closed. Save it or discard it."));
+    finishFile(std::move(engine), std::nullopt);
+    return true;
+}
+
+// The engine completes its file, perhaps on another thread: the review
+// player opens it once it is complete. Until then the engine is kept here,
+// so that quitting waits for the file.
+void MacMicrophoneRecorder::finishFile(std::unique_ptr<MacRecordingEngine> engine,
+                                       std::optional<QString> failureAtStop) {
+    auto finishing = std::make_unique<FinishingFile>();
+    finishing->path = m_fileURL.value_or(QString());
+    finishing->failureAtStop = std::move(failureAtStop);
+    const MainThreadCompletion completion = engine ? engine->fileCompletion() : MainThreadCompletion();
+    if (!engine) {
+        completion.complete();
+    }
+    finishing->engine = std::move(engine);
+    FinishingFile *current = finishing.get();
+    m_finishing.push_back(std::move(finishing));
+    m_currentFinishing = current;
+    Q_EMIT isFinishingFileChanged();
+    awaitFile(completion, current);
+}
+
+QCoro::Task<void> MacMicrophoneRecorder::awaitFile(MainThreadCompletion completion, FinishingFile *finishing) {
+    LifetimeGuard alive(this);
+    co_await completion;
+    if (alive) {
+        fileDidFinish(finishing);
+    }
+}
+
+void MacMicrophoneRecorder::fileDidFinish(FinishingFile *finishing) {
+    const auto found = std::find_if(m_finishing.begin(), m_finishing.end(),
+                                    [finishing](const auto &item) { return item.get() == finishing; });
+    if (found == m_finishing.end()) {
+        return;
+    }
+    std::unique_ptr<FinishingFile> done = std::move(*found);
+    m_finishing.erase(found);
+    const std::optional<QString> failure = done->engine ? done->engine->failure() : std::nullopt;
+    done->engine.reset();
+    if (done->discarded) {
+        removeFile(done->path);
+        return;
+    }
+    if (m_currentFinishing != finishing) {
+        return;
+    }
+    m_currentFinishing = nullptr;
 
     if (m_fileURL) {
         try {
@@ -380,13 +462,19 @@ void MacMicrophoneRecorder::stop() {
             setDuration(m_player->duration());
             setPlaybackTimeValue(0);
         } catch (const std::exception &) {
-            setError(text("mac.recording.error.playbackUnavailable",
-                          "Playback is unavailable. You can still export or try saving the captured audio."));
+            if (!done->failureAtStop) {
+                setError(text("mac.recording.error.playbackUnavailable",
+                              "Playback is unavailable. You can still export or try saving the captured "
+                              "audio."));
+            }
         }
     }
-    if (failure) {
+    // A failure that came up while completing the file (a full disk, say)
+    // is news; one the capture already reported was shown at the stop.
+    if (failure && failure != done->failureAtStop) {
         setError(failure);
     }
+    Q_EMIT isFinishingFileChanged();
 }
 
 void MacMicrophoneRecorder::interrupt() {
@@ -412,7 +500,12 @@ void MacMicrophoneRecorder::discard() {
         m_player.reset();
     }
     setIsPlaying(false);
-    if (m_fileURL) {
+    if (m_currentFinishing) {
+        // Still being completed: removed once that is done, or it would come back.
+        m_currentFinishing->discarded = true;
+        m_currentFinishing = nullptr;
+        Q_EMIT isFinishingFileChanged();
+    } else if (m_fileURL) {
         removeFile(*m_fileURL);
     }
     setFileURL(std::nullopt);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AnalyticsEvent;
 class AnalyticsManager;
@@ -46,6 +47,7 @@ class MacMicrophoneRecorder : public QObject {
     Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
     Q_PROPERTY(QString sourceDescription READ sourceDescription NOTIFY sourceDescriptionChanged)
     Q_PROPERTY(MacMeetingConsentQuestion *meetingConsent READ meetingConsent CONSTANT)
+    Q_PROPERTY(bool isFinishingFile READ isFinishingFile NOTIFY isFinishingFileChanged)
 public:
     enum class Phase {
         Ready,
@@ -120,6 +122,9 @@ public:
     bool hasRecording() const { return m_fileURL.has_value(); }
     bool hasPlayer() const { return m_player != nullptr; }
     bool isSampling() const { return m_timerRunning; }
+    // In review while the file is still being completed (no player yet; a
+    // save waits for it).
+    bool isFinishingFile() const { return m_currentFinishing != nullptr; }
     QString sourceDescription() const;
 
     // Replaces the default handling of the duration limit (dictation).
@@ -131,8 +136,13 @@ public:
     Q_INVOKABLE void selectMode(MacRecordingMode mode);
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
-    // Ends the capture and enters Review.
+    // Ends the capture and enters Review; the review player follows once the
+    // engine has completed the file.
     Q_INVOKABLE void stop();
+    // Offers a recording left over from an earlier run: only from Ready, it
+    // enters Review with that file (completed first when it was cut off) as
+    // a stopped recording would. False when not Ready.
+    bool reviewRecoveredFile(const QString &path);
     // Abandons a start in progress, ends a running capture into Review, stops playback.
     Q_INVOKABLE void interrupt();
     // Throws the recording away from any phase: back to Ready, file deleted.
@@ -162,11 +172,23 @@ Q_SIGNALS:
     void microphoneNameChanged();
     void noticeChanged();
     void sourceDescriptionChanged();
+    void isFinishingFileChanged();
     // Any of the above.
     void changed();
 
 private:
+    // A stopped engine whose file is still being completed.
+    struct FinishingFile {
+        std::unique_ptr<MacRecordingEngine> engine;
+        QString path;
+        std::optional<QString> failureAtStop;
+        bool discarded = false;
+    };
+
     QCoro::Task<void> startAttempt(QUuid attempt);
+    void finishFile(std::unique_ptr<MacRecordingEngine> engine, std::optional<QString> failureAtStop);
+    QCoro::Task<void> awaitFile(MainThreadCompletion completion, FinishingFile *finishing);
+    void fileDidFinish(FinishingFile *finishing);
     bool isCurrent(const QUuid &attempt) const;
     void startTimer();
     void stopTimer();
@@ -203,4 +225,6 @@ private:
     CancelToken m_timer;
     bool m_timerRunning = false;
     std::optional<MacRecordingNotice> m_lastNotice;
+    std::vector<std::unique_ptr<FinishingFile>> m_finishing;
+    FinishingFile *m_currentFinishing = nullptr;
 };

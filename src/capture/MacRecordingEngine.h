@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/MacRecordingNotice.h"
+#include "platform/audio/MainThreadCompletion.h"
 
 #include <QString>
 #include <optional>
@@ -21,8 +22,17 @@ public:
     virtual bool record() = 0;
     // Stops writing; the file stays open.
     virtual void pause() = 0;
-    // Ends the capture and completes the file; called once, also on a half-started engine.
+    // Ends the capture and starts completing the file; called once, also on a
+    // half-started engine.
     virtual void stop() = 0;
+    // Resolves once the file stop() started to complete is complete (and
+    // failure() tells how that went). Engines that complete the file inside
+    // stop() answer a resolved one.
+    virtual MainThreadCompletion fileCompletion() {
+        MainThreadCompletion done;
+        done.complete();
+        return done;
+    }
     // Refreshes the level read next.
     virtual void updateMeters() = 0;
     // Level of the last interval in dB full scale (0 = full scale, −100 = silence).

@@ -7,11 +7,14 @@
 #include "capture/MacRecordingImporting.h"
 #include "capture/MacRecordingPanel.h"
 #include "platform/async/LifetimeGuard.h"
+#include "platform/audio/RecordingFiles.h"
+#include "platform/core/Log.h"
 #include "platform/core/AppNotices.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/defaults/JsonFileDefaults.h"
 
 #include <QGuiApplication>
+#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -244,11 +247,26 @@ QCoro::Task<bool> MacRecordingSession::save() {
     m_recorder->stopPlayback();
     setIsSaving(true);
     setError(std::nullopt);
+    LifetimeGuard alive(this);
+
+    // The file may still be being completed after the stop.
+    while (m_recorder->isFinishingFile()) {
+        auto completing = qCoro(m_recorder, &MacMicrophoneRecorder::isFinishingFileChanged);
+        co_await std::move(completing);
+        if (!alive) {
+            co_return false;
+        }
+    }
+    if (m_saveGeneration != generation || m_recorder->phase() != MacMicrophoneRecorder::Phase::Review ||
+        !m_recorder->fileURL() || !m_home) {
+        leaveNotch();
+        setIsSaving(false);
+        co_return false;
+    }
 
     std::shared_ptr<MacRecordingImporting> home = m_home;
     const QString path = *m_recorder->fileURL();
     const std::optional<QString> title = m_title;
-    LifetimeGuard alive(this);
     bool succeeded = false;
     try {
         QCoro::Task<bool> importing = home->importAudio(path, title);
@@ -278,6 +296,9 @@ QCoro::Task<bool> MacRecordingSession::save() {
         m_home.reset();
         m_surfacedInNotch = false;
         AppNotices::instance().post(AppNotices::RemoteContentChanged);
+        setIsSaving(false);
+        offerNextLeftover();
+        co_return true;
     } else {
         setError(home->actionError().value_or(text(
             "mac.recording.error.saveFailed", "Couldn’t save your recording. Retry or export the audio.")));
@@ -310,10 +331,12 @@ void MacRecordingSession::discard() {
     setNeedsConsent(false);
     m_surfacedInNotch = false;
     orderPanelOut();
+    offerNextLeftover();
 }
 
 void MacRecordingSession::stopForSignOut() {
     m_saveGeneration = QUuid::createUuid();
+    m_leftoverHome.reset();
     leaveNotch();
     m_recorder->interrupt();
     m_home.reset();
@@ -325,6 +348,55 @@ void MacRecordingSession::stopForSignOut() {
     } else {
         setError(std::nullopt);
     }
+}
+
+// Leftovers -----------------------------------------------------------------
+
+void MacRecordingSession::offerLeftoverRecordings(std::shared_ptr<MacRecordingImporting> home) {
+    if (!home || isBusy()) {
+        return;
+    }
+    m_leftoverHome = std::move(home);
+    m_leftoversOffered.clear();
+    offerNextLeftover();
+}
+
+bool MacRecordingSession::hasLeftoverRecordings() const {
+    try {
+        return !RecordingFiles::leftovers().isEmpty();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void MacRecordingSession::offerNextLeftover() {
+    if (!m_leftoverHome || isBusy()) {
+        return;
+    }
+    QStringList leftovers;
+    try {
+        leftovers = RecordingFiles::leftovers();
+    } catch (const std::exception &error) {
+        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Recording"),
+                    QStringLiteral("Leftover recordings can't be listed: ") + QString::fromUtf8(error.what()));
+    }
+    for (const QString &path : leftovers) {
+        // Each is offered once per run: one the user leaves alone stays for the next start.
+        if (m_leftoversOffered.contains(path)) {
+            continue;
+        }
+        m_leftoversOffered.append(path);
+        if (!m_recorder->reviewRecoveredFile(path)) {
+            return;
+        }
+        m_home = m_leftoverHome;
+        setTitle(QString());
+        setError(std::nullopt);
+        m_surfacedInNotch = false;
+        showPanel();
+        return;
+    }
+    m_leftoverHome.reset();
 }
 
 // Setters -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QStringList>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -110,6 +111,13 @@ public:
     Q_INVOKABLE void discard();
     // The account signs out: a running recording stops and is kept for export.
     void stopForSignOut();
+    // Offers the recordings an earlier run left behind (cut off by a crash,
+    // a kill or a shutdown), one at a time, for review and a save into
+    // `home` or a discard, in the floating panel. Nothing happens while the
+    // session is busy or when there is none; none is removed unasked.
+    void offerLeftoverRecordings(std::shared_ptr<MacRecordingImporting> home);
+    // Whether an earlier run left a recording behind.
+    bool hasLeftoverRecordings() const;
 
 public Q_SLOTS:
     // The app went to the background: a running recording comes forward.
@@ -132,6 +140,8 @@ private:
     void setError(std::optional<QString> error);
     void setSavingInNotch(bool saving);
 
+    void offerNextLeftover();
+
     Collaborators m_collaborators;
     MacMicrophoneRecorder *m_recorder = nullptr;
     bool m_isSaving = false;
@@ -145,4 +155,7 @@ private:
     bool m_savingInNotch = false;
     bool m_finishing = false;
     bool m_surfacedInNotch = false;
+    // Where leftovers are saved; set while they are being offered.
+    std::shared_ptr<MacRecordingImporting> m_leftoverHome;
+    QStringList m_leftoversOffered;
 };

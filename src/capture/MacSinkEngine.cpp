@@ -16,7 +16,22 @@ MacSinkEngine::MacSinkEngine(const QString &path, MacCaptureDependencies depende
                                                    m_dependencies.hostClock, inputGain);
 }
 
-MacSinkEngine::~MacSinkEngine() = default;
+MacSinkEngine::~MacSinkEngine() {
+    if (m_fileFinisher.joinable()) {
+        m_fileFinisher.join();
+    }
+}
+
+void MacSinkEngine::finishFile() {
+    m_sink->closeCapture();
+    if (m_fileFinisher.joinable()) {
+        return;
+    }
+    m_fileFinisher = std::thread([sink = m_sink, done = m_fileCompleted] {
+        sink->completeFile();
+        done.complete();
+    });
+}
 
 double MacSinkEngine::currentTime() {
     return m_sink->snapshot().duration;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class AudioCaptureStream;
 class MacMeetingAudioSink;
@@ -26,6 +27,7 @@ public:
     float averagePower(int channel) override;
     std::optional<QString> microphoneName() const override { return m_microphoneName; }
     std::optional<MacRecordingNotice> notice() const override { return m_notice; }
+    MainThreadCompletion fileCompletion() override { return m_fileCompleted; }
 
 protected:
     // Opens the file at `path` through the dependencies; throws AudioError.
@@ -34,6 +36,10 @@ protected:
     // From now on the machine going to sleep fails the recording.
     void armSleepFailure();
     void disarmSleepFailure();
+    // Ends the capture and completes the file on a worker thread: completing
+    // a long recording takes longer than the main thread may stall. The
+    // engine's destructor waits for it.
+    void finishFile();
     static QCoro::Task<void> stopDetached(std::shared_ptr<AudioCaptureStream> stream);
     static QString text(const char *key, const char *english);
 
@@ -44,4 +50,6 @@ protected:
 
 private:
     QMetaObject::Connection m_sleepConnection;
+    MainThreadCompletion m_fileCompleted;
+    std::thread m_fileFinisher;
 };

@@ -123,7 +123,7 @@ QCoro::Task<void> MacVoiceNoteRecorder::switchTo(AudioInputDevice replacement, Q
 
 void MacVoiceNoteRecorder::stop() {
     m_stopped = true;
-    m_sink->finish();
+    finishFile();
     disarmSleepFailure();
     if (m_running) {
         stopDetached(m_stream);

@@ -16,21 +16,28 @@ MacDictationClipboard::MacDictationClipboard(ClipboardBackend &backend, const Cl
     });
 }
 
-bool MacDictationClipboard::write(const QString &text) {
+MacDictationClipboard::WriteResult MacDictationClipboard::write(const QString &text) {
     cancelRestore();
     if (!m_saved || !m_writtenChange || m_backend.changeCount() != *m_writtenChange) {
-        m_saved = m_backend.snapshot();
+        std::optional<QList<ClipboardItem>> snapshot = m_backend.snapshot();
+        if (!snapshot) {
+            // Replacing it would lose it: what the user copied stays.
+            m_saved.reset();
+            m_writtenChange.reset();
+            return WriteResult::LeftAlone;
+        }
+        m_saved = std::move(*snapshot);
     }
     if (m_backend.writeConcealedText(text)) {
         m_writtenChange = m_backend.changeCount();
-        return true;
+        return WriteResult::Written;
     }
     if (m_saved) {
         m_backend.restore(*m_saved);
     }
     m_saved.reset();
     m_writtenChange.reset();
-    return false;
+    return WriteResult::Failed;
 }
 
 void MacDictationClipboard::scheduleRestore() {

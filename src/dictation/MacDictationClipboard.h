@@ -27,9 +27,16 @@ public:
     MacDictationClipboard(ClipboardBackend &backend, const Clock &clock, Sleeper &sleeper,
                           QObject *parent = nullptr);
 
+    enum class WriteResult {
+        Written,
+        Failed,    // the write did not take; the previous contents are back
+        LeftAlone, // the contents could not be read whole to put back later: nothing written
+    };
+
     // Snapshots the clipboard unless it still holds our previous text, then
-    // writes `text`. On failure the snapshot goes back at once.
-    bool write(const QString &text);
+    // writes `text`. On failure the snapshot goes back at once. A clipboard
+    // that can't be snapshot whole is left as it is.
+    WriteResult write(const QString &text);
     // Starts the delayed restore of the held snapshot.
     void scheduleRestore();
     // Drops the held snapshot; the dictated text stays on the clipboard.

@@ -89,9 +89,16 @@ QCoro::Task<std::optional<QString>> MacDictationPasteTransport::paste(QString te
         co_return L10n::text("mac.dictation.paste.cancelled",
                                            "Cancelled. Text is available in history.");
     }
-    if (!writeClipboard(text)) {
+    switch (writeClipboard(text)) {
+    case MacDictationClipboard::WriteResult::Written:
+        break;
+    case MacDictationClipboard::WriteResult::Failed:
         co_return L10n::text("mac.dictation.paste.clipboardFailed",
                                            "Couldn’t write to the clipboard. Try Copy again.");
+    case MacDictationClipboard::WriteResult::LeftAlone:
+        co_return L10n::text("mac.dictation.paste.clipboardKept",
+                             "Not pasted, so that what you copied stays on the clipboard (it’s too large to "
+                             "put back). Use Copy.");
     }
     std::optional<QString> message = co_await postPasteShortcut(pid, std::move(check), cancel, chord);
     if (message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictation/MacDictationClipboard.h"
 #include "platform/async/CancelToken.h"
 #include "platform/desktop/KeystrokePoster.h"
 
@@ -8,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class MacDictationClipboard;
 class Sleeper;
 
 // Puts dictated text on the clipboard and posts the paste shortcut into the
@@ -26,7 +26,7 @@ public:
     std::function<bool()> hasAccess;
     // Resolves the keys; false when the shortcut cannot be prepared.
     std::function<bool()> prepare;
-    std::function<bool(const QString &)> writeClipboard;
+    std::function<MacDictationClipboard::WriteResult(const QString &)> writeClipboard;
     std::function<void()> restoreClipboard;
     std::function<void()> keepClipboard;
     std::function<void(KeystrokePoster::Key, bool down)> post;
@@ -42,7 +42,8 @@ public:
 
     // Writes `text` and pastes it; absent on success, otherwise the message
     // to show instead (the text then stays on the clipboard, except when the
-    // task was cancelled before the write or the write failed).
+    // task was cancelled before the write, the write failed or the clipboard
+    // was left alone because its contents could not be put back).
     QCoro::Task<std::optional<QString>> paste(QString text, std::optional<qint32> pid, Check check,
                                               CancelToken cancel, Chord chord = Chord::ControlV);
 

@@ -54,6 +54,21 @@ TEST_F(AppModelEventsTest, RouteChangesTellDictationDetectionAndStartTheUploadPa
     EXPECT_EQ(detection->monitoringUpdates, (QList<bool>{true, false, true, false}));
 }
 
+// What an earlier run left behind is offered once per run, when the library
+// first opens (it needs a home model to be saved into).
+TEST_F(AppModelEventsTest, LeftoverRecordingsAreOfferedOnceWhenTheLibraryFirstOpens) {
+    signIn(42);
+    build();
+    recording->hasLeftovers = true;
+    model->enterLibrary(true);
+    EXPECT_EQ(recording->leftoverOffers, 0) << "not during the first download";
+    model->enterLibrary(false);
+    EXPECT_EQ(recording->leftoverOffers, 1);
+    EXPECT_EQ(recording->leftoverHomesMade, 1);
+    model->enterLibrary(false);
+    EXPECT_EQ(recording->leftoverOffers, 1);
+}
+
 TEST_F(AppModelEventsTest, StorageErrorLeavesDetectionOffAndRunsNoPass) {
     signIn(42);
     libraryFails = true;

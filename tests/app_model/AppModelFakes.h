@@ -125,6 +125,12 @@ public:
         showInNotch = std::move(show);
     }
     void setHideFromNotch(std::function<void()> hide) override { hideFromNotch = std::move(hide); }
+    void offerLeftoverRecordings(std::function<std::shared_ptr<MacHomeModelProtocol>()> makeHome) override {
+        ++leftoverOffers;
+        if (hasLeftovers && makeHome()) {
+            ++leftoverHomesMade;
+        }
+    }
     QMetaObject::Connection observeChanges(const QObject *context, std::function<void()> onChange) override {
         return changes.add(context, std::move(onChange));
     }
@@ -136,6 +142,9 @@ public:
     };
     QList<Start> starts;
     bool busy = false;
+    bool hasLeftovers = false;
+    int leftoverOffers = 0;
+    int leftoverHomesMade = 0;
     std::function<bool()> canStartCapture;
     std::function<bool(std::function<void()>)> showInNotch;
     std::function<void()> hideFromNotch;

@@ -47,6 +47,12 @@ struct EngineFixture {
 
     std::shared_ptr<MemoryCaptureStream::Control> lastStream() const { return streams.back(); }
 
+    // The engines complete the file on a worker thread.
+    bool fileFinished() const {
+        std::lock_guard lock(file->mutex);
+        return file->finished;
+    }
+
     // A steady microphone chunk of 0.1 s captured just now on the latest stream.
     void microphoneChunk(float value = 0.5f) {
         std::vector<float> samples(4800, value);

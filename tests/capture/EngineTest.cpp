@@ -65,7 +65,7 @@ TEST(MacMeetingRecorderTest, StartsOnThePreferredMicrophoneWithSystemAudio) {
     EXPECT_TRUE(engine.isRecording());
     EXPECT_FLOAT_EQ(engine.averagePower(0), -100.0f);
     engine.stop();
-    EXPECT_TRUE(f.file->finished);
+    EXPECT_TRUE(waitUntil([&] { return f.fileFinished(); })) << "completed off the main thread";
     EXPECT_TRUE(f.lastStream()->stopped);
 }
 
@@ -214,7 +214,7 @@ TEST(MacMeetingRecorderTest, StopDuringARestartStopsTheNewStreamAndOpensNoSegmen
     EXPECT_TRUE(f.streams[1]->stopped);
     EXPECT_FALSE(engine.isRecording());
     EXPECT_FALSE(engine.notice());
-    EXPECT_TRUE(f.file->finished);
+    EXPECT_TRUE(waitUntil([&] { return f.fileFinished(); })) << "completed off the main thread";
 }
 
 TEST(MacMeetingRecorderTest, SleepEndsTheRecordingWithTheSleepText) {
@@ -273,6 +273,7 @@ TEST(MacSinkEngineTest, TheRecordingStartsWithTheFirstDeliveredBuffer) {
         f.hostNow += 0.1;
         EXPECT_NEAR(engine->currentTime(), 0.2, 1e-6);
         engine->stop();
+        ASSERT_TRUE(waitUntil([&] { return f.fileFinished(); })) << "the rest is written off the main thread";
         const auto samples = f.file->copySamples();
         ASSERT_NEAR(double(samples.size()), 9600.0, 1.0);
         const float level = meeting ? 0.5f : 1.0f;
@@ -343,6 +344,7 @@ TEST(MacVoiceNoteRecorderTest, UnpluggedMicrophoneIsSwappedInPlaceAndTheGapIsSil
     f.hostNow += 2.0;
     f.microphoneChunk(0.5f);
     engine.stop();
+    ASSERT_TRUE(waitUntil([&] { return f.fileFinished(); })) << "the rest is written off the main thread";
     // The file starts with the first chunk (0.1 s before the switch) and the
     // second lands 2 s after it: the gap between is silence.
     const auto samples = f.file->copySamples();

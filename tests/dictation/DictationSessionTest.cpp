@@ -170,7 +170,7 @@ public:
         };
         insertion.transport.writeClipboard = [this](const QString &text) {
             clipboard.append(text);
-            return true;
+            return MacDictationClipboard::WriteResult::Written;
         };
         insertion.transport.restoreClipboard = [] {
         };
@@ -296,6 +296,7 @@ public:
     QStringList clipboard;
     QStringList copied;
     int keystrokes = 0;
+    int refusedWrites = 0;
     FakeRecorder *recorder = nullptr;
     FakeBackend *backend = nullptr;
     std::unique_ptr<MacDictationSession> session;
@@ -811,6 +812,28 @@ TEST_F(DictationSession, CopyPutsTheResultOnTheClipboard) {
     session->copyResult();
     EXPECT_EQ(copied, QStringList{"hello dictated  world"});
     EXPECT_EQ(session->message(), L10n::text(QStringLiteral("common.copied")));
+}
+
+// A clipboard that can't be put back afterwards is not replaced: the result
+// stays up with its copy action, as when pasting is unavailable.
+TEST_F(DictationSession, AClipboardTooLargeToPutBackIsLeftAloneAndTheResultOffersCopy) {
+    insertion.transport.writeClipboard = [this](const QString &) {
+        ++refusedWrites;
+        return MacDictationClipboard::WriteResult::LeftAlone;
+    };
+    make().setAccount(kUser);
+    startRecording();
+    shortcut.onHold(false);
+    clock.advance(1s);
+    EXPECT_EQ(refusedWrites, 1);
+    EXPECT_EQ(session->phase(), Phase::Result);
+    EXPECT_FALSE(session->resultPasted());
+    EXPECT_EQ(keystrokes, 0);
+    EXPECT_TRUE(session->message().startsWith(QStringLiteral("Not pasted"))) << session->message().toStdString();
+    clock.advance(10s);
+    EXPECT_EQ(session->phase(), Phase::Result) << "an unpasted result waits for the user";
+    session->copyResult();
+    EXPECT_EQ(copied, QStringList{"hello dictated  world"});
 }
 
 TEST_F(DictationSession, SettingUpAccessAsksForBothGrantsThenInstallsTheShortcut) {

@@ -57,7 +57,7 @@ struct PasteCase {
     int cancelBeforePause = 0;                       // cancel as pause N starts (so it fails)
     int cancelAfterPause = 0;                        // cancel once pause N finished
     bool cancelFirst = false;
-    bool clipboardRefuses = false;
+    MacDictationClipboard::WriteResult clipboardWrite = MacDictationClipboard::WriteResult::Written;
     Chord chord = Chord::ControlV;
     std::optional<QString> message = std::nullopt;
     QList<Stroke> strokes = {};
@@ -98,7 +98,7 @@ TEST_P(PasteSequence, PostsOrExplains) {
     };
     transport.writeClipboard = [&](const QString &text) {
         clipboardText = text;
-        return !c.clipboardRefuses;
+        return c.clipboardWrite;
     };
     transport.restoreClipboard = [&] {
         clipboardAfter = QStringLiteral("restore");
@@ -154,8 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 .message = QStringLiteral("Cancelled. Text is available in history."),
                                 .clipboardAfter = "none"},
                       PasteCase{.name = "ClipboardRefused",
-                                .clipboardRefuses = true,
+                                .clipboardWrite = MacDictationClipboard::WriteResult::Failed,
                                 .message = QStringLiteral("Couldn’t write to the clipboard. Try Copy again."),
+                                .clipboardAfter = "none"},
+                      PasteCase{.name = "ClipboardTooLargeToPutBackIsLeftAlone",
+                                .clipboardWrite = MacDictationClipboard::WriteResult::LeftAlone,
+                                .message = QStringLiteral(
+                                    "Not pasted, so that what you copied stays on the clipboard (it’s too "
+                                    "large to put back). Use Copy."),
                                 .clipboardAfter = "none"},
                       PasteCase{.name = "NoAccess",
                                 .access = false,
@@ -250,7 +256,8 @@ TEST_P(ClipboardRestore, Timeline) {
             }
             switch (step.act) {
             case Act::Write:
-                ASSERT_TRUE(clipboard.write(QString::fromUtf8(step.text)));
+                ASSERT_EQ(clipboard.write(QString::fromUtf8(step.text)),
+                          MacDictationClipboard::WriteResult::Written);
                 break;
             case Act::Schedule:
                 clipboard.scheduleRestore();
@@ -327,17 +334,37 @@ INSTANTIATE_TEST_SUITE_P(
             "KeepLeavesTheText", "user", {{0, Act::Write, "dictated"}, {0, Act::Keep}}, -1, "dictated"}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
-TEST(MacDictationClipboard, FailedWriteBringsTheSnapshotBack) {
-    ManualClock clock;
-    MemoryClipboardBackend backend;
-    backend.userCopy(textItem("user"));
-    MacDictationClipboard clipboard(backend, clock, clock);
-    backend.refuseWrites = true;
-    EXPECT_FALSE(clipboard.write(QStringLiteral("dictated")));
-    EXPECT_EQ(backend.text(), QStringLiteral("user"));
-    EXPECT_FALSE(clipboard.isHolding());
-    clipboard.scheduleRestore();
-    EXPECT_FALSE(clipboard.isRestorePending()) << "nothing held, nothing to restore";
+// A write that can't be undone later is not made: a refused write puts the
+// snapshot back, and a clipboard too large to snapshot whole is not touched.
+TEST(MacDictationClipboard, WhatTheUserCopiedSurvivesAWriteThatCantBeUndone) {
+    struct Case {
+        const char *name;
+        bool refuseWrites;
+        bool unreadable;
+        MacDictationClipboard::WriteResult result;
+        int restores;
+    };
+    for (const Case &c : {Case{"refused write", true, false, MacDictationClipboard::WriteResult::Failed, 1},
+                          Case{"unreadable contents", false, true,
+                               MacDictationClipboard::WriteResult::LeftAlone, 0}}) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        MemoryClipboardBackend backend;
+        backend.userCopy(textItem("user"));
+        MacDictationClipboard clipboard(backend, clock, clock);
+        backend.refuseWrites = c.refuseWrites;
+        backend.unreadable = c.unreadable;
+        const qint64 changes = backend.changeCount();
+        EXPECT_EQ(clipboard.write(QStringLiteral("dictated")), c.result);
+        EXPECT_EQ(backend.text(), QStringLiteral("user"));
+        EXPECT_EQ(backend.restores, c.restores);
+        if (c.unreadable) {
+            EXPECT_EQ(backend.changeCount(), changes) << "not even cleared";
+        }
+        EXPECT_FALSE(clipboard.isHolding());
+        clipboard.scheduleRestore();
+        EXPECT_FALSE(clipboard.isRestorePending()) << "nothing held, nothing to restore";
+    }
 }
 
 TEST(MacDictationPasteTransport, TerminalsTakeTheShiftedChord) {

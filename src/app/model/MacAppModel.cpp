@@ -396,7 +396,19 @@ void MacAppModel::routeDidChange() {
     }
     if (home) {
         uploadPending();
+        offerLeftoverRecordings();
     }
+}
+
+void MacAppModel::offerLeftoverRecordings() {
+    // Once per run, when the library first opens: what an earlier run left
+    // behind needs a library to be saved into.
+    if (m_leftoversOffered || !m_libraryContainer || !m_parts.homeModels || !m_parts.recordingSession) {
+        return;
+    }
+    m_leftoversOffered = true;
+    m_parts.recordingSession->offerLeftoverRecordings(
+        [homeModels = m_parts.homeModels, library = m_libraryContainer] { return homeModels->makeHomeModel(library); });
 }
 
 // MARK: - Upload-waiting pass

@@ -119,6 +119,7 @@ public:
     Q_INVOKABLE void finishSync();
     // The upload-waiting pass; requests during a pass collapse into one more.
     void uploadPending();
+    void offerLeftoverRecordings();
     void purgePendingAccounts();
 
     // Application events.
@@ -188,6 +189,7 @@ private:
     std::unique_ptr<MacActiveAccountRefresh> m_activeAccountRefresh;
     bool m_uploadingPending = false;
     bool m_uploadPendingAgain = false;
+    bool m_leftoversOffered = false;
     std::function<void()> m_openMainWindow;
     std::function<void()> m_onSignOut;
     std::optional<QString> m_signedOutDeviceNotice;

@@ -1,10 +1,13 @@
 #include "MacMicrophoneDictationRecorder.h"
 
+#include "platform/audio/RecordingFiles.h"
+
 namespace {
 
 MacMicrophoneRecorder::Collaborators systemCollaborators() {
     MacMicrophoneRecorder::Collaborators collaborators;
     collaborators.makeRecorder = &MacMicrophoneRecorder::makeAudioRecorder;
+    collaborators.makeFilePath = &RecordingFiles::newDictationPath;
     return collaborators;
 }
 

@@ -35,6 +35,17 @@ void MacRecordingSessionAdapter::stopForSignOut() {
     m_session->stopForSignOut();
 }
 
+void MacRecordingSessionAdapter::offerLeftoverRecordings(
+    std::function<std::shared_ptr<MacHomeModelProtocol>()> makeHome) {
+    if (m_session->isBusy() || !m_session->hasLeftoverRecordings()) {
+        return;
+    }
+    if (std::shared_ptr<MacRecordingImporting> importer =
+            std::dynamic_pointer_cast<MacRecordingImporting>(makeHome())) {
+        m_session->offerLeftoverRecordings(std::move(importer));
+    }
+}
+
 void MacRecordingSessionAdapter::setCanStartCapture(std::function<bool()> canStart) {
     m_session->canStartCapture = std::move(canStart);
 }

@@ -21,6 +21,7 @@ public:
                             std::optional<RecordingMode> mode) override;
     bool isBusy() const override;
     void stopForSignOut() override;
+    void offerLeftoverRecordings(std::function<std::shared_ptr<MacHomeModelProtocol>()> makeHome) override;
     void setCanStartCapture(std::function<bool()> canStart) override;
     void setShowInNotch(std::function<bool(std::function<void()> fallback)> show) override;
     void setHideFromNotch(std::function<void()> hide) override;

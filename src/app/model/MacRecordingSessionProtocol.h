@@ -28,6 +28,12 @@ public:
     // Stops any recording because the user signed out; the recording stays
     // for export or discard.
     virtual void stopForSignOut() = 0;
+    // Offers the recordings an earlier run left behind (cut off by a crash,
+    // a kill or a shutdown) for review, saved through the home model
+    // `makeHome` makes (only when there is one to offer) or discarded.
+    virtual void offerLeftoverRecordings(std::function<std::shared_ptr<MacHomeModelProtocol>()> makeHome) {
+        (void)makeHome;
+    }
 
     // Asked before a capture starts.
     virtual void setCanStartCapture(std::function<bool()> canStart) = 0;

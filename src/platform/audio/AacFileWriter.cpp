@@ -1,6 +1,7 @@
 #include "AacFileWriter.h"
 
 #include "platform/audio/AudioError.h"
+#include "platform/audio/Mp4AudioRewriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -38,81 +39,6 @@ void createPrivateFile(const std::string &path) {
                                                          QString::fromLocal8Bit(std::strerror(errno)));
     }
     ::close(fd);
-}
-
-// Copies the packets of `from` into a new plain (non-fragmented) file `to`
-// with the index in front. No re-encoding.
-void rewritePlain(const std::string &from, const std::string &to) {
-    AVFormatContext *input = nullptr;
-    int status = avformat_open_input(&input, from.c_str(), nullptr, nullptr);
-    if (status < 0) {
-        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t reopen the recording"), status);
-    }
-    AVFormatContext *output = nullptr;
-    auto cleanup = [&] {
-        if (output) {
-            if (output->pb) {
-                avio_closep(&output->pb);
-            }
-            avformat_free_context(output);
-        }
-        avformat_close_input(&input);
-    };
-    try {
-        status = avformat_find_stream_info(input, nullptr);
-        if (status < 0 || input->nb_streams != 1) {
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t read the recording"), status);
-        }
-        status = avformat_alloc_output_context2(&output, nullptr, "ipod", to.c_str());
-        if (status < 0) {
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t prepare the recording"), status);
-        }
-        AVStream *source = input->streams[0];
-        AVStream *target = avformat_new_stream(output, nullptr);
-        if (!target) {
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t prepare the recording"),
-                 AVERROR(ENOMEM));
-        }
-        avcodec_parameters_copy(target->codecpar, source->codecpar);
-        target->codecpar->codec_tag = 0;
-        target->time_base = source->time_base;
-        createPrivateFile(to);
-        status = avio_open(&output->pb, to.c_str(), AVIO_FLAG_WRITE);
-        if (status < 0) {
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t write the recording"), status);
-        }
-        AVDictionary *options = nullptr;
-        av_dict_set(&options, "movflags", "+faststart", 0);
-        status = avformat_write_header(output, &options);
-        av_dict_free(&options);
-        if (status < 0) {
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t write the recording"), status);
-        }
-        AVPacket *packet = av_packet_alloc();
-        while ((status = av_read_frame(input, packet)) >= 0) {
-            av_packet_rescale_ts(packet, source->time_base, target->time_base);
-            packet->stream_index = 0;
-            packet->pos = -1;
-            status = av_interleaved_write_frame(output, packet);
-            av_packet_unref(packet);
-            if (status < 0) {
-                break;
-            }
-        }
-        av_packet_free(&packet);
-        if (status < 0 && status != AVERROR_EOF) {
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t write the recording"), status);
-        }
-        status = av_write_trailer(output);
-        if (status < 0) {
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t complete the recording"), status);
-        }
-    } catch (...) {
-        cleanup();
-        std::remove(to.c_str());
-        throw;
-    }
-    cleanup();
 }
 
 } // namespace
@@ -214,13 +140,12 @@ void AacFileWriter::write(const float *samples, int count) {
         return;
     }
     if (m_broken) {
-        throw AudioError(AudioError::Code::fileWrite,
-                         QStringLiteral("The recording file is no longer writable."));
+        // The first failure is the one that tells why (a full disk, say).
+        throw AudioError(AudioError::Code::fileWrite, m_brokenReason);
     }
     void *planes[1] = {const_cast<float *>(samples)};
     if (av_audio_fifo_write(m_fifo, planes, count) < count) {
-        m_broken = true;
-        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t buffer audio"), AVERROR(ENOMEM));
+        breakWith(QStringLiteral("Couldn’t buffer audio"), AVERROR(ENOMEM));
     }
     while (av_audio_fifo_size(m_fifo) >= m_codec->frame_size) {
         encodeFromFifo(m_codec->frame_size);
@@ -235,8 +160,7 @@ void AacFileWriter::encodeFromFifo(int frameSamples) {
     av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout);
     int status = av_frame_get_buffer(m_frame, 0);
     if (status < 0) {
-        m_broken = true;
-        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t encode audio"), status);
+        breakWith(QStringLiteral("Couldn’t encode audio"), status);
     }
     av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(m_frame->data), frameSamples);
     m_frame->pts = m_nextPts;
@@ -247,8 +171,7 @@ void AacFileWriter::encodeFromFifo(int frameSamples) {
 void AacFileWriter::sendFrame(AVFrame *frame) {
     int status = avcodec_send_frame(m_codec, frame);
     if (status < 0) {
-        m_broken = true;
-        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t encode audio"), status);
+        breakWith(QStringLiteral("Couldn’t encode audio"), status);
     }
     while ((status = avcodec_receive_packet(m_codec, m_packet)) >= 0) {
         av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
@@ -256,14 +179,21 @@ void AacFileWriter::sendFrame(AVFrame *frame) {
         status = av_interleaved_write_frame(m_format, m_packet);
         av_packet_unref(m_packet);
         if (status < 0) {
-            m_broken = true;
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t write audio"), status);
+            breakWith(QStringLiteral("Couldn’t write audio"), status);
         }
     }
     if (status != AVERROR(EAGAIN) && status != AVERROR_EOF) {
-        m_broken = true;
-        fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t encode audio"), status);
+        breakWith(QStringLiteral("Couldn’t encode audio"), status);
     }
+}
+
+void AacFileWriter::breakWith(const QString &what, int status) {
+    const QString reason = what + QStringLiteral(": ") + ffmpegText(status);
+    if (!m_broken) {
+        m_broken = true;
+        m_brokenReason = reason;
+    }
+    throw AudioError(AudioError::Code::fileWrite, m_brokenReason);
 }
 
 void AacFileWriter::finish() {
@@ -273,8 +203,9 @@ void AacFileWriter::finish() {
     m_finished = true;
     if (m_broken) {
         release();
-        throw AudioError(AudioError::Code::fileWrite, QStringLiteral("The recording file is incomplete."));
+        throw AudioError(AudioError::Code::fileWrite, m_brokenReason);
     }
+    int64_t delay = 0;
     try {
         const int rest = av_audio_fifo_size(m_fifo);
         if (rest > 0) {
@@ -283,20 +214,20 @@ void AacFileWriter::finish() {
         sendFrame(nullptr);
         const int status = av_write_trailer(m_format);
         if (status < 0) {
-            fail(AudioError::Code::fileWrite, QStringLiteral("Couldn’t complete the recording file"), status);
+            breakWith(QStringLiteral("Couldn’t complete the recording file"), status);
         }
+        // A write error the muxer noticed only while closing.
+        const int closing = avio_closep(&m_format->pb);
+        if (closing < 0) {
+            breakWith(QStringLiteral("Couldn’t complete the recording file"), closing);
+        }
+        delay = m_codec->initial_padding;
     } catch (...) {
         release();
         throw;
     }
     release();
-    // The fragmented file is complete and safe; replace it by its plain form.
-    const std::string plain = m_path + ".plain.m4a";
-    rewritePlain(m_path, plain);
-    if (std::rename(plain.c_str(), m_path.c_str()) != 0) {
-        std::remove(plain.c_str());
-        throw AudioError(AudioError::Code::fileWrite,
-                         QStringLiteral("Couldn’t complete the recording file: ") +
-                             QString::fromLocal8Bit(std::strerror(errno)));
-    }
+    // The fragmented file is complete and safe; replace it by its plain form,
+    // the index written from the fragments' packet table.
+    Mp4AudioRewriter::rewriteInPlace(m_path, delay);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioFileWriter.h"
 
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -18,13 +19,21 @@ struct AVStream;
 // fragment about every second), so a crash or power loss keeps everything up
 // to the last fragment playable. finish() completes it and rewrites it
 // losslessly into a plain file with the index in front, which every player
-// and upload path takes.
+// and upload path takes (Mp4AudioRewriter: bounded memory, one pass over the
+// audio). finish() may take a while for a long recording: call it off the
+// main thread.
+//
+// Once a write fails, every later call fails with that first reason, so a
+// full disk is reported as such and not as a follow-on error.
 //
 // The file is created new with mode 0600; an existing file is never reused.
 // Destroying an unfinished writer leaves the file as it is on disk (as after
 // a crash): it does not complete it.
 class AacFileWriter : public AudioFileWriter {
 public:
+    // The samples FFmpeg's AAC encoder puts before the audio (skipped on playback).
+    static constexpr int64_t primingSamples = 1024;
+
     // Throws AudioError (fileOpen) when the file cannot be created or the
     // encoder cannot be set up.
     explicit AacFileWriter(std::string path, int sampleRate = 48000, int bitRate = 64000);
@@ -42,6 +51,7 @@ private:
     void encodeFromFifo(int frameSamples);
     void sendFrame(AVFrame *frame);
     void release();
+    [[noreturn]] void breakWith(const QString &what, int status);
 
     std::string m_path;
     int m_sampleRate;
@@ -54,4 +64,5 @@ private:
     int64_t m_nextPts = 0;
     bool m_finished = false;
     bool m_broken = false;
+    QString m_brokenReason;
 };

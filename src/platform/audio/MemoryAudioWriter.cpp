@@ -21,6 +21,14 @@ void MemoryAudioWriter::write(const float *samples, int count) {
 }
 
 void MemoryAudioWriter::finish() {
+    std::function<void()> before;
+    {
+        std::lock_guard lock(m_record->mutex);
+        before = m_record->beforeFinish;
+    }
+    if (before) {
+        before();
+    }
     std::lock_guard lock(m_record->mutex);
     m_record->finished = true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioFileWriter.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,9 @@ public:
         bool finished = false;
         // When set, every write throws an AudioError with this text.
         std::optional<std::string> failWrites;
+        // Runs first in finish(), on the thread that completes the file (a
+        // test can hold the completion there).
+        std::function<void()> beforeFinish;
 
         std::vector<float> copySamples() const;
     };

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where recordings in progress live: a folder of this user's only (mode 0700)
-// inside the temporary directory, never the shared temporary folder itself.
+// in the product's data folder (XDG data home), which survives a restart,
+// unlike the temporary folder. A recording cut off by a crash, a kill or a
+// shutdown stays there until the user saves or discards it.
 namespace RecordingFiles {
 
 // The private folder, created when missing. Throws AudioError (fileOpen) when
@@ -13,5 +16,19 @@ QString privateDirectory();
 // A new path in that folder: `prefix`, a space, a new upper-case UUID and
 // ".m4a" ("Meeting 1B4E…-….m4a"). Nothing is created.
 QString newRecordingPath(const QString &prefix);
+
+// The same for a dictation's short recording, in a private folder of the
+// temporary directory: dictations are not offered back after a crash.
+QString newDictationPath(const QString &prefix);
+
+// The recordings in that folder, oldest first: at start-up, the ones an
+// earlier run left behind. Nothing is read, changed or removed.
+QStringList leftovers();
+
+// Makes a leftover whole: a file cut off while recording (still fragmented)
+// is rewritten into its plain form, keeping every complete packet; a
+// finished file is left as it is. Slow for long files: not on the main
+// thread. Throws AudioError; the file stays as it was then.
+void completeLeftover(const QString &path);
 
 } // namespace RecordingFiles

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // One clipboard item: its data by MIME type.
 using ClipboardItem = QMap<QString, QByteArray>;
@@ -16,8 +17,10 @@ public:
 
     // Grows with every change of the clipboard, by anyone.
     virtual qint64 changeCount() const = 0;
-    // The current contents; an empty clipboard gives no items.
-    virtual QList<ClipboardItem> snapshot() = 0;
+    // The current contents; an empty clipboard gives no items. Absent when
+    // the contents could not be read whole (too large or too slow to hand
+    // over): such a clipboard can't be put back, so it must not be replaced.
+    virtual std::optional<QList<ClipboardItem>> snapshot() = 0;
     // Writes `text` as plain text marked transient and concealed (so clipboard
     // managers keep it out of their history). False when the write did not take.
     virtual bool writeConcealedText(const QString &text) = 0;

@@ -1,10 +1,13 @@
 #include "MemoryClipboardBackend.h"
 
-QList<ClipboardItem> MemoryClipboardBackend::snapshot() {
-    if (m_item.isEmpty()) {
-        return {};
+std::optional<QList<ClipboardItem>> MemoryClipboardBackend::snapshot() {
+    if (unreadable) {
+        return std::nullopt;
     }
-    return {m_item};
+    if (m_item.isEmpty()) {
+        return QList<ClipboardItem>();
+    }
+    return QList<ClipboardItem>{m_item};
 }
 
 bool MemoryClipboardBackend::writeConcealedText(const QString &text) {

@@ -6,7 +6,7 @@
 class MemoryClipboardBackend : public ClipboardBackend {
 public:
     qint64 changeCount() const override { return m_changeCount; }
-    QList<ClipboardItem> snapshot() override;
+    std::optional<QList<ClipboardItem>> snapshot() override;
     bool writeConcealedText(const QString &text) override;
     void restore(const QList<ClipboardItem> &items) override;
     bool textReadSinceWrite() const override { return m_read; }
@@ -19,6 +19,8 @@ public:
     const ClipboardItem &item() const { return m_item; }
 
     bool refuseWrites = false;
+    // The contents can't be read whole (a very large copied image, a slow owner).
+    bool unreadable = false;
     int restores = 0;
 
 private:

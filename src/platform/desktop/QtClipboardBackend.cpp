@@ -41,21 +41,23 @@ QtClipboardBackend::QtClipboardBackend(QObject *parent) : QObject(parent) {
     });
 }
 
-QList<ClipboardItem> QtClipboardBackend::snapshot() {
+std::optional<QList<ClipboardItem>> QtClipboardBackend::snapshot() {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data) {
-        return {};
+        return QList<ClipboardItem>();
     }
     m_snapshotting = true;
     ClipboardItem item;
     qint64 total = 0;
+    bool whole = true;
     QElapsedTimer elapsed;
     elapsed.start();
     for (const QString &format : data->formats()) {
         if (isMetaTarget(format)) {
             continue;
         }
-        if (elapsed.elapsed() > 1000) {
+        if (elapsed.elapsed() > kSnapshotTimeLimitMs) {
+            whole = false;
             break;
         }
         const QByteArray bytes = data->data(format);
@@ -64,15 +66,20 @@ QList<ClipboardItem> QtClipboardBackend::snapshot() {
         }
         total += bytes.size();
         if (total > kSnapshotByteLimit) {
+            whole = false;
             break;
         }
         item.insert(format, bytes);
     }
     m_snapshotting = false;
-    if (item.isEmpty()) {
-        return {};
+    if (!whole) {
+        // Part of it would come back as all of it: better not to touch it.
+        return std::nullopt;
     }
-    return {item};
+    if (item.isEmpty()) {
+        return QList<ClipboardItem>();
+    }
+    return QList<ClipboardItem>{item};
 }
 
 bool QtClipboardBackend::writeConcealedText(const QString &text) {

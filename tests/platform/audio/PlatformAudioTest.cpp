@@ -5,13 +5,16 @@
 #include "platform/audio/AacFileWriter.h"
 #include "platform/audio/AudioConverter.h"
 #include "platform/audio/AudioError.h"
+#include "platform/audio/Mp4AudioRewriter.h"
 #include "platform/audio/PulseAudioDevices.h"
 #include "platform/audio/PulseCaptureStream.h"
 #include "platform/audio/RecordingFiles.h"
 #include "platform/core/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <atomic>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +98,39 @@ TEST_F(AacFileWriterTest, UnfinishedFileStillDecodesUpToTheLastFragment) {
     EXPECT_GT(toneStrength(decoded->samples, 48000, 1000, 24000, 96000), 0.4);
 }
 
+// What a crash or a kill leaves (fragments, the last one perhaps cut off) is
+// completed into the plain file finish() would have made, up to the last
+// whole packet; a file that is complete already is left as it is.
+TEST_F(AacFileWriterTest, ACutOffFileIsCompletedUpToItsLastWholePacket) {
+    for (const int cutBytes : {0, 3000}) {
+        SCOPED_TRACE(cutBytes);
+        const std::string file = path(cutBytes ? "cut.m4a" : "killed.m4a");
+        {
+            AacFileWriter writer(file, 48000, 64000);
+            writeInChunks(writer, tone(1000, 48000, 3.5));
+        }
+        const qint64 size = QFileInfo(QString::fromStdString(file)).size();
+        ASSERT_EQ(::truncate(file.c_str(), size - cutBytes), 0);
+        ASSERT_TRUE(Mp4AudioRewriter::isFragmented(file));
+        RecordingFiles::completeLeftover(QString::fromStdString(file));
+
+        EXPECT_FALSE(Mp4AudioRewriter::isFragmented(file));
+        const auto decoded = decodeAudioFile(file);
+        ASSERT_TRUE(decoded);
+        EXPECT_TRUE(decoded->indexInFront);
+        EXPECT_EQ(decoded->codec, "aac");
+        EXPECT_GE(decoded->decodedSeconds(), cutBytes ? 1.9 : 2.4);
+        EXPECT_NEAR(decoded->containerDuration, decoded->decodedSeconds(), 0.05);
+        EXPECT_GT(toneStrength(decoded->samples, 48000, 1000, 24000, 72000), 0.4);
+        EXPECT_EQ(fileMode(file), 0600u);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(file + ".partial")));
+
+        const qint64 completed = QFileInfo(QString::fromStdString(file)).size();
+        RecordingFiles::completeLeftover(QString::fromStdString(file));
+        EXPECT_EQ(QFileInfo(QString::fromStdString(file)).size(), completed) << "a plain file stays as it is";
+    }
+}
+
 TEST_F(AacFileWriterTest, RefusesToOpenExistingOrUnreachablePaths) {
     const std::string existing = path("taken.m4a");
     {
@@ -138,7 +175,26 @@ TEST(RecordingFilesTest, RecordingsLiveInAPrivateFolderUnderFreshNames) {
     EXPECT_TRUE(first.endsWith(QStringLiteral(".m4a")));
     const QString folder = QFileInfo(first).absolutePath();
     EXPECT_EQ(fileMode(folder.toStdString()), 0700u);
-    EXPECT_TRUE(folder.startsWith(Paths::tempDir()));
+    EXPECT_TRUE(folder.startsWith(Paths::productDataDir())) << "kept across restarts, unlike the temporary folder";
+
+    // Dictations keep out of it: they are never offered back.
+    const QString dictation = RecordingFiles::newDictationPath(QStringLiteral("Voice Note"));
+    EXPECT_TRUE(dictation.startsWith(Paths::tempDir()));
+    EXPECT_EQ(fileMode(QFileInfo(dictation).absolutePath().toStdString()), 0700u);
+
+    // What a run leaves there is listed oldest first; a half-written rewrite is not.
+    const auto touch = [](const QString &path, int ageSeconds) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    };
+    touch(second, 100);
+    touch(first, 50);
+    touch(first + QStringLiteral(".partial"), 10);
+    touch(dictation, 200);
+    EXPECT_EQ(RecordingFiles::leftovers(), (QStringList{second, first}));
 }
 
 TEST(RecordingFilesTest, RefusesAFolderPlantedAsASymlink) {

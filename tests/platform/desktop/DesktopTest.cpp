@@ -207,7 +207,7 @@ TEST(QtClipboardBackend, WritesConcealedTextNotesTheFirstReadAndRestores) {
     int reads = 0;
     backend.setReadHandler([&] { ++reads; });
 
-    const QList<ClipboardItem> snapshot = backend.snapshot();
+    const QList<ClipboardItem> snapshot = backend.snapshot().value_or(QList<ClipboardItem>());
     ASSERT_EQ(snapshot.size(), 1);
     EXPECT_FALSE(snapshot.first().contains(QStringLiteral("TARGETS")));
     EXPECT_EQ(snapshot.first().value(QStringLiteral("text/plain")), QByteArray("before"));
@@ -235,4 +235,24 @@ TEST(QtClipboardBackend, WritesConcealedTextNotesTheFirstReadAndRestores) {
     const qint64 afterRestore = backend.changeCount();
     clipboard->setText(QStringLiteral("someone else"));
     EXPECT_GT(backend.changeCount(), afterRestore) << "another write counts as a change";
+}
+
+// Contents past the snapshot limit can't be put back whole: no snapshot at
+// all rather than a part that would replace them.
+TEST(QtClipboardBackend, ContentsTooLargeToSnapshotWholeGiveNone) {
+    X11Injector injector;
+    SKIP_WITHOUT_X11(injector);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    auto *large = new QMimeData;
+    large->setText(QStringLiteral("caption"));
+    large->setData(QStringLiteral("image/png"), QByteArray(QtClipboardBackend::kSnapshotByteLimit + 1, 'x'));
+    clipboard->setMimeData(large);
+    QtClipboardBackend backend;
+    EXPECT_FALSE(backend.snapshot().has_value());
+
+    clipboard->setText(QStringLiteral("small"));
+    const auto small = backend.snapshot();
+    ASSERT_TRUE(small.has_value());
+    ASSERT_EQ(small->size(), 1);
+    EXPECT_EQ(small->first().value(QStringLiteral("text/plain")), QByteArray("small"));
 }

@@ -1,0 +1,73 @@
+// A recording process for the recovery tests: records a voice note from the
+// default microphone into the recordings folder under the root given as the
+// only argument, prints "recording <path>" once 4 s are on the timeline and
+// then runs until a signal ends it. It ends on SIGTERM, SIGINT and SIGHUP as
+// the app does: the event loop stops and tearing the recorder down completes
+// the file.
+#include "app/services/AnalyticsManager.h"
+#include "capture/MacMicrophoneRecorder.h"
+#include "platform/analytics/RecordingAnalyticsClient.h"
+#include "platform/core/Paths.h"
+#include "platform/core/TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+namespace {
+
+QCoro::Task<bool> granted() {
+    co_return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <root>\n", argv[0]);
+        return 2;
+    }
+    Paths::setRootForTesting(QString::fromLocal8Bit(argv[1]));
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [&termination] {
+        termination.restoreDefaults();
+        QCoreApplication::quit();
+    });
+
+    AnalyticsManager analytics(QStringLiteral("phc_test"), QUrl(QStringLiteral("https://ingest.example")),
+                               std::make_shared<RecordingAnalyticsClient>());
+    MacMicrophoneRecorder::Collaborators collaborators = MacMicrophoneRecorder::recordingSessionCollaborators();
+    collaborators.requestPermission = &granted;
+    collaborators.maximumDuration = [] {
+        return std::optional<double>();
+    };
+    collaborators.alert = [](const QString &, const QString &) {
+    };
+    collaborators.analytics = &analytics;
+    auto recorder = std::make_unique<MacMicrophoneRecorder>(collaborators);
+    auto starting = recorder->start();
+    Q_UNUSED(starting)
+
+    bool announced = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        if (recorder->phase() == MacMicrophoneRecorder::Phase::Ready && recorder->error()) {
+            std::fprintf(stderr, "start failed: %s\n", qPrintable(*recorder->error()));
+            QCoreApplication::exit(3);
+        }
+        if (!announced && recorder->phase() == MacMicrophoneRecorder::Phase::Recording &&
+            recorder->duration() >= 4.0) {
+            announced = true;
+            std::printf("recording %s\n", qPrintable(recorder->filePath()));
+            std::fflush(stdout);
+        }
+    });
+    watch.start(20);
+
+    const int status = QCoreApplication::exec();
+    recorder.reset();
+    return status;
+}
