@@ -1,6 +1,7 @@
 // Rendering one long Ask AI answer: block parsing, inline markdown and the
 // escaped rich text of every block. Target: a 20,000-character answer in
 // under 2 ms.
+#include "ask_ai/InlineMarkdown.h"
 #include "ask_ai/MacAIResponseText.h"
 
 #include <benchmark/benchmark.h>
@@ -49,8 +50,38 @@ void BM_RenderUnmatchedMarkers(benchmark::State &state) {
     }
 }
 
+// Inline markdown of one pathological line (the worst cases its tests check for a
+// result): unmatched or deeply nested markers. Target: each well under 500 ms.
+QString pathologicalLine(int64_t which) {
+    switch (which) {
+    case 0:
+        return QStringLiteral("*a ").repeated(20000);
+    case 1:
+        return QStringLiteral("`") + QStringLiteral("`` x ").repeated(7000);
+    case 2:
+        return QStringLiteral("[a](").repeated(10000);
+    case 3:
+        return QStringLiteral("<").repeated(50000);
+    case 4:
+        return QStringLiteral("_*~").repeated(20000);
+    default:
+        return QStringLiteral("[").repeated(5000) + QStringLiteral("**a**") +
+               QStringLiteral("](https://x.org)").repeated(5000);
+    }
+}
+
+void BM_InlinePathologicalLine(benchmark::State &state) {
+    const QString line = pathologicalLine(state.range(0));
+    for (auto _ : state) {
+        auto styled = inlineMarkdownAttributedString(line);
+        benchmark::DoNotOptimize(styled);
+    }
+    state.SetLabel(line.left(12).toStdString());
+}
+
 } // namespace
 
 BENCHMARK(BM_RenderAnswer)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderUnmatchedMarkers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InlinePathologicalLine)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -41,18 +41,19 @@ function(corvane_add_library name)
     target_link_libraries(${name} PRIVATE corvane_warnings)
 endfunction()
 
-# corvane_add_test(<target> SOURCES ... [LIBS ...] [WRAPPER cmd args...])
-# One GoogleTest executable; each case becomes a CTest test. WRAPPER runs the
-# executable (listing and each case) under a command, e.g. a script that starts
-# a private D-Bus or PulseAudio daemon first.
+# corvane_add_test(<target> SOURCES ... [LIBS ...] [WRAPPER cmd args...] [TEST_PREFIX text])
+# One GoogleTest executable; each case becomes a CTest test (named with
+# TEST_PREFIX first). WRAPPER runs the executable (listing and each case) under
+# a command, e.g. a script that starts a private D-Bus or PulseAudio daemon first.
 function(corvane_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;WRAPPER" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_PREFIX" "SOURCES;LIBS;WRAPPER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE corvane_test_support corvane_warnings ${ARG_LIBS})
     if(ARG_WRAPPER)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_WRAPPER}")
     endif()
     gtest_discover_tests(${name}
+        TEST_PREFIX "${ARG_TEST_PREFIX}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)

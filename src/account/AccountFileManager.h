@@ -13,6 +13,9 @@ public:
     virtual bool exists(const QString &path) const = 0;
     // Removes a file, or a folder with everything inside; true on success.
     virtual bool removeItem(const QString &path) = 0;
+    // Moves a file or folder to `to`, making the folders above `to` as needed;
+    // false when `to` exists or the move fails.
+    virtual bool moveItem(const QString &from, const QString &to) = 0;
     // The names in a folder, hidden ones included; nullopt when it cannot be read.
     virtual std::optional<QStringList> contentsOfDirectory(const QString &path) const = 0;
 

@@ -3,7 +3,9 @@
 #include "account/AccountFileManager.h"
 #include "account/AuthTokenStore.h"
 #include "account/UserDefaultsMacSessionStore.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/store/StoreError.h"
 
@@ -16,6 +18,8 @@
 namespace AccountStorage {
 
 namespace {
+
+const QString logTag = QStringLiteral("Accounts");
 
 QString productFolder(const QString &base) {
     return base + QStringLiteral("/Corvane");
@@ -33,13 +37,141 @@ void storePending(const QList<qint64> &ids, Defaults &defaults) {
     defaults.set(pendingRemovalKey, values);
 }
 
+QString accountKeyPrefix(qint64 userID) {
+    return UserDefaultsMacSessionStore::accountKeyPrefix + QString::number(userID) + QLatin1Char('.');
+}
+
 void removeAccountKeys(qint64 userID, Defaults &defaults) {
-    const QString prefix =
-        UserDefaultsMacSessionStore::accountKeyPrefix + QString::number(userID) + QLatin1Char('.');
+    const QString prefix = accountKeyPrefix(userID);
     for (const QString &key : defaults.keys()) {
         if (key.startsWith(prefix)) {
             defaults.remove(key);
         }
+    }
+}
+
+// An account's files, relative to the product folder; the folder first.
+QStringList accountPaths(qint64 userID) {
+    const QString name = QStringLiteral("account-") + QString::number(userID);
+    return {
+        QStringLiteral("Accounts/") + QString::number(userID),
+        QStringLiteral("Dictations/") + name + QStringLiteral(".json"),
+        QStringLiteral("Dictations/") + name + QStringLiteral(".database-migrated"),
+        QStringLiteral("SimulatedDictations/") + name + QStringLiteral(".json"),
+    };
+}
+
+const QString hostField = QStringLiteral("host");
+const QString userIDField = QStringLiteral("userID");
+const QString settingsField = QStringLiteral("settings");
+
+QVariantList keptEntries(const Defaults &defaults) {
+    return defaults.array(keptAccountsKey).value_or(QVariantList());
+}
+
+void storeKept(const QVariantList &entries, Defaults &defaults) {
+    if (entries.isEmpty()) {
+        defaults.remove(keptAccountsKey);
+    } else {
+        defaults.set(keptAccountsKey, entries);
+    }
+}
+
+std::optional<qint64> keptUserID(const QVariant &entry, const QString &host) {
+    const QVariantMap map = entry.toMap();
+    const QVariant id = map.value(userIDField);
+    if (map.value(hostField).toString() != host || id.typeId() != QMetaType::LongLong) {
+        return std::nullopt;
+    }
+    return id.toLongLong();
+}
+
+// Moves every existing path from one root to the other; false, with nothing
+// moved, when the account folder (the first path) cannot be moved. A
+// dictation file that cannot be moved stays where it was.
+bool moveAccount(qint64 userID, const QString &from, const QString &to, AccountFileManager &files) {
+    const QStringList paths = accountPaths(userID);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString source = from + QLatin1Char('/') + paths.at(i);
+        if (!files.exists(source)) {
+            continue;
+        }
+        if (!files.moveItem(source, to + QLatin1Char('/') + paths.at(i))) {
+            if (i == 0) {
+                return false;
+            }
+            Log::tagged(QStringLiteral("⚠️"), logTag,
+                        QStringLiteral("Could not move a dictation file of account ") +
+                            QString::number(userID));
+        }
+    }
+    return true;
+}
+
+// Sets the account aside for `host`: its files and its per-account keys.
+bool keepAccount(qint64 userID, const QString &host, const QString &base, Defaults &defaults,
+                 AccountFileManager &files) {
+    QVariantList entries = keptEntries(defaults);
+    for (const QVariant &entry : entries) {
+        if (keptUserID(entry, host) == userID) {
+            return false; // an earlier one for the same backend was never brought back
+        }
+    }
+    if (!moveAccount(userID, productFolder(base), keptAccountsDirectory(host, base), files)) {
+        return false;
+    }
+    QVariantMap settings;
+    const QString prefix = accountKeyPrefix(userID);
+    for (const QString &key : defaults.keys()) {
+        if (key.startsWith(prefix)) {
+            settings.insert(key.mid(prefix.size()), defaults.value(key));
+        }
+    }
+    removeAccountKeys(userID, defaults);
+    entries.append(QVariantMap{
+        {hostField, host}, {userIDField, QVariant::fromValue(userID)}, {settingsField, settings}});
+    storeKept(entries, defaults);
+    return true;
+}
+
+// Brings back the accounts set aside for `host` whose place is free.
+void restoreKeptAccounts(const QString &host, const QString &base, Defaults &defaults,
+                         AccountFileManager &files) {
+    QVariantList entries = keptEntries(defaults);
+    bool changed = false;
+    for (qsizetype i = 0; i < entries.size();) {
+        const std::optional<qint64> userID = keptUserID(entries.at(i), host);
+        if (!userID) {
+            ++i;
+            continue;
+        }
+        const QString folder = accountDirectory(*userID, base);
+        if (files.exists(folder) && pendingAccountRemovals(defaults).contains(*userID)) {
+            // The place is taken by an account of the backend just left that
+            // nothing kept: it goes now rather than at the purge.
+            if (removeAccountFiles(*userID, base, files)) {
+                removeAccountKeys(*userID, defaults);
+                dequeueAccountRemoval(*userID, defaults);
+            }
+        }
+        if (files.exists(folder) ||
+            !moveAccount(*userID, keptAccountsDirectory(host, base), productFolder(base), files)) {
+            Log::tagged(QStringLiteral("⚠️"), logTag,
+                        QStringLiteral("Could not bring back kept account ") + QString::number(*userID));
+            ++i;
+            continue;
+        }
+        const QString prefix = accountKeyPrefix(*userID);
+        removeAccountKeys(*userID, defaults);
+        const QVariantMap settings = entries.at(i).toMap().value(settingsField).toMap();
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            defaults.set(prefix + it.key(), it.value());
+        }
+        entries.removeAt(i);
+        changed = true;
+    }
+    if (changed) {
+        storeKept(entries, defaults);
     }
 }
 
@@ -60,7 +192,7 @@ QSharedPointer<StoreContainer> openAccountLibrary(qint64 userID, const StoreCont
 QSharedPointer<StoreContainer> openAccountLibrary(qint64 userID, const StoreContainer::Schema &schema,
                                                   const QString &base) {
     const QString folder = accountDirectory(userID, base);
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(folder)) {
         throw StoreError(StoreError::Kind::FileSystem, QStringLiteral("cannot create ") + folder);
     }
     return StoreContainer::open(folder + QLatin1Char('/') + libraryFileName, schema);
@@ -99,15 +231,9 @@ void dequeueAccountRemoval(qint64 userID, Defaults &defaults) {
 
 bool removeAccountFiles(qint64 userID, const QString &base, AccountFileManager &files) {
     const QString product = productFolder(base);
-    const QString name = QStringLiteral("account-") + QString::number(userID);
-    const QStringList candidates = {
-        accountDirectory(userID, base),
-        product + QStringLiteral("/Dictations/") + name + QStringLiteral(".json"),
-        product + QStringLiteral("/Dictations/") + name + QStringLiteral(".database-migrated"),
-        product + QStringLiteral("/SimulatedDictations/") + name + QStringLiteral(".json"),
-    };
     bool allRemoved = true;
-    for (const QString &path : candidates) {
+    for (const QString &relative : accountPaths(userID)) {
+        const QString path = product + QLatin1Char('/') + relative;
         if (files.exists(path) && !files.removeItem(path)) {
             allRemoved = false;
         }
@@ -168,28 +294,64 @@ std::optional<qint64> parseAccountID(const QString &name) {
     return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
-bool resetAccountsIfServerChanged(const QString &currentHost, const QString &base, Defaults &defaults,
-                                  AccountFileManager &files) {
-    if (!AuthTokenStore::storedHostDiffers(defaults, currentHost)) {
-        return false;
-    }
+QString keptAccountsDirectory(const QString &host, const QString &base) {
+    const QByteArray encoded = host.toUtf8().toPercentEncoding(QByteArray(), QByteArrayLiteral("._~"));
+    return productFolder(base) + QStringLiteral("/KeptAccounts/") +
+           (encoded.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(encoded));
+}
+
+QList<qint64> keptAccounts(const QString &host, const Defaults &defaults) {
     std::set<qint64> ids;
-    const std::optional<QStringList> names =
-        files.contentsOfDirectory(productFolder(base) + QStringLiteral("/Accounts"));
-    for (const QString &name : names.value_or(QStringList())) {
-        if (const std::optional<qint64> id = parseAccountID(name)) {
+    for (const QVariant &entry : keptEntries(defaults)) {
+        if (const std::optional<qint64> id = keptUserID(entry, host)) {
             ids.insert(*id);
         }
     }
-    if (const std::optional<qint64> signedIn = defaults.integer(UserDefaultsMacSessionStore::userIDKey)) {
-        ids.insert(*signedIn);
+    return QList<qint64>(ids.begin(), ids.end());
+}
+
+bool resetAccountsIfServerChanged(const QString &currentHost, const QString &base, Defaults &defaults,
+                                  AccountFileManager &files, const HoldsUnsentWork &holdsUnsentWork) {
+    const bool changed = AuthTokenStore::storedHostDiffers(defaults, currentHost);
+    if (changed) {
+        const QString previousHost =
+            defaults.string(AuthTokenStore::serverHostKey).value_or(AuthTokenStore::defaultServerHost());
+        std::set<qint64> withFolder;
+        const std::optional<QStringList> names =
+            files.contentsOfDirectory(productFolder(base) + QStringLiteral("/Accounts"));
+        for (const QString &name : names.value_or(QStringList())) {
+            if (const std::optional<qint64> id = parseAccountID(name)) {
+                withFolder.insert(*id);
+            }
+        }
+        std::set<qint64> queued;
+        for (const qint64 id : withFolder) {
+            if (!files.exists(accountDirectory(id, base)) || !holdsUnsentWork || !holdsUnsentWork(id)) {
+                queued.insert(id);
+            } else if (keepAccount(id, previousHost, base, defaults, files)) {
+                Log::tagged(QStringLiteral("ℹ️"), logTag,
+                            QStringLiteral("Backend changed; kept account ") + QString::number(id) +
+                                QStringLiteral(" with unsent work for ") + previousHost);
+            } else {
+                // Never removed: the work stays where it is.
+                Log::tagged(QStringLiteral("⚠️"), logTag,
+                            QStringLiteral("Backend changed; could not set aside account ") +
+                                QString::number(id) + QStringLiteral(" with unsent work, left in place"));
+            }
+        }
+        if (const std::optional<qint64> signedIn = defaults.integer(UserDefaultsMacSessionStore::userIDKey)) {
+            if (!withFolder.count(*signedIn)) {
+                queued.insert(*signedIn);
+            }
+        }
+        for (const qint64 id : queued) {
+            queueAccountRemoval(id, defaults);
+        }
+        AuthTokenStore::clearStoredSession(defaults);
+        defaults.set(AuthTokenStore::serverHostKey, currentHost);
     }
-    for (const qint64 id : ids) {
-        queueAccountRemoval(id, defaults);
-    }
-    AuthTokenStore::clearStoredSession(defaults);
-    defaults.set(AuthTokenStore::serverHostKey, currentHost);
-    return true;
+    restoreKeptAccounts(currentHost, base, defaults, files);
+    return changed;
 }
 
 } // namespace AccountStorage

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class AccountFileManager;
@@ -18,6 +19,13 @@ class Defaults;
 //
 // Ids waiting for their data to be removed are kept under
 // "mac.accounts.pendingRemoval" (ascending, no duplicates, removed when empty).
+//
+// An account that still held unsent work when the app was pointed at another
+// backend is set aside for the backend it belongs to: its files move, with the
+// same relative paths, to "Corvane/KeptAccounts/<encoded host>/" and its
+// per-account keys into its entry of "mac.accounts.kept" (a list of
+// {"host": text, "userID": integer, "settings": {item: value}}), until that
+// backend is configured again.
 // Everything here runs on the caller's thread and blocks it while the file
 // system works.
 namespace AccountStorage {
@@ -25,6 +33,11 @@ namespace AccountStorage {
 inline const QString pendingRemovalKey = QStringLiteral("mac.accounts.pendingRemoval");
 inline const QString libraryFileName = QStringLiteral("Library.store");
 inline const QString audioFolderName = QStringLiteral("Audio");
+inline const QString keptAccountsKey = QStringLiteral("mac.accounts.kept");
+
+// Whether an account's local library holds work that never reached the
+// backend (true too when that cannot be told).
+using HoldsUnsentWork = std::function<bool(qint64 userID)>;
 
 // The user's application data directory (the parent of the product folder).
 QString applicationSupportDirectory();
@@ -63,11 +76,21 @@ QList<qint64> removePendingAccounts(std::optional<qint64> signedInUserID, const 
 void clearAccountSessionKeys(Defaults &defaults);
 const QStringList &accountSessionKeys();
 
-// When the data was made for another backend host: queues every account found
-// in "Corvane/Accounts" and the stored user id, wipes the stored session and
-// token, and stores `currentHost`. True when it reset.
+// When the data was made for another backend host: sets aside for that host
+// every account in "Corvane/Accounts" that `holdsUnsentWork` (an account that
+// cannot be moved stays where it is), queues the others and a stored user id
+// without a folder, wipes the stored session and token, and stores
+// `currentHost`. Then, changed or not, brings back the accounts set aside for
+// `currentHost` whose place is free (or only taken by a queued account, which
+// is removed first). True when it reset.
 bool resetAccountsIfServerChanged(const QString &currentHost, const QString &base, Defaults &defaults,
-                                  AccountFileManager &files);
+                                  AccountFileManager &files, const HoldsUnsentWork &holdsUnsentWork);
+
+// The accounts set aside for `host`, ascending.
+QList<qint64> keptAccounts(const QString &host, const Defaults &defaults);
+// base + "/Corvane/KeptAccounts/" + the host, percent-encoded down to letters,
+// digits and "-".
+QString keptAccountsDirectory(const QString &host, const QString &base);
 
 // A 64-bit id from a folder name: optional "+" or "-", then decimal digits
 // only; nullopt for anything else or on overflow.

@@ -1,9 +1,9 @@
 #include "AuthTokenStore.h"
 
-#include "account/KeychainTokenStorage.h"
+#include "account/BackgroundTokenStorage.h"
 #include "backend/AppConfig.h"
 #include "platform/defaults/JsonFileDefaults.h"
-#include "platform/keychain/LibsecretKeychain.h"
+#include "platform/keychain/KeychainWorker.h"
 
 #include <QMutex>
 #include <QUrl>
@@ -25,6 +25,13 @@ void setSlot(std::optional<QString> token) {
     slot() = std::move(token);
 }
 
+BackgroundTokenStorage &sharedSecureStorage() {
+    static const std::shared_ptr<BackgroundTokenStorage> storage =
+        std::make_shared<BackgroundTokenStorage>(KeychainWorker::shared(), AuthTokenStore::tokenService,
+                                                 AuthTokenStore::tokenAccount);
+    return *storage;
+}
+
 } // namespace
 
 AuthTokenStore::AuthTokenStore(Defaults &defaults, std::shared_ptr<SecureTokenStorage> secure)
@@ -33,13 +40,26 @@ AuthTokenStore::AuthTokenStore(Defaults &defaults, std::shared_ptr<SecureTokenSt
 AuthTokenStore &AuthTokenStore::shared() {
     // Thread-safe: a function-local static is built exactly once.
     static AuthTokenStore &store = []() -> AuthTokenStore & {
-        static AuthTokenStore instance(
-            JsonFileDefaults::standard(),
-            std::make_shared<KeychainTokenStorage>(LibsecretKeychain::shared(), tokenService, tokenAccount));
+        BackgroundTokenStorage &secure = sharedSecureStorage();
+        // Shares the storage without owning it: it lives as long as the process.
+        static AuthTokenStore instance(JsonFileDefaults::standard(),
+                                       std::shared_ptr<SecureTokenStorage>(&secure, [](SecureTokenStorage *) {}));
+        // The migration's keychain calls are queued before the one read of the item.
         instance.runStartMigration();
+        secure.startLoading();
         return instance;
     }();
     return store;
+}
+
+QCoro::Task<void> AuthTokenStore::loadShared() {
+    shared();
+    auto loading = sharedSecureStorage().load();
+    co_await std::move(loading);
+}
+
+bool AuthTokenStore::tokenSurvivesRestart() const {
+    return m_secure && m_secure->survivesRestart() && !memorySlot();
 }
 
 bool AuthTokenStore::isStandardDefaults(const Defaults &defaults) {

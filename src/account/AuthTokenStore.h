@@ -2,6 +2,7 @@
 
 #include "backend/TokenStore.h"
 
+#include <QCoroTask>
 #include <QStringList>
 #include <memory>
 
@@ -17,16 +18,21 @@ class SecureTokenStorage;
 // it is first used).
 //
 // Also holds the session-wide checks that follow a change of backend host.
-// Main thread; shared() may be first touched from any thread.
+// Main thread.
 class AuthTokenStore : public TokenStore {
 public:
     // `secure` may be null: the token then lives in the memory slot only.
     AuthTokenStore(Defaults &defaults, std::shared_ptr<SecureTokenStorage> secure);
 
     // Over the standard defaults and the token item of the Secret Service
-    // (service "Corvane-Quillary.auth-token", account "auth_token"); runs the
-    // start migration before it is first handed out.
+    // (service "Corvane-Quillary.auth-token", account "auth_token"), reached
+    // through the shared keychain worker: the item is read once per run, off
+    // the main thread, and saves and clears are written behind. Runs the start
+    // migration before it is first handed out.
     static AuthTokenStore &shared();
+    // Completes once the shared store has read its item (the token of an
+    // earlier run is then known). Main thread.
+    static QCoro::Task<void> loadShared();
     // The token store that belongs to `defaults`: the shared one for the
     // standard defaults, otherwise one over `defaults` without secure storage.
     static AuthTokenStore forDefaults(Defaults &defaults);
@@ -43,6 +49,10 @@ public:
     // installation; then moves a clear "auth_token" into secure storage.
     // Does nothing without secure storage.
     void runStartMigration();
+
+    // The token is kept where the next run finds it: false without secure
+    // storage, or once it refused the token (it then lasts for this run only).
+    bool tokenSurvivesRestart() const;
 
     Defaults &defaults() const { return *m_defaults; }
     bool hasSecureStorage() const { return m_secure != nullptr; }

@@ -1,5 +1,6 @@
 #include "DeviceIdentity.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QSysInfo>
@@ -9,6 +10,17 @@ namespace {
 QString orDefault(const char *value, const char *fallback) {
     const QString text = QString::fromUtf8(value);
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+// One line of a sysfs attribute, trimmed; `fallback` when unreadable or blank.
+QString attribute(const QString &path, const QString &fallback) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return fallback;
+    }
+    // Attributes are one short line; never read more than that.
+    const QString text = QString::fromUtf8(file.read(256)).section(QLatin1Char('\n'), 0, 0).simplified();
+    return text.isEmpty() ? fallback : text;
 }
 
 } // namespace
@@ -36,6 +48,14 @@ QString osVersionString(const QString &kernelRelease) {
         parts.append(number.isEmpty() ? QStringLiteral("0") : QString::number(number.toULongLong()));
     }
     return QStringLiteral("Linux ") + parts.join(QLatin1Char('.'));
+}
+
+QString machineModel(const QString &folder) {
+    return attribute(folder + QStringLiteral("/product_name"), QStringLiteral("Linux PC"));
+}
+
+QString machineVendor(const QString &folder) {
+    return attribute(folder + QStringLiteral("/sys_vendor"), QStringLiteral("Linux"));
 }
 
 } // namespace DeviceIdentity

@@ -17,4 +17,11 @@ QString currentOSVersionString();
 // missing numbers count as 0.
 QString osVersionString(const QString &kernelRelease);
 
+// The firmware's description of the machine (the DMI folder of sysfs).
+inline const QString dmiFolder = QStringLiteral("/sys/class/dmi/id");
+// The machine's model ("product_name" in `folder`), "Linux PC" when it cannot be read or is blank.
+QString machineModel(const QString &folder = dmiFolder);
+// The machine's maker ("sys_vendor" in `folder`), "Linux" when it cannot be read or is blank.
+QString machineVendor(const QString &folder = dmiFolder);
+
 } // namespace DeviceIdentity

@@ -1,5 +1,6 @@
 #include "LocalAccountFileManager.h"
 
+#include "platform/core/PrivateFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,13 @@ bool LocalAccountFileManager::removeItem(const QString &path) {
         return QDir(path).removeRecursively();
     }
     return QFile::remove(path);
+}
+
+bool LocalAccountFileManager::moveItem(const QString &from, const QString &to) {
+    if (exists(to) || !PrivateFiles::makeFolder(QFileInfo(to).absolutePath())) {
+        return false;
+    }
+    return QDir().rename(from, to);
 }
 
 std::optional<QStringList> LocalAccountFileManager::contentsOfDirectory(const QString &path) const {

@@ -5,6 +5,18 @@
 #include "account/MacWebSignInSession.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/core/AppError.h"
+#include "platform/core/Log.h"
+
+#include <QDesktopServices>
+#include <algorithm>
+
+namespace {
+
+bool isHttps(const QUrl &url) {
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+} // namespace
 
 MacAuthenticationViewModel::MacAuthenticationViewModel(MacAuthenticationRepositoryProtocol *repository,
                                                        MacWebSignInRunning *webSignIn, QObject *parent)
@@ -64,6 +76,68 @@ void MacAuthenticationViewModel::cancelBrowserSignIn() {
     m_browserCancel = CancelToken();
     m_webSignIn->cancel();
     setWaiting(false);
+}
+
+void MacAuthenticationViewModel::setLegalPages(QUrl terms, QUrl privacy, OpenUrl open) {
+    m_termsPage = std::move(terms);
+    m_privacyPage = std::move(privacy);
+    m_openUrl = std::move(open);
+}
+
+QString MacAuthenticationViewModel::footerText(const QString &footer, const QString &termsPhrase,
+                                               const QString &privacyPhrase) const {
+    return linkedText(footer, {{termsPhrase, m_termsPage}, {privacyPhrase, m_privacyPage}});
+}
+
+bool MacAuthenticationViewModel::openLink(const QString &link) {
+    const QUrl url(link, QUrl::StrictMode);
+    if (!isHttps(url)) {
+        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("SignIn"), QStringLiteral("Refused a link that is not https"));
+        return false;
+    }
+    if (m_openUrl) {
+        m_openUrl(url);
+    } else {
+        QDesktopServices::openUrl(url);
+    }
+    return true;
+}
+
+QString MacAuthenticationViewModel::linkedText(const QString &text, const QList<std::pair<QString, QUrl>> &links) {
+    struct Range {
+        qsizetype start;
+        qsizetype length;
+        QUrl url;
+    };
+    QList<Range> ranges;
+    for (const auto &[phrase, url] : links) {
+        if (phrase.isEmpty() || !isHttps(url)) {
+            continue;
+        }
+        const qsizetype start = text.indexOf(phrase, 0, Qt::CaseSensitive);
+        if (start < 0) {
+            continue;
+        }
+        const qsizetype end = start + phrase.size();
+        const bool overlaps = std::any_of(ranges.begin(), ranges.end(), [&](const Range &range) {
+            return start < range.start + range.length && range.start < end;
+        });
+        if (!overlaps) {
+            ranges.append({start, phrase.size(), url});
+        }
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.start < b.start; });
+    QString html;
+    qsizetype at = 0;
+    for (const Range &range : ranges) {
+        html += text.mid(at, range.start - at).toHtmlEscaped();
+        html += QStringLiteral("<a href=\"%1\">%2</a>")
+                    .arg(QString::fromUtf8(range.url.toEncoded()).toHtmlEscaped(), text.mid(range.start, range.length).toHtmlEscaped());
+        at = range.start + range.length;
+    }
+    html += text.mid(at).toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return html;
 }
 
 void MacAuthenticationViewModel::clearError() {

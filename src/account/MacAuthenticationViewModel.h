@@ -7,9 +7,12 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // What the sign-in screen shows, and the browser sign-in followed by the
 // token exchange as one guarded attempt. Results of an attempt that was
@@ -51,6 +54,24 @@ public:
     Q_INVOKABLE void cancelBrowserSignIn();
     Q_INVOKABLE void clearError();
 
+    // The pages the footer links to, and how a link is opened (default: the
+    // desktop's browser). Without pages the footer has no links.
+    using OpenUrl = std::function<void(const QUrl &)>;
+    void setLegalPages(QUrl terms, QUrl privacy, OpenUrl open = {});
+
+    // The footer as rich text: `footer` with the first occurrence of each
+    // phrase linked to its page. A phrase the footer lacks (a translation
+    // worded differently) stays plain text.
+    Q_INVOKABLE QString footerText(const QString &footer, const QString &termsPhrase,
+                                   const QString &privacyPhrase) const;
+    // A footer link was activated: opened only when it is an https address.
+    Q_INVOKABLE bool openLink(const QString &link);
+
+    // `text` escaped for rich text, with the first exact occurrence of each
+    // phrase made a link to its address. Only https addresses become links;
+    // a phrase that is empty, missing or overlaps an earlier link stays plain.
+    static QString linkedText(const QString &text, const QList<std::pair<QString, QUrl>> &links);
+
 signals:
     void stateChanged();
     void isWaitingForBrowserChanged();
@@ -73,4 +94,7 @@ private:
     std::optional<QCoro::Task<void>> m_browserTask;
     CancelToken m_browserCancel;
     std::optional<QUuid> m_browserAttempt;
+    QUrl m_termsPage;
+    QUrl m_privacyPage;
+    OpenUrl m_openUrl;
 };

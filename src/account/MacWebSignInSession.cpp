@@ -43,24 +43,6 @@ struct WaiterAwaiter {
 
 const QString kUnreservedExtra = QStringLiteral("-._~");
 
-// The first item named `name` (exactly) of the query, decoded; an item
-// without "=" has no value.
-std::optional<QString> queryValue(const QString &query, const QString &name) {
-    for (const QString &item : query.split(QLatin1Char('&'))) {
-        const qsizetype equals = item.indexOf(QLatin1Char('='));
-        const QString itemName =
-            QUrl::fromPercentEncoding(item.left(equals < 0 ? item.size() : equals).toUtf8());
-        if (itemName != name) {
-            continue;
-        }
-        if (equals < 0) {
-            return std::nullopt;
-        }
-        return QUrl::fromPercentEncoding(item.mid(equals + 1).toUtf8());
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 MacWebSignInSession::MacWebSignInSession()
@@ -153,15 +135,17 @@ MacWebSignInResult MacWebSignInSession::decide(const std::optional<QUrl> &callba
         callbackUrl->scheme().toLower() != callbackScheme || !callbackUrl->hasQuery()) {
         return MacWebSignInResult::failedWith(Failure::unexpectedCallback);
     }
-    const QString query = callbackUrl->query(QUrl::FullyEncoded);
-    if (query.isEmpty()) {
+    if (callbackUrl->query(QUrl::FullyEncoded).isEmpty()) {
         return MacWebSignInResult::failedWith(Failure::unexpectedCallback);
     }
-    const std::optional<QString> returnedState = queryValue(query, QStringLiteral("state"));
+    const auto queryValue = [&callbackUrl](const QString &name) {
+        return DesktopWebAuthBrowser::queryValue(*callbackUrl, name);
+    };
+    const std::optional<QString> returnedState = queryValue(QStringLiteral("state"));
     if (!returnedState || *returnedState != state) {
         return MacWebSignInResult::discarded();
     }
-    if (const std::optional<QString> error = queryValue(query, QStringLiteral("error"))) {
+    if (const std::optional<QString> error = queryValue(QStringLiteral("error"))) {
         if (*error == QLatin1String("access_denied")) {
             return MacWebSignInResult::cancelled();
         }
@@ -173,7 +157,7 @@ MacWebSignInResult MacWebSignInSession::decide(const std::optional<QUrl> &callba
         }
         return MacWebSignInResult::failedWith(Failure::unexpectedCallback);
     }
-    const std::optional<QString> code = queryValue(query, QStringLiteral("code"));
+    const std::optional<QString> code = queryValue(QStringLiteral("code"));
     if (code && !code->isEmpty()) {
         return MacWebSignInResult::withCode(*code, verifier);
     }

@@ -14,4 +14,6 @@ public:
     virtual bool writeToken(const QString &token) = 0;
     // Removes the token; failures are ignored.
     virtual void deleteToken() = 0;
+    // A stored token is still there after a restart.
+    virtual bool survivesRestart() const { return true; }
 };

@@ -1,5 +1,6 @@
 #include "CorvaneMacApp.h"
 
+#include "account/AccountServices.h"
 #include "account/MacAccountService.h"
 #include "account/MacAuthenticationViewModel.h"
 #include "account/MacWebSignInSession.h"
@@ -14,6 +15,7 @@
 #include "app/MacShellRecordingSession.h"
 #include "app/MacSyncPushProcessing.h"
 #include "app/MacUpdates.h"
+#include "app/MacWebsite.h"
 #include "app/NoteSyncPageWriter.h"
 #include "app/model/MacLibraryHomeModel.h"
 #include "app/services/AnalyticsManager.h"
@@ -26,6 +28,7 @@
 #include "platform/core/AppError.h"
 #include "platform/core/Log.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "platform/keychain/KeychainWorker.h"
 #include "platform/notifications/DBusNotificationPresenter.h"
 #include "platform/notifications/LocalNotificationCenter.h"
 #include "platform/ui/Theme.h"
@@ -60,6 +63,9 @@ MacUpdates &sharedUpdates() {
 }
 
 QCoro::Task<void> refreshProfile() {
+    // An activation may come before the start-up has read the token.
+    auto loading = AccountServices::load();
+    co_await std::move(loading);
     UserRepository repository(APIService::shared());
     MacAccountService service(&repository);
     try {
@@ -176,8 +182,15 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     });
     m_rootModel = std::make_unique<MacAppRootModel>(
         *m_appModel, &updates(),
-        [] { return std::unique_ptr<QObject>(std::make_unique<MacAuthenticationViewModel>()); },
+        [] {
+            auto signIn = std::make_unique<MacAuthenticationViewModel>();
+            signIn->setLegalPages(MacWebsite::terms(), MacWebsite::privacy());
+            return std::unique_ptr<QObject>(std::move(signIn));
+        },
         [](const QUrl &url) { QDesktopServices::openUrl(url); });
+    m_rootModel->setTokenSurvivesRestart(&AccountServices::tokenSurvivesRestart);
+    connect(&KeychainWorker::shared(), &KeychainWorker::unavailable, m_rootModel.get(),
+            &MacAppRootModel::keyringChanged);
 
     m_menuBar = std::make_unique<MacMenuBarItem>(m_appModel.get(), &updates());
     connect(m_menuBar.get(), &MacMenuBarItem::openMainWindowRequested, this, &CorvaneMacApp::openMainWindow);

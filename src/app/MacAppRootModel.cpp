@@ -30,7 +30,40 @@ void MacAppRootModel::onModelChanged() {
         }
     }
     m_authenticationShown = showsAuthentication;
+    updateKeyringNotice();
     Q_EMIT changed();
+}
+
+void MacAppRootModel::setTokenSurvivesRestart(std::function<bool()> survives) {
+    m_tokenSurvivesRestart = std::move(survives);
+    keyringChanged();
+}
+
+void MacAppRootModel::keyringChanged() {
+    const bool wasVisible = m_keyringNoticeVisible;
+    updateKeyringNotice();
+    if (m_keyringNoticeVisible != wasVisible) {
+        Q_EMIT changed();
+    }
+}
+
+void MacAppRootModel::updateKeyringNotice() {
+    if (m_keyringNoticeShown || !m_model || !m_tokenSurvivesRestart) {
+        return;
+    }
+    const MacShellAppModel::Route route = m_model->route();
+    const bool signedIn = route == MacShellAppModel::Route::Sync || route == MacShellAppModel::Route::Home;
+    if (signedIn && !m_tokenSurvivesRestart()) {
+        m_keyringNoticeShown = true;
+        m_keyringNoticeVisible = true;
+    }
+}
+
+void MacAppRootModel::dismissKeyringNotice() {
+    if (m_keyringNoticeVisible) {
+        m_keyringNoticeVisible = false;
+        Q_EMIT changed();
+    }
 }
 
 QString MacAppRootModel::maintenanceDescription() const {

@@ -28,6 +28,7 @@ class MacAppRootModel : public QObject {
     Q_PROPERTY(QString signedOutDeviceTitle READ signedOutDeviceTitle NOTIFY changed)
     Q_PROPERTY(QObject *authenticationModel READ authenticationModel NOTIFY authenticationModelChanged)
     Q_PROPERTY(QString placeholderName READ placeholderName NOTIFY changed)
+    Q_PROPERTY(bool keyringNoticeVisible READ keyringNoticeVisible NOTIFY changed)
 
 public:
     // Makes the sign-in model of one visit of the authentication route.
@@ -55,6 +56,17 @@ public:
     // first download, library); empty on the shell's own routes.
     QString placeholderName() const;
 
+    // Once per run, while a user is signed in (first download or home) and the
+    // token would not survive a restart: the notice that sign-in lasts for
+    // this run only.
+    bool keyringNoticeVisible() const { return m_keyringNoticeVisible; }
+    // Whether the token survives a restart; asked again on every route change
+    // and by keyringChanged(). Unset: it always does.
+    void setTokenSurvivesRestart(std::function<bool()> survives);
+    // The secure storage became unavailable.
+    void keyringChanged();
+    Q_INVOKABLE void dismissKeyringNotice();
+
     // The root view came on screen: starts the app model once per process.
     Q_INVOKABLE void appeared();
     // "Try again" (maintenance) and "Check again" (forced update).
@@ -80,6 +92,7 @@ Q_SIGNALS:
 
 private:
     void onModelChanged();
+    void updateKeyringNotice();
 
     QPointer<MacShellAppModel> m_model;
     QPointer<MacUpdates> m_updates;
@@ -87,4 +100,7 @@ private:
     OpenUrl m_openUrl;
     std::unique_ptr<QObject> m_authentication;
     bool m_authenticationShown = false;
+    std::function<bool()> m_tokenSurvivesRestart;
+    bool m_keyringNoticeShown = false;
+    bool m_keyringNoticeVisible = false;
 };

@@ -73,6 +73,10 @@ void MacNotificationCoordinator::applicationDidFinishLaunching() {
     if (m_deps.urlEvents) {
         connect(m_deps.urlEvents, &UrlOpenRouter::urlOpened, this,
                 &MacNotificationCoordinator::handleURLEvent, Qt::UniqueConnection);
+        // Back from the browser: the sign-in screen (waiting, or on to the
+        // exchange) comes to the front, even when the window was shown already.
+        connect(m_deps.urlEvents, &UrlOpenRouter::signInCallbackArrived, this,
+                &MacNotificationCoordinator::signInCallbackArrived, Qt::UniqueConnection);
     }
     if (m_deps.startAnalytics) {
         m_deps.startAnalytics();
@@ -219,6 +223,10 @@ void MacNotificationCoordinator::handleURLEvent(const QString &text) {
     }
 }
 
+void MacNotificationCoordinator::signInCallbackArrived() {
+    m_openMainWindow();
+}
+
 // Activation -----------------------------------------------------------------
 
 void MacNotificationCoordinator::applicationDidBecomeActive() {
@@ -330,12 +338,16 @@ MacNotificationCoordinator::TerminateReply MacNotificationCoordinator::applicati
     if (!m_recordingSession) {
         return TerminateReply::terminateNow;
     }
+    // The alert lives in the main window, which may be hidden (a quit from the
+    // status area): bring the window up before asking.
     if (m_recordingSession->isSaving()) {
+        m_openMainWindow();
         Q_EMIT quitAlertRequested(QuitAlert::Saving);
         return TerminateReply::cancel;
     }
     if (m_recordingSession->isBusy()) {
         m_recordingSession->showPanel();
+        m_openMainWindow();
         Q_EMIT quitAlertRequested(QuitAlert::LoseRecording);
         return TerminateReply::cancel;
     }

@@ -108,6 +108,8 @@ public:
     void didReceiveNotificationResponse(const NotificationResponse &response);
     // A URL the app was opened with, as text.
     void handleURLEvent(const QString &text);
+    // The browser handed a sign-in callback back: brings the main window up and to the front.
+    void signInCallbackArrived();
 
     // Starts a reconciliation, or marks one pending when no library is open.
     void requestReconciliation();

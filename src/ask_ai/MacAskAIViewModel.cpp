@@ -286,7 +286,7 @@ Note *MacAskAIViewModel::sourceNote(qint64 serverNoteId) {
         return found.first();
     }
     setError(text("mac.askAI.error.sourceUnavailable",
-                  "This source note isn’t available on this Mac. Refresh your library and try again."));
+                  "This source note isn’t available on this computer. Refresh your library and try again."));
     return nullptr;
 }
 

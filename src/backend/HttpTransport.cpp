@@ -1,6 +1,7 @@
 #include "HttpTransport.h"
 
 #include "backend/NetworkError.h"
+#include "backend/OneShotBody.h"
 #include "platform/core/AppError.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,25 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// Methods that HTTP lets a client repeat: Qt may send these again on its own.
+bool isIdempotent(const QByteArray &method) {
+    static const QList<QByteArray> idempotent = {"GET", "HEAD", "PUT", "DELETE", "OPTIONS"};
+    return idempotent.contains(method);
+}
+
+QNetworkReply *startSending(QNetworkAccessManager &manager, const PreparedRequest &prepared) {
+    if (!isIdempotent(prepared.method)) {
+        // Sent once at most: the body (an empty one when there is none) cannot
+        // be rewound, so Qt cannot repeat the request after a dropped connection.
+        auto *body = new OneShotBody(prepared.body.value_or(QByteArray()));
+        QNetworkReply *reply = manager.sendCustomRequest(prepared.request, prepared.method, body);
+        body->setParent(reply);
+        return reply;
+    }
+    return prepared.body ? manager.sendCustomRequest(prepared.request, prepared.method, *prepared.body)
+                         : manager.sendCustomRequest(prepared.request, prepared.method);
+}
+
 } // namespace
 
 HttpTransport::HttpTransport(QNetworkAccessManager *manager) : m_manager(manager) {}
@@ -36,9 +56,7 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
     if (!m_manager) {
         throw NetworkError(QNetworkReply::UnknownNetworkError, QStringLiteral("No network access"));
     }
-    QNetworkReply *raw = prepared.body
-                             ? m_manager->sendCustomRequest(prepared.request, prepared.method, *prepared.body)
-                             : m_manager->sendCustomRequest(prepared.request, prepared.method);
+    QNetworkReply *raw = startSending(*m_manager, prepared);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
     if (onProgress) {
         // Qt may close with (0, 0) when it never counted the body: no share to report.
@@ -78,6 +96,11 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
     if (isTransportFailure(error) || (!status.isValid() && error != QNetworkReply::NoError)) {
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
             throw NetworkError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+        }
+        if (error == QNetworkReply::ContentReSendError) {
+            // Qt wanted to send a one-time request again: the connection dropped.
+            throw NetworkError(QNetworkReply::RemoteHostClosedError,
+                               QStringLiteral("The connection closed before the answer came."));
         }
         throw NetworkError(error, reply->errorString());
     }

@@ -19,6 +19,9 @@ using UploadProgress = std::function<void(double)>;
 // answer came (the request's transfer time-out included, as TimeoutError) and
 // CancelledError when `cancel` fired, which aborts the reply. `onProgress`, when
 // set, follows the upload of the body; each send reports from the start.
+// A request whose method is not idempotent (POST, PATCH) goes out at most once:
+// when its connection drops before the answer, Qt's own resend is refused and
+// the send throws NetworkError with RemoteHostClosedError.
 class HttpTransport {
 public:
     explicit HttpTransport(QNetworkAccessManager *manager);

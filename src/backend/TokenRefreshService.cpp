@@ -12,8 +12,9 @@
 
 namespace {
 
+// 433 (expired) to the refresh itself: the stored token can no longer be renewed.
 bool isRefusal(int status) {
-    return status == 400 || status == 401 || status == 403;
+    return status == 400 || status == 401 || status == 403 || status == 433;
 }
 
 bool isTransient(int status) {

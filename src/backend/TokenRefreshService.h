@@ -15,7 +15,7 @@ class TokenStore;
 // expired token), waiting out an unavailable service like every request, and
 // stores the new token. Main thread only.
 //
-// Only 400, 401 and 403 mean the backend refuses the refresh (unauthorized);
+// Only 400, 401, 403 and 433 mean the backend refuses the refresh (unauthorized);
 // 408, 429 and 5xx are waited out within the budget and end as serverError.
 class TokenRefreshService {
 public:

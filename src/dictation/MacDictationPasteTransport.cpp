@@ -109,7 +109,7 @@ QCoro::Task<std::optional<QString>> MacDictationPasteTransport::postPasteShortcu
     if (!hasAccess()) {
         co_return L10n::text(
             "mac.dictation.paste.accessibilityRequired",
-            "Copied. Allow Corvane in Accessibility settings to enable auto-paste.");
+            "Copied. Auto-paste isn’t available on this desktop; press Ctrl+V to paste.");
     }
     if (!pid) {
         co_return L10n::text("mac.dictation.paste.noDestination",

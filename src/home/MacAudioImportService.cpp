@@ -10,6 +10,7 @@
 #include "platform/async/Clock.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/core/AppError.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ MacAudioImportService::MacAudioImportService(MacHomeLibraryStoring &library,
 
 Note *MacAudioImportService::importFile(const QString &path, std::optional<qint64> accountID) {
     const QString folder = AccountAudioFiles::audioDirectory(accountID, m_dataDirectory);
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(folder)) {
         throw AppError(QStringLiteral("The audio folder could not be created."));
     }
     const QFileInfo source(path);
@@ -35,7 +36,9 @@ Note *MacAudioImportService::importFile(const QString &path, std::optional<qint6
     if (!source.suffix().isEmpty()) {
         destination += QLatin1Char('.') + source.suffix();
     }
-    if (!QFile::copy(path, destination)) {
+    // The copy keeps the source's mode: the account's audio is the owner's only.
+    if (!QFile::copy(path, destination) || !PrivateFiles::restrictFile(destination)) {
+        QFile::remove(destination);
         throw AppError(QStringLiteral("The audio file could not be copied."));
     }
 

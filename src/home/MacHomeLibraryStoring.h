@@ -36,6 +36,8 @@ public:
     // Notes with a local recording the backend has no note for, trash left out.
     virtual QList<Note *> notesAwaitingUpload() = 0;
     virtual NoteTask *taskWithID(const QUuid &id) = 0;
+    // The stored task with exactly this server task id, or null.
+    virtual NoteTask *taskWithServerID(const QString &serverTaskID) = 0;
     // Applies one page of server notes and saves; on failure the context is
     // rolled back before the error goes up.
     virtual void upsertServerNotes(const QList<FetchNoteDTO> &page) = 0;

@@ -364,8 +364,6 @@ void MacHomeViewModel::setUnlockedNoteID(const std::optional<QUuid> &id) {
     }
 
 CORVANE_HOME_SETTER(setHasLoaded, bool, m_hasLoaded, hasLoadedChanged, true)
-CORVANE_HOME_SETTER(setIsRefreshing, bool, m_isRefreshing, isRefreshingChanged, true)
-CORVANE_HOME_SETTER(setIsMutating, bool, m_isMutating, isMutatingChanged, false)
 CORVANE_HOME_SETTER(setCanLoadMore, bool, m_canLoadMore, canLoadMoreChanged, false)
 CORVANE_HOME_SETTER(setTotalCount, qint64, m_totalCount, totalCountChanged, true)
 CORVANE_HOME_SETTER(setSyncError, const std::optional<QString> &, m_syncError, syncErrorChanged, false)
@@ -378,6 +376,88 @@ CORVANE_HOME_SETTER(setRecordingsUploading, int, m_recordingsUploading, recordin
 CORVANE_HOME_SETTER(setLastSynced, const std::optional<QDateTime> &, m_lastSynced, lastSyncedChanged, true)
 
 #undef CORVANE_HOME_SETTER
+
+void MacHomeViewModel::setIsRefreshing(bool value) {
+    if (m_isRefreshing == value) {
+        return;
+    }
+    const bool wasIdle = isIdle();
+    m_isRefreshing = value;
+    Q_EMIT isRefreshingChanged();
+    Q_EMIT derivedChanged();
+    announceIdle(wasIdle);
+}
+
+void MacHomeViewModel::setIsMutating(bool value) {
+    if (m_isMutating == value) {
+        return;
+    }
+    const bool wasIdle = isIdle();
+    m_isMutating = value;
+    Q_EMIT isMutatingChanged();
+    announceIdle(wasIdle);
+}
+
+void MacHomeViewModel::announceIdle(bool wasIdle) {
+    if (wasIdle == isIdle()) {
+        return;
+    }
+    // What was refused for being busy may be sent again now: the reason no longer holds.
+    if (isIdle() &&
+        (m_refusal == Refusal::refreshing || m_refusal == Refusal::uploading || m_refusal == Refusal::busy)) {
+        setRefusal(Refusal::none);
+    }
+    Q_EMIT idleChanged();
+}
+
+void MacHomeViewModel::setRefusal(Refusal reason) {
+    if (m_refusal != reason) {
+        m_refusal = reason;
+        Q_EMIT refusalChanged();
+    }
+}
+
+void MacHomeViewModel::refuse(Refusal reason) {
+    setRefusal(reason);
+    Q_EMIT refused(reason);
+}
+
+std::optional<MacHomeViewModel::Refusal> MacHomeViewModel::busyRefusal() const {
+    if (m_isRefreshing) {
+        return Refusal::refreshing;
+    }
+    if (m_isMutating) {
+        return m_uploadRunning ? Refusal::uploading : Refusal::busy;
+    }
+    return std::nullopt;
+}
+
+QString MacHomeViewModel::refusalMessage() const {
+    return refusalText(m_refusal);
+}
+
+QString MacHomeViewModel::refusalText(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::none:
+        return QString();
+    case Refusal::refreshing:
+        return L10n::text(QStringLiteral("mac.home.refusal.refreshing"),
+                          QStringLiteral("Wait for the refresh to finish."));
+    case Refusal::uploading:
+        return L10n::text(QStringLiteral("mac.home.refusal.uploading"),
+                          QStringLiteral("Wait for the upload to finish."));
+    case Refusal::busy:
+        return L10n::text(QStringLiteral("mac.home.refusal.busy"),
+                          QStringLiteral("Wait for the current change to finish."));
+    case Refusal::sessionExpired:
+        return L10n::text(QStringLiteral("mac.home.error.sessionExpired"),
+                          QStringLiteral("Your session has expired. Sign in again to sync changes."));
+    case Refusal::otherAccount:
+        return L10n::text(QStringLiteral("mac.home.refusal.otherAccount"),
+                          QStringLiteral("Changes need this library’s account to be signed in."));
+    }
+    return QString();
+}
 
 void MacHomeViewModel::setRecentlyTrashed(Note *note) {
     if (m_recentlyTrashed.data() != note) {
@@ -411,9 +491,19 @@ void MacHomeViewModel::clearActionError() {
 // ---- guard and messages ---------------------------------------------------
 
 QCoro::Task<bool> MacHomeViewModel::performMutation(Work work) {
-    if (m_isRefreshing || m_isMutating || m_sessionExpired || !accountMatches()) {
+    if (const auto busy = busyRefusal()) {
+        refuse(*busy);
         co_return false;
     }
+    if (m_sessionExpired) {
+        refuse(Refusal::sessionExpired);
+        co_return false;
+    }
+    if (!accountMatches()) {
+        refuse(Refusal::otherAccount);
+        co_return false;
+    }
+    setRefusal(Refusal::none);
     setIsMutating(true);
     setActionError(std::nullopt);
     LifetimeGuard alive(this);
@@ -460,7 +550,7 @@ void MacHomeViewModel::messageForError(const std::exception_ptr &error, bool fro
                              QStringLiteral("Your session has expired. Sign in again to sync changes."));
     } else if (source == Source::offline) {
         message = L10n::text(QStringLiteral("mac.home.error.offline"),
-                             QStringLiteral("Can’t connect right now. Saved notes are available on this Mac. "
+                             QStringLiteral("Can’t connect right now. Saved notes are available on this computer. "
                                             "Check your connection and retry."));
     } else if (source == Source::homeData) {
         message = homeDataText;
@@ -534,21 +624,42 @@ void MacHomeViewModel::reloadFromLibrary(bool loadMore, bool reset) {
         setLoadError(std::nullopt);
     } catch (...) {
         setLoadError(L10n::text(QStringLiteral("mac.home.error.loadLocal"),
-                                QStringLiteral("Your notes couldn’t be read from this Mac. Try again.")));
+                                QStringLiteral("Your notes couldn’t be read from this computer. Try again.")));
     }
     setHasLoaded(true);
 }
 
 // ---- refresh --------------------------------------------------------------
 
+std::optional<MacHomeViewModel::Refusal> MacHomeViewModel::refreshRefusal() const {
+    if (m_isMutating) {
+        return busyRefusal();
+    }
+    if (!accountMatches()) {
+        return Refusal::otherAccount;
+    }
+    if (m_sessionExpired) {
+        return Refusal::sessionExpired;
+    }
+    return std::nullopt;
+}
+
 void MacHomeViewModel::requestRefresh() {
-    m_heldRefresh.cancel();
+    // A refresh that runs already brings everything the request asks for: it
+    // goes on, and the request adds nothing.
+    if (m_isRefreshing) {
+        return;
+    }
+    if (const auto refused = refreshRefusal()) {
+        refuse(*refused);
+        return;
+    }
     m_heldRefresh = CancelToken();
     refresh(m_heldRefresh);
 }
 
 QCoro::Task<void> MacHomeViewModel::refresh(CancelToken cancel) {
-    if (m_isRefreshing || m_isMutating || !accountMatches() || m_sessionExpired) {
+    if (m_isRefreshing || refreshRefusal()) {
         co_return;
     }
     setIsRefreshing(true);
@@ -1002,7 +1113,7 @@ void MacHomeViewModel::saveLocalChanges() {
     } catch (...) {
         m_library.rollback();
         setActionError(L10n::text(QStringLiteral("mac.home.error.saveLocal"),
-                                  QStringLiteral("The change couldn’t be saved on this Mac.")));
+                                  QStringLiteral("The change couldn’t be saved on this computer.")));
         return;
     }
     reloadFromLibrary(false, false);
@@ -1031,13 +1142,27 @@ QCoro::Task<bool> MacHomeViewModel::createNote(QString title, QString text) {
             const NoteDTO answer = co_await std::move(creating);
             alive.check();
 
+            // A reconciliation in another store context (one runs on every
+            // activation) may have stored the backend's copy of this note while
+            // the request ran. That copy is the created note: it is selected
+            // as it is, as a second row for one server id cannot be saved.
+            const QString serverID = QString::number(answer.id);
+            if (Note *stored = self->m_library.noteWithServerID(serverID)) {
+                QPointer<Note> adopted(stored);
+                self->setSelection(MacHomeDestination(MacHomeDestination::Kind::notes));
+                if (adopted) {
+                    self->selectNote(adopted);
+                }
+                co_return;
+            }
+
             auto *note = new Note;
             const QDateTime now = self->m_clock->now();
             note->setId(QUuid::createUuid());
             note->setTitle(answer.title);
             note->setTimestamp(now);
             note->setLastEdited(now);
-            note->setServerNoteId(QString::number(answer.id));
+            note->setServerNoteId(serverID);
             note->setSummary(answer.summary.value_or(QString()));
             note->setText(answer.text);
             note->setAudioLength(0);
@@ -1199,7 +1324,7 @@ QCoro::Task<bool> MacHomeViewModel::emptyTrash() {
     } catch (...) {
         // Not being able to read the trash is not an emptied trash.
         setLoadError(L10n::text(QStringLiteral("mac.home.error.loadLocal"),
-                                QStringLiteral("Your notes couldn’t be read from this Mac. Try again.")));
+                                QStringLiteral("Your notes couldn’t be read from this computer. Try again.")));
         co_return false;
     }
     if (notes.isEmpty()) {

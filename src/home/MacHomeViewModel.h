@@ -31,6 +31,7 @@ class Defaults;
 class MacAudioImporting;
 class MacNoteUnlocking;
 class MacSessionStoring;
+class MacUploadClaims;
 class NetworkServiceProtocol;
 class Note;
 class NoteDetailsRepositoryProtocol;
@@ -91,6 +92,9 @@ class MacHomeViewModel : public QObject {
     Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
     Q_PROPERTY(bool isMutating READ isMutating NOTIFY isMutatingChanged)
+    Q_PROPERTY(bool isIdle READ isIdle NOTIFY idleChanged)
+    Q_PROPERTY(Refusal refusal READ refusal NOTIFY refusalChanged)
+    Q_PROPERTY(QString refusalMessage READ refusalMessage NOTIFY refusalChanged)
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY canLoadMoreChanged)
     Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
     Q_PROPERTY(QString syncError READ syncErrorText NOTIFY syncErrorChanged)
@@ -116,6 +120,12 @@ class MacHomeViewModel : public QObject {
     Q_PROPERTY(bool showsWelcome READ showsWelcome NOTIFY derivedChanged)
 
 public:
+    // Why the last action was not run. A busy model (refreshing, uploading or
+    // saving another change) refuses for a while only: the caller keeps what
+    // the user entered and sends it again once the model is idle.
+    enum class Refusal { none, refreshing, uploading, busy, sessionExpired, otherAccount };
+    Q_ENUM(Refusal)
+
     static constexpr int pageSize = 30;
     static constexpr int refreshPageSize = 100;
     static constexpr std::chrono::milliseconds searchDebounce{200};
@@ -150,6 +160,13 @@ public:
     bool hasLoaded() const { return m_hasLoaded; }
     bool isRefreshing() const { return m_isRefreshing; }
     bool isMutating() const { return m_isMutating; }
+    // Neither a refresh nor an action runs: a refused action may be sent again.
+    bool isIdle() const { return !m_isRefreshing && !m_isMutating; }
+    // The reason of the last refusal; none once an action runs or the model is idle again.
+    Refusal refusal() const { return m_refusal; }
+    // The text a view shows for refusal(); empty for none.
+    QString refusalMessage() const;
+    static QString refusalText(Refusal refusal);
     bool canLoadMore() const { return m_canLoadMore; }
     qint64 totalCount() const { return m_totalCount; }
     std::optional<QString> syncError() const { return m_syncError; }
@@ -193,7 +210,8 @@ public:
     QCoro::Task<void> refresh(CancelToken cancel = CancelToken());
     QCoro::Task<void> refreshUserDetails();
     void applyUserDetails(const UserDetailsData &details);
-    // Starts a refresh held by the model (the refresh button).
+    // Starts a refresh held by the model (the refresh button). While one runs
+    // the request leaves it running; a busy model refuses with its reason.
     Q_INVOKABLE void requestRefresh();
 
     // ---- derived texts ----------------------------------------------------
@@ -277,9 +295,10 @@ public:
     Q_INVOKABLE void requestEmptyTrash();
 
     // ---- recordings -----------------------------------------------------------
-    // Ids of the notes whose audio upload runs in this process; every model
-    // shares the set, so no two of them upload one recording at once.
-    static QSet<QUuid> &uploadingNoteIDs();
+    // The claims of this model's account on the recordings being uploaded;
+    // every model of the account shares them, so no two of them upload one
+    // recording at once.
+    MacUploadClaims &uploadClaims() const;
     // The upload-waiting pass: uploads the local recordings still waiting, one
     // after the other, and answers how many it uploaded (0 when refused or
     // when none waits). Stops at a connection failure or when another
@@ -370,6 +389,10 @@ Q_SIGNALS:
     void hasLoadedChanged();
     void isRefreshingChanged();
     void isMutatingChanged();
+    void idleChanged();
+    void refusalChanged();
+    // Each refused action, with its reason (also for the same reason twice).
+    void refused(MacHomeViewModel::Refusal reason);
     void canLoadMoreChanged();
     void totalCountChanged();
     void syncErrorChanged();
@@ -396,6 +419,14 @@ private:
     void setHasLoaded(bool value);
     void setIsRefreshing(bool value);
     void setIsMutating(bool value);
+    // Publishes `reason` as the refusal of the action being refused.
+    void refuse(Refusal reason);
+    void setRefusal(Refusal reason);
+    // The reason a running refresh or action gives to refuse another one.
+    std::optional<Refusal> busyRefusal() const;
+    // Why a refresh may not start besides a running one (the refresh's own order).
+    std::optional<Refusal> refreshRefusal() const;
+    void announceIdle(bool wasIdle);
     void setCanLoadMore(bool value);
     void setTotalCount(qint64 value);
     void setSyncError(const std::optional<QString> &message);
@@ -426,13 +457,16 @@ private:
     // Sends a trash, restore or deletion request; serverError unless it succeeded.
     QCoro::Task<void> sendTrashRequest(QString method, QString path, QJsonObject body);
     void onDefaultsChanged(const QString &key);
-    // One upload holding the note's id in uploadingNoteIDs; not run while the
-    // note uploads elsewhere.
+    // One upload under the account's claim on the note. The note is read
+    // again from the store first, so one that another context has uploaded,
+    // trashed or deleted meanwhile is left alone, as is one an upload
+    // elsewhere holds.
     struct UploadOutcome {
         bool ran = false;
         std::exception_ptr failure;
+        QPointer<Note> note;
     };
-    static QCoro::Task<UploadOutcome> uploadHeld(MacAudioImporting &importer, QPointer<Note> note);
+    QCoro::Task<UploadOutcome> uploadHeld(QUuid id);
     // One upload for an import or a retry: skipped while the note uploads
     // elsewhere; records "audio_uploaded" on success.
     QCoro::Task<void> uploadNoteAudio(Note *note);
@@ -498,6 +532,8 @@ private:
     bool m_hasLoaded = false;
     bool m_isRefreshing = false;
     bool m_isMutating = false;
+    bool m_uploadRunning = false;
+    Refusal m_refusal = Refusal::none;
     bool m_canLoadMore = false;
     qint64 m_totalCount = 0;
     std::optional<QString> m_syncError;

@@ -72,12 +72,20 @@ QCoro::Task<void> MacHomeViewModel::performAttachmentAdd(QPointer<Note> note,
     if (!note || !attachment) {
         throw CancelledError();
     }
-    note->appendAttachment(attachment);
-    attachment->setNote(note);
+    // The record joins the library only once the backend has taken the new
+    // list: linked earlier, any other save of the shared context during the
+    // request (a details load, say) would store an attachment the backend
+    // may still refuse, beyond the reach of this action's rollback.
+    QList<NoteAttachment *> withAdded = note->attachments().value_or(QList<NoteAttachment *>());
+    withAdded.append(attachment);
     LifetimeGuard alive(this);
-    auto sending = sendAttachmentList(note, std::nullopt);
+    auto sending = sendAttachmentList(note, withAdded);
     co_await std::move(sending);
     alive.check();
+    if (!note || !attachment) {
+        throw CancelledError();
+    }
+    note->appendAttachment(attachment);
     m_library.save();
 }
 

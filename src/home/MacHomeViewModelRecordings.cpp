@@ -7,6 +7,7 @@
 #include "backend/APIError.h"
 #include "backend/NetworkError.h"
 #include "home/MacAudioImporting.h"
+#include "home/MacUploadClaims.h"
 #include "library/Note.h"
 #include "platform/async/LifetimeGuard.h"
 
@@ -38,28 +39,39 @@ bool isUnauthorized(const std::exception_ptr &failure) {
 
 } // namespace
 
-QCoro::Task<MacHomeViewModel::UploadOutcome> MacHomeViewModel::uploadHeld(MacAudioImporting &importer,
-                                                                          QPointer<Note> note) {
-    if (!note || uploadingNoteIDs().contains(note->id())) {
+MacUploadClaims &MacHomeViewModel::uploadClaims() const {
+    return MacUploadClaims::forAccount(m_accountID);
+}
+
+QCoro::Task<MacHomeViewModel::UploadOutcome> MacHomeViewModel::uploadHeld(QUuid id) {
+    MacUploadClaims &claims = uploadClaims();
+    if (!claims.claim(id)) {
         co_return UploadOutcome{};
     }
-    const QUuid id = note->id();
-    uploadingNoteIDs().insert(id);
+    // The note as stored now, not as this context last read it: another
+    // model may have uploaded, trashed or deleted it since.
+    QPointer<Note> note;
+    try {
+        note = m_library.noteWithID(id);
+    } catch (...) {
+        note = nullptr;
+    }
+    const bool synced = note && !note->serverNoteId().value_or(QString()).isEmpty();
+    if (!note || synced || note->isTrashed().value_or(false)) {
+        claims.release(id);
+        co_return UploadOutcome{};
+    }
     UploadOutcome outcome;
     outcome.ran = true;
+    outcome.note = note;
     try {
-        auto uploading = importer.uploadAudio(note.data());
+        auto uploading = m_audioImporter->uploadAudio(note.data());
         co_await std::move(uploading);
     } catch (...) {
         outcome.failure = std::current_exception();
     }
-    uploadingNoteIDs().remove(id);
+    claims.release(id);
     co_return outcome;
-}
-
-QSet<QUuid> &MacHomeViewModel::uploadingNoteIDs() {
-    static QSet<QUuid> ids;
-    return ids;
 }
 
 void MacHomeViewModel::releaseInterruptedUploads(const QList<Note *> &candidates) {
@@ -67,7 +79,7 @@ void MacHomeViewModel::releaseInterruptedUploads(const QList<Note *> &candidates
     // runs; one left by a quit or a crash would keep the note waiting forever.
     bool changed = false;
     for (Note *note : candidates) {
-        if (note->isUploading().value_or(false) && !uploadingNoteIDs().contains(note->id())) {
+        if (note->isUploading().value_or(false) && !uploadClaims().isClaimed(note->id())) {
             note->setIsUploading(false);
             note->setIsUploadFailed(true);
             changed = true;
@@ -88,13 +100,14 @@ QCoro::Task<int> MacHomeViewModel::uploadPendingRecordings() {
     if (m_isRefreshing || m_isMutating || !accountMatches() || m_sessionExpired) {
         co_return 0;
     }
-    QList<QPointer<Note>> waiting;
+    // Only the ids are kept: each note is read again just before its upload.
+    QList<QUuid> waiting;
     try {
         const QList<Note *> candidates = m_library.notesAwaitingUpload();
         releaseInterruptedUploads(candidates);
         for (Note *note : candidates) {
             if (note->needsAudioUpload() && !note->isUploading().value_or(false)) {
-                waiting.append(note);
+                waiting.append(note->id());
             }
         }
     } catch (...) {
@@ -105,14 +118,14 @@ QCoro::Task<int> MacHomeViewModel::uploadPendingRecordings() {
     }
 
     setIsMutating(true);
+    m_uploadRunning = true;
     LifetimeGuard alive(this);
-    MacAudioImporting &importer = *m_audioImporter;
     int count = 0;
-    for (const QPointer<Note> &note : waiting) {
+    for (const QUuid &id : waiting) {
         if (!m_session->isLoggedIn() || !accountMatches()) {
             break;
         }
-        auto uploading = uploadHeld(importer, note);
+        auto uploading = uploadHeld(id);
         const UploadOutcome outcome = co_await std::move(uploading);
         if (!alive) {
             co_return count;
@@ -124,15 +137,18 @@ QCoro::Task<int> MacHomeViewModel::uploadPendingRecordings() {
         }
         // The backend's refusals are dropped: the importer marked the note failed.
     }
+    m_uploadRunning = false;
     setIsMutating(false);
     reloadFromLibrary(false, false);
     co_return count;
 }
 
 QCoro::Task<void> MacHomeViewModel::uploadNoteAudio(Note *target) {
-    QPointer<Note> note(target);
+    if (!target) {
+        co_return;
+    }
     LifetimeGuard alive(this);
-    auto uploading = uploadHeld(*m_audioImporter, note);
+    auto uploading = uploadHeld(target->id());
     const UploadOutcome outcome = co_await std::move(uploading);
     const std::exception_ptr failure = outcome.failure;
     if (!alive) {
@@ -145,6 +161,7 @@ QCoro::Task<void> MacHomeViewModel::uploadNoteAudio(Note *target) {
         }
         co_return;
     }
+    const QPointer<Note> note = outcome.note;
     if (!outcome.ran || !note) {
         co_return;
     }
@@ -154,9 +171,19 @@ QCoro::Task<void> MacHomeViewModel::uploadNoteAudio(Note *target) {
 }
 
 QCoro::Task<bool> MacHomeViewModel::importAudio(QString path, std::optional<QString> title) {
-    if (m_isRefreshing || m_isMutating || !accountMatches() || m_sessionExpired) {
+    if (const auto busy = busyRefusal()) {
+        refuse(*busy);
         co_return false;
     }
+    if (!accountMatches()) {
+        refuse(Refusal::otherAccount);
+        co_return false;
+    }
+    if (m_sessionExpired) {
+        refuse(Refusal::sessionExpired);
+        co_return false;
+    }
+    setRefusal(Refusal::none);
     setIsMutating(true);
     QPointer<Note> note;
     try {
@@ -179,6 +206,7 @@ QCoro::Task<bool> MacHomeViewModel::importAudio(QString path, std::optional<QStr
         co_return false;
     }
 
+    m_uploadRunning = true;
     setSelection(MacHomeDestination(MacHomeDestination::Kind::notes));
     if (note) {
         selectNote(note);
@@ -189,6 +217,7 @@ QCoro::Task<bool> MacHomeViewModel::importAudio(QString path, std::optional<QStr
     if (!alive) {
         co_return true;
     }
+    m_uploadRunning = false;
     setIsMutating(false);
     reloadFromLibrary(false, false);
     co_return true;
@@ -196,16 +225,24 @@ QCoro::Task<bool> MacHomeViewModel::importAudio(QString path, std::optional<QStr
 
 QCoro::Task<void> MacHomeViewModel::retryUpload(Note *target) {
     QPointer<Note> note(target);
-    if (m_isRefreshing || m_isMutating || !accountMatches()) {
+    if (const auto busy = busyRefusal()) {
+        refuse(*busy);
         co_return;
     }
+    if (!accountMatches()) {
+        refuse(Refusal::otherAccount);
+        co_return;
+    }
+    setRefusal(Refusal::none);
     setIsMutating(true);
+    m_uploadRunning = true;
     LifetimeGuard alive(this);
     auto uploading = uploadNoteAudio(note.data());
     co_await std::move(uploading);
     if (!alive) {
         co_return;
     }
+    m_uploadRunning = false;
     setIsMutating(false);
     reloadFromLibrary(false, false);
 }

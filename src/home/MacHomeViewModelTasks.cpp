@@ -142,10 +142,22 @@ QCoro::Task<void> MacHomeViewModel::createTask(Note *target, QString title, QStr
         throw CancelledError();
     }
 
+    // A reconciliation in another store context may have stored the backend's
+    // copy of this task while the request ran. That copy is the created task;
+    // a second one would show twice and remind twice.
+    const QString serverID = QString::number(answer.id);
+    if (NoteTask *stored = m_library.taskWithServerID(serverID);
+        stored && stored->note() && stored->note()->id() == note->id()) {
+        note->appendTask(stored);
+        m_library.save();
+        m_track(AnalyticsEvent::taskCreated(true));
+        co_return;
+    }
+
     auto *task = new NoteTask;
     task->setId(QUuid::createUuid());
     task->setTimestamp(m_clock->now());
-    task->setServerTaskId(QString::number(answer.id));
+    task->setServerTaskId(serverID);
     task->setTitle(answer.title.value_or(title));
     task->setTaskDescription(answer.description.value_or(description));
     // The backend's reminder wins when it reads, with or without a fraction of

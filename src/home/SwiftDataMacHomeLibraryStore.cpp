@@ -93,6 +93,12 @@ NoteTask *SwiftDataMacHomeLibraryStore::taskWithID(const QUuid &id) {
     return found.value(0, nullptr);
 }
 
+NoteTask *SwiftDataMacHomeLibraryStore::taskWithServerID(const QString &serverTaskID) {
+    const auto found = m_context.fetch<NoteTask>(
+        FetchDescriptor(Predicate::equals(QStringLiteral("serverTaskId"), serverTaskID)));
+    return found.value(0, nullptr);
+}
+
 void SwiftDataMacHomeLibraryStore::upsertServerNotes(const QList<FetchNoteDTO> &page) {
     try {
         if (!m_syncer) {

@@ -24,6 +24,7 @@ public:
     Note *noteWithServerID(const QString &serverNoteID) override;
     QList<Note *> notesAwaitingUpload() override;
     NoteTask *taskWithID(const QUuid &id) override;
+    NoteTask *taskWithServerID(const QString &serverTaskID) override;
     void upsertServerNotes(const QList<FetchNoteDTO> &page) override;
 
     void insertNote(Note *note) override;

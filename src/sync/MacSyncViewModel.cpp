@@ -117,7 +117,8 @@ QCoro::Task<void> MacSyncViewModel::downloadNotes(CancelToken cancel) {
     qint64 received = 0;
     while (true) {
         checkCancelled(cancel);
-        auto fetching = m_repository.fetchNotes(page, notesPageSize, std::nullopt);
+        auto fetching =
+            m_repository.fetchNotes(page, notesPageSize, std::nullopt, RequestContext::cancellable(cancel));
         const FetchNotesResponse response = co_await std::move(fetching);
         alive.check();
         checkCancelled(cancel);
@@ -156,7 +157,8 @@ QCoro::Task<void> MacSyncViewModel::downloadConversations(CancelToken cancel) {
         qint64 page = 1;
         checkCancelled(cancel);
         while (true) {
-            auto fetching = m_aiRepository.fetchConversations(page, conversationsPageSize);
+            auto fetching = m_aiRepository.fetchConversations(page, conversationsPageSize,
+                                                               RequestContext::cancellable(cancel));
             const AIConversationsListResponse answer = co_await std::move(fetching);
             alive.check();
             checkCancelled(cancel);

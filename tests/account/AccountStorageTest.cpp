@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace AccountStorage;
 
@@ -90,6 +91,19 @@ TEST_F(AccountStorageTest, OpeningTwiceReusesTheFolderAndStore) {
     const QList<AccountProbe *> found = context.fetch<AccountProbe>(Store::FetchDescriptor());
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first()->title(), QStringLiteral("kept"));
+}
+
+TEST_F(AccountStorageTest, TheAccountFolderAndStoreAreTheOwnersOnly) {
+    const mode_t previous = ::umask(022);
+    const QString folder = accountDirectory(7, base());
+    QDir().mkpath(folder); // left readable by an earlier version
+    const QSharedPointer<StoreContainer> library =
+        openAccountLibrary(7, {{&AccountProbe::entityDescriptor}, 1}, base());
+    ::umask(previous);
+    EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QFile::permissions(library->filePath()) & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(AccountStorageTest, FolderThatCannotBeMadeIsAFileSystemError) {
@@ -226,30 +240,112 @@ TEST_F(AccountStorageTest, AccountIdsParseStrictly) {
     }
 }
 
-TEST_F(AccountStorageTest, ServerChangeQueuesEveryAccountAndWipesTheSession) {
+TEST_F(AccountStorageTest, ServerChangeKeepsAccountsWithUnsentWorkAndQueuesTheOthers) {
     for (const char *name : {"12", "+13", "-4", "x"}) {
         QDir().mkpath(product(QStringLiteral("Accounts/")) + QString::fromUtf8(name));
     }
     makeFile(product(QStringLiteral("Accounts/.hidden")));
+    makeAccount(12);
+    makeFile(product(QStringLiteral("Dictations/account-12.json")));
+    defaults.set(QStringLiteral("data_server_host"), QStringLiteral("old.example"));
     defaults.set(QStringLiteral("user_id_val"), qint64(12));
     defaults.set(QStringLiteral("is_user_logged_in"), true);
     defaults.set(QStringLiteral("user_details_data"), QByteArray("{}"));
     defaults.set(QStringLiteral("mac.account.12.last_sync_date"), QStringLiteral("d"));
+    defaults.set(QStringLiteral("mac.account.13.last_sync_date"), QStringLiteral("d"));
     AuthTokenStore(defaults, nullptr).saveToken(QStringLiteral("old-host-token"));
+    QList<qint64> asked;
+    const HoldsUnsentWork unsentIn12 = [&asked](qint64 id) {
+        asked.append(id);
+        return id == 12;
+    };
 
-    EXPECT_TRUE(resetAccountsIfServerChanged(QStringLiteral("new.example"), base(), defaults, files));
+    EXPECT_TRUE(
+        resetAccountsIfServerChanged(QStringLiteral("new.example"), base(), defaults, files, unsentIn12));
 
-    EXPECT_EQ(pending(), ids({-4, 12, 13}));
+    EXPECT_EQ(asked, (QList<qint64>{-4, 12})); // "+13" is not the folder of an account made here
+    EXPECT_EQ(pending(), ids({-4, 13}));
+    EXPECT_EQ(keptAccounts(QStringLiteral("old.example"), defaults), QList<qint64>{12});
+    const QString kept = keptAccountsDirectory(QStringLiteral("old.example"), base());
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Accounts/12/Audio/a.m4a")));
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Dictations/account-12.json")));
+    // The folders that hold the kept work are the owner's only, as the account folders are.
+    for (const QString &folder : {kept, kept + QStringLiteral("/Accounts"), kept + QStringLiteral("/Dictations")}) {
+        EXPECT_EQ(QFile::permissions(folder) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            << folder.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(accountDirectory(12, base())));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("mac.account.12.last_sync_date")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("user_id_val")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("is_user_logged_in")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("user_details_data")));
-    EXPECT_TRUE(defaults.contains(QStringLiteral("mac.account.12.last_sync_date"))); // the purge takes these
     EXPECT_EQ(AuthTokenStore::memorySlot(), std::nullopt);
     EXPECT_EQ(defaults.string(QStringLiteral("data_server_host")), QStringLiteral("new.example"));
 
-    // Nothing signed in any more: the purge that follows removes them all.
-    EXPECT_EQ(removePendingAccounts(std::nullopt, base(), defaults, files), (QList<qint64>{-4, 12, 13}));
+    // Nothing signed in any more: the purge that follows removes the others.
+    EXPECT_EQ(removePendingAccounts(std::nullopt, base(), defaults, files), (QList<qint64>{-4, 13}));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("mac.account.13.last_sync_date")));
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Accounts/12/Library.store")));
+}
+
+TEST_F(AccountStorageTest, AKeptAccountComesBackWithItsBackend) {
+    const HoldsUnsentWork everything = [](qint64) {
+        return true;
+    };
+    const HoldsUnsentWork nothing = [](qint64) {
+        return false;
+    };
+    defaults.set(QStringLiteral("data_server_host"), QStringLiteral("old.example"));
+    makeAccount(12);
+    makeFile(product(QStringLiteral("SimulatedDictations/account-12.json")));
+    defaults.set(QStringLiteral("mac.account.12.initial_sync_complete"), true);
+    ASSERT_TRUE(
+        resetAccountsIfServerChanged(QStringLiteral("new.example"), base(), defaults, files, everything));
+
+    // The new backend's user 12 is another person with a library of their own.
+    makeFile(accountDirectory(12, base()) + QStringLiteral("/Library.store"));
+    defaults.set(QStringLiteral("mac.account.12.last_sync_date"), QStringLiteral("new"));
+    EXPECT_FALSE(
+        resetAccountsIfServerChanged(QStringLiteral("new.example"), base(), defaults, files, everything));
+    EXPECT_EQ(keptAccounts(QStringLiteral("old.example"), defaults), QList<qint64>{12});
+
+    // Back to the old backend: the new one's account 12 holds nothing unsent
+    // and gives way at once; the kept one returns with its files and keys.
+    EXPECT_TRUE(
+        resetAccountsIfServerChanged(QStringLiteral("old.example"), base(), defaults, files, nothing));
+    EXPECT_TRUE(QFileInfo::exists(accountDirectory(12, base()) + QStringLiteral("/Audio/a.m4a")));
+    EXPECT_TRUE(QFileInfo::exists(product(QStringLiteral("SimulatedDictations/account-12.json"))));
+    EXPECT_EQ(defaults.value(QStringLiteral("mac.account.12.initial_sync_complete")), QVariant(true));
     EXPECT_FALSE(defaults.contains(QStringLiteral("mac.account.12.last_sync_date")));
+    EXPECT_FALSE(defaults.contains(pendingRemovalKey));
+    EXPECT_FALSE(defaults.contains(keptAccountsKey));
+    EXPECT_TRUE(removePendingAccounts(std::nullopt, base(), defaults, files).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(accountDirectory(12, base()) + QStringLiteral("/Audio/a.m4a")));
+}
+
+TEST_F(AccountStorageTest, AnAccountThatCannotBeSetAsideStaysInPlace) {
+    class Unmovable : public FlakyFiles {
+    public:
+        bool moveItem(const QString &, const QString &) override { return false; }
+    } unmovable;
+    makeAccount(12);
+    defaults.set(QStringLiteral("mac.account.12.last_sync_date"), QStringLiteral("d"));
+    EXPECT_TRUE(resetAccountsIfServerChanged(QStringLiteral("new.example"), base(), defaults, unmovable,
+                                             [](qint64) { return true; }));
+    EXPECT_FALSE(defaults.contains(pendingRemovalKey));
+    EXPECT_FALSE(defaults.contains(keptAccountsKey));
+    EXPECT_TRUE(QFileInfo::exists(accountDirectory(12, base()) + QStringLiteral("/Audio/a.m4a")));
+    EXPECT_TRUE(defaults.contains(QStringLiteral("mac.account.12.last_sync_date")));
+}
+
+TEST_F(AccountStorageTest, KeptFoldersAreNamedSafelyAfterTheHost) {
+    EXPECT_EQ(keptAccountsDirectory(QStringLiteral("api.example.com"), QStringLiteral("/data")),
+              QStringLiteral("/data/Corvane/KeptAccounts/api%2Eexample%2Ecom"));
+    EXPECT_EQ(keptAccountsDirectory(QStringLiteral(".."), QStringLiteral("/data")),
+              QStringLiteral("/data/Corvane/KeptAccounts/%2E%2E"));
+    EXPECT_EQ(keptAccountsDirectory(QStringLiteral("a/b"), QStringLiteral("/data")),
+              QStringLiteral("/data/Corvane/KeptAccounts/a%2Fb"));
 }
 
 TEST_F(AccountStorageTest, UnchangedHostChangesNothing) {
@@ -257,14 +353,16 @@ TEST_F(AccountStorageTest, UnchangedHostChangesNothing) {
     defaults.set(QStringLiteral("user_id_val"), qint64(12));
     QDir().mkpath(product(QStringLiteral("Accounts/12")));
     const QStringList before = defaults.keys();
-    EXPECT_FALSE(resetAccountsIfServerChanged(QStringLiteral("same.example"), base(), defaults, files));
+    EXPECT_FALSE(resetAccountsIfServerChanged(QStringLiteral("same.example"), base(), defaults, files,
+                                              [](qint64) { return true; }));
     EXPECT_EQ(defaults.keys(), before);
 }
 
 TEST_F(AccountStorageTest, UnreadableAccountsFolderQueuesTheStoredUserOnly) {
     defaults.set(QStringLiteral("user_id_val"), qint64(21));
-    EXPECT_TRUE(resetAccountsIfServerChanged(QStringLiteral("new.example"), base(), defaults, files));
-    EXPECT_EQ(pending(), ids({21}));
+    EXPECT_TRUE(resetAccountsIfServerChanged(QStringLiteral("new.example"), base(), defaults, files,
+                                             [](qint64) { return true; }));
+    EXPECT_EQ(pending(), ids({21})); // no folder, nothing to keep
     EXPECT_EQ(defaults.string(QStringLiteral("data_server_host")), QStringLiteral("new.example"));
 }
 

@@ -161,6 +161,16 @@ TEST_F(AuthenticationRepositoryTest, OfflineIsServerUnavailableAndNamesTheProduc
     expectNothingStored();
 }
 
+TEST_F(AuthenticationRepositoryTest, AConnectionDroppedAfterTheCodeSendsItOnce) {
+    // The code is good for one exchange: a second send would be refused and
+    // could end a sign-in the first one completed.
+    server.routeSequence("POST", kPath,
+                         {ScriptedResponse::dropped(), ScriptedResponse::json(200, kSignedIn)});
+    EXPECT_EQ(exchangeFailure(), Kind::serverUnavailable);
+    EXPECT_EQ(server.requests("POST", kPath).size(), 1);
+    expectNothingStored();
+}
+
 TEST_F(AuthenticationRepositoryTest, CancellationPassesThroughUnchanged) {
     ScriptedResponse slow = ScriptedResponse::json(200, kSignedIn);
     slow.delay = std::chrono::seconds(5);

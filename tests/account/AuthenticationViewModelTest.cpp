@@ -2,7 +2,9 @@
 #include "account/MacAuthenticationViewModel.h"
 #include "account/MacWebSignInSession.h"
 #include "platform/async/ManualClock.h"
+#include "platform/web_auth/DesktopWebAuthBrowser.h"
 #include "platform/web_auth/MemoryWebAuthBrowser.h"
+#include "platform/web_auth/UrlOpenRouter.h"
 
 #include "RunSync.h"
 
@@ -193,6 +195,107 @@ TEST_F(AuthenticationViewModelTest, CancelLeavesTheStateAndDropsLateResults) {
     settle();
     EXPECT_EQ(model.state(), State::Loading);
     EXPECT_EQ(model.errorMessage(), QString());
+}
+
+// The desktop path: the callback comes back as a URL the app is opened with.
+// A stray one (another tab, an old tab, any local program) leaves the
+// attempt waiting, and the right one still signs in.
+TEST_F(AuthenticationViewModelTest, AStrayCallbackLeavesTheAttemptWaitingForItsOwn) {
+    QList<QUrl> pages;
+    DesktopWebAuthBrowser desktop([&pages](const QUrl &url) {
+        pages.append(url);
+        return true;
+    });
+    MacWebSignInSession desktopSession{
+        desktop, [](int count) { return std::optional<QByteArray>(QByteArray(count, char(0xFF))); },
+        QStringLiteral("https://auth.example.test/authorize")};
+    MacAuthenticationViewModel signIn{&repository, &desktopSession};
+    UrlOpenRouter router(MacWebSignInSession::callbackScheme,
+                         [&desktop](const QUrl &url) { return desktop.deliver(url); });
+
+    signIn.startBrowserSignIn();
+    settle();
+    ASSERT_EQ(pages.size(), 1);
+    for (const QString &stray : {QStringLiteral("code=evil&state=other"), QStringLiteral("code=evil"),
+                                 QStringLiteral("error=access_denied&state=old"), QString()}) {
+        SCOPED_TRACE(stray.toStdString());
+        router.open({callback(stray).toString()});
+        settle();
+        EXPECT_EQ(signIn.state(), State::Idle);
+        EXPECT_TRUE(signIn.isWaitingForBrowser());
+        EXPECT_TRUE(desktopSession.isRunning());
+    }
+
+    router.open({callback(QStringLiteral("code=c1&state=") + kState).toString()});
+    settle();
+    EXPECT_EQ(signIn.state(), State::Loading);
+    repository.clock.advance(std::chrono::seconds(1));
+    settle();
+    EXPECT_EQ(signIn.state(), State::Authenticated);
+    EXPECT_EQ(repository.codes, QStringList{QStringLiteral("c1")});
+}
+
+TEST(AuthenticationFooterTest, LinksTheFirstOccurrenceOfEachPhraseToItsHttpsPage) {
+    const QUrl terms(QStringLiteral("https://corvane.example/en/terms.html"));
+    const QUrl privacy(QStringLiteral("https://corvane.example/en/privacy.html"));
+    const QString footer =
+        QStringLiteral("By continuing, you agree to the Corvane Terms of Service and Privacy Policy.");
+    struct Case {
+        const char *name;
+        QString text;
+        QString termsPhrase;
+        QUrl termsUrl;
+        QString privacyPhrase;
+        QString expected;
+    };
+    const QString termsLink = QStringLiteral("<a href=\"https://corvane.example/en/terms.html\">");
+    const QString privacyLink = QStringLiteral("<a href=\"https://corvane.example/en/privacy.html\">");
+    const Case cases[] = {
+        {"both phrases", footer, "Terms of Service", terms, "Privacy Policy",
+         "By continuing, you agree to the Corvane " + termsLink + "Terms of Service</a> and " + privacyLink +
+             "Privacy Policy</a>."},
+        {"a translation worded differently", QStringLiteral("Mit dem Fortfahren stimmst du den AGB zu."),
+         "Nutzungsbedingungen", terms, "Datenschutz", "Mit dem Fortfahren stimmst du den AGB zu."},
+        {"exact case only", footer, "terms of service", terms, "Privacy Policy",
+         "By continuing, you agree to the Corvane Terms of Service and " + privacyLink + "Privacy Policy</a>."},
+        {"first occurrence", QStringLiteral("Privacy Policy, then Privacy Policy"), "", terms, "Privacy Policy",
+         privacyLink + "Privacy Policy</a>, then Privacy Policy"},
+        {"only https pages", footer, "Terms of Service", QUrl(QStringLiteral("javascript:alert(1)")),
+         "Privacy Policy",
+         "By continuing, you agree to the Corvane Terms of Service and " + privacyLink + "Privacy Policy</a>."},
+        {"overlapping phrases", QStringLiteral("Terms and Privacy"), "Terms and Privacy", terms, "Privacy",
+         termsLink + "Terms and Privacy</a>"},
+        {"markup in a translation is text", QStringLiteral("<b>Terms</b> & <img src=x>"), "Terms", terms, "",
+         "&lt;b&gt;" + termsLink + "Terms</a>&lt;/b&gt; &amp; &lt;img src=x&gt;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MacAuthenticationViewModel::linkedText(c.text, {{c.termsPhrase, c.termsUrl}, {c.privacyPhrase, privacy}}),
+                  c.expected);
+    }
+}
+
+TEST_F(AuthenticationViewModelTest, OnlyHttpsFooterLinksAreOpened) {
+    QList<QUrl> opened;
+    model.setLegalPages({}, {}, [&opened](const QUrl &url) { opened.append(url); });
+    const struct {
+        const char *link;
+        bool opens;
+    } cases[] = {
+        {"https://corvane.example/en/terms.html", true},
+        {"http://corvane.example/en/terms.html", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"mailto:help@corvane.example", false},
+        {"https://", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        opened.clear();
+        EXPECT_EQ(model.openLink(QString::fromUtf8(c.link)), c.opens);
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 #include "platform/core/Log.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/json/JsonError.h"
+#include "platform/keychain/KeychainWorker.h"
 #include "platform/keychain/MemoryKeychain.h"
 
 #include "QStringPrinter.h"
+#include "RunSync.h"
+
+#include <QCoroFuture>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -23,20 +27,33 @@ std::optional<QString> itemText(const MemoryKeychain &keychain) {
     return value ? std::optional<QString>(QString::fromUtf8(*value)) : std::nullopt;
 }
 
+QCoro::Task<void> drained(KeychainWorker &worker) {
+    QFuture<void> done = worker.run([](Keychain &) {});
+    co_await done;
+}
+
+// One run of the app: the UUID read through its own keychain worker.
+QString startRun(MemoryKeychain &keychain, Defaults &defaults) {
+    KeychainWorker worker(keychain);
+    PersistentDeviceUUID device(worker, defaults);
+    runSync(device.load());
+    const QString uuid = device.persistentDeviceUUID();
+    EXPECT_EQ(device.persistentDeviceUUID(), uuid);
+    runSync(drained(worker));
+    return uuid;
+}
+
 TEST(DeviceUUID, NewUUIDIsStoredInBothAndKept) {
     MemoryKeychain keychain;
     MemoryDefaults defaults;
-    PersistentDeviceUUID device(keychain, defaults);
-
-    const QString uuid = device.persistentDeviceUUID();
+    const QString uuid = startRun(keychain, defaults);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
                     .match(uuid)
                     .hasMatch())
         << uuid.toStdString();
     EXPECT_EQ(itemText(keychain), uuid);
     EXPECT_EQ(defaults.string(copyKey), uuid);
-    EXPECT_EQ(device.persistentDeviceUUID(), uuid);
-    EXPECT_EQ(PersistentDeviceUUID(keychain, defaults).persistentDeviceUUID(), uuid);
+    EXPECT_EQ(startRun(keychain, defaults), uuid);
     // The item has no service attribute.
     ASSERT_EQ(keychain.items().size(), 1);
     EXPECT_EQ(keychain.items().first().service, std::nullopt);
@@ -46,7 +63,7 @@ TEST(DeviceUUID, DefaultsCopyIsMovedIntoTheKeychain) {
     MemoryKeychain keychain;
     MemoryDefaults defaults;
     defaults.set(copyKey, QStringLiteral("not-a-uuid"));
-    EXPECT_EQ(PersistentDeviceUUID(keychain, defaults).persistentDeviceUUID(), QStringLiteral("not-a-uuid"));
+    EXPECT_EQ(startRun(keychain, defaults), QStringLiteral("not-a-uuid"));
     EXPECT_EQ(itemText(keychain), QStringLiteral("not-a-uuid"));
 }
 
@@ -55,32 +72,43 @@ TEST(DeviceUUID, KeychainWinsAndTheCopyKeepsItsOwnValue) {
     MemoryDefaults defaults;
     keychain.put(uuidItem, "from-keychain");
     defaults.set(copyKey, QStringLiteral("from-defaults"));
-    EXPECT_EQ(PersistentDeviceUUID(keychain, defaults).persistentDeviceUUID(),
-              QStringLiteral("from-keychain"));
+    EXPECT_EQ(startRun(keychain, defaults), QStringLiteral("from-keychain"));
     EXPECT_EQ(defaults.string(copyKey), QStringLiteral("from-defaults"));
 }
 
-TEST(DeviceUUID, UnsavableKeychainKeepsTheUUIDInTheDefaults) {
+// The keyring is asked once per run (never on the caller's thread), however
+// often the UUID is wanted; a refused keyring leaves it in the defaults copy,
+// and the next run tries the keychain again with the same UUID.
+TEST(DeviceUUID, AskedOncePerRunAndKeptInTheDefaultsWhenRefused) {
     MemoryKeychain keychain;
     MemoryDefaults defaults;
-    keychain.addFailure = KeychainStatus::notAvailable;
     keychain.readFailure = KeychainStatus::notAvailable;
     QStringList lines;
     Log::setSink([&](const QString &line) { lines.append(line); });
-    PersistentDeviceUUID device(keychain, defaults);
-    const QString first = device.persistentDeviceUUID();
-    EXPECT_EQ(device.persistentDeviceUUID(), first);
+    const QString first = startRun(keychain, defaults);
     Log::setSink({});
 
     EXPECT_EQ(defaults.string(copyKey), first);
-    ASSERT_EQ(lines.size(), 2); // each call tried the keychain again
-    EXPECT_EQ(lines.first(), QStringLiteral("❌ [KeychainHelper] Failed to save value for key "
-                                            "com.Kestrova.tovarel.deviceUUID, status: -25291"));
+    EXPECT_EQ(keychain.calls(), QStringList{QStringLiteral("read com.Kestrova.tovarel.deviceUUID")});
+    EXPECT_TRUE(lines.contains(QStringLiteral("❌ [KeychainHelper] Failed to save value for key "
+                                              "com.Kestrova.tovarel.deviceUUID, status: -25291")));
 
-    keychain.addFailure.reset();
     keychain.readFailure.reset();
-    EXPECT_EQ(device.persistentDeviceUUID(), first);
+    keychain.clearCalls();
+    EXPECT_EQ(startRun(keychain, defaults), first);
     EXPECT_EQ(itemText(keychain), first);
+    EXPECT_EQ(keychain.calls().count(QStringLiteral("read com.Kestrova.tovarel.deviceUUID")), 1);
+}
+
+TEST(DeviceUUID, BeforeTheReadItNeverWaitsForTheKeyring) {
+    MemoryKeychain keychain;
+    MemoryDefaults defaults;
+    defaults.set(copyKey, QStringLiteral("copy"));
+    KeychainWorker worker(keychain);
+    PersistentDeviceUUID device(worker, defaults);
+    EXPECT_EQ(device.persistentDeviceUUID(), QStringLiteral("copy"));
+    runSync(device.load());
+    EXPECT_EQ(device.persistentDeviceUUID(), QStringLiteral("copy"));
 }
 
 TEST(KeychainHelperTest, SaveReplacesAndReadRejectsBadText) {

@@ -1,10 +1,17 @@
 #include "account/AuthTokenStore.h"
+#include "account/BackgroundTokenStorage.h"
 #include "account/KeychainTokenStorage.h"
 #include "platform/defaults/MemoryDefaults.h"
+#include "platform/keychain/KeychainWorker.h"
 #include "platform/keychain/MemoryKeychain.h"
 
 #include "QStringPrinter.h"
+#include "RunSync.h"
+
+#include <QCoroFuture>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +219,124 @@ TEST_F(TokenStoreTest, MigrationWithoutSecureStorageLeavesTheDefaultsAlone) {
     defaults.set(clearKey, QStringLiteral("legacy"));
     AuthTokenStore(defaults, nullptr).runStartMigration();
     EXPECT_EQ(defaults.keys(), QStringList{clearKey});
+}
+
+// A keychain whose calls wait until the test lets them go (as a keyring
+// prompt waits for the user), recording the thread of each.
+class WaitingKeychain : public MemoryKeychain {
+public:
+    KeychainReadResult read(const KeychainItemQuery &query) override {
+        wait();
+        return MemoryKeychain::read(query);
+    }
+    KeychainStatus remove(const KeychainItemQuery &query) override {
+        wait();
+        return MemoryKeychain::remove(query);
+    }
+    QSemaphore gate;
+    std::atomic<int> onCallersThread{0};
+
+private:
+    void wait() {
+        if (QThread::currentThread() == qApp->thread()) {
+            ++onCallersThread;
+            return; // never block the test's own thread
+        }
+        gate.tryAcquire(1, 30000);
+    }
+};
+
+QCoro::Task<void> drained(KeychainWorker &worker) {
+    QFuture<void> done = worker.run([](Keychain &) {});
+    co_await done;
+}
+
+class BackgroundTokenTest : public TokenStoreTest {
+protected:
+    KeychainWorker worker{keychain};
+    std::shared_ptr<BackgroundTokenStorage> secure =
+        std::make_shared<BackgroundTokenStorage>(worker, *tokenItem.service, tokenItem.account);
+    AuthTokenStore background{defaults, secure};
+};
+
+// While the keyring holds its calls (a prompt waiting for the user) the
+// caller's thread goes on: the start migration, the read, saves and reads
+// of the token never wait for it.
+TEST(BackgroundTokenStorageTest, TheCallersThreadNeverWaitsForTheKeyring) {
+    AuthTokenStore::resetMemorySlot();
+    WaitingKeychain keychain;
+    keychain.put(tokenItem, "stored");
+    MemoryDefaults defaults;
+    auto worker = std::make_unique<KeychainWorker>(keychain);
+    auto secure = std::make_shared<BackgroundTokenStorage>(*worker, *tokenItem.service, tokenItem.account);
+    AuthTokenStore store(defaults, secure);
+    defaults.set(QStringLiteral("auth_token_keychain_installed"), true);
+    store.runStartMigration();
+    secure->startLoading();
+
+    EXPECT_EQ(store.token(), std::nullopt); // not read yet
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    EXPECT_TRUE(waitUntil([&] { return ticked; }));
+
+    keychain.gate.release(100);
+    runSync(secure->load());
+    EXPECT_EQ(store.token(), QStringLiteral("stored"));
+    store.saveToken(QStringLiteral("new"));
+    EXPECT_EQ(store.token(), QStringLiteral("new"));
+    runSync(drained(*worker));
+    EXPECT_EQ(keychain.onCallersThread.load(), 0);
+    EXPECT_EQ(keychain.valueOf(tokenItem), QByteArray("new"));
+    worker.reset();
+}
+
+TEST_F(BackgroundTokenTest, ReadOnceThenWritesBehindInOrder) {
+    keychain.put(tokenItem, "earlier");
+    secure->startLoading();
+    runSync(secure->load());
+    for (int request = 0; request < 3; ++request) {
+        EXPECT_EQ(background.token(), QStringLiteral("earlier"));
+    }
+    background.saveToken(QStringLiteral("a"));
+    background.clearToken();
+    EXPECT_EQ(background.token(), std::nullopt);
+    background.saveToken(QStringLiteral("b"));
+    EXPECT_EQ(background.token(), QStringLiteral("b"));
+    runSync(drained(worker));
+
+    EXPECT_EQ(itemValue(), QStringLiteral("b"));
+    EXPECT_EQ(calls().count(r), 3); // the one read, and the read-back of each save
+    EXPECT_TRUE(background.tokenSurvivesRestart());
+    EXPECT_FALSE(defaults.contains(clearKey));
+}
+
+// A refused keyring is asked once; the token then lasts for this run only,
+// never in clear text, and nothing is left behind in the keychain.
+TEST_F(BackgroundTokenTest, RefusedKeyringKeepsTheTokenForThisRunOnly) {
+    keychain.removeFailure = KeychainStatus::notAvailable;
+    background.runStartMigration();
+    secure->startLoading();
+    runSync(secure->load());
+    background.saveToken(QStringLiteral("guest"));
+    background.saveToken(QStringLiteral("user"));
+    runSync(drained(worker));
+
+    EXPECT_EQ(calls(), QStringList{d});
+    EXPECT_EQ(background.token(), QStringLiteral("user"));
+    EXPECT_FALSE(background.tokenSurvivesRestart());
+    EXPECT_FALSE(defaults.contains(clearKey));
+    EXPECT_TRUE(keychain.items().isEmpty());
+}
+
+TEST_F(BackgroundTokenTest, AWriteThatIsNotKeptIsUndoneAndReported) {
+    secure->startLoading();
+    runSync(secure->load());
+    keychain.readOverride = QByteArray("other");
+    background.saveToken(QStringLiteral("t"));
+    runSync(drained(worker));
+    EXPECT_EQ(itemValue(), std::nullopt);
+    EXPECT_EQ(background.token(), QStringLiteral("t"));
+    EXPECT_FALSE(background.tokenSurvivesRestart());
 }
 
 TEST(TokenStoreHost, ComparesTheStoredHostExactly) {

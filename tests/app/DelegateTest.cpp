@@ -201,6 +201,21 @@ TEST_F(DelegateTest, UrlEventsBringUpTheMainWindowButNotForTheSignInScheme) {
     }
 }
 
+TEST_F(DelegateTest, ASignInCallbackBringsTheWindowToTheFront) {
+    delegate->applicationDidFinishLaunching();
+    for (const bool visible : {false, true}) {
+        SCOPED_TRACE(visible);
+        windowVisible = visible;
+        steps.clear();
+        urls.open({QStringLiteral("com.corvanehq.mac:/auth/callback?code=1&state=s")});
+        EXPECT_EQ(steps.count(QStringLiteral("openMainWindow")), 1);
+    }
+    // Other URLs keep their own rule: only a hidden window is opened.
+    steps.clear();
+    urls.open({QStringLiteral("https://corvane.example/notes/1")});
+    EXPECT_FALSE(steps.contains(QStringLiteral("openMainWindow")));
+}
+
 TEST_F(DelegateTest, TheQuitGuardDecidesByTheRecordingSession) {
     struct Case {
         const char *name;
@@ -226,10 +241,19 @@ TEST_F(DelegateTest, TheQuitGuardDecidesByTheRecordingSession) {
         recording.saving = row.saving;
         delegate->setRecordingSession(row.wired ? &recording : nullptr);
         QSignalSpy alerts(delegate.get(), &MacNotificationCoordinator::quitAlertRequested);
+        steps.clear();
+        const QMetaObject::Connection marking = QObject::connect(
+            delegate.get(), &MacNotificationCoordinator::quitAlertRequested, [this] { steps << "alert"; });
         EXPECT_EQ(delegate->applicationShouldTerminate(), row.reply);
+        QObject::disconnect(marking);
         ASSERT_EQ(alerts.size(), row.alert ? 1 : 0);
         if (row.alert) {
             EXPECT_EQ(alerts.first().first().value<Alert>(), *row.alert);
+            // The alert lives in the main window: it is brought up (from the
+            // status area it is hidden) before the question is asked.
+            EXPECT_EQ(steps, (QStringList{"openMainWindow", "alert"}));
+        } else {
+            EXPECT_TRUE(steps.isEmpty());
         }
         EXPECT_EQ(recording.panelShown, row.panelShown);
     }
@@ -257,6 +281,7 @@ TEST_F(DelegateTest, EveryQuitPathGoesThroughTheGuard) {
     EXPECT_EQ(recording.panelShown, 3);
 
     // "Keep Corvane Open" keeps it; "Quit and Lose Recording" discards and quits.
+    steps.clear();
     delegate->answerQuitAlert(false);
     EXPECT_FALSE(steps.contains(QStringLiteral("terminate")));
     delegate->answerQuitAlert(true);

@@ -228,6 +228,45 @@ TEST_F(RootModelTest, AlertsShowOnTheirRouteUntilDismissed) {
     EXPECT_FALSE(view.sessionExpiredAlertVisible());
 }
 
+// Without a keyring that keeps the token, the user hears once per run, once
+// signed in, that sign-in lasts for this run only.
+TEST_F(RootModelTest, TheKeyringNoticeShowsOnceAfterSignInWhenTheTokenWillNotSurvive) {
+    struct Case {
+        const char *name;
+        bool survives;
+        bool refusedLater;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"kept", true, false, false},
+        {"not kept", false, false, true},
+        {"refused while signed in", true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setState(Route::Authentication);
+        MacAppRootModel &view = root();
+        bool survives = c.survives;
+        view.setTokenSurvivesRestart([&survives] { return survives; });
+        EXPECT_FALSE(view.keyringNoticeVisible());
+        view.authenticated(false, QString());
+        model.setState(Route::Sync);
+        if (c.refusedLater) {
+            survives = false;
+            view.keyringChanged();
+        }
+        EXPECT_EQ(view.keyringNoticeVisible(), c.shown);
+        view.dismissKeyringNotice();
+        EXPECT_FALSE(view.keyringNoticeVisible());
+        // Once per run: not again on the next route, sign-out or sign-in.
+        model.setState(Route::Home);
+        model.setState(Route::Authentication);
+        model.setState(Route::Home);
+        view.keyringChanged();
+        EXPECT_FALSE(view.keyringNoticeVisible());
+    }
+}
+
 TEST_F(RootModelTest, LaterScreensAreNamedPlaceholdersExceptTheFirstDownload) {
     MacAppRootModel &view = root();
     struct Case {

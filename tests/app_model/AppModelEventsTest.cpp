@@ -251,6 +251,31 @@ TEST_F(AppModelEventsTest, SessionEndedByTheServer) {
     }
 }
 
+TEST_F(AppModelEventsTest, ARefusedRenewalAnywhereEndsTheSessionKeepingUnsentWork) {
+    addNote(42, std::nullopt, std::nullopt);
+    AuthTokenStore::forDefaults(defaults).saveToken(QStringLiteral("user-token"));
+    atHome(42);
+
+    AppNotices::instance().post(AppNotices::TokenRefreshRefused);
+
+    ASSERT_TRUE(waitUntil([&] { return model->route() == Route::Authentication; }));
+    EXPECT_TRUE(model->sessionEndedByServer());
+    EXPECT_FALSE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
+    EXPECT_EQ(AuthTokenStore::forDefaults(defaults).token(), QStringLiteral("guest-token"));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(QDir(accountFolder(42)).exists());
+    EXPECT_FALSE(defaults.contains(AccountStorage::pendingRemovalKey));
+
+    // Signed out already: a later refusal (of the guest token) changes nothing.
+    model->dismissSessionExpiredAlert();
+    journal->clear();
+    AppNotices::instance().post(AppNotices::TokenRefreshRefused);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->route(), Route::Authentication);
+    EXPECT_FALSE(model->sessionEndedByServer());
+    EXPECT_FALSE(journal->contains(QStringLiteral("token.replace")));
+}
+
 TEST_F(AppModelEventsTest, SessionExpiryOffTheLibraryRoutesIsIgnored) {
     signIn(42);
     libraryFails = true;

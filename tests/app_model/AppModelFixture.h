@@ -49,8 +49,9 @@ protected:
     }
     ~AppModelFixture() override {
         model.reset();
-        QDir(AccountStorage::applicationSupportDirectory() + QStringLiteral("/Corvane/Accounts"))
-            .removeRecursively();
+        for (const char *folder : {"/Corvane/Accounts", "/Corvane/KeptAccounts"}) {
+            QDir(AccountStorage::applicationSupportDirectory() + QLatin1String(folder)).removeRecursively();
+        }
         AuthTokenStore::resetMemorySlot();
     }
 
@@ -97,10 +98,12 @@ protected:
             }
             return AccountStorage::openAccountLibrary(userID, LibrarySchema::accountSchema());
         };
-        options.resetIfServerChanged = [this] {
-            journal->append(QStringLiteral("resetIfServerChanged"));
-            return serverChanged;
-        };
+        if (!realServerReset) {
+            options.resetIfServerChanged = [this] {
+                journal->append(QStringLiteral("resetIfServerChanged"));
+                return serverChanged;
+            };
+        }
         options.replaceSignedOutToken = [this] {
             journal->append(QStringLiteral("token.replace"));
             AuthTokenStore::forDefaults(defaults).clearToken();
@@ -179,6 +182,7 @@ protected:
         std::make_shared<FakeFirstDownloadFactory>(journal);
     bool libraryFails = false;
     bool serverChanged = false;
+    bool realServerReset = false; // the application's own reset over the data folder
     int refreshes = 0;
     int contentNotices = 0;
     QObject observer;

@@ -328,4 +328,38 @@ TEST_F(AppModelStartTest, SignedOutDeviceAtStartRemovesTheAccountDataUnlessItHol
     }
 }
 
+TEST_F(AppModelStartTest, ANewBackendAddressKeepsAccountsWithUnsentWorkUntilItsBackendReturns) {
+    // 42 recorded a note that never reached the old backend; 43 sent everything.
+    struct Address {
+        ~Address() { qunsetenv("CORVANE_API_BASE_URL"); }
+    } address;
+    const auto pointAt = [](const char *host) {
+        qputenv("CORVANE_API_BASE_URL", QByteArray("https://") + host + "/api/v1");
+    };
+    pointAt("old.example");
+    defaults.set(QStringLiteral("data_server_host"), QStringLiteral("old.example"));
+    addNote(42, std::nullopt, std::nullopt);
+    addNote(43, QStringLiteral("77"), std::nullopt);
+    signIn(42);
+    realServerReset = true;
+
+    pointAt("new.example");
+    build();
+    runSync(model->start());
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(model->route(), Route::Onboarding);
+    EXPECT_FALSE(QDir(accountFolder(42)).exists()); // set aside, so a user 42 there starts afresh
+    EXPECT_FALSE(QDir(accountFolder(43)).exists());
+    EXPECT_EQ(AccountStorage::keptAccounts(QStringLiteral("old.example"), defaults), QList<qint64>{42});
+
+    pointAt("old.example");
+    build();
+    runSync(model->start());
+    EXPECT_TRUE(AccountStorage::keptAccounts(QStringLiteral("old.example"), defaults).isEmpty());
+    signIn(42);
+    model->enterLibrary(false);
+    ASSERT_EQ(model->route(), Route::Home);
+    EXPECT_EQ(MacAppModel::unsentNoteCount(model->libraryContainer()), 1);
+}
+
 } // namespace

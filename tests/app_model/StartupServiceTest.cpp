@@ -1,4 +1,5 @@
 #include "account/AuthTokenStore.h"
+#include "account/DeviceIdentity.h"
 #include "account/UserDefaultsMacSessionStore.h"
 #include "app/model/DeviceService.h"
 #include "app/model/MacStartupService.h"
@@ -16,7 +17,12 @@
 #include "QStringPrinter.h"
 #include "RunSync.h"
 
+#include <QCoroFuture>
+#include <QFile>
+#include <QPromise>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -308,12 +314,75 @@ TEST_F(StartupServiceTest, DeviceServiceDescribesTheComputerAndKeepsASuccessfulT
     ASSERT_EQ(repository->sent.size(), 2);
     const DeviceRegistrationRequestModel &sent = repository->sent.at(0);
     EXPECT_FALSE(sent.deviceName.isEmpty());
-    EXPECT_EQ(sent.model, QStringLiteral("Mac"));
-    EXPECT_EQ(sent.brand, QStringLiteral("Apple"));
+    EXPECT_EQ(sent.model, DeviceIdentity::machineModel());
+    EXPECT_EQ(sent.brand, DeviceIdentity::machineVendor());
     EXPECT_EQ(sent.deviceType, QStringLiteral("mac"));
     EXPECT_TRUE(sent.os.startsWith(QStringLiteral("Linux ")));
-    EXPECT_EQ(DeviceService::deviceName(QString()), QStringLiteral("Mac"));
+    EXPECT_EQ(DeviceService::deviceName(QString()), QStringLiteral("Linux PC"));
     EXPECT_EQ(DeviceService::deviceName(QStringLiteral("studio")), QStringLiteral("studio"));
+}
+
+// The machine's own model and maker from the firmware's DMI attributes, with
+// Linux fallbacks; the device type stays the value the backend knows.
+TEST(DeviceServiceMachineTest, ReportsTheMachinesOwnModelAndVendor) {
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> productName; // nullopt: no such file
+        std::optional<QByteArray> sysVendor;
+        const char *model;
+        const char *brand;
+    };
+    const Case cases[] = {
+        {"Readable", QByteArray("ThinkPad X1 Carbon Gen 11\n"), QByteArray("LENOVO\n"),
+         "ThinkPad X1 Carbon Gen 11", "LENOVO"},
+        {"Blank", QByteArray("  \n"), QByteArray(""), "Linux PC", "Linux"},
+        {"Unreadable", std::nullopt, std::nullopt, "Linux PC", "Linux"},
+        {"OnlyTheVendor", std::nullopt, QByteArray("Dell Inc.\n"), "Linux PC", "Dell Inc."},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dmi;
+        ASSERT_TRUE(dmi.isValid());
+        const auto write = [&](const QString &name, const std::optional<QByteArray> &content) {
+            if (content) {
+                QFile file(dmi.filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(*content);
+            }
+        };
+        write(QStringLiteral("product_name"), c.productName);
+        write(QStringLiteral("sys_vendor"), c.sysVendor);
+        const DeviceRegistrationRequestModel device = DeviceService::currentDevice(dmi.path());
+        EXPECT_EQ(device.model, QString::fromUtf8(c.model)) << c.name;
+        EXPECT_EQ(device.brand, QString::fromUtf8(c.brand)) << c.name;
+        EXPECT_EQ(device.deviceType, QStringLiteral("mac")) << c.name;
+        const QJsonObject body = device.toJson();
+        EXPECT_EQ(body.value(QStringLiteral("model")).toString(), QString::fromUtf8(c.model)) << c.name;
+        EXPECT_EQ(body.value(QStringLiteral("brand")).toString(), QString::fromUtf8(c.brand)) << c.name;
+    }
+}
+
+// The keyring may be waiting for the user: the run awaits its preparation
+// before the first request, and the main thread keeps going meanwhile.
+TEST_F(StartupServiceTest, RegistersOnlyOnceTheSecureStorageIsRead) {
+    MacStartupService &startup = service();
+    QPromise<void> keyring;
+    keyring.start();
+    const QFuture<void> answered = keyring.future();
+    bool prepared = false;
+    startup.setPrepare([&prepared, answered]() -> QCoro::Task<void> {
+        QFuture<void> waiting = answered;
+        co_await waiting;
+        prepared = true;
+    });
+    auto running = startup.run();
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    EXPECT_TRUE(waitUntil([&] { return ticked; }));
+    EXPECT_EQ(device->calls, 0);
+    keyring.finish();
+    runSync(std::move(running));
+    EXPECT_TRUE(prepared);
+    EXPECT_EQ(device->calls, 1);
 }
 
 } // namespace

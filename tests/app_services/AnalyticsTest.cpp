@@ -2,9 +2,11 @@
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/core/AppError.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 #include "QStringPrinter.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -128,6 +130,9 @@ TEST(AnalyticsManager, HandsEverythingToTheClientWithAKey) {
     EXPECT_TRUE(client->configuration->captureApplicationLifecycleEvents);
     EXPECT_FALSE(client->configuration->captureScreenViews);
     EXPECT_TRUE(client->configuration->captureErrors);
+    // Errors that end the process wait in the product folder for the next start.
+    EXPECT_EQ(QFileInfo(client->configuration->uncaughtErrorFile).absolutePath(),
+              QFileInfo(Paths::productDataDir()).absoluteFilePath());
     ASSERT_EQ(client->calls.size(), 2);
     EXPECT_EQ(client->calls[1].operation, "register");
     EXPECT_EQ(client->calls[1].properties, (QVariantMap{{"environment", "production"},

@@ -367,7 +367,7 @@ TEST_F(ChatModel, FilterRateDeleteAndFindSources) {
         EXPECT_EQ(model->sourceNote(id), nullptr);
         EXPECT_EQ(model->error(),
                   QStringLiteral(
-                      "This source note isn’t available on this Mac. Refresh your library and try again."));
+                      "This source note isn’t available on this computer. Refresh your library and try again."));
     }
 }
 

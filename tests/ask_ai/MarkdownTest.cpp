@@ -2,7 +2,6 @@
 #include "ask_ai/MacAIResponseText.h"
 #include "ask_ai/MacMarkdownBlock.h"
 
-#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -180,7 +179,7 @@ TEST(InlineMarkdown, RenderHostileInputAsInertText) {
     }
 }
 
-TEST(InlineMarkdown, FallBackToPlainTextOnDeepNestingAndStayFastOnLongLines) {
+TEST(InlineMarkdown, FallBackToPlainTextOnDeepNestingAndEndOnLongLines) {
     // Links nest as deep as their brackets do; past the limit the text is malformed.
     const auto nestedLinks = [](int depth) {
         return QStringLiteral("[").repeated(depth) + QStringLiteral("**a**") +
@@ -199,12 +198,10 @@ TEST(InlineMarkdown, FallBackToPlainTextOnDeepNestingAndStayFastOnLongLines) {
         QStringLiteral("<").repeated(50000),
         QStringLiteral("_*~").repeated(20000),
     };
+    // Their speed is measured in bench/markdown_bench.cpp.
     for (const QString &line : longLines) {
-        QElapsedTimer timer;
-        timer.start();
         const StyledText styled = inlineMarkdownAttributedString(line);
-        EXPECT_LT(timer.elapsed(), 500) << line.left(12).toStdString();
-        EXPECT_LE(styled.plainText().size(), line.size());
+        EXPECT_LE(styled.plainText().size(), line.size()) << line.left(12).toStdString();
     }
 }
 

@@ -93,3 +93,41 @@ TEST_F(StatusMapping, OwnTimeOutIsATimeoutAndCancelAbortsTheReply) {
     ASSERT_TRUE(waitUntil([&] { return running.done(); }, 1s)) << "the reply was not aborted";
     EXPECT_THROW(running.result(), CancelledError);
 }
+
+TEST_F(StatusMapping, ADroppedConnectionRepeatsOnlyIdempotentRequests) {
+    // The server reads the whole request, closes the connection without an
+    // answer, then would answer a second send.
+    struct Case {
+        QByteArray method;
+        std::optional<QByteArray> body;
+        int sends;
+        bool answered;
+    };
+    const QList<Case> cases = {
+        {"GET", std::nullopt, 2, true}, // the network layer may repeat a read
+        {"PUT", QByteArray("{}"), 2, true},    {"POST", QByteArray(R"({"title":"once"})"), 1, false},
+        {"POST", std::nullopt, 1, false}, // a renewal carries no body
+        {"PATCH", QByteArray("{}"), 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method.constData());
+        SCOPED_TRACE(c.body.has_value());
+        server.clearRequests();
+        server.routeSequence(c.method, QStringLiteral("/api/v1/notes"),
+                             {ScriptedResponse::dropped(), pong()});
+        PreparedRequest prepared = api.buildRequest(QStringLiteral("notes"), c.method, std::nullopt);
+        prepared.body = c.body;
+        try {
+            const HttpReply reply = runSync(transport.send(prepared));
+            EXPECT_TRUE(c.answered);
+            EXPECT_EQ(reply.statusCode, 200);
+        } catch (const NetworkError &error) {
+            EXPECT_FALSE(c.answered) << error.what();
+            EXPECT_EQ(error.code(), QNetworkReply::RemoteHostClosedError) << error.what();
+        }
+        const QList<RecordedRequest> sent = server.requests(c.method, QStringLiteral("/api/v1/notes"));
+        ASSERT_EQ(sent.size(), c.sends);
+        EXPECT_EQ(sent.first().body, c.body.value_or(QByteArray()));
+        EXPECT_FALSE(sent.first().hasHeader("content-type")); // none was set
+    }
+}

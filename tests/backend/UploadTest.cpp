@@ -1,6 +1,7 @@
 #include "BackendFixture.h"
 
 #include "backend/FileReadError.h"
+#include "backend/NetworkError.h"
 #include "backend/RecordingRepository.h"
 #include "backend/UploadRecordingDTO.h"
 
@@ -275,4 +276,21 @@ TEST_F(RecordingUpload, AnUnreadableFileSendsNothing) {
     const QString odd = writeFile(QStringLiteral("a\tb.m4a"), "audio");
     EXPECT_THROW(runSync(uploadRecording(odd)), APIError);
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(RecordingUpload, AConnectionDroppedAfterTheBodySendsTheRecordingOnce) {
+    server.routeSequence(
+        "POST", recordingsPath,
+        {ScriptedResponse::dropped(), ScriptedResponse::json(200, envelopeWith(R"({"id":7})"))});
+    const QByteArray contents(200000, 'a');
+    try {
+        runSync(uploadRecording(writeFile(QStringLiteral("a.m4a"), contents)));
+        ADD_FAILURE() << "no error";
+    } catch (const NetworkError &error) {
+        EXPECT_EQ(error.code(), QNetworkReply::RemoteHostClosedError) << error.what();
+    }
+    const QList<RecordedRequest> sent = server.requests("POST", recordingsPath);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.first().body.contains(contents));
+    EXPECT_EQ(defaults.string(stampKey), QStringLiteral("earlier"));
 }

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PasteCase{.name = "NoAccess",
                                 .access = false,
                                 .message = QStringLiteral(
-                                    "Copied. Allow Corvane in Accessibility settings to enable auto-paste."),
+                                    "Copied. Auto-paste isn’t available on this desktop; press Ctrl+V to paste."),
                                 .clipboardAfter = "keep"},
                       PasteCase{.name = "NoDestination",
                                 .pid = std::nullopt,

@@ -97,6 +97,18 @@ TEST_F(AudioImportTest, ImportCopiesTheFileIntoTheAccountFolderAsAWaitingNote) {
     EXPECT_TRUE(audioDir(std::nullopt).endsWith(QStringLiteral("/Corvane/Accounts/none/Audio")));
 }
 
+// The copy is private like the rest of the account, whatever the source's mode.
+TEST_F(AudioImportTest, TheCopyIsTheOwnersOnly) {
+    const mode_t previous = ::umask(022);
+    QFile::setPermissions(source, QFile::permissions(source) | QFile::ReadOther | QFile::ReadGroup);
+    Note *note = importer.importFile(source, 9);
+    ::umask(previous);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther |
+                                      QFile::ExeGroup | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(*note->localAudioPath()) & others, QFile::Permissions());
+    EXPECT_EQ(QFile::permissions(audioDir(9)) & others, QFile::Permissions());
+}
+
 TEST_F(AudioImportTest, FailedImportSaveLeavesNoNoteAndNoCopy) {
     Note *other = note(QStringLiteral("unrelated pending"), 1);
     Q_UNUSED(other);

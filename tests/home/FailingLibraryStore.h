@@ -31,6 +31,10 @@ public:
         return m_inner.notesAwaitingUpload();
     }
     NoteTask *taskWithID(const QUuid &id) override { return m_inner.taskWithID(id); }
+    NoteTask *taskWithServerID(const QString &serverTaskID) override {
+        failIfAsked();
+        return m_inner.taskWithServerID(serverTaskID);
+    }
     void upsertServerNotes(const QList<FetchNoteDTO> &page) override { m_inner.upsertServerNotes(page); }
     void insertNote(Note *note) override { m_inner.insertNote(note); }
     void insertTask(NoteTask *task) override { m_inner.insertTask(task); }

@@ -55,6 +55,12 @@ protected:
     }
 
     MacHomeViewModel &make() {
+        model = std::make_unique<MacHomeViewModel>(failing, dependencies());
+        return *model;
+    }
+
+    // The fixture's collaborators (the importer in use included), as make() passes them.
+    MacHomeDependencies dependencies() {
         MacHomeDependencies deps;
         deps.audioImporter = audioImporter ? audioImporter : &importer;
         deps.noteUnlocker = &unlocker;
@@ -78,8 +84,7 @@ protected:
             events.append(event);
         };
         deps.dataDirectory = dataDir.path();
-        model = std::make_unique<MacHomeViewModel>(failing, deps);
-        return *model;
+        return deps;
     }
 
     // Drives a model coroutine to its end, moving the clock to each wait it makes.

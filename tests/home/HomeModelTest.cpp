@@ -12,7 +12,7 @@ namespace {
 
 const QString expiredText = QStringLiteral("Your session has expired. Sign in again to sync changes.");
 const QString offlineText = QStringLiteral(
-    "Can’t connect right now. Saved notes are available on this Mac. Check your connection and retry.");
+    "Can’t connect right now. Saved notes are available on this computer. Check your connection and retry.");
 const QString refreshFailedText =
     QStringLiteral("Notes couldn’t be refreshed. Your saved notes are still available. Try again.");
 const QString saveFailedText =
@@ -67,22 +67,26 @@ TEST_F(HomeModelTest, ConstructionReadsTheStoredSyncDateAndOnlyThisAccountsProfi
 // ---- guard and messages -----------------------------------------------------
 
 TEST_F(HomeModelTest, GuardRefusesInItsOrderWithoutATrace) {
+    using Refusal = MacHomeViewModel::Refusal;
     struct Case {
         const char *name;
         std::function<void(MacHomeViewModel &)> arrange;
         bool runs;
+        Refusal refusal;
     };
     const QList<Case> cases = {
-        {"free", [](MacHomeViewModel &) {}, true},
+        {"free", [](MacHomeViewModel &) {}, true, Refusal::none},
         {"sessionExpired",
          [](MacHomeViewModel &m) {
              m.messageForError(std::make_exception_ptr(APIError(APIError::Kind::unauthorized)), true);
          },
-         false},
+         false, Refusal::sessionExpired},
         {"otherAccount",
-         [this](MacHomeViewModel &) { appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 7); }, false},
+         [this](MacHomeViewModel &) { appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 7); }, false,
+         Refusal::otherAccount},
         {"signedOut",
-         [this](MacHomeViewModel &) { appDefaults.remove(UserDefaultsMacSessionStore::userIDKey); }, false},
+         [this](MacHomeViewModel &) { appDefaults.remove(UserDefaultsMacSessionStore::userIDKey); }, false,
+         Refusal::otherAccount},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +102,8 @@ TEST_F(HomeModelTest, GuardRefusesInItsOrderWithoutATrace) {
         EXPECT_EQ(result, c.runs);
         EXPECT_EQ(ran, c.runs ? 1 : 0);
         EXPECT_EQ(m.actionError(), before);
+        EXPECT_EQ(m.refusal(), c.refusal);
+        EXPECT_EQ(m.refusalMessage().isEmpty(), c.runs);
         EXPECT_FALSE(m.isMutating());
     }
 
@@ -119,12 +125,15 @@ TEST_F(HomeModelTest, GuardRefusesInItsOrderWithoutATrace) {
     }));
     EXPECT_TRUE(m.isMutating());
     EXPECT_FALSE(runSync(m.performMutation(&succeed)));
+    EXPECT_EQ(m.refusal(), Refusal::busy);
+    EXPECT_EQ(m.refusalMessage(), QStringLiteral("Wait for the current change to finish."));
     runSync(m.refresh());
     EXPECT_TRUE(server.requests().isEmpty());
     release = true;
     ASSERT_TRUE(waitUntil([&] { return first.done(); }));
     EXPECT_TRUE(first.result());
     EXPECT_FALSE(m.isMutating());
+    EXPECT_EQ(m.refusal(), Refusal::none) << "idle again: the reason is gone";
 }
 
 TEST_F(HomeModelTest, FailedActionRollsBackPublishesOneMessageAndReloads) {
@@ -324,7 +333,7 @@ TEST_F(HomeModelTest, FailedReadKeepsTheListsAndCountsWaitingRecordings) {
 
     failing.failReads = true;
     m.reloadFromLibrary();
-    EXPECT_EQ(m.loadError(), QStringLiteral("Your notes couldn’t be read from this Mac. Try again."));
+    EXPECT_EQ(m.loadError(), QStringLiteral("Your notes couldn’t be read from this computer. Try again."));
     EXPECT_EQ(m.notes().size(), 2);
     EXPECT_TRUE(m.hasLoaded());
     EXPECT_FALSE(m.showsWelcome());
@@ -433,6 +442,26 @@ TEST_F(HomeModelTest, AccountSwitchDuringARefreshStopsItQuietly) {
     EXPECT_EQ(server.requests("GET", "/api/v1/notes").size(), 1);
     EXPECT_TRUE(server.requests("GET", "/api/v1/notes/tags").isEmpty());
     EXPECT_TRUE(store->loadLibrary(NoteLibraryQuery(), std::nullopt).notes.isEmpty());
+}
+
+TEST_F(HomeModelTest, ASecondRefreshRequestLeavesTheRunningOneToFinish) {
+    routeTail();
+    server.route("GET", "/api/v1/notes", notesPage(1, 1, 2, 10));
+    MacHomeViewModel &m = make();
+    QSignalSpy refusedSpy(&m, &MacHomeViewModel::refused);
+    m.requestRefresh();
+    ASSERT_TRUE(m.isRefreshing());
+    m.requestRefresh(); // the button pressed again while the first waits for its page
+    ASSERT_TRUE(waitUntil([&] { return !m.isRefreshing(); }));
+
+    EXPECT_EQ(server.requests("GET", "/api/v1/notes").size(), 1);
+    EXPECT_EQ(m.lastSynced(), clock.now());
+    EXPECT_TRUE(appDefaults.contains(QStringLiteral("mac.account.42.last_sync_date")));
+    EXPECT_EQ(m.notes().size(), 2);
+    EXPECT_EQ(server.requests("GET", "/api/v1/notes/tags").size(), 1);
+    EXPECT_EQ(m.userDetails().value_or(UserDetailsData()).fullName, QStringLiteral("Ada Lovelace"));
+    EXPECT_FALSE(m.syncError());
+    EXPECT_TRUE(refusedSpy.isEmpty()) << "the refresh asked for runs; nothing to say";
 }
 
 TEST_F(HomeModelTest, TagsAndProfileOfTheTail) {

@@ -118,6 +118,27 @@ TEST_F(NoteAttachmentsTest, AddingAndRemovingSendTheWholeList) {
     }
 }
 
+TEST_F(NoteAttachmentsTest, ARefusedAttachmentNeverReachesTheStoreWhateverElseIsSaved) {
+    // While the request runs another, unguarded save of the shared context
+    // (a details load of another note, a change another model made) commits it.
+    server.routeHandler("PUT", updatePath, [this](const RecordedRequest &) {
+        model->saveLocalChanges();
+        return updated(false);
+    });
+    NoteAttachment *added = attachment(13);
+    EXPECT_FALSE(finish(model->addAttachment(owner, added)));
+    EXPECT_EQ(ids(sent().value(0).value("media_file_ids")), QList<qint64>({11, 12, 13}));
+    EXPECT_EQ(mediaIDs(), QList<qint64>({11, 12}));
+    EXPECT_FALSE(added->note());
+    EXPECT_FALSE(context->hasChanges());
+
+    StoreContext fresh(container);
+    EXPECT_EQ(fresh.fetchCount<NoteAttachment>(), 2);
+    if (!added->parent()) {
+        delete added; // never taken into the library: still the caller's
+    }
+}
+
 TEST_F(NoteAttachmentsTest, ClosedOrUnsyncedNotesChangeNothing) {
     server.route("PUT", updatePath, updated());
     owner->setIsLocked(true);

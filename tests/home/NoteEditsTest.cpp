@@ -18,6 +18,25 @@ ScriptedResponse updated(const QByteArray &title, const QByteArray &pinned = "nu
                  R"(","text":"server text","isPinned":)" + pinned + R"(,"isLocked":)" + locked + "}}");
 }
 
+// Holds the backend's answer to a new note until `holding` ends, so that
+// something else can happen between the backend creating the note and the
+// model storing it.
+class HeldNoteRepository : public NoteRepository {
+public:
+    using NoteRepository::NoteRepository;
+    bool holding = true;
+    bool answered = false;
+    QCoro::Task<NoteDTO> createNote(CreateNoteRequest request, RequestContext context = {}) override {
+        auto creating = NoteRepository::createNote(std::move(request), std::move(context));
+        NoteDTO answer = co_await std::move(creating);
+        answered = true;
+        while (holding) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
+        co_return answer;
+    }
+};
+
 class NoteEditsTest : public HomeModelTest {
 protected:
     NoteEditsTest() {
@@ -191,7 +210,7 @@ TEST_F(NoteEditsTest, LocalSaveRollsBackWithoutReloadingWhenItFails) {
     note(QStringLiteral("pending"), 5);
     failing.failingSaves = 1;
     model->saveLocalChanges();
-    EXPECT_EQ(model->actionError(), QStringLiteral("The change couldn’t be saved on this Mac."));
+    EXPECT_EQ(model->actionError(), QStringLiteral("The change couldn’t be saved on this computer."));
     EXPECT_FALSE(context->hasChanges());
     EXPECT_EQ(target->publishedUrl(), QStringLiteral("https://share.example/1"));
     EXPECT_EQ(model->notes().size(), 1);
@@ -254,6 +273,42 @@ TEST_F(NoteEditsTest, CreatingANoteStoresTheBackendsVersionAndSelectsIt) {
             EXPECT_EQ(model->actionError(), saveFailedText);
         }
     }
+}
+
+TEST_F(NoteEditsTest, ANewNoteAReconciliationStoredFirstIsAdoptedNotDoubled) {
+    routeTail();
+    server.route("POST", "/api/v1/notes",
+                 ScriptedResponse::json(200,
+                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                        R"("data":{"id":77,"title":"Groceries","text":"milk"}})"));
+    server.route("GET", "/api/v1/notes", notesPage(1, 1, 1, 77));
+    HeldNoteRepository held{api, appDefaults, clock};
+    MacHomeDependencies deps = dependencies();
+    deps.noteRepository = &held;
+    model = std::make_unique<MacHomeViewModel>(failing, deps);
+
+    // A second model over a context of its own reconciles with the backend
+    // while the first one waits for its answer.
+    StoreContext otherContext(container);
+    SwiftDataMacHomeLibraryStore otherStore(otherContext);
+    MacHomeViewModel other(otherStore, dependencies());
+
+    Started<bool> creating(model->createNote(QStringLiteral("Groceries"), QStringLiteral("milk")));
+    ASSERT_TRUE(waitUntil([&] { return held.answered; }));
+    run(other.refresh());
+    ASSERT_TRUE(otherStore.noteWithServerID(QStringLiteral("77")));
+    held.holding = false;
+
+    EXPECT_TRUE(finish(creating));
+    EXPECT_FALSE(model->actionError());
+    EXPECT_EQ(server.requests("POST", "/api/v1/notes").size(), 1);
+    Note *selected = model->selectedNote();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->serverNoteId(), QStringLiteral("77"));
+    EXPECT_EQ(model->selectionKind(), MacHomeDestination::Kind::notes);
+    EXPECT_FALSE(context->hasChanges());
+    StoreContext fresh(container);
+    EXPECT_EQ(fresh.fetchCount<Note>(), 2); // the note of the fixture and the created one
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include "backend/RecordingRepository.h"
 #include "home/MacAudioImportService.h"
+#include "home/MacUploadClaims.h"
 #include "home/MacUploadProgress.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 
 namespace {
 
@@ -22,17 +26,29 @@ ScriptedResponse refused() {
     return ScriptedResponse::json(422, R"({"message":"unprocessable"})");
 }
 
-// Counts the uploads a model starts, then lets the real importer run them.
+// Counts the uploads a model starts, then lets the real importer run them;
+// while `holding` is set an upload waits before it sends anything.
 class CountingImporter : public MacAudioImporting {
 public:
     explicit CountingImporter(MacAudioImporting &inner) : m_inner(inner) {}
     int uploads = 0;
+    bool holding = false;
+    bool held = false; // an upload waits for `holding` to end
+    QList<QUuid> started;
     Note *importFile(const QString &path, std::optional<qint64> accountID) override {
         return m_inner.importFile(path, accountID);
     }
     QCoro::Task<void> uploadAudio(Note *note) override {
         ++uploads;
-        return m_inner.uploadAudio(note);
+        started.append(note->id());
+        QPointer<Note> target(note);
+        while (holding) {
+            held = true;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
+        held = false;
+        auto uploading = m_inner.uploadAudio(target.data());
+        co_await std::move(uploading);
     }
 
 private:
@@ -48,7 +64,7 @@ protected:
         source = dataDir.filePath(QStringLiteral("Standup.m4a"));
         writeSource(16);
     }
-    ~RecordingUploadTest() override { MacHomeViewModel::uploadingNoteIDs().clear(); }
+    ~RecordingUploadTest() override { MacUploadClaims::releaseAll(); }
 
     void writeSource(qint64 bytes) {
         QFile file(source);
@@ -108,7 +124,7 @@ TEST_F(RecordingUploadTest, WaitingPassOverThreeRecordings) {
             store->save();
         }
         if (c.inFlight >= 0) {
-            MacHomeViewModel::uploadingNoteIDs().insert(notes[c.inFlight]->id());
+            MacUploadClaims::forAccount(42).claim(notes[c.inFlight]->id());
         }
         if (c.downAfter < 0) {
             networkDown();
@@ -140,7 +156,7 @@ TEST_F(RecordingUploadTest, WaitingPassOverThreeRecordings) {
         EXPECT_FALSE(context->hasChanges());
         // The pass itself reports nothing; only imports and retries do.
         EXPECT_EQ(eventCount(QStringLiteral("audio_uploaded")), 0);
-        MacHomeViewModel::uploadingNoteIDs().clear();
+        MacUploadClaims::releaseAll();
     }
 }
 
@@ -216,12 +232,12 @@ TEST_F(RecordingUploadTest, RetryUploadsUnlessTheNoteUploadsElsewhere) {
     Note *n = realImporter.importFile(source, 42);
     server.route("POST", uploadPath, uploaded(5));
 
-    MacHomeViewModel::uploadingNoteIDs().insert(n->id());
+    MacUploadClaims::forAccount(42).claim(n->id());
     run(m.retryUpload(n));
     EXPECT_TRUE(server.requests("POST", uploadPath).isEmpty());
     EXPECT_FALSE(m.isMutating());
     EXPECT_TRUE(m.hasLoaded());
-    MacHomeViewModel::uploadingNoteIDs().clear();
+    MacUploadClaims::releaseAll();
 
     // An expired session does not stop a retry the user asked for.
     server.route("GET", "/api/v1/notes", ScriptedResponse::json(401, "{}"));
@@ -230,7 +246,182 @@ TEST_F(RecordingUploadTest, RetryUploadsUnlessTheNoteUploadsElsewhere) {
     run(m.retryUpload(n));
     EXPECT_EQ(n->serverNoteId(), QStringLiteral("5"));
     EXPECT_EQ(eventCount(QStringLiteral("audio_uploaded")), 1);
-    EXPECT_TRUE(MacHomeViewModel::uploadingNoteIDs().isEmpty());
+    EXPECT_TRUE(MacUploadClaims::forAccount(42).isEmpty());
+}
+
+// The upload-waiting pass runs on a model of its own over a fresh store
+// context, beside the main window's model over another one.
+TEST_F(RecordingUploadTest, ARecordingIsUploadedOnceWhicheverModelReachesItFirst) {
+    struct Case {
+        const char *name;
+        int recordings;
+        bool retryWhileThePassWaits; // else the window retries after the pass ended
+        int passCount;
+    };
+    const QList<Case> cases = {
+        // The pass has listed both and waits on the first; the window's retry
+        // of the second ends meanwhile.
+        {"retryEndsWhileThePassWaits", 2, true, 1},
+        // The window still holds the note as it was before the pass uploaded it.
+        {"retryAfterThePassUploadedIt", 1, false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLibrary();
+        server.clearRequests();
+        int served = 0;
+        server.routeHandler("POST", uploadPath,
+                            [&](const RecordedRequest &) { return uploaded(100 + ++served); });
+        MacHomeViewModel &window = make();
+        QList<Note *> notes;
+        for (int i = 0; i < c.recordings; ++i) {
+            notes.append(realImporter.importFile(source, 42));
+        }
+
+        StoreContext passContext(container);
+        SwiftDataMacHomeLibraryStore passStore(passContext);
+        MacAudioImportService passImporter(passStore, recordings, progress, clock, dataDir.path());
+        CountingImporter passCounting(passImporter);
+        MacHomeDependencies deps = dependencies();
+        deps.audioImporter = &passCounting;
+        MacHomeViewModel pass(passStore, deps);
+
+        passCounting.holding = c.retryWhileThePassWaits;
+        Started<int> passing(pass.uploadPendingRecordings());
+        if (c.retryWhileThePassWaits) {
+            ASSERT_TRUE(waitUntil([&] { return passCounting.held; }));
+            Note *other = notes[0]->id() == passCounting.started.first() ? notes[1] : notes[0];
+            run(window.retryUpload(other));
+            ASSERT_TRUE(other->serverNoteId());
+            passCounting.holding = false;
+        }
+        EXPECT_EQ(finish(passing), c.passCount);
+        if (!c.retryWhileThePassWaits) {
+            run(window.retryUpload(notes[0]));
+        }
+
+        EXPECT_EQ(server.requests("POST", uploadPath).size(), c.recordings);
+        EXPECT_EQ(passCounting.uploads, c.passCount);
+        StoreContext check(container);
+        const QList<Note *> stored = check.fetch<Note>();
+        ASSERT_EQ(stored.size(), c.recordings);
+        QSet<QString> serverIDs;
+        for (const Note *n : stored) {
+            EXPECT_FALSE(n->isUploadFailed().value_or(true));
+            serverIDs.insert(n->serverNoteId().value_or(QString()));
+        }
+        EXPECT_EQ(serverIDs.size(), c.recordings);
+        EXPECT_FALSE(serverIDs.contains(QString()));
+        EXPECT_TRUE(MacUploadClaims::forAccount(42).isEmpty());
+        EXPECT_FALSE(window.isMutating());
+        EXPECT_FALSE(pass.isMutating());
+    }
+}
+
+TEST_F(RecordingUploadTest, RefusalsWhileAnUploadRunsSayWhyAndAKeptEditGoesOutOnceIdle) {
+    using Refusal = MacHomeViewModel::Refusal;
+    const QString updatePath = QStringLiteral("/api/v1/notes/update");
+    server.route("POST", uploadPath, uploaded(5));
+    server.route("PUT", updatePath,
+                 ScriptedResponse::json(200,
+                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                        R"("data":{"id":3,"title":"Kept title","text":"kept text"}})"));
+    Note *text = note(QStringLiteral("Plan"), 1);
+    text->setServerNoteId(QStringLiteral("3"));
+    NoteTask *todo = task(text, QStringLiteral("Call"), 2);
+    todo->setServerTaskId(QStringLiteral("8"));
+    store->save();
+    MacHomeViewModel &m = make();
+    Note *recording = realImporter.importFile(source, 42);
+
+    counting.holding = true;
+    Started<bool> retrying([](MacHomeViewModel &home, Note *n) -> QCoro::Task<bool> {
+        auto retry = home.retryUpload(n);
+        co_await std::move(retry);
+        co_return true;
+    }(m, recording));
+    ASSERT_TRUE(waitUntil([&] { return counting.held; }));
+    server.clearRequests();
+
+    const auto refusedWith = [](QCoro::Task<void> task) -> QCoro::Task<bool> {
+        co_await std::move(task);
+        co_return false;
+    };
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<bool>()> act;
+    };
+    const QList<Case> cases = {
+        {"edit",
+         [&] {
+             return m.updateNote(text, QStringLiteral("Kept title"), QStringLiteral("kept text"));
+         }},
+        {"star",
+         [&] {
+             return refusedWith(m.togglePinned(text));
+         }},
+        {"lock",
+         [&] {
+             return m.toggleLock(text);
+         }},
+        {"trash",
+         [&] {
+             return refusedWith(m.moveToTrash(text));
+         }},
+        {"taskToggle",
+         [&] {
+             return m.setTaskCompleted(todo, true);
+         }},
+        {"create",
+         [&] {
+             return m.createNote(QStringLiteral("New"), QStringLiteral("text"));
+         }},
+        {"import",
+         [&] {
+             return m.importAudio(source, std::nullopt);
+         }},
+        {"refresh",
+         [&] {
+             m.requestRefresh();
+             return refusedWith([]() -> QCoro::Task<void> {
+                 co_return;
+             }());
+         }},
+    };
+    QSignalSpy refusedSpy(&m, &MacHomeViewModel::refused);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        refusedSpy.clear();
+        EXPECT_FALSE(runSync(c.act()));
+        ASSERT_EQ(refusedSpy.size(), 1);
+        EXPECT_EQ(refusedSpy[0][0].value<Refusal>(), Refusal::uploading);
+        EXPECT_EQ(m.refusal(), Refusal::uploading);
+        EXPECT_EQ(m.refusalMessage(), QStringLiteral("Wait for the upload to finish."));
+        EXPECT_FALSE(m.actionError()) << "a refusal is no failure";
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(text->title(), QStringLiteral("Plan"));
+
+    // The editor kept the edit and sends it as soon as the model is idle.
+    std::optional<Started<bool>> resent;
+    QObject::connect(&m, &MacHomeViewModel::idleChanged, &m, [&] {
+        if (m.isIdle() && !resent) {
+            resent.emplace(m.updateNote(text, QStringLiteral("Kept title"), QStringLiteral("kept text")));
+        }
+    });
+    counting.holding = false;
+    EXPECT_TRUE(finish(retrying));
+    ASSERT_TRUE(resent);
+    EXPECT_TRUE(finish(*resent));
+    EXPECT_EQ(recording->serverNoteId(), QStringLiteral("5"));
+    EXPECT_EQ(m.refusal(), Refusal::none);
+    EXPECT_EQ(m.refusalMessage(), QString());
+    const auto edits = server.requests("PUT", updatePath);
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(edits[0].body).object().value("title").toString(),
+              QStringLiteral("Kept title"));
+    EXPECT_EQ(text->title(), QStringLiteral("Kept title"));
+    EXPECT_TRUE(m.isIdle());
 }
 
 } // namespace

@@ -17,6 +17,23 @@ ScriptedResponse taskAnswer(bool success, const QByteArray &data = R"({"id":9})"
                                            R"(,"message":"ok","errors":[],"data":)" + data + "}");
 }
 
+// Holds the backend's answer to a new task until `holding` ends.
+class HeldTaskRepository : public TaskRepository {
+public:
+    using TaskRepository::TaskRepository;
+    bool holding = true;
+    bool answered = false;
+    QCoro::Task<CreateTaskDTO> createTask(CreateTaskRequest request, RequestContext context = {}) override {
+        auto creating = TaskRepository::createTask(std::move(request), std::move(context));
+        CreateTaskDTO answer = co_await std::move(creating);
+        answered = true;
+        while (holding) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
+        co_return answer;
+    }
+};
+
 // A model of account 42 over a note (server id 7) with one weekly task
 // (server id 42) reminding at the base instant.
 class TaskActionsTest : public HomeModelTest {
@@ -216,6 +233,51 @@ TEST_F(TaskActionsTest, CreationStoresTheBackendsTask) {
         EXPECT_EQ(made->timestamp(), clock.now());
         EXPECT_EQ(lastEventProperties(QStringLiteral("task_created")).value("from_note"), true);
     }
+}
+
+TEST_F(TaskActionsTest, ANewTaskAReconciliationStoredFirstIsAdoptedNotDoubled) {
+    routeTail();
+    server.route("POST", tasksPath, taskAnswer(true, R"({"id":9,"title":"Call back","status":"pending"})"));
+    // The backend's page already holds the new task beside the note's first one.
+    server.route(
+        "GET", "/api/v1/notes",
+        ScriptedResponse::json(
+            200,
+            R"({"status_code":200,"success":true,"message":"ok","data":{"items":[{"id":7,"title":"owner",)"
+            R"("status":"DONE","createdAt":"2026-01-01T08:00:00Z","updatedAt":"2026-01-01T08:00:00Z",)"
+            R"("isPinned":false,"isLocked":false,"noteType":"TEXT","tasks":[{"id":9,"title":"Call back",)"
+            R"("status":"pending","createdAt":"2026-01-01T08:00:00Z","updatedAt":"2026-01-01T08:00:00Z"}]}],)"
+            R"("meta":{"total_count":1,"current_page":1,"totalPages":1}}})"));
+    HeldTaskRepository held{api, appDefaults, clock};
+    MacHomeDependencies deps = dependencies();
+    deps.taskRepository = &held;
+    model = std::make_unique<MacHomeViewModel>(failing, deps);
+
+    // A second model over a context of its own reconciles while the first waits.
+    StoreContext otherContext(container);
+    SwiftDataMacHomeLibraryStore otherStore(otherContext);
+    MacHomeViewModel other(otherStore, dependencies());
+
+    Started<bool> creating(model->performMutation([&] {
+        return model->createTask(owner, QStringLiteral("Call back"), QString(), std::nullopt,
+                                 QStringLiteral("None"));
+    }));
+    ASSERT_TRUE(waitUntil([&] { return held.answered; }));
+    run(other.refresh());
+    ASSERT_TRUE(otherStore.taskWithServerID(QStringLiteral("9")));
+    held.holding = false;
+
+    EXPECT_TRUE(finish(creating));
+    EXPECT_FALSE(model->actionError());
+    EXPECT_FALSE(context->hasChanges());
+    StoreContext fresh(container);
+    EXPECT_EQ(fresh.fetchCount<NoteTask>(Store::FetchDescriptor(
+                  Store::Predicate::equals(QStringLiteral("serverTaskId"), QStringLiteral("9")))),
+              1);
+    EXPECT_EQ(fresh.fetchCount<NoteTask>(), 2);
+    ASSERT_TRUE(store->noteWithID(owner->id()));
+    EXPECT_EQ(owner->tasks().value_or(QList<NoteTask *>()).size(), 2);
+    EXPECT_EQ(lastEventProperties(QStringLiteral("task_created")).value("from_note"), true);
 }
 
 TEST_F(TaskActionsTest, EditsKeepTheCompletionAndTheRepeatRateAsEntered) {

@@ -58,6 +58,12 @@ ScriptedResponse ScriptedResponse::json(int status, const QByteArray &body) {
     return response;
 }
 
+ScriptedResponse ScriptedResponse::dropped() {
+    ScriptedResponse response;
+    response.dropConnection = true;
+    return response;
+}
+
 struct LocalHttpServer::Connection {
     QPointer<QTcpSocket> socket;
     QByteArray buffer;
@@ -218,6 +224,12 @@ void LocalHttpServer::respond(Connection *connection, const RecordedRequest &req
     const auto route = m_routes.constFind({request.method, request.path});
     if (route != m_routes.constEnd()) {
         response = route.value()(request);
+    }
+    if (response.dropConnection) {
+        connection->buffer.clear();
+        connection->busy = true; // nothing more is read from this connection
+        connection->socket->disconnectFromHost();
+        return;
     }
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers) {

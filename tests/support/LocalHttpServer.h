@@ -32,8 +32,11 @@ struct ScriptedResponse {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     std::chrono::milliseconds delay{0};
+    // Closes the connection once the whole request was read, without answering.
+    bool dropConnection = false;
 
     static ScriptedResponse json(int status, const QByteArray &body);
+    static ScriptedResponse dropped();
 };
 
 // A scripted HTTP/1.1 server on 127.0.0.1 with a free port. Routes are matched

@@ -1,6 +1,7 @@
 #include "QmlHarness.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QQmlComponent>
 #include <QTest>
@@ -69,8 +70,8 @@ QString QmlHarness::grab(const QString &name) {
     if (image.isNull()) {
         return {};
     }
-    const QString dir = QStringLiteral(CORVANE_SCREENS_DIR);
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    // `name` may hold folders ("account/signin-idle-light").
+    const QString path = QStringLiteral(CORVANE_SCREENS_DIR) + QLatin1Char('/') + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(path).absolutePath());
     return image.save(path) ? path : QString();
 }

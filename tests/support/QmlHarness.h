@@ -49,7 +49,8 @@ public:
         return nullptr;
     }
 
-    // Renders the window and writes <build>/screens/<name>.png; returns the path or "" on failure.
+    // Renders the window and writes <build>/screens/<name>.png (`name` may hold
+    // folders); returns the path or "" on failure.
     QString grab(const QString &name);
 
 private:

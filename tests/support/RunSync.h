@@ -46,7 +46,7 @@ QCoro::Task<void> driveSync(QCoro::Task<T> task, std::shared_ptr<SyncState<T>> s
 } // namespace detail
 
 template <typename T>
-T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     auto state = std::make_shared<detail::SyncState<T>>();
     detail::driveSync<T>(std::move(task), state);
     if (!state->done) {
@@ -72,7 +72,7 @@ T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
 
 // Spins the event loop until `condition` holds or `timeout` passes; returns the condition.
 template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(45)) {
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(timeout);

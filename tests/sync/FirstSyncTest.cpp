@@ -302,6 +302,27 @@ TEST_F(FirstSyncTest, CancelEndsIdleKeepingSavedPagesAndTheModelMayGoAway) {
     EXPECT_TRUE(synced.isEmpty());
 }
 
+TEST_F(FirstSyncTest, ACancelEndsTheWaitForAnUnavailableService) {
+    // A 503 answer makes the request wait (30 s by default) on the clock before it asks again;
+    // the cancel (e.g. a sign-out) must end that wait, in either phase of the download.
+    const ScriptedResponse unavailable = ScriptedResponse::json(503, "{}");
+    for (const bool inConversations : {false, true}) {
+        SCOPED_TRACE(inConversations ? "conversations" : "notes");
+        server.clearRequests();
+        notePages = {{1, inConversations ? notesPage(1, 3, 1) : unavailable}};
+        conversationPages = {{1, unavailable}};
+        auto model = makeModel();
+        model->start();
+        ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() > 0; }));
+        model->cancel();
+        EXPECT_TRUE(waitUntil([&] { return !model->isRunning(); }));
+        EXPECT_EQ(clock.pendingSleeps(), 0);
+        EXPECT_EQ(model->state(), State::Idle);
+        EXPECT_EQ(server.requests().size(), inConversations ? 2 : 1);
+        EXPECT_TRUE(synced.isEmpty());
+    }
+}
+
 TEST_F(FirstSyncTest, TheAppModelsFactoryMakesADownloadOverItsOwnContext) {
     notePages = {{1, notesPage(1, 4, 1)}};
     MacSyncFirstDownloads factory(repository, aiRepository, clock);

@@ -4,6 +4,7 @@
 #include "library/NoteTask.h"
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppNotices.h"
+#include "platform/notifications/LocalNotificationCenter.h"
 #include "platform/notifications/MemoryNotificationCenter.h"
 #include "platform/store/Store.h"
 #include "tasks/MacTaskReminderScheduler.h"
@@ -32,6 +33,10 @@ protected:
     // (made by the first call; a library holds one note per server id).
     QUuid addTask(const QSharedPointer<StoreContainer> &container, const QString &title, int minutes,
                   bool isCompleted = false) {
+        return addTaskAt(container, title, clock.now().addSecs(60 * minutes), isCompleted);
+    }
+    QUuid addTaskAt(const QSharedPointer<StoreContainer> &container, const QString &title,
+                    const QDateTime &reminder, bool isCompleted = false) {
         StoreContext context(container);
         const auto existing = context.fetch<Note>(
             {Store::Predicate::equals(QStringLiteral("serverNoteId"), QStringLiteral("42"))});
@@ -48,7 +53,7 @@ protected:
         task->setId(QUuid::createUuid());
         task->setTitle(title);
         task->setTimestamp(clock.now());
-        task->setReminderTime(clock.now().addSecs(60 * minutes));
+        task->setReminderTime(reminder);
         task->setRepeatRate("None");
         task->setIsCompleted(isCompleted);
         note->appendTask(task);
@@ -279,6 +284,68 @@ TEST_F(SchedulerTest, ResponsesByAction) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].value("noteId").toLongLong(), 42);
     EXPECT_TRUE(completed.isEmpty());
+}
+
+// Shows nothing; records what would be shown.
+class RecordingPresenter : public NotificationPresenter {
+public:
+    QCoro::Task<bool> isAvailable() override { co_return true; }
+    void present(const NotificationRequest &request, const QList<NotificationAction> &) override {
+        shown.append(request.identifier);
+    }
+    QStringList shown;
+};
+
+TEST_F(SchedulerTest, AShownReminderIsNeverShownAgainForTheSameTaskAndTime) {
+    // The desktop centre fires a one-shot at the start of its minute, and at once when
+    // that minute has begun: passes later in the minute must not show it again.
+    RecordingPresenter presenter;
+    const QString pendingPath = dir.filePath("Notifications/pending.json");
+    auto desktop = std::make_unique<LocalNotificationCenter>(presenter, clock, clock, pendingPath, kBerlin);
+    auto reminders = std::make_unique<Scheduler>(*desktop, clock, clock, Scheduler::TaskCompleter());
+    reminders->setTimeZone(kBerlin);
+
+    auto library = openLibrary("a");
+    const QDateTime minute(QDate(2026, 1, 14), QTime(9, 30), Qt::UTC);
+    const QUuid call = addTaskAt(library, "Call", minute.addSecs(45));
+    reminders->start(library, "a");
+    runPass();
+    EXPECT_EQ(desktop->nextFireDate(reminderId(call)), minute);
+
+    clock.advance(std::chrono::milliseconds(clock.now().msecsTo(minute)));
+    ASSERT_EQ(presenter.shown, QStringList{reminderId(call)});
+
+    // A click activates the app (a pass), an edit of the task changes its request, the
+    // app restarts: all within the reminder's minute, before its seconds have passed.
+    clock.advance(5s);
+    reminders->requestReschedule();
+    runPass();
+    {
+        StoreContext context(library);
+        context.fetch<NoteTask>().value(0)->setTitle("Call Ana");
+        context.save();
+    }
+    runPass();
+    reminders.reset();
+    desktop.reset();
+    desktop = std::make_unique<LocalNotificationCenter>(presenter, clock, clock, pendingPath, kBerlin);
+    reminders = std::make_unique<Scheduler>(*desktop, clock, clock, Scheduler::TaskCompleter());
+    reminders->setTimeZone(kBerlin);
+    reminders->start(library, "a");
+    runPass();
+    EXPECT_EQ(presenter.shown, QStringList{reminderId(call)});
+
+    // A reminder set within the current minute that was not shown yet still fires at once.
+    const QUuid late = addTaskAt(library, "Late", clock.now().addSecs(20));
+    runPass();
+    EXPECT_EQ(presenter.shown, (QStringList{reminderId(call), reminderId(late)}));
+
+    // Once the seconds have passed, nothing of either is pending and nothing more is shown.
+    clock.advance(60s);
+    reminders->requestReschedule();
+    runPass();
+    EXPECT_TRUE(runSync(desktop->pendingRequests()).isEmpty());
+    EXPECT_EQ(presenter.shown.size(), 2);
 }
 
 } // namespace

@@ -27,12 +27,18 @@ DeviceService::registerWith(std::shared_ptr<DeviceRegistrationRepositoryProtocol
 }
 
 DeviceRegistrationRequestModel DeviceService::currentDevice() {
-    return DeviceRegistrationRequestModel{deviceName(QSysInfo::machineHostName()), QStringLiteral("Mac"),
-                                          QStringLiteral("Apple"), DeviceIdentity::currentOSVersionString(),
-                                          QStringLiteral("mac")};
+    return currentDevice(DeviceIdentity::dmiFolder);
+}
+
+DeviceRegistrationRequestModel DeviceService::currentDevice(const QString &dmiFolder) {
+    // The device type is the value the backend knows desktop clients by.
+    return DeviceRegistrationRequestModel{deviceName(QSysInfo::machineHostName()),
+                                          DeviceIdentity::machineModel(dmiFolder),
+                                          DeviceIdentity::machineVendor(dmiFolder),
+                                          DeviceIdentity::currentOSVersionString(), QStringLiteral("mac")};
 }
 
 QString DeviceService::deviceName(const QString &hostName) {
     const QString trimmed = hostName.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("Mac") : trimmed;
+    return trimmed.isEmpty() ? QStringLiteral("Linux PC") : trimmed;
 }

@@ -14,10 +14,12 @@ public:
 
     QCoro::Task<DeviceRegistrationResponse> registerDevice() override;
 
-    // What the registration says about this computer. The model, brand and
-    // device type are the values the backend knows desktop clients by.
+    // What the registration says about this computer: its host name, its own
+    // model and maker (read from the DMI folder, with Linux fallbacks), the
+    // system version, and the device type the backend knows desktop clients by.
     static DeviceRegistrationRequestModel currentDevice();
-    // The host name, or "Mac" when the system gives none.
+    static DeviceRegistrationRequestModel currentDevice(const QString &dmiFolder);
+    // The host name, or "Linux PC" when the system gives none.
     static QString deviceName(const QString &hostName);
 
 private:

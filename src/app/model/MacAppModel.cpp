@@ -44,10 +44,12 @@ MacAppModel::Options withDefaults(MacAppModel::Options options) {
         };
     }
     if (!options.resetIfServerChanged) {
-        options.resetIfServerChanged = [defaults] {
-            return AccountStorage::resetAccountsIfServerChanged(AuthTokenStore::currentServerHost(),
-                                                                AccountStorage::applicationSupportDirectory(),
-                                                                *defaults, AccountFileManager::standard());
+        // Accounts holding unsent work are set aside for their backend, not removed.
+        options.resetIfServerChanged = [defaults, openLibrary = options.openLibrary] {
+            return AccountStorage::resetAccountsIfServerChanged(
+                AuthTokenStore::currentServerHost(), AccountStorage::applicationSupportDirectory(), *defaults,
+                AccountFileManager::standard(),
+                [openLibrary](qint64 userID) { return MacAppModel::holdsUnsentWork(openLibrary, userID); });
         };
     }
     if (!options.replaceSignedOutToken) {
@@ -127,6 +129,12 @@ void MacAppModel::installObservers() {
     }
     m_options.notices->observe(AppNotices::RemoteAccountChanged, this,
                                [this](const QVariantMap &) { uploadPending(); });
+    // The backend refused to renew the session, whichever request found out.
+    // Handled from the event loop: the request that asked is still unwinding
+    // and may belong to what the sign-out releases.
+    m_options.notices->observe(AppNotices::TokenRefreshRefused, this, [this](const QVariantMap &) {
+        QMetaObject::invokeMethod(this, &MacAppModel::handleSessionExpired, Qt::QueuedConnection);
+    });
 }
 
 void MacAppModel::installSessionHooks() {
@@ -468,15 +476,7 @@ void MacAppModel::handleSessionExpired() {
 void MacAppModel::removeSignedOutAccountData(qint64 userID) {
     // The backend signed this computer out: remove the account's data unless
     // it holds work that never reached the backend (or cannot be checked).
-    std::optional<qint64> unsent;
-    try {
-        if (const QSharedPointer<StoreContainer> library = m_options.openLibrary(userID)) {
-            unsent = unsentNoteCount(library);
-        }
-    } catch (const std::exception &) {
-        unsent.reset();
-    }
-    if (!unsent || *unsent > 0) {
+    if (holdsUnsentWork(m_options.openLibrary, userID)) {
         Log::tagged(QStringLiteral("ℹ️"), logTag,
                     QStringLiteral("Signed out by the backend; keeping local data with unsent work"));
         return;
@@ -519,6 +519,19 @@ bool MacAppModel::signOutLosesWork() const {
         return false;
     }
     return unsentNoteCount(m_libraryContainer).value_or(0) > 0;
+}
+
+bool MacAppModel::holdsUnsentWork(const std::function<QSharedPointer<StoreContainer>(qint64)> &openLibrary,
+                                  qint64 userID) {
+    std::optional<qint64> unsent;
+    try {
+        if (const QSharedPointer<StoreContainer> library = openLibrary(userID)) {
+            unsent = unsentNoteCount(library);
+        }
+    } catch (const std::exception &) {
+        unsent.reset();
+    }
+    return !unsent || *unsent > 0;
 }
 
 std::optional<qint64> MacAppModel::unsentNoteCount(const QSharedPointer<StoreContainer> &library) {

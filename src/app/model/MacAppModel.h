@@ -123,6 +123,9 @@ public:
 
     // Application events.
     void applicationDidBecomeActive();
+    // The backend ended the session (also on every "TokenRefreshRefused"
+    // notice): on the home and sync routes, sign-out keeping unsent work, a
+    // guest token, then the sign-in screen with the session-expired alert.
     Q_INVOKABLE void handleSessionExpired();
     Q_INVOKABLE void signOut(bool removeData);
     Q_INVOKABLE bool signOutLosesWork() const;
@@ -139,6 +142,10 @@ public:
     // deleted (recordings waiting for upload among them); nullopt when the
     // library cannot be read.
     static std::optional<qint64> unsentNoteCount(const QSharedPointer<StoreContainer> &library);
+    // Whether the account's library, opened with `openLibrary`, holds unsent
+    // notes; true too when it cannot be opened or read.
+    static bool holdsUnsentWork(const std::function<QSharedPointer<StoreContainer>(qint64)> &openLibrary,
+                                qint64 userID);
 
     static inline const QString attachmentsFolderName = QStringLiteral("CorvaneAttachments");
 

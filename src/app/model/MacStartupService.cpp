@@ -1,5 +1,6 @@
 #include "app/model/MacStartupService.h"
 
+#include "account/AccountServices.h"
 #include "account/AccountStorage.h"
 #include "account/AuthTokenStore.h"
 #include "account/DeviceIdentity.h"
@@ -57,10 +58,13 @@ std::unique_ptr<MacStartupService> MacStartupService::makeDefault() {
     auto deviceService = std::make_shared<DeviceService>(
         std::make_shared<DeviceRegistrationRepository>(APIService::shared()), defaults);
     MacGuestToken::setSharedRegister([deviceService] { return registerForGuestToken(deviceService); });
-    return std::make_unique<MacStartupService>(
+    auto service = std::make_unique<MacStartupService>(
         deviceService, ConfigService::shared(), std::make_shared<VersionCheckService>(), defaults,
         DeviceIdentity::currentAppVersion(), std::make_shared<CraftTypeRepository>(APIService::shared()),
         &MacStartupService::openDefaultCraftStore);
+    // The keyring may ask the user to unlock it: the window keeps painting meanwhile.
+    service->setPrepare(&AccountServices::load);
+    return service;
 }
 
 QSharedPointer<StoreContainer> MacStartupService::openDefaultCraftStore() {
@@ -87,6 +91,13 @@ const QStringList &MacStartupService::signedOutKeys() {
 QCoro::Task<MacStartupOutcome> MacStartupService::run() {
     LifetimeGuard alive(this);
     std::shared_ptr<DeviceServiceProtocol> deviceService = m_deviceService;
+    if (m_prepare) {
+        auto preparing = m_prepare();
+        co_await std::move(preparing);
+        if (!alive) {
+            co_return MacStartupOutcome::ready();
+        }
+    }
     try {
         auto registering = deviceService->registerDevice();
         const DeviceRegistrationResponse response = co_await std::move(registering);

@@ -26,6 +26,9 @@ class MacStartupService : public QObject, public MacStartupServing {
 public:
     // Opens the craft catalogue store; throws (StoreError) when it cannot.
     using OpenCraftStore = std::function<QSharedPointer<StoreContainer>()>;
+    // Readies what the first request needs (the token and device UUID from
+    // secure storage); never fails.
+    using Prepare = std::function<QCoro::Task<void>()>;
 
     MacStartupService(std::shared_ptr<DeviceServiceProtocol> deviceService,
                       ConfigServiceProtocol &configService,
@@ -40,6 +43,9 @@ public:
     static std::unique_ptr<MacStartupService> makeDefault();
     // "Corvane/Catalog/CraftTypes.store" in the application data directory.
     static QSharedPointer<StoreContainer> openDefaultCraftStore();
+
+    // Awaited first by every run; none by default (makeDefault sets the account's).
+    void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
 
     QCoro::Task<MacStartupOutcome> run() override;
     QCoro::Task<void> warmUp() override;
@@ -59,6 +65,7 @@ private:
     QString m_currentVersion;
     std::shared_ptr<CraftTypeRepositoryProtocol> m_craftRepository;
     OpenCraftStore m_openCraftStore;
+    Prepare m_prepare;
     QSharedPointer<StoreContainer> m_craftContainer;
     std::optional<qint64> m_signedOutUserID;
 };

@@ -7,7 +7,7 @@ import Corvane.App
 import Corvane.Sync
 
 // The main window: one screen per route of the app model, the slow-service
-// notice on top, the two route alerts and the quit guard's alert.
+// notice on top, the two route alerts, the keyring notice and the quit guard's alert.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
@@ -87,7 +87,7 @@ ApplicationWindow {
             symbol: "arrow.down.app"
             title: window.tr("mac.app.forceUpdate.title", "Update required")
             description: window.tr("mac.app.forceUpdate.message",
-                                   "Please install the latest version of Corvane for Mac to continue.")
+                                   "Please install the latest version of Corvane for Linux to continue.")
             primaryText: window.tr("mac.app.forceUpdate.updateNow", "Update now")
             secondaryText: window.tr("mac.app.forceUpdate.checkAgain", "Check again")
             onPrimaryClicked: window.root.updateNow()
@@ -159,6 +159,16 @@ ApplicationWindow {
         visible: window.root.signedOutDeviceAlertVisible
         onConfirmed: window.root.dismissSignedOutDevice()
         onCancelled: window.root.dismissSignedOutDevice()
+    }
+    MacAlert {
+        objectName: "keyringNotice"
+        title: window.tr("mac.auth.keyringUnavailable.title", "Sign-in kept for this session only")
+        message: window.tr("mac.auth.keyringUnavailable.message",
+                           "Your system keyring is locked or not available, so Corvane can’t store your sign-in securely. You’ll need to sign in again the next time you start Corvane.")
+        confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+        visible: window.root.keyringNoticeVisible
+        onConfirmed: window.root.dismissKeyringNotice()
+        onCancelled: window.root.dismissKeyringNotice()
     }
     QuitAlert {
         objectName: "quitAlert"

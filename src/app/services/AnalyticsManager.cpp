@@ -3,6 +3,9 @@
 #include "platform/analytics/HttpAnalyticsClient.h"
 #include "platform/core/AppError.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+
+#include <QDir>
 
 namespace {
 
@@ -37,6 +40,10 @@ QVariantMap AnalyticsManager::superProperties() {
     };
 }
 
+QString AnalyticsManager::uncaughtErrorFile() {
+    return QDir(Paths::productDataDir()).filePath(QStringLiteral("uncaught-error.json"));
+}
+
 void AnalyticsManager::setup() {
     if (!enabled()) {
         Log::tagged(QStringLiteral("⚠️"), kTag,
@@ -49,6 +56,7 @@ void AnalyticsManager::setup() {
     configuration.captureApplicationLifecycleEvents = true;
     configuration.captureScreenViews = false;
     configuration.captureErrors = true;
+    configuration.uncaughtErrorFile = uncaughtErrorFile();
     m_client->start(configuration);
     m_client->registerSuperProperties(superProperties());
     Log::tagged(kEmoji, kTag, QStringLiteral("Analytics client configured."));

@@ -38,6 +38,8 @@ public:
 
     // Sent with every event.
     static QVariantMap superProperties();
+    // Where an error that ends the process waits for the next start.
+    static QString uncaughtErrorFile();
 
 private:
     bool enabled() const { return isProjectKeySet(m_projectKey); }

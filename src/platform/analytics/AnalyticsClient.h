@@ -11,7 +11,11 @@ struct AnalyticsClientConfiguration {
     QUrl ingestionAddress;
     bool captureApplicationLifecycleEvents = true;
     bool captureScreenViews = false;
+    // Errors that end the process (an uncaught exception, a fatal Qt
+    // message) are kept in `uncaughtErrorFile` and sent at the next start;
+    // with an empty file name they are not captured.
     bool captureErrors = true;
+    QString uncaughtErrorFile;
 };
 
 // A product-analytics client: events, screens and errors tied to an identity,

@@ -1,5 +1,7 @@
 #include "platform/analytics/HttpAnalyticsClient.h"
 
+#include "platform/analytics/UncaughtErrorRecorder.h"
+
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -23,6 +25,21 @@ void HttpAnalyticsClient::start(const AnalyticsClientConfiguration &configuratio
     }
     m_started = true;
     m_configuration = configuration;
+    if (configuration.captureErrors && !configuration.uncaughtErrorFile.isEmpty()) {
+        if (const auto error = UncaughtErrorRecorder::take(configuration.uncaughtErrorFile)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, error = *error] {
+                    send(QStringLiteral("$exception"), std::nullopt,
+                         {{QStringLiteral("$exception_type"), error.type},
+                          {QStringLiteral("$exception_message"), error.message},
+                          {QStringLiteral("$exception_level"), QStringLiteral("fatal")},
+                          {QStringLiteral("$exception_handled"), false}});
+                },
+                Qt::QueuedConnection);
+        }
+        UncaughtErrorRecorder::install(configuration.uncaughtErrorFile);
+    }
     if (!configuration.captureApplicationLifecycleEvents) {
         return;
     }

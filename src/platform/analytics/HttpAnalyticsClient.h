@@ -11,7 +11,10 @@
 // "$screen" with "$screen_name", errors "$exception" with "$exception_message".
 // An anonymous id stands in until identify() and again after reset(). With
 // lifecycle capture on it also sends "Application Opened", "Application Became
-// Active" and "Application Backgrounded". Failed sends are dropped.
+// Active" and "Application Backgrounded". With error capture on, an error that
+// ended the previous run is sent as "$exception" (level "fatal", not handled)
+// once the start-up's calls (super-properties, identify) are made, and the
+// handlers that keep the next one are installed. Failed sends are dropped.
 class HttpAnalyticsClient : public QObject, public AnalyticsClient {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,9 +153,10 @@ void JsonFileDefaults::persist(const QVariantMap &values) {
     for (auto it = values.begin(); it != values.end(); ++it) {
         root.insert(it.key(), encode(it.value()));
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written to a new file that replaces the old one: the owner's only, whatever the umask.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Defaults"),
                     QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString()));
         return;

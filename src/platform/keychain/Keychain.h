@@ -29,7 +29,9 @@ struct KeychainReadResult {
 
 // The user's secure storage of small secrets: generic password items found by
 // their service and account attributes, values as bytes. Every call is
-// synchronous and blocks its caller for the round trip; none throws.
+// synchronous and blocks its caller for the round trip, which may include a
+// keyring prompt (the app calls through KeychainWorker, off the main thread);
+// none throws.
 // Items stay on this computer (nothing is synchronised elsewhere).
 class Keychain {
 public:

@@ -51,6 +51,39 @@ struct Error {
     bool isSet() const { return error != nullptr; }
 };
 
+// The default collection, where items are stored, can be used without a
+// prompt later on: true when it is unlocked or missing (a store creates it);
+// false without a Secret Service, or when it stays locked because the user
+// refused to unlock it. A lookup in a locked collection would otherwise answer
+// "not found" after the refused prompt, and the next call would ask again.
+bool defaultCollectionUsable() {
+    Error error;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error.error);
+    if (error.isSet() || !service) {
+        return false;
+    }
+    std::unique_ptr<SecretService, decltype(&g_object_unref)> serviceRef(service, &g_object_unref);
+    SecretCollection *collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, &error.error);
+    if (error.isSet()) {
+        return false;
+    }
+    if (!collection) {
+        return true;
+    }
+    std::unique_ptr<SecretCollection, decltype(&g_object_unref)> collectionRef(collection, &g_object_unref);
+    if (!secret_collection_get_locked(collection)) {
+        return true;
+    }
+    GList *objects = g_list_append(nullptr, collection);
+    GList *unlocked = nullptr;
+    secret_service_unlock_sync(service, objects, nullptr, &unlocked, &error.error);
+    const bool usable = !error.isSet() && unlocked != nullptr;
+    g_list_free(objects);
+    g_list_free_full(unlocked, &g_object_unref);
+    return usable;
+}
+
 } // namespace
 
 LibsecretKeychain &LibsecretKeychain::shared() {
@@ -59,6 +92,9 @@ LibsecretKeychain &LibsecretKeychain::shared() {
 }
 
 KeychainReadResult LibsecretKeychain::read(const KeychainItemQuery &query) {
+    if (!defaultCollectionUsable()) {
+        return {KeychainStatus::notAvailable, std::nullopt};
+    }
     Attributes attributes(query);
     Error error;
     SecretValue *value =
@@ -113,6 +149,9 @@ KeychainStatus LibsecretKeychain::add(const KeychainItemQuery &query, const QByt
 }
 
 KeychainStatus LibsecretKeychain::remove(const KeychainItemQuery &query) {
+    if (!defaultCollectionUsable()) {
+        return KeychainStatus::notAvailable;
+    }
     Attributes attributes(query);
     Error error;
     const gboolean removed =

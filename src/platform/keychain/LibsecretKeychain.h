@@ -6,7 +6,10 @@
 // through libsecret: items of the schema "com.corvane.GenericPassword" with
 // the string attributes "service" (left out when the query has none) and
 // "account", kept in the default collection. Without a reachable Secret
-// Service every call answers notAvailable (reads as well), quickly.
+// Service every call answers notAvailable (reads as well), quickly. A locked
+// default collection is unlocked first, which may show the desktop's keyring
+// prompt; when the user refuses, the call answers notAvailable. A call can
+// therefore wait for the user: the app makes them through KeychainWorker.
 class LibsecretKeychain : public Keychain {
 public:
     // The app's one instance.

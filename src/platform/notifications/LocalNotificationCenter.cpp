@@ -19,6 +19,13 @@
 namespace {
 
 const QString kTag = QStringLiteral("Notifications");
+// How long a shown one-shot is remembered: far longer than the minute in
+// which it could fire again.
+constexpr qint64 kDeliveredMemorySeconds = 24 * 60 * 60;
+
+bool isOneShotCalendar(const NotificationRequest &request) {
+    return request.trigger.kind == NotificationTrigger::Kind::Calendar && !request.trigger.repeats;
+}
 
 void warn(const QString &text) {
     Log::tagged(QStringLiteral("⚠️"), kTag, text);
@@ -33,6 +40,7 @@ LocalNotificationCenter::LocalNotificationCenter(NotificationPresenter &presente
       m_storePath(std::move(storePath)), m_zone(std::move(zone)) {
     connect(&m_presenter, &NotificationPresenter::responded, this, &NotificationCenter::responded);
     load();
+    loadDelivered();
     arm();
 }
 
@@ -120,6 +128,16 @@ QCoro::Task<void> LocalNotificationCenter::add(NotificationRequest request) {
     if (!fireDate) {
         throw NotificationError(NotificationError::Kind::NeverFires, request.identifier);
     }
+    if (wasDelivered(request)) {
+        // Shown already for this very moment: it replaces a pending one and is done.
+        const QString &identifier = request.identifier;
+        if (m_pending.removeIf([&identifier](const Pending &p) { return p.request.identifier == identifier; }) >
+            0) {
+            store();
+            arm();
+        }
+        co_return;
+    }
     const QList<Pending> before = m_pending;
     m_pending.removeIf([&request](const Pending &p) { return p.request.identifier == request.identifier; });
     m_pending.append(Pending{std::move(request), fireDate->toUTC()});
@@ -196,6 +214,84 @@ bool LocalNotificationCenter::store() const {
     return true;
 }
 
+QString LocalNotificationCenter::deliveredPath() const {
+    return QFileInfo(m_storePath).absolutePath() + QStringLiteral("/delivered.json");
+}
+
+bool LocalNotificationCenter::wasDelivered(const NotificationRequest &request) const {
+    if (!isOneShotCalendar(request)) {
+        return false;
+    }
+    return std::any_of(m_delivered.cbegin(), m_delivered.cend(), [&request](const Delivered &delivered) {
+        return delivered.identifier == request.identifier &&
+               delivered.components == request.trigger.components;
+    });
+}
+
+void LocalNotificationCenter::rememberDelivered(const QList<Pending> &shown, const QDateTime &now) {
+    const auto countBefore = m_delivered.size();
+    m_delivered.removeIf([&now](const Delivered &delivered) {
+        return delivered.shownAt.secsTo(now) > kDeliveredMemorySeconds;
+    });
+    bool changed = m_delivered.size() != countBefore;
+    for (const Pending &pending : shown) {
+        if (isOneShotCalendar(pending.request) && !wasDelivered(pending.request)) {
+            m_delivered.append(
+                Delivered{pending.request.identifier, pending.request.trigger.components, now});
+            changed = true;
+        }
+    }
+    if (changed) {
+        storeDelivered();
+    }
+}
+
+void LocalNotificationCenter::loadDelivered() {
+    QFile file(deliveredPath());
+    if (!file.exists()) {
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(QStringLiteral("Shown notifications couldn’t be read"));
+        return;
+    }
+    const QDateTime now = m_clock.now().toUTC();
+    try {
+        const QJsonArray entries = Json::parseArray(file.readAll());
+        for (const QJsonValue &value : entries) {
+            const QJsonObject entry = Json::as<QJsonObject>(value, QStringLiteral("entry"));
+            Delivered delivered{
+                Json::required<QString>(entry, QStringLiteral("identifier")),
+                DateComponents::fromJson(Json::required<QJsonObject>(entry, QStringLiteral("components"))),
+                Json::required<QDateTime>(entry, QStringLiteral("shownAt")).toUTC()};
+            if (delivered.shownAt.secsTo(now) <= kDeliveredMemorySeconds) {
+                m_delivered.append(delivered);
+            }
+        }
+    } catch (const JsonError &error) {
+        warn(QStringLiteral("Shown notifications are damaged and were dropped: ") +
+             error.localizedDescription());
+        m_delivered.clear();
+    }
+}
+
+void LocalNotificationCenter::storeDelivered() const {
+    QJsonArray entries;
+    for (const Delivered &delivered : m_delivered) {
+        entries.append(QJsonObject{
+            {QStringLiteral("identifier"), delivered.identifier},
+            {QStringLiteral("components"), delivered.components.toJson()},
+            {QStringLiteral("shownAt"), Rfc3339::formatWithMilliseconds(delivered.shownAt)},
+        });
+    }
+    QDir().mkpath(QFileInfo(m_storePath).absolutePath());
+    QSaveFile file(deliveredPath());
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
+        warn(QStringLiteral("Shown notifications couldn’t be saved"));
+    }
+}
+
 void LocalNotificationCenter::arm() {
     m_wait.cancel();
     m_wait = CancelToken();
@@ -245,6 +341,7 @@ void LocalNotificationCenter::fireDue() {
     m_pending = kept;
     if (!due.isEmpty()) {
         store();
+        rememberDelivered(due, now);
     }
     for (const Pending &pending : due) {
         present(pending.request);

@@ -19,6 +19,11 @@
 //
 // Calendar triggers are read in the time zone of zone() (the system's, unless
 // pinned): see DateComponents::nextDate for daylight-saving gaps and repeats.
+//
+// A one-shot calendar request whose minute is the current one fires at once,
+// so each one that was shown is remembered (delivered.json beside the pending
+// file, for a day): adding it again with the same identifier and the same
+// moment never shows it a second time.
 class LocalNotificationCenter : public NotificationCenter {
     Q_OBJECT
 public:
@@ -50,9 +55,20 @@ private:
         NotificationRequest request;
         QDateTime fireDate; // UTC
     };
+    // A one-shot calendar request that was shown.
+    struct Delivered {
+        QString identifier;
+        DateComponents components;
+        QDateTime shownAt; // UTC; forgotten a day later
+    };
 
     void load();
     bool store() const;
+    void loadDelivered();
+    void storeDelivered() const;
+    QString deliveredPath() const;
+    bool wasDelivered(const NotificationRequest &request) const;
+    void rememberDelivered(const QList<Pending> &shown, const QDateTime &now);
     void arm();
     QCoro::Task<void> waitForNext(CancelToken cancel);
     void fireDue();
@@ -65,6 +81,7 @@ private:
     QString m_storePath;
     std::optional<QTimeZone> m_zone;
     QList<Pending> m_pending;
+    QList<Delivered> m_delivered;
     QList<NotificationCategory> m_categories;
     CancelToken m_wait;
 };

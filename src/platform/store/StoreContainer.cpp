@@ -1,9 +1,14 @@
 #include "StoreContainer.h"
 
+#include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
+
 #include "StoreValues.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <atomic>
 
@@ -27,12 +32,41 @@ QString errorText(const QSqlQuery &query) {
     return text;
 }
 
+// The value a required column added to existing rows starts with: the empty
+// value of its kind as stored; none for the kinds whose empty value is NULL.
+QString fillLiteral(Kind kind) {
+    switch (kind) {
+    case Kind::Text:
+        return QStringLiteral("''");
+    case Kind::Double:
+        return QStringLiteral("0.0");
+    case Kind::Int64:
+    case Kind::Bool:
+        return QStringLiteral("0");
+    case Kind::Bytes:
+        return QStringLiteral("X''");
+    case Kind::Uuid:
+    case Kind::Date:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 QSharedPointer<StoreContainer> StoreContainer::open(const QString &filePath, const Schema &schema) {
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         throw StoreError(StoreError::Kind::FileSystem, QStringLiteral("cannot create ") + folder);
+    }
+    // The store, and the side files SQLite makes with the store's mode, are the owner's only.
+    if (!PrivateFiles::ensureFile(filePath)) {
+        throw StoreError(StoreError::Kind::FileSystem, QStringLiteral("cannot create ") + filePath);
+    }
+    for (const QString &side : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(filePath + side)) {
+            PrivateFiles::restrictFile(filePath + side);
+        }
     }
     static std::atomic<int> counter{0};
     const QString connection = QStringLiteral("corvane-store-%1").arg(++counter);
@@ -103,75 +137,296 @@ void StoreContainer::createTables() {
     run(QStringLiteral("PRAGMA foreign_keys=ON"));
     run(QStringLiteral("PRAGMA synchronous=NORMAL"));
 
+    QList<TablePlan> plans;
     for (const auto accessor : m_schema.entities) {
-        const EntityDescriptor &entity = accessor();
-        // AUTOINCREMENT: a key is never reused, so an identity map elsewhere never
-        // mistakes a new record for a deleted one.
-        QStringList columns{QStringLiteral("pk INTEGER PRIMARY KEY AUTOINCREMENT")};
-        QStringList statements;
-        for (int i = 0; i < entity.attributes().size(); ++i) {
-            const auto &attribute = entity.attributes()[i];
-            if (attribute.flags & External) {
-                statements.append(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (owner INTEGER PRIMARY KEY "
-                                                 "REFERENCES %2(pk) ON DELETE CASCADE, data BLOB)")
-                                      .arg(quoted(entity.sideTable(i)), quoted(entity.name())));
-                continue;
-            }
-            QString column = quoted(attribute.column) + QLatin1Char(' ') + Values::sqlType(attribute.kind);
-            if (!attribute.optional) {
-                column += QStringLiteral(" NOT NULL");
-            }
-            if (attribute.flags & Unique) {
-                column += QStringLiteral(" UNIQUE");
-            }
-            columns.append(column);
-            if (attribute.flags & Folded) {
-                columns.append(quoted(entity.foldedColumn(i)) + QStringLiteral(" TEXT"));
-            }
+        plans.append(planOf(accessor()));
+    }
+
+    const auto storedVersion = [this] {
+        auto version = execute(QStringLiteral("PRAGMA user_version"), {}, StoreError::Kind::Open);
+        return version.next() ? version.value(0).toInt() : 0;
+    };
+    // A file that fits (the usual case) is only read: no write lock is taken.
+    bool fits = storedVersion() >= m_schema.version;
+    for (int i = 0; fits && i < plans.size(); ++i) {
+        fits = !bringUpToDate(plans[i], false);
+    }
+    if (fits) {
+        return;
+    }
+
+    // Every change is one transaction: a file is either brought up to date
+    // completely or left as it was and refused. The write lock is taken first
+    // and the file read again under it, so two containers opening one file
+    // never change its tables at the same time.
+    run(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const TablePlan &plan : plans) {
+            bringUpToDate(plan, true);
         }
-        for (int i = 0; i < entity.relations().size(); ++i) {
-            const auto &relation = entity.relations()[i];
-            if (!hasEntity(relation.target())) {
+        // A file of a newer schema that fits keeps its number.
+        if (storedVersion() < m_schema.version) {
+            run(QStringLiteral("PRAGMA user_version=%1").arg(m_schema.version));
+        }
+        run(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            run(QStringLiteral("ROLLBACK"));
+        } catch (const StoreError &) {
+            // Nothing left to roll back: the failure above is what counts.
+        }
+        throw;
+    }
+}
+
+StoreContainer::TablePlan StoreContainer::planOf(const EntityDescriptor &entity) const {
+    TablePlan plan;
+    plan.table = entity.name();
+    for (int i = 0; i < entity.attributes().size(); ++i) {
+        const auto &attribute = entity.attributes()[i];
+        if (attribute.flags & External) {
+            plan.sideTables.append(entity.sideTable(i));
+            continue;
+        }
+        ColumnPlan column;
+        column.name = attribute.column;
+        column.type = Values::sqlType(attribute.kind);
+        column.notNull = !attribute.optional;
+        column.unique = attribute.flags & Unique;
+        column.fillValue = fillLiteral(attribute.kind);
+        plan.columns.append(column);
+        if (attribute.flags & Folded) {
+            ColumnPlan folded;
+            folded.name = entity.foldedColumn(i);
+            folded.type = QStringLiteral("TEXT");
+            folded.foldedFrom = attribute.column;
+            plan.columns.append(folded);
+        }
+    }
+    for (int i = 0; i < entity.relations().size(); ++i) {
+        const auto &relation = entity.relations()[i];
+        if (!hasEntity(relation.target())) {
+            throw StoreError(StoreError::Kind::Open, entity.name() + QStringLiteral(".") + relation.name +
+                                                         QStringLiteral(" points outside the schema"));
+        }
+        const int inverse = entity.inverseIndex(i);
+        if (relation.toMany()) {
+            if (inverse < 0) {
                 throw StoreError(StoreError::Kind::Open, entity.name() + QStringLiteral(".") + relation.name +
-                                                             QStringLiteral(" points outside the schema"));
+                                                             QStringLiteral(" needs an inverse to-one"));
             }
-            const int inverse = entity.inverseIndex(i);
-            if (relation.toMany()) {
-                if (inverse < 0) {
-                    throw StoreError(StoreError::Kind::Open, entity.name() + QStringLiteral(".") +
-                                                                 relation.name +
-                                                                 QStringLiteral(" needs an inverse to-one"));
-                }
-                continue;
-            }
-            const bool cascade = inverse >= 0 && relation.target().relations()[inverse].toMany() &&
-                                 relation.target().relations()[inverse].deleteRule == DeleteRule::Cascade;
-            columns.append(QStringLiteral("%1 INTEGER REFERENCES %2(pk) ON DELETE %3")
-                               .arg(quoted(relation.column()), quoted(relation.target().name()),
-                                    cascade ? QStringLiteral("CASCADE") : QStringLiteral("SET NULL")));
-            statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                                  .arg(quoted(entity.name() + QStringLiteral("__") + relation.column()),
-                                       quoted(entity.name()), quoted(relation.column())));
+            continue;
         }
-        for (const auto &index : entity.indexes()) {
-            QStringList indexColumns;
-            for (const auto &name : index) {
-                indexColumns.append(quoted(entity.attributes()[entity.requireAttribute(name)].column));
-            }
-            statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                                  .arg(quoted(entity.name() + QStringLiteral("__") + index.join(u'_')),
-                                       quoted(entity.name()), indexColumns.join(QStringLiteral(", "))));
+        const bool cascade = inverse >= 0 && relation.target().relations()[inverse].toMany() &&
+                             relation.target().relations()[inverse].deleteRule == DeleteRule::Cascade;
+        ColumnPlan column;
+        column.name = relation.column();
+        column.type = QStringLiteral("INTEGER");
+        column.references = QStringLiteral("REFERENCES %1(pk) ON DELETE %2")
+                                .arg(quoted(relation.target().name()),
+                                     cascade ? QStringLiteral("CASCADE") : QStringLiteral("SET NULL"));
+        plan.columns.append(column);
+        plan.indexes.append({entity.name() + QStringLiteral("__") + relation.column(), {relation.column()}});
+    }
+    for (const auto &index : entity.indexes()) {
+        QStringList columns;
+        for (const auto &name : index) {
+            columns.append(entity.attributes()[entity.requireAttribute(name)].column);
         }
-        run(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                .arg(quoted(entity.name()), columns.join(QStringLiteral(", "))));
-        for (const auto &statement : statements) {
-            run(statement);
+        plan.indexes.append({entity.name() + QStringLiteral("__") + index.join(u'_'), columns});
+    }
+    return plan;
+}
+
+bool StoreContainer::bringUpToDate(const TablePlan &plan, bool change) {
+    const auto run = [this](const QString &sql) {
+        execute(sql, {}, StoreError::Kind::Open);
+    };
+    const auto refuse = [&plan](const QString &why) {
+        throw StoreError(StoreError::Kind::Open, plan.table + QStringLiteral(": ") + why);
+    };
+    const QString table = quoted(plan.table);
+
+    // What the file holds: columns by name, then indexes.
+    QHash<QString, StoredColumn> stored;
+    {
+        auto info = execute(QStringLiteral("PRAGMA table_info(%1)").arg(table), {}, StoreError::Kind::Open);
+        while (info.next()) {
+            stored.insert(info.value(1).toString(),
+                          {info.value(2).toString().toUpper(), info.value(3).toInt() != 0,
+                           !info.value(4).isNull(), info.value(5).toInt() != 0});
         }
     }
 
-    auto version = execute(QStringLiteral("PRAGMA user_version"), {}, StoreError::Kind::Open);
-    if (version.next() && version.value(0).toInt() == 0) {
-        version.finish();
-        run(QStringLiteral("PRAGMA user_version=%1").arg(m_schema.version));
+    if (stored.isEmpty()) {
+        if (!change) {
+            return true;
+        }
+        // AUTOINCREMENT: a key is never reused, so an identity map elsewhere never
+        // mistakes a new record for a deleted one.
+        QStringList columns{QStringLiteral("pk INTEGER PRIMARY KEY AUTOINCREMENT")};
+        for (const ColumnPlan &column : plan.columns) {
+            QString definition = quoted(column.name) + QLatin1Char(' ') + column.type;
+            if (column.notNull) {
+                definition += QStringLiteral(" NOT NULL");
+            }
+            if (column.unique) {
+                definition += QStringLiteral(" UNIQUE");
+            }
+            if (!column.references.isEmpty()) {
+                definition += QLatin1Char(' ') + column.references;
+            }
+            columns.append(definition);
+        }
+        run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+    } else {
+        const auto key = stored.constFind(QStringLiteral("pk"));
+        if (key == stored.constEnd() || !key->primaryKey || key->type != QStringLiteral("INTEGER")) {
+            refuse(QStringLiteral("no integer primary key \"pk\""));
+        }
+        QSet<QString> wanted{QStringLiteral("pk")};
+        bool hasRows = false;
+        {
+            auto rows = execute(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(table), {},
+                                StoreError::Kind::Open);
+            hasRows = rows.next() && rows.value(0).toBool();
+        }
+        for (const ColumnPlan &column : plan.columns) {
+            wanted.insert(column.name);
+            const auto found = stored.constFind(column.name);
+            if (found != stored.constEnd()) {
+                if (found->type != column.type) {
+                    refuse(column.name + QStringLiteral(" holds ") + found->type + QStringLiteral(", not ") +
+                           column.type);
+                }
+                if (found->notNull && !column.notNull) {
+                    refuse(column.name + QStringLiteral(" cannot be empty in this file"));
+                }
+                continue;
+            }
+            // A column added to existing rows: a required one takes the empty
+            // value of its kind; kinds whose empty value is stored as NULL (UUID,
+            // date) cannot be given one, so rows without it cannot be brought up
+            // to date. A unique column gets its unique index below.
+            if (!change) {
+                return true;
+            }
+            QString definition = quoted(column.name) + QLatin1Char(' ') + column.type;
+            if (column.notNull) {
+                if (column.fillValue.isEmpty() && hasRows) {
+                    refuse(QStringLiteral("rows have no value for the new required column ") + column.name);
+                }
+                definition += QStringLiteral(" NOT NULL");
+                if (!column.fillValue.isEmpty()) {
+                    definition += QStringLiteral(" DEFAULT ") + column.fillValue;
+                }
+            }
+            if (!column.references.isEmpty()) {
+                definition += QLatin1Char(' ') + column.references;
+            }
+            run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, definition));
+            if (!column.foldedFrom.isEmpty() && hasRows) {
+                fillFolded(plan.table, column.foldedFrom, column.name);
+            }
+        }
+        // A column of a later schema is left alone unless it would make every insert fail.
+        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
+            if (!wanted.contains(it.key()) && it->notNull && !it->hasDefault) {
+                refuse(QStringLiteral("the unknown column ") + it.key() + QStringLiteral(" must be filled"));
+            }
+        }
+    }
+
+    for (const QString &side : plan.sideTables) {
+        bool exists = false;
+        {
+            auto found = execute(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                 {side}, StoreError::Kind::Open);
+            exists = found.next();
+        }
+        if (exists) {
+            continue;
+        }
+        if (!change) {
+            return true;
+        }
+        run(QStringLiteral("CREATE TABLE %1 (owner INTEGER PRIMARY KEY REFERENCES %2(pk) ON DELETE CASCADE, "
+                           "data BLOB)")
+                .arg(quoted(side), table));
+    }
+
+    // Indexes: the named ones by name; a unique column needs a unique index on
+    // exactly that column, whatever its name (UNIQUE in a column makes one of SQLite's own).
+    QSet<QString> indexNames;
+    QList<QStringList> uniqueIndexes;
+    {
+        QList<QString> uniqueNames;
+        {
+            auto list = execute(QStringLiteral("PRAGMA index_list(%1)").arg(table), {}, StoreError::Kind::Open);
+            while (list.next()) {
+                indexNames.insert(list.value(1).toString());
+                if (list.value(2).toInt() != 0) {
+                    uniqueNames.append(list.value(1).toString());
+                }
+            }
+        }
+        for (const QString &name : uniqueNames) {
+            QStringList columns;
+            auto info = execute(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(name)), {},
+                                StoreError::Kind::Open);
+            while (info.next()) {
+                columns.append(info.value(2).toString());
+            }
+            uniqueIndexes.append(columns);
+        }
+    }
+    for (const ColumnPlan &column : plan.columns) {
+        if (!column.unique || uniqueIndexes.contains(QStringList{column.name})) {
+            continue;
+        }
+        if (!change) {
+            return true;
+        }
+        const QString name = plan.table + QStringLiteral("__") + column.name + QStringLiteral("__unique");
+        try {
+            run(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2(%3)").arg(quoted(name), table, quoted(column.name)));
+        } catch (const StoreError &error) {
+            // A library written before this column was unique may hold the same value twice.
+            // Its rows stay readable; lookups by this column do not depend on the index.
+            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Store"),
+                        plan.table + QStringLiteral(".") + column.name +
+                            QStringLiteral(" holds repeated values; kept without a unique index"));
+        }
+    }
+    for (const IndexPlan &index : plan.indexes) {
+        if (indexNames.contains(index.name)) {
+            continue;
+        }
+        if (!change) {
+            return true;
+        }
+        QStringList columns;
+        for (const QString &column : index.columns) {
+            columns.append(quoted(column));
+        }
+        run(QStringLiteral("CREATE INDEX %1 ON %2(%3)")
+                .arg(quoted(index.name), table, columns.join(QStringLiteral(", "))));
+    }
+    return change;
+}
+
+void StoreContainer::fillFolded(const QString &table, const QString &source, const QString &target) {
+    QList<std::pair<qint64, QString>> rows;
+    {
+        auto query = execute(QStringLiteral("SELECT pk, %1 FROM %2").arg(quoted(source), quoted(table)), {},
+                             StoreError::Kind::Open);
+        while (query.next()) {
+            rows.append({query.value(0).toLongLong(), query.value(1).toString()});
+        }
+    }
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE pk = ?").arg(quoted(table), quoted(target));
+    for (const auto &[pk, text] : rows) {
+        execute(update, {Values::folded(text), pk}, StoreError::Kind::Open);
     }
 }

@@ -20,6 +20,7 @@ void UrlOpenRouter::open(const QStringList &arguments) {
         if (url.scheme().toLower() == m_scheme) {
             // A callback nobody waits for (an old browser tab) is dropped.
             m_deliver(url);
+            Q_EMIT signInCallbackArrived();
             continue;
         }
         Q_EMIT urlOpened(argument);

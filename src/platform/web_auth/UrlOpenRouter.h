@@ -24,6 +24,9 @@ public:
 Q_SIGNALS:
     // A URL that is not a sign-in callback, as the text it arrived as.
     void urlOpened(const QString &text);
+    // A URL of the sign-in callback scheme arrived (whether a sign-in took
+    // it or not): the user is coming back from the browser.
+    void signInCallbackArrived();
 
 private:
     QString m_scheme;

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,6 +52,22 @@ TEST(JsonFileDefaults, EveryValueKeepsItsTypeAcrossAReload) {
         EXPECT_EQ(value, *Defaults::normalized(c.value)) << c.key;
     }
     EXPECT_EQ(reloaded.keys().size(), typedCases().size());
+}
+
+// Settings hold private data: the file is the owner's only, whatever the
+// umask, also when an earlier version left it readable by others.
+TEST(JsonFileDefaults, TheFileIsTheOwnersOnly) {
+    const mode_t previous = ::umask(022);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Corvane/defaults.json"));
+    JsonFileDefaults defaults(path);
+    defaults.set(QStringLiteral("user_email"), QStringLiteral("ada@example.com"));
+    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("Corvane"))) & QFile::ReadOther, QFile::Permissions());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther | QFile::ReadGroup);
+    defaults.set(QStringLiteral("user_name"), QStringLiteral("Ada"));
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    ::umask(previous);
 }
 
 TEST(Defaults, TypedReadsDoNotConvertBetweenTypes) {

@@ -9,7 +9,9 @@
 namespace {
 
 // The contract every secure storage keeps, run against the in-memory double and
-// the Secret Service (under a private keyring, see with-secret-service.sh).
+// the Secret Service (under a private, unlocked keyring, see
+// with-secret-service.sh; the other keyring states are tried by the account's
+// keyring tests).
 struct Backend {
     const char *name;
     std::function<std::unique_ptr<Keychain>()> make;
@@ -23,10 +25,10 @@ void PrintTo(const Backend &backend, std::ostream *out) {
 class KeychainContractTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        if (GetParam().needsSecretService && !qEnvironmentVariableIsSet("CORVANE_TEST_SECRET_SERVICE")) {
-            GTEST_SKIP()
-                << "No private Secret Service: run under tests/platform/keychain/with-secret-service.sh "
-                   "with dbus-run-session and gnome-keyring-daemon installed";
+        if (GetParam().needsSecretService &&
+            qEnvironmentVariable("CORVANE_TEST_KEYRING") != QStringLiteral("unlocked")) {
+            GTEST_FAIL() << "No private Secret Service: run under tests/platform/keychain/with-secret-service.sh "
+                            "unlocked, with dbus-run-session and gnome-keyring-daemon installed";
         }
         keychain = GetParam().make();
         // Items of one test never meet those of another.
@@ -76,23 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Backend{"Memory", [] { return std::make_unique<MemoryKeychain>(); }, false},
                       Backend{"SecretService", [] { return std::make_unique<LibsecretKeychain>(); }, true}),
     [](const ::testing::TestParamInfo<Backend> &param) { return std::string(param.param.name); });
-
-TEST(LibsecretKeychainTest, WithoutASecretServiceEveryCallAnswersNotAvailable) {
-    if (qEnvironmentVariableIsSet("CORVANE_TEST_SECRET_SERVICE")) {
-        GTEST_SKIP() << "A Secret Service is running here";
-    }
-    const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-test-bus");
-    LibsecretKeychain keychain;
-    const KeychainItemQuery item{QStringLiteral("s"), QStringLiteral("a")};
-    const KeychainStatus read = keychain.read(item).status;
-    const KeychainStatus added = keychain.add(item, "v");
-    const KeychainStatus removed = keychain.remove(item);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
-    EXPECT_EQ(read, KeychainStatus::notAvailable);
-    EXPECT_EQ(added, KeychainStatus::notAvailable);
-    EXPECT_EQ(removed, KeychainStatus::notAvailable);
-}
 
 TEST(MemoryKeychainTest, ScriptedFailuresChangeNothing) {
     MemoryKeychain keychain;

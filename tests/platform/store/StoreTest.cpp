@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Store;
 
@@ -107,6 +108,36 @@ TEST_F(StoreTest, OpenFailuresAreTyped) {
     EXPECT_NE(openContainer().data(), openContainer().data());
 }
 
+// The store, and the journal files SQLite makes beside it, are the owner's
+// only, whatever the umask, also when an earlier version made them readable.
+TEST_F(StoreTest, TheStoreAndItsSideFilesAreTheOwnersOnly) {
+    const mode_t previous = ::umask(022);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
+    for (const bool existedReadable : {false, true}) {
+        SCOPED_TRACE(existedReadable ? "earlier readable store" : "new store");
+        if (existedReadable) {
+            for (const QString &file : {path(), path() + QStringLiteral("-wal"), path() + QStringLiteral("-shm")}) {
+                QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOther | QFile::ReadGroup);
+            }
+        }
+        QSharedPointer<StoreContainer> container = openContainer();
+        {
+            StoreContext context(container);
+            context.insert(newStep(QStringLiteral("private")));
+            context.save();
+        }
+        int seen = 0;
+        for (const QString &file : {path(), path() + QStringLiteral("-wal"), path() + QStringLiteral("-shm")}) {
+            if (QFile::exists(file)) {
+                ++seen;
+                EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions()) << file.toStdString();
+            }
+        }
+        EXPECT_EQ(seen, 3); // the store keeps a write-ahead log while open
+    }
+    ::umask(previous);
+}
+
 TEST_F(StoreTest, NewObjectsStartAbsent) {
     TestNote note;
     for (int i = 0; i < note.entity().attributes().size(); ++i) {
@@ -160,6 +191,139 @@ TEST_F(StoreTest, RenamedFieldKeepsItsStoredName) {
     const auto notes = other.fetch<TestNote>();
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0]->isTrashed(), std::optional<bool>(true));
+}
+
+// A library written before several fields, a side table, a table, the unique id index and
+// the date index existed: the notes hold an id, a title, a timestamp and a few numbers.
+const QStringList kOlderLibrary = {
+    QStringLiteral("CREATE TABLE TestNote (pk INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL, "
+                   "title TEXT NOT NULL, timestamp INTEGER NOT NULL, audioLength REAL NOT NULL, "
+                   "wordCount INTEGER NOT NULL, preview BLOB NOT NULL)"),
+    QStringLiteral("CREATE TABLE TestTask (pk INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
+                   "title TEXT NOT NULL, note_pk INTEGER REFERENCES TestNote(pk) ON DELETE CASCADE)"),
+    QStringLiteral("INSERT INTO TestNote (id, title, timestamp, audioLength, wordCount, preview) VALUES "
+                   "('6f1c1d1e-0000-4000-8000-000000000001', 'Café Olé', 1700000000000, 1.5, 3, X'01')"),
+    QStringLiteral("INSERT INTO TestNote (id, title, timestamp, audioLength, wordCount, preview) VALUES "
+                   "('6f1c1d1e-0000-4000-8000-000000000002', 'Plain', 1700000001000, 0, 0, X'')"),
+    QStringLiteral("INSERT INTO TestTask (id, title, note_pk) VALUES "
+                   "('6f1c1d1e-0000-4000-8000-0000000000a1', 'Call', 1)"),
+    QStringLiteral("PRAGMA user_version=1"),
+};
+
+class OlderLibraryTest : public StoreTest {
+protected:
+    QString olderPath() const { return m_dir.filePath(QStringLiteral("Older.store")); }
+
+    // Writes the older library, then `changes` to it, as the older program would have.
+    void writeOlder(const QStringList &changes = {}) {
+        QFile::remove(olderPath());
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(olderPath());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            for (const QString &sql : kOlderLibrary + changes) {
+                ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    }
+    // The column names of `table` in the file, in order.
+    QStringList columnsOf(const QString &table) {
+        QStringList columns;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(olderPath());
+            db.open();
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+            while (query.next()) {
+                columns.append(query.value(1).toString());
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        return columns;
+    }
+};
+
+TEST_F(OlderLibraryTest, IsBroughtUpToDateAndReadsAndSavesEveryField) {
+    writeOlder();
+    auto container = StoreContainer::open(olderPath(), testSchema());
+    StoreContext context(container);
+
+    // New fields read as their empty values, never as the text of their own names.
+    const auto notes = context.fetch<TestNote>(FetchDescriptor{{}, {{QStringLiteral("timestamp")}}});
+    ASSERT_EQ(notes.size(), 2);
+    TestNote *cafe = notes[0];
+    EXPECT_EQ(cafe->title(), QStringLiteral("Café Olé"));
+    EXPECT_EQ(cafe->timestamp(), at(0));
+    EXPECT_EQ(cafe->isPinned(), false);
+    EXPECT_EQ(cafe->lastEdited(), std::nullopt);
+    EXPECT_EQ(cafe->isTrashed(), std::nullopt);
+    EXPECT_EQ(cafe->tagName(), std::nullopt);
+    EXPECT_EQ(cafe->richTextData(), std::nullopt);
+    ASSERT_TRUE(cafe->tasks().has_value());
+    ASSERT_EQ(cafe->tasks()->size(), 1);
+    EXPECT_EQ(cafe->tasks()->at(0)->isCompleted(), std::nullopt);
+
+    // Searches see the old titles; every field saves; the id is unique again.
+    EXPECT_EQ(context.fetchCount<TestNote>(Predicate::contains(QStringLiteral("title"), QStringLiteral("cafe ole"))),
+              1);
+    cafe->setIsPinned(true);
+    cafe->setLastEdited(at(60));
+    cafe->setRichTextData(QByteArray("{\\rtf1}"));
+    auto *step = newStep(QStringLiteral("Dial"));
+    cafe->tasks()->at(0)->appendStep(step);
+    auto *again = newNote(QStringLiteral("Same id"), 5);
+    again->setId(notes[1]->id());
+    context.insert(again);
+    context.save();
+
+    StoreContext reopened(StoreContainer::open(olderPath(), testSchema()));
+    const auto pinned = reopened.fetch<TestNote>({Predicate::equals(QStringLiteral("isPinned"), true)});
+    ASSERT_EQ(pinned.size(), 1);
+    EXPECT_EQ(pinned[0]->lastEdited(), std::optional<QDateTime>(at(60)));
+    EXPECT_EQ(pinned[0]->richTextData(), std::optional<QByteArray>(QByteArray("{\\rtf1}")));
+    EXPECT_EQ(reopened.fetchCount<TestNote>(), 2);
+    EXPECT_EQ(reopened.fetchCount<TestStep>(), 1);
+    EXPECT_TRUE(columnsOf(QStringLiteral("TestNote")).contains(QStringLiteral("title__fold")));
+}
+
+TEST_F(OlderLibraryTest, WhatCannotBeBroughtUpToDateIsRefusedAndLeftUnchanged) {
+    const struct {
+        const char *what;
+        QStringList changes;
+    } cases[] = {
+        {"a column of another type", {QStringLiteral("ALTER TABLE TestTask ADD COLUMN isCompleted TEXT")}},
+        {"rows without a new required date",
+         {QStringLiteral("ALTER TABLE TestNote RENAME COLUMN timestamp TO createdAt")}},
+        {"an unknown column that must be filled",
+         {QStringLiteral("CREATE TABLE TestStep (pk INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL "
+                         "UNIQUE, title TEXT NOT NULL, task_pk INTEGER, owner TEXT NOT NULL)")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeOlder(c.changes);
+        const QStringList before = columnsOf(QStringLiteral("TestNote"));
+        try {
+            StoreContainer::open(olderPath(), testSchema());
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError &error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::Open);
+        }
+        // One transaction: what was added to the notes before the refusal is gone again.
+        EXPECT_EQ(columnsOf(QStringLiteral("TestNote")), before);
+    }
+}
+
+TEST_F(OlderLibraryTest, RepeatedValuesInANewlyUniqueColumnKeepTheLibraryOpen) {
+    writeOlder({QStringLiteral("UPDATE TestNote SET id = '6f1c1d1e-0000-4000-8000-000000000001'")});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        StoreContext context(StoreContainer::open(olderPath(), testSchema()));
+        EXPECT_EQ(context.fetchCount<TestNote>(), 2);
+        EXPECT_TRUE(columnsOf(QStringLiteral("TestNote")).contains(QStringLiteral("isPinned")));
+    }
 }
 
 // ---- save, failed save and rollback ---------------------------------------------

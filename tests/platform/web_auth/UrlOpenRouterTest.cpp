@@ -11,7 +11,7 @@ namespace {
 TEST(UrlOpenRouter, CallbacksEndTheSignInAndOtherUrlsBecomeOpenEvents) {
     DesktopWebAuthBrowser browser([](const QUrl &) { return true; });
     QList<QUrl> callbacks;
-    ASSERT_TRUE(browser.start(QUrl(QStringLiteral("https://auth.example/authorize")),
+    ASSERT_TRUE(browser.start(QUrl(QStringLiteral("https://auth.example/authorize?state=s")),
                               QStringLiteral("com.corvanehq.mac"),
                               [&](std::optional<QUrl> url, WebAuthBrowser::Ending ending) {
                                   EXPECT_EQ(ending, WebAuthBrowser::Ending::callback);
@@ -21,6 +21,8 @@ TEST(UrlOpenRouter, CallbacksEndTheSignInAndOtherUrlsBecomeOpenEvents) {
                          [&](const QUrl &url) { return browser.deliver(url); });
     QStringList opened;
     QObject::connect(&router, &UrlOpenRouter::urlOpened, [&](const QString &text) { opened.append(text); });
+    int arrivals = 0;
+    QObject::connect(&router, &UrlOpenRouter::signInCallbackArrived, [&] { ++arrivals; });
 
     router.open({
         QStringLiteral("--some-flag"),                                     // not a URL
@@ -33,6 +35,46 @@ TEST(UrlOpenRouter, CallbacksEndTheSignInAndOtherUrlsBecomeOpenEvents) {
               QList<QUrl>{QUrl(QStringLiteral("COM.CorvaneHQ.mac:/auth/callback?code=1&state=s"))});
     EXPECT_EQ(opened, (QStringList{QStringLiteral("https://corvane.example/n/1"),
                                    QStringLiteral("corvane-other:thing")}));
+    // Each callback, taken or not, is the user coming back from the browser.
+    EXPECT_EQ(arrivals, 2);
+}
+
+// Another tab, an old tab or any local program can open a callback URL: only
+// the one with the state of the opened page ends the session.
+TEST(DesktopWebAuthBrowser, OnlyTheCallbackWithTheStateOfTheOpenedPageEndsTheSession) {
+    DesktopWebAuthBrowser browser([](const QUrl &) { return true; });
+    QList<QUrl> callbacks;
+    ASSERT_TRUE(browser.start(QUrl(QStringLiteral("https://auth.example/authorize?client_id=c&state=abc%2D1")),
+                              QStringLiteral("com.corvanehq.mac"),
+                              [&](std::optional<QUrl> url, WebAuthBrowser::Ending ending) {
+                                  EXPECT_EQ(ending, WebAuthBrowser::Ending::callback);
+                                  callbacks.append(url.value_or(QUrl()));
+                              }));
+    struct Case {
+        const char *url;
+        bool taken;
+    };
+    const QList<Case> cases{
+        {"com.corvanehq.mac:/auth/callback?code=1&state=other", false},
+        {"com.corvanehq.mac:/auth/callback?code=1", false},
+        {"com.corvanehq.mac:/auth/callback?code=1&state", false},
+        {"com.corvanehq.mac:/auth/callback?code=1&state=", false},
+        {"com.corvanehq.mac:/auth/callback?error=access_denied&state=ABC-1", false},
+        {"com.corvanehq.mac:/auth/callback", false},
+        // The first "state" decides.
+        {"com.corvanehq.mac:/auth/callback?code=1&state=other&state=abc-1", false},
+        {"other-scheme:/auth/callback?code=1&state=abc-1", false},
+        {"com.corvanehq.mac:/auth/callback?code=2&state=abc-1", true},
+        // Ended: nothing more is taken.
+        {"com.corvanehq.mac:/auth/callback?code=3&state=abc-1", false},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.url);
+        const bool wasRunning = browser.isRunning();
+        EXPECT_EQ(browser.deliver(QUrl(QString::fromUtf8(row.url))), row.taken);
+        EXPECT_EQ(browser.isRunning(), wasRunning && !row.taken);
+    }
+    EXPECT_EQ(callbacks, QList<QUrl>{QUrl(QStringLiteral("com.corvanehq.mac:/auth/callback?code=2&state=abc-1"))});
 }
 
 // The keys of the "[Desktop Entry]" group.
