@@ -26,16 +26,16 @@ namespace {
 
 using Kind = AnalyticsEvent::Kind;
 
-QString text(const char *key, const char *english) {
+QString recorderText(const char *key, const char *english) {
     return L10n::text(QString::fromUtf8(key), QString::fromUtf8(english));
 }
 
 QString recordingStoppedTitle() {
-    return text("mac.recording.alert.recordingStopped", "Recording stopped");
+    return recorderText("mac.recording.alert.recordingStopped", "Recording stopped");
 }
 
 QString interruptedText() {
-    return text("mac.recording.error.interrupted",
+    return recorderText("mac.recording.error.interrupted",
                 "Recording was interrupted. Review or export the audio captured so far.");
 }
 
@@ -234,7 +234,7 @@ QCoro::Task<void> MacMicrophoneRecorder::startAttempt(QUuid attempt) {
     if (!granted) {
         setPhase(Phase::Ready);
         track(AnalyticsEvent::plain(Kind::MicPermissionDenied));
-        setError(text("mac.recording.error.microphonePermission",
+        setError(recorderText("mac.recording.error.microphonePermission",
                       "Allow Corvane to use your microphone in your desktop’s privacy or sound settings."));
         co_return;
     }
@@ -313,7 +313,7 @@ void MacMicrophoneRecorder::failStart(const QUuid &attempt, const QString &path,
                            "again. %@"),
             description.value_or(QString())));
     } else {
-        setError(text("mac.recording.error.startFailed",
+        setError(recorderText("mac.recording.error.startFailed",
                       "Recording couldn’t start. Check your microphone and try again."));
     }
 }
@@ -347,7 +347,7 @@ void MacMicrophoneRecorder::resume() {
         return;
     }
     if (!m_recorder->record()) {
-        setError(text("mac.recording.error.resumeFailed",
+        setError(recorderText("mac.recording.error.resumeFailed",
                       "Couldn’t resume recording. Finish to save the audio captured so far."));
         return;
     }
@@ -380,7 +380,7 @@ void MacMicrophoneRecorder::stop() {
             setDuration(m_player->duration());
             setPlaybackTimeValue(0);
         } catch (const std::exception &) {
-            setError(text("mac.recording.error.playbackUnavailable",
+            setError(recorderText("mac.recording.error.playbackUnavailable",
                           "Playback is unavailable. You can still export or try saving the captured audio."));
         }
     }
@@ -439,7 +439,7 @@ void MacMicrophoneRecorder::togglePlayback() {
         setIsPlaying(true);
         startTimer();
     } else {
-        setError(text("mac.recording.error.playFailed", "Couldn’t play this recording."));
+        setError(recorderText("mac.recording.error.playFailed", "Couldn’t play this recording."));
     }
 }
 
@@ -501,7 +501,7 @@ void MacMicrophoneRecorder::tick() {
             setMicrophoneName(m_recorder->microphoneName());
             track(AnalyticsEvent::plain(Kind::MicrophoneSwitched));
             if (m_collaborators.alert) {
-                m_collaborators.alert(text("mac.recording.alert.microphoneChanged", "Microphone changed"),
+                m_collaborators.alert(recorderText("mac.recording.alert.microphoneChanged", "Microphone changed"),
                                       latest->message);
             }
         }
@@ -536,7 +536,7 @@ void MacMicrophoneRecorder::tick() {
                 if (onDurationLimit) {
                     onDurationLimit();
                 } else {
-                    setError(text("mac.recording.error.durationLimit",
+                    setError(recorderText("mac.recording.error.durationLimit",
                                   "The recording duration limit was reached. Your audio is ready to save."));
                     if (m_collaborators.alert) {
                         m_collaborators.alert(recordingStoppedTitle(), m_error.value_or(QString()));
