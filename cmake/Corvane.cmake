@@ -2,6 +2,8 @@
 
 set(CORVANE_SRC_DIR "${PROJECT_SOURCE_DIR}/src")
 
+option(CORVANE_UNITY_BUILD "Build each area library as combined units" ON)
+
 # Warnings for our own sources (linked privately, so Qt's generated code is spared).
 add_library(corvane_warnings INTERFACE)
 target_compile_options(corvane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
@@ -37,6 +39,10 @@ endfunction()
 function(corvane_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
+    # Built as a few combined units: the Qt and coroutine headers are parsed once per
+    # batch instead of once per file, which cuts the compiler's time several-fold.
+    # File-local names must therefore be unique within an area.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${CORVANE_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
     target_link_libraries(${name} PUBLIC corvane_flags ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE corvane_warnings)
 endfunction()

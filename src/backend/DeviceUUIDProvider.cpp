@@ -14,12 +14,12 @@ public:
 };
 
 ProcessDeviceUUID processUUID;
-std::atomic<DeviceUUIDProvider *> installed{nullptr};
+std::atomic<DeviceUUIDProvider *> installedDeviceUUIDProvider{nullptr};
 
 class SharedDeviceUUID : public DeviceUUIDProvider {
 public:
     QString persistentDeviceUUID() override {
-        DeviceUUIDProvider *provider = installed.load();
+        DeviceUUIDProvider *provider = installedDeviceUUIDProvider.load();
         return provider ? provider->persistentDeviceUUID() : processUUID.persistentDeviceUUID();
     }
 };
@@ -32,5 +32,5 @@ DeviceUUIDProvider &DeviceUUIDProvider::shared() {
 }
 
 void DeviceUUIDProvider::install(DeviceUUIDProvider *provider) {
-    installed.store(provider);
+    installedDeviceUUIDProvider.store(provider);
 }

@@ -13,10 +13,10 @@ public:
 };
 
 EnglishLanguage english;
-std::atomic<LanguageProvider *> installed{nullptr};
+std::atomic<LanguageProvider *> installedLanguage{nullptr};
 
 LanguageProvider &target() {
-    LanguageProvider *provider = installed.load();
+    LanguageProvider *provider = installedLanguage.load();
     return provider ? *provider : english;
 }
 
@@ -36,5 +36,5 @@ LanguageProvider &LanguageProvider::shared() {
 }
 
 void LanguageProvider::install(LanguageProvider *provider) {
-    installed.store(provider);
+    installedLanguage.store(provider);
 }

@@ -6,18 +6,18 @@
 
 namespace {
 
-std::atomic<TokenStore *> installed{nullptr};
+std::atomic<TokenStore *> installedTokenStore{nullptr};
 
-TokenStore &target() {
+TokenStore &currentTokenStore() {
     static MemoryTokenStore memory;
-    TokenStore *store = installed.load();
+    TokenStore *store = installedTokenStore.load();
     return store ? *store : memory;
 }
 
 class SharedTokenStore : public TokenStore {
 public:
-    std::optional<QString> currentToken() const override { return target().currentToken(); }
-    void saveToken(const QString &token) override { target().saveToken(token); }
+    std::optional<QString> currentToken() const override { return currentTokenStore().currentToken(); }
+    void saveToken(const QString &token) override { currentTokenStore().saveToken(token); }
 };
 
 } // namespace
@@ -28,5 +28,5 @@ TokenStore &TokenStore::shared() {
 }
 
 void TokenStore::install(TokenStore *store) {
-    installed.store(store);
+    installedTokenStore.store(store);
 }

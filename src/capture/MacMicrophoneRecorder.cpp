@@ -27,16 +27,16 @@ namespace {
 
 using Kind = AnalyticsEvent::Kind;
 
-QString text(const char *key, const char *english) {
+QString recorderText(const char *key, const char *english) {
     return L10n::text(QString::fromUtf8(key), QString::fromUtf8(english));
 }
 
 QString recordingStoppedTitle() {
-    return text("mac.recording.alert.recordingStopped", "Recording stopped");
+    return recorderText("mac.recording.alert.recordingStopped", "Recording stopped");
 }
 
 QString interruptedText() {
-    return text("mac.recording.error.interrupted",
+    return recorderText("mac.recording.error.interrupted",
                 "Recording was interrupted. Review or export the audio captured so far.");
 }
 
@@ -243,7 +243,7 @@ QCoro::Task<void> MacMicrophoneRecorder::startAttempt(QUuid attempt) {
     if (!granted) {
         setPhase(Phase::Ready);
         track(AnalyticsEvent::plain(Kind::MicPermissionDenied));
-        setError(text("mac.recording.error.microphonePermission",
+        setError(recorderText("mac.recording.error.microphonePermission",
                       "Allow Corvane to use your microphone in your desktop’s privacy or sound settings."));
         co_return;
     }
@@ -322,7 +322,7 @@ void MacMicrophoneRecorder::failStart(const QUuid &attempt, const QString &path,
                            "again. %@"),
             description.value_or(QString())));
     } else {
-        setError(text("mac.recording.error.startFailed",
+        setError(recorderText("mac.recording.error.startFailed",
                       "Recording couldn’t start. Check your microphone and try again."));
     }
 }
@@ -356,7 +356,7 @@ void MacMicrophoneRecorder::resume() {
         return;
     }
     if (!m_recorder->record()) {
-        setError(text("mac.recording.error.resumeFailed",
+        setError(recorderText("mac.recording.error.resumeFailed",
                       "Couldn’t resume recording. Finish to save the audio captured so far."));
         return;
     }
@@ -402,7 +402,7 @@ bool MacMicrophoneRecorder::reviewRecoveredFile(const QString &path) {
     setPlaybackTimeValue(0);
     setLevels(silentLevels());
     setPhase(Phase::Review);
-    setError(text("mac.recording.notice.recovered",
+    setError(recorderText("mac.recording.notice.recovered",
                   "This recording was cut off when Corvane last closed. Save it or discard it."));
     finishFile(std::move(engine), std::nullopt);
     return true;
@@ -463,7 +463,7 @@ void MacMicrophoneRecorder::fileDidFinish(FinishingFile *finishing) {
             setPlaybackTimeValue(0);
         } catch (const std::exception &) {
             if (!done->failureAtStop) {
-                setError(text("mac.recording.error.playbackUnavailable",
+                setError(recorderText("mac.recording.error.playbackUnavailable",
                               "Playback is unavailable. You can still export or try saving the captured "
                               "audio."));
             }
@@ -532,7 +532,7 @@ void MacMicrophoneRecorder::togglePlayback() {
         setIsPlaying(true);
         startTimer();
     } else {
-        setError(text("mac.recording.error.playFailed", "Couldn’t play this recording."));
+        setError(recorderText("mac.recording.error.playFailed", "Couldn’t play this recording."));
     }
 }
 
@@ -594,7 +594,7 @@ void MacMicrophoneRecorder::tick() {
             setMicrophoneName(m_recorder->microphoneName());
             track(AnalyticsEvent::plain(Kind::MicrophoneSwitched));
             if (m_collaborators.alert) {
-                m_collaborators.alert(text("mac.recording.alert.microphoneChanged", "Microphone changed"),
+                m_collaborators.alert(recorderText("mac.recording.alert.microphoneChanged", "Microphone changed"),
                                       latest->message);
             }
         }
@@ -629,7 +629,7 @@ void MacMicrophoneRecorder::tick() {
                 if (onDurationLimit) {
                     onDurationLimit();
                 } else {
-                    setError(text("mac.recording.error.durationLimit",
+                    setError(recorderText("mac.recording.error.durationLimit",
                                   "The recording duration limit was reached. Your audio is ready to save."));
                     if (m_collaborators.alert) {
                         m_collaborators.alert(recordingStoppedTitle(), m_error.value_or(QString()));

@@ -19,7 +19,7 @@
 
 namespace {
 
-QString text(const char *key, const char *english) {
+QString sessionText(const char *key, const char *english) {
     return L10n::text(QString::fromUtf8(key), QString::fromUtf8(english));
 }
 
@@ -112,7 +112,7 @@ QCoro::Task<void> MacRecordingSession::start(std::shared_ptr<MacRecordingImporti
         co_return;
     }
     if (!canStartCapture()) {
-        setError(text("mac.recording.error.dictationActive",
+        setError(sessionText("mac.recording.error.dictationActive",
                       "Finish or discard your dictation before starting a recording."));
         co_return;
     }
@@ -300,7 +300,7 @@ QCoro::Task<bool> MacRecordingSession::save() {
         offerNextLeftover();
         co_return true;
     } else {
-        setError(home->actionError().value_or(text(
+        setError(home->actionError().value_or(sessionText(
             "mac.recording.error.saveFailed", "Couldn’t save your recording. Retry or export the audio.")));
         home->clearActionError();
         if (m_surfacedInNotch) {
@@ -342,7 +342,7 @@ void MacRecordingSession::stopForSignOut() {
     m_home.reset();
     orderPanelOut();
     if (m_recorder->hasRecording()) {
-        setError(text("mac.recording.error.signedOut",
+        setError(sessionText("mac.recording.error.signedOut",
                       "Recording stopped because you signed out. Export or discard it before starting "
                       "another recording."));
     } else {

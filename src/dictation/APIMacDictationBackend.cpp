@@ -38,7 +38,7 @@ void warn(const QString &text) {
     Log::tagged(QStringLiteral("⚠️"), kTag, text);
 }
 
-QString describe(const std::exception &error) {
+QString describeFailure(const std::exception &error) {
     if (const auto *app = dynamic_cast<const AppError *>(&error)) {
         return app->localizedDescription();
     }
@@ -295,7 +295,7 @@ QCoro::Task<MacDictationEntry> APIMacDictationBackend::transcribe(MacDictationRe
         list.prepend(entry);
         m_store->upsert(list, accountID);
     } catch (const std::exception &error) {
-        warn(QStringLiteral("History couldn't be saved: ") + describe(error));
+        warn(QStringLiteral("History couldn't be saved: ") + describeFailure(error));
         entry.cacheWarning = L10n::text(
             QStringLiteral("mac.dictation.error.cacheWarning"),
             QStringLiteral("Transcribed successfully, but history couldn\u2019t be saved on this computer. "
@@ -325,7 +325,7 @@ void APIMacDictationBackend::retryPendingRemovals(qint64 accountID) {
             m_store->remove(serverID, accountID);
             pending->second.remove(serverID);
         } catch (const std::exception &error) {
-            warn(QStringLiteral("Deleted dictation %1 is still stored: ").arg(serverID) + describe(error));
+            warn(QStringLiteral("Deleted dictation %1 is still stored: ").arg(serverID) + describeFailure(error));
         }
     }
     if (pending->second.isEmpty()) {
@@ -495,7 +495,7 @@ QCoro::Task<void> APIMacDictationBackend::deleteEntry(MacDictationEntry entry, q
     try {
         m_store->remove(serverID, accountID);
     } catch (const std::exception &error) {
-        warn(QStringLiteral("Deleted dictation %1 is still stored: ").arg(serverID) + describe(error));
+        warn(QStringLiteral("Deleted dictation %1 is still stored: ").arg(serverID) + describeFailure(error));
         m_pendingRemovals[accountID].insert(serverID);
     }
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString logTag = QStringLiteral("Mac Startup");
+const QString startupLogTag = QStringLiteral("Mac Startup");
 
 QString describe(const std::exception &error) {
     if (const auto *appError = dynamic_cast<const AppError *>(&error)) {
@@ -108,16 +108,16 @@ QCoro::Task<MacStartupOutcome> MacStartupService::run() {
             if (response.data->userId == 0) {
                 clearSignedOutSession(response.data->token);
             }
-            Log::tagged(QStringLiteral("✅"), logTag, QStringLiteral("Device registered"));
+            Log::tagged(QStringLiteral("✅"), startupLogTag, QStringLiteral("Device registered"));
         } else {
-            Log::tagged(QStringLiteral("⚠️"), logTag,
+            Log::tagged(QStringLiteral("⚠️"), startupLogTag,
                         QStringLiteral("Device registration warning: ") + response.message);
         }
     } catch (const std::exception &error) {
         if (!alive) {
             co_return MacStartupOutcome::ready();
         }
-        Log::tagged(QStringLiteral("⚠️"), logTag,
+        Log::tagged(QStringLiteral("⚠️"), startupLogTag,
                     QStringLiteral("Device registration failed: ") + describe(error));
     }
 
@@ -127,12 +127,12 @@ QCoro::Task<MacStartupOutcome> MacStartupService::run() {
         if (!alive) {
             co_return MacStartupOutcome::ready();
         }
-        Log::tagged(QStringLiteral("✅"), logTag, QStringLiteral("Config fetched"));
+        Log::tagged(QStringLiteral("✅"), startupLogTag, QStringLiteral("Config fetched"));
     } catch (const std::exception &error) {
         if (!alive) {
             co_return MacStartupOutcome::ready();
         }
-        Log::tagged(QStringLiteral("⚠️"), logTag,
+        Log::tagged(QStringLiteral("⚠️"), startupLogTag,
                     QStringLiteral("Config fetch failed: ") + describe(error));
     }
     co_return decideOutcome();
@@ -163,7 +163,7 @@ QCoro::Task<void> MacStartupService::warmUp() {
         try {
             m_craftContainer = m_openCraftStore();
         } catch (const std::exception &error) {
-            Log::tagged(QStringLiteral("⚠️"), logTag,
+            Log::tagged(QStringLiteral("⚠️"), startupLogTag,
                         QStringLiteral("Craft storage unavailable: ") + describe(error));
             co_return;
         }

@@ -12,7 +12,7 @@
 namespace {
 
 const QString kEmojiFailed = QStringLiteral("❌");
-const QString kTag = QStringLiteral("ConfigService");
+const QString kConfigTag = QStringLiteral("ConfigService");
 
 } // namespace
 
@@ -56,7 +56,7 @@ void ConfigService::loadCachedConfig() {
         QMutexLocker locker(&m_lock);
         m_cachedConfig = std::move(config);
     } catch (const JsonError &error) {
-        Log::tagged(kEmojiFailed, kTag,
+        Log::tagged(kEmojiFailed, kConfigTag,
                     QStringLiteral("Failed to decode cached config: ") + error.localizedDescription());
     }
 }
@@ -68,5 +68,5 @@ void ConfigService::saveConfig(const ConfigList &config) {
         QMutexLocker locker(&m_lock);
         m_cachedConfig = config;
     }
-    Log::tagged(QStringLiteral("💾"), kTag, QStringLiteral("Configuration saved successfully"));
+    Log::tagged(QStringLiteral("💾"), kConfigTag, QStringLiteral("Configuration saved successfully"));
 }

@@ -38,7 +38,7 @@ namespace {
 using Op = Predicate::Node::Op;
 using KeyOf = std::function<std::optional<qint64>(StoreObject *)>;
 
-QString quoted(const QString &name) {
+QString quotedColumn(const QString &name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
@@ -68,7 +68,7 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
             out.where += QStringLiteral("0"); // nothing compares with an absent value
             return;
         }
-        out.where += quoted(descriptor.column) + QLatin1String(sqlOp) + QStringLiteral("?");
+        out.where += quotedColumn(descriptor.column) + QLatin1String(sqlOp) + QStringLiteral("?");
         out.values.append(bound);
     };
     switch (node.op) {
@@ -83,12 +83,12 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
         const QVariant bound =
             Values::toColumn(descriptor.kind, Values::normalized(descriptor.kind, true, node.value));
         if (bound.isNull()) {
-            out.where += quoted(descriptor.column) +
+            out.where += quotedColumn(descriptor.column) +
                          (equals ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
             return;
         }
         out.where +=
-            quoted(descriptor.column) + (equals ? QStringLiteral(" = ?") : QStringLiteral(" IS NOT ?"));
+            quotedColumn(descriptor.column) + (equals ? QStringLiteral(" = ?") : QStringLiteral(" IS NOT ?"));
         out.values.append(bound);
         return;
     }
@@ -106,13 +106,13 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
         if (descriptor.kind != Kind::Bool) {
             throw StoreError(StoreError::Kind::Usage, node.name + QStringLiteral(" is not a bool"));
         }
-        out.where += QStringLiteral("IFNULL(") + quoted(descriptor.column) +
+        out.where += QStringLiteral("IFNULL(") + quotedColumn(descriptor.column) +
                      (node.op == Op::IsTrue ? QStringLiteral(", 0) = 1") : QStringLiteral(", 0) <> 1"));
         return;
     }
     case Op::IsNull:
     case Op::IsNotNull:
-        out.where += quoted(attribute().column) +
+        out.where += quotedColumn(attribute().column) +
                      (node.op == Op::IsNull ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
         return;
     case Op::Contains: {
@@ -123,7 +123,7 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
         }
         // instr() has no wildcards, so % and _ in the needle are ordinary characters.
         out.where +=
-            QStringLiteral("instr(") + quoted(entity.foldedColumn(index)) + QStringLiteral(", ?) > 0");
+            QStringLiteral("instr(") + quotedColumn(entity.foldedColumn(index)) + QStringLiteral(", ?) > 0");
         out.values.append(Values::folded(node.value.toString()));
         return;
     }
@@ -139,7 +139,7 @@ void render(const Predicate::Node &node, const EntityDescriptor &entity, const K
             out.where += QStringLiteral("0");
             return;
         }
-        out.where += quoted(relation.column()) + QStringLiteral(" = ?");
+        out.where += quotedColumn(relation.column()) + QStringLiteral(" = ?");
         out.values.append(*key);
         return;
     }

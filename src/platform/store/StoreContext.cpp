@@ -14,7 +14,7 @@ using namespace Store;
 
 namespace {
 
-QString quoted(const QString &name) {
+QString quotedName(const QString &name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
@@ -197,12 +197,12 @@ QString StoreContext::selectColumns(const EntityDescriptor &entity) const {
     QStringList columns{QStringLiteral("pk")};
     for (const auto &attribute : entity.attributes()) {
         if (!(attribute.flags & External)) {
-            columns.append(quoted(attribute.column));
+            columns.append(quotedName(attribute.column));
         }
     }
     for (const auto &relation : entity.relations()) {
         if (!relation.toMany()) {
-            columns.append(quoted(relation.column()));
+            columns.append(quotedName(relation.column()));
         }
     }
     return columns.join(QStringLiteral(", "));
@@ -265,7 +265,7 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
     QVariantList values;
     QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(selectColumns(entity), quoted(entity.name()), whereClause(entity, descriptor, keys, values));
+            .arg(selectColumns(entity), quotedName(entity.name()), whereClause(entity, descriptor, keys, values));
     const bool inMemorySort = std::any_of(descriptor.sortBy.begin(), descriptor.sortBy.end(),
                                           [](const SortDescriptor &sort) { return sort.localized; });
     QList<int> sortAttributes;
@@ -279,7 +279,7 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
     if (!inMemorySort) {
         QStringList order;
         for (int i = 0; i < sortAttributes.size(); ++i) {
-            order.append(quoted(entity.attributes()[sortAttributes[i]].column) +
+            order.append(quotedName(entity.attributes()[sortAttributes[i]].column) +
                          (descriptor.sortBy[i].order == SortDescriptor::Descending ? QStringLiteral(" DESC")
                                                                                    : QStringLiteral(" ASC")));
         }
@@ -367,11 +367,11 @@ qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescr
         QString sql;
         if (descriptor.limit || descriptor.offset > 0) {
             sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT pk FROM %1 WHERE %2 LIMIT ? OFFSET ?)")
-                      .arg(quoted(entity.name()), where);
+                      .arg(quotedName(entity.name()), where);
             values.append(descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : qint64(-1));
             values.append(qMax<qint64>(0, descriptor.offset));
         } else {
-            sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(quoted(entity.name()), where);
+            sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(quotedName(entity.name()), where);
         }
         QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Fetch);
         return query.next() ? query.value(0).toLongLong() : qint64(0);
@@ -381,7 +381,7 @@ qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescr
 QVariant StoreContext::loadExternal(StoreObject *object, int attribute) {
     const auto &entity = object->entity();
     QSqlQuery query = m_container->execute(
-        QStringLiteral("SELECT data FROM %1 WHERE owner = ?").arg(quoted(entity.sideTable(attribute))),
+        QStringLiteral("SELECT data FROM %1 WHERE owner = ?").arg(quotedName(entity.sideTable(attribute))),
         {object->m_pk}, StoreError::Kind::Fetch);
     return query.next() ? Values::fromColumn(Kind::Bytes, query.value(0)) : QVariant();
 }
@@ -391,7 +391,7 @@ StoreObject *StoreContext::loadObject(const EntityDescriptor &entity, qint64 pk)
         return object;
     }
     QSqlQuery query = m_container->execute(
-        QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(selectColumns(entity), quoted(entity.name())),
+        QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(selectColumns(entity), quotedName(entity.name())),
         {pk}, StoreError::Kind::Fetch);
     return query.next() ? materialize(entity, query, {}) : nullptr;
 }
@@ -402,8 +402,8 @@ QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relatio
     const int inverse = parent->entity().inverseIndex(relation);
     QList<StoreObject *> children;
     QSqlQuery query = m_container->execute(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk")
-                                               .arg(selectColumns(childEntity), quoted(childEntity.name()),
-                                                    quoted(childEntity.relations()[inverse].column())),
+                                               .arg(selectColumns(childEntity), quotedName(childEntity.name()),
+                                                    quotedName(childEntity.relations()[inverse].column())),
                                            {parent->m_pk}, StoreError::Kind::Fetch);
     while (query.next()) {
         StoreObject *child = materialize(childEntity, query, {});
@@ -419,7 +419,7 @@ QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relatio
 // ---- writing ------------------------------------------------------------------
 
 void StoreContext::writeExternal(StoreObject *object, int attribute, qint64 pk) {
-    const QString table = quoted(object->entity().sideTable(attribute));
+    const QString table = quotedName(object->entity().sideTable(attribute));
     const QVariant value = object->m_values[attribute];
     if (value.isNull()) {
         m_container->execute(QStringLiteral("DELETE FROM %1 WHERE owner = ?").arg(table), {pk},
@@ -443,29 +443,29 @@ void StoreContext::writeInsert(StoreObject *object, Keys &keys) {
         if (attribute.flags & External) {
             continue;
         }
-        columns.append(quoted(attribute.column));
+        columns.append(quotedName(attribute.column));
         values.append(Values::toColumn(attribute.kind, object->m_values[i]));
         if (attribute.flags & Folded) {
-            columns.append(quoted(entity.foldedColumn(i)));
+            columns.append(quotedName(entity.foldedColumn(i)));
             values.append(object->m_values[i].isNull()
                               ? QVariant()
                               : QVariant(Values::folded(object->m_values[i].toString())));
         }
         if ((attribute.flags & Unique) && conflict.isEmpty()) {
-            conflict = quoted(attribute.column);
+            conflict = quotedName(attribute.column);
         }
     }
     const auto &relations = entity.relations();
     for (int i = 0; i < relations.size(); ++i) {
         if (!relations[i].toMany()) {
-            columns.append(quoted(relations[i].column()));
+            columns.append(quotedName(relations[i].column()));
             const auto key = keyOf(object->m_relations[i].one.data(), keys);
             values.append(key ? QVariant(*key) : QVariant());
         }
     }
     QString sql =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(quoted(entity.name()), columns.join(QStringLiteral(", ")), placeholders(columns.size()));
+            .arg(quotedName(entity.name()), columns.join(QStringLiteral(", ")), placeholders(columns.size()));
     if (!conflict.isEmpty()) {
         // A record with the same unique value is updated in place, never
         // replaced: replacing would delete it and cascade to its children.
@@ -511,10 +511,10 @@ void StoreContext::writeUpdate(StoreObject *object, const StoreObject::Snapshot 
             externals.append(i);
             continue;
         }
-        assignments.append(quoted(attribute.column) + QStringLiteral(" = ?"));
+        assignments.append(quotedName(attribute.column) + QStringLiteral(" = ?"));
         values.append(Values::toColumn(attribute.kind, now));
         if (attribute.flags & Folded) {
-            assignments.append(quoted(entity.foldedColumn(i)) + QStringLiteral(" = ?"));
+            assignments.append(quotedName(entity.foldedColumn(i)) + QStringLiteral(" = ?"));
             values.append(now.isNull() ? QVariant() : QVariant(Values::folded(now.toString())));
         }
     }
@@ -528,14 +528,14 @@ void StoreContext::writeUpdate(StoreObject *object, const StoreObject::Snapshot 
         const auto keyNow = state.loaded ? keyOf(state.one.data(), keys) : std::optional<qint64>(state.onePk);
         const auto keyBefore = old.loaded ? keyOf(old.one.data(), keys) : std::optional<qint64>(old.onePk);
         if (keyNow.value_or(0) != keyBefore.value_or(0)) {
-            assignments.append(quoted(relations[i].column()) + QStringLiteral(" = ?"));
+            assignments.append(quotedName(relations[i].column()) + QStringLiteral(" = ?"));
             values.append(keyNow && *keyNow > 0 ? QVariant(*keyNow) : QVariant());
         }
     }
     if (!assignments.isEmpty()) {
         values.append(object->m_pk);
         m_container->execute(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
-                                 .arg(quoted(entity.name()), assignments.join(QStringLiteral(", "))),
+                                 .arg(quotedName(entity.name()), assignments.join(QStringLiteral(", "))),
                              values, StoreError::Kind::Save);
     }
     for (const int i : externals) {
@@ -564,7 +564,7 @@ void StoreContext::writePending(Keys &keys) {
         });
         if (replaced) {
             m_container->execute(
-                QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(gone->entity().name())),
+                QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(gone->entity().name())),
                 {gone->m_pk}, StoreError::Kind::Save);
         } else {
             deletedLate.append(gone);
@@ -603,7 +603,7 @@ void StoreContext::writePending(Keys &keys) {
     }
     for (auto *object : deletedLate) {
         m_container->execute(
-            QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(object->entity().name())),
+            QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(object->entity().name())),
             {object->m_pk}, StoreError::Kind::Save);
     }
 }
