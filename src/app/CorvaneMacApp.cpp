@@ -19,6 +19,8 @@
 #include "app/services/AnalyticsManager.h"
 #include "app/services/LanguageManager.h"
 #include "backend/APIService.h"
+#include "home/MacHomeViewModel.h"
+#include "main_window/MacRootViewModel.h"
 #include "backend/ServiceRetryStatus.h"
 #include "capture/MacUserNotification.h"
 #include "platform/async/Clock.h"
@@ -178,6 +180,18 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
         *m_appModel, &updates(),
         [] { return std::unique_ptr<QObject>(std::make_unique<MacAuthenticationViewModel>()); },
         [](const QUrl &url) { QDesktopServices::openUrl(url); });
+    m_rootModel->setHomeModelFactory(
+        [appModel = QPointer<MacShellAppModel>(m_appModel.get())](QSharedPointer<StoreContainer> library) {
+            auto home = std::make_shared<MacLibraryHomeModel>(std::move(library));
+            MacRootDependencies deps;
+            deps.owner = home;
+            deps.endExpiredSession = [appModel] {
+                if (appModel) {
+                    appModel->handleSessionExpired();
+                }
+            };
+            return std::unique_ptr<QObject>(std::make_unique<MacRootViewModel>(home->viewModel(), std::move(deps)));
+        });
 
     m_menuBar = std::make_unique<MacMenuBarItem>(m_appModel.get(), &updates());
     connect(m_menuBar.get(), &MacMenuBarItem::openMainWindowRequested, this, &CorvaneMacApp::openMainWindow);

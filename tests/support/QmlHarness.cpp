@@ -1,6 +1,7 @@
 #include "QmlHarness.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QQmlComponent>
 #include <QTest>
@@ -72,5 +73,6 @@ QString QmlHarness::grab(const QString &name) {
     const QString dir = QStringLiteral(CORVANE_SCREENS_DIR);
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(path).absolutePath()); // names may hold an area folder
     return image.save(path) ? path : QString();
 }
