@@ -68,8 +68,14 @@ MacRootViewModel::MacRootViewModel(MacHomeViewModel &home, MacRootDependencies d
         openTrashRequested();
     });
     connect(m_routes, &MacRouteRegistry::changed, this, &MacRootViewModel::changed);
-    connect(m_deps.connectivity, SIGNAL(isOnlineChanged(bool)), this, SIGNAL(changed()));
-    connect(m_deps.connectivity, SIGNAL(reconnected()), &m_home, SLOT(requestRefresh()));
+    connect(m_deps.connectivity, SIGNAL(isOnlineChanged(bool)), this, SLOT(onlineChanged(bool)));
+}
+
+void MacRootViewModel::onlineChanged(bool online) {
+    if (online) {
+        m_home.requestRefresh();
+    }
+    Q_EMIT changed();
 }
 
 MacRootViewModel::~MacRootViewModel() = default;

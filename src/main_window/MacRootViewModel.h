@@ -1,6 +1,10 @@
 #pragma once
 
+#include "home/MacHomeViewModel.h"
 #include "main_window/MacNoteRoute.h"
+#include "main_window/MacNoteRowsModel.h"
+#include "main_window/MacRouteRegistry.h"
+#include "main_window/MacSidebarModel.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -16,10 +20,6 @@
 
 class AppNotices;
 class Clock;
-class MacHomeViewModel;
-class MacNoteRowsModel;
-class MacRouteRegistry;
-class MacSidebarModel;
 class MacTrashUndoTimer;
 class Note;
 class Sleeper;
@@ -168,6 +168,10 @@ public:
 Q_SIGNALS:
     void changed();
     void searchFocusRequested();
+
+private Q_SLOTS:
+    // The network monitor's change: back online refreshes.
+    void onlineChanged(bool online);
 
 private:
     void destinationChanged();

@@ -3,6 +3,7 @@
 #include "app/services/L10n.h"
 #include "home/MacHomeDashboard.h"
 #include "home/MacHomeViewModel.h"
+#include "library/NoteTask.h"
 #include "platform/async/Clock.h"
 
 MacSidebarModel::MacSidebarModel(MacHomeViewModel &home, QObject *connectivity, Clock &clock, QTimeZone zone,
@@ -10,13 +11,14 @@ MacSidebarModel::MacSidebarModel(MacHomeViewModel &home, QObject *connectivity, 
     : QAbstractListModel(parent), m_home(home), m_connectivity(connectivity), m_clock(clock),
       m_zone(std::move(zone)), m_askAI(std::move(askAI)) {
     m_rows = buildRows();
-    // A saved task keeps its place in the list: the badge is counted again on
-    // every reload of the lists too.
-    for (auto signal : {&MacHomeViewModel::selectionChanged, &MacHomeViewModel::tasksChanged,
-                        &MacHomeViewModel::tagsChanged, &MacHomeViewModel::notesChanged,
-                        &MacHomeViewModel::derivedChanged}) {
+    for (auto signal : {&MacHomeViewModel::selectionChanged, &MacHomeViewModel::tagsChanged}) {
         connect(&m_home, signal, this, &MacSidebarModel::rebuild);
     }
+    connect(&m_home, &MacHomeViewModel::tasksChanged, this, [this] {
+        watchTasks();
+        rebuild();
+    });
+    watchTasks();
     for (auto signal : {&MacHomeViewModel::isRefreshingChanged, &MacHomeViewModel::recordingsUploadingChanged,
                         &MacHomeViewModel::recordingsWaitingChanged, &MacHomeViewModel::syncErrorChanged,
                         &MacHomeViewModel::lastSyncedChanged, &MacHomeViewModel::derivedChanged}) {
@@ -63,6 +65,19 @@ QList<MacSidebarModel::Row> MacSidebarModel::buildRows() const {
     header(QString());
     row(L10n::text(QStringLiteral("trash.title")), "trash", Kind::trash);
     return rows;
+}
+
+void MacSidebarModel::watchTasks() {
+    for (const auto &watch : std::as_const(m_taskWatches)) {
+        disconnect(watch);
+    }
+    m_taskWatches.clear();
+    for (NoteTask *task : m_home.tasks()) {
+        if (task) {
+            m_taskWatches.append(connect(task, &NoteTask::isCompletedChanged, this, &MacSidebarModel::rebuild));
+            m_taskWatches.append(connect(task, &NoteTask::reminderTimeChanged, this, &MacSidebarModel::rebuild));
+        }
+    }
 }
 
 void MacSidebarModel::rebuild() {

@@ -68,6 +68,8 @@ Q_SIGNALS:
 private:
     bool isOnline() const;
     QList<Row> buildRows() const;
+    // Follows each listed task's completion and reminder, which change in place.
+    void watchTasks();
 
     MacHomeViewModel &m_home;
     QPointer<QObject> m_connectivity;
@@ -75,4 +77,5 @@ private:
     QTimeZone m_zone;
     AskAISwitch m_askAI;
     QList<Row> m_rows;
+    QList<QMetaObject::Connection> m_taskWatches;
 };

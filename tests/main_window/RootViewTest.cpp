@@ -37,6 +37,7 @@ protected:
     QObject *load(bool dark) {
         harness.reset();
         warnings.clear();
+        expiredHandOffs = 0;
         themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         theme.refresh();
         scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -58,6 +59,22 @@ protected:
         auto *found = harness->find<QQuickItem>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+    // The sidebar row of a destination (list delegates are found by index).
+    QQuickItem *sidebarRow(Kind kind) const {
+        QQuickItem *list = item("sidebarList");
+        const QString name = QStringLiteral("sidebarRow-%1").arg(int(kind));
+        for (int i = 0; i < list->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry) {
+                if (auto *row = entry->findChild<QQuickItem *>(name)) {
+                    return row;
+                }
+            }
+        }
+        ADD_FAILURE() << "no sidebar row " << name.toStdString();
+        return nullptr;
     }
     void click(QQuickItem *target) {
         ASSERT_NE(target, nullptr);
@@ -90,7 +107,7 @@ TEST_F(RootViewTest, EveryStateInLightAndDark) {
         EXPECT_EQ(screens.first(), screen("Home"));
 
         // Empty library: All notes through its sidebar row.
-        click(item("sidebarRow-1"));
+        click(sidebarRow(Kind::notes));
         ASSERT_EQ(model->selectionKind(), Kind::notes);
         EXPECT_EQ(screens.last(), screen("Home", "all"));
         EXPECT_TRUE(item("noteListEmpty")->isVisible());
@@ -110,7 +127,9 @@ TEST_F(RootViewTest, EveryStateInLightAndDark) {
         // Typing in the search field searches the home model; Escape clears it.
         QTest::keyClick(harness->window(), Qt::Key_F, Qt::ControlModifier);
         ASSERT_TRUE(item("searchField")->hasActiveFocus());
-        QTest::keyClicks(harness->window(), QStringLiteral("zebra"));
+        for (const char key : {'z', 'e', 'b', 'r', 'a'}) {
+            QTest::keyClick(harness->window(), key);
+        }
         EXPECT_EQ(model->searchText(), "zebra");
         clock.advance(MacHomeViewModel::searchDebounce);
         ASSERT_TRUE(waitUntil([&] { return model->notes().isEmpty(); }));
@@ -142,7 +161,7 @@ TEST_F(RootViewTest, EveryStateInLightAndDark) {
         // Trash with the undo toast, then Undo.
         Note *trashed = model->notes().first();
         run(model->moveToTrash(trashed));
-        click(item("sidebarRow-6"));
+        click(sidebarRow(Kind::trash));
         ASSERT_EQ(model->selectionKind(), Kind::trash);
         EXPECT_TRUE(root->toastVisible());
         picture(QStringLiteral("trash-undo-toast"));
