@@ -141,7 +141,7 @@ bool MacSidebarModel::isOnline() const {
 QString MacSidebarModel::syncText() const {
     if (!isOnline()) {
         if (m_home.recordingsWaiting() < 1) {
-            return L10n::text(QStringLiteral("mac.home.sync.offline"), QStringLiteral("Offline · saved on this Mac"));
+            return L10n::text(QStringLiteral("mac.home.sync.offline"), QStringLiteral("Offline · saved on this computer"));
         }
         return L10n::formatWithDefault(QStringLiteral("mac.home.sync.offlineWaiting"),
                                        QStringLiteral("Offline · %d waiting to upload"), m_home.recordingsWaiting());
@@ -156,7 +156,7 @@ QString MacSidebarModel::syncText() const {
         return L10n::text(QStringLiteral("mac.home.sync.failed"), QStringLiteral("Couldn’t refresh"));
     }
     if (!m_home.lastSynced()) {
-        return L10n::text(QStringLiteral("mac.home.sync.savedLocally"), QStringLiteral("Saved on this Mac"));
+        return L10n::text(QStringLiteral("mac.home.sync.savedLocally"), QStringLiteral("Saved on this computer"));
     }
     return L10n::text(QStringLiteral("mac.home.sync.upToDate"), QStringLiteral("Notes up to date"));
 }

@@ -203,7 +203,7 @@ TEST_F(RootViewModelTest, SidebarFooterTellsTheSyncState) {
     EXPECT_EQ(sidebar.accountName(), "Ada");
 
     connectivity.setOnline(false);
-    EXPECT_EQ(sidebar.syncText(), "Offline · saved on this Mac");
+    EXPECT_EQ(sidebar.syncText(), "Offline · saved on this computer");
     EXPECT_EQ(sidebar.syncSymbol(), "wifi.slash");
     EXPECT_TRUE(sidebar.syncAccent());
     EXPECT_FALSE(sidebar.syncSpinning());
