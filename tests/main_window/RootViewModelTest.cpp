@@ -266,6 +266,40 @@ TEST_F(RootViewModelTest, RoutesShowTheirRegisteredScreenOrAnEmptyStateNamingThe
     EXPECT_EQ(screens.last(), screen("CreateNote"));
 }
 
+TEST_F(RootViewModelTest, DeleteAndEmptyTrashAlertsRunOnlyOnConfirm) {
+    Note *kept = savedNote("Kept", 1);
+    Note *gone = savedNote("Gone", 2);
+    Note *alsoGone = savedNote("Also gone", 3);
+    appear();
+    for (Note *n : {kept, gone, alsoGone}) {
+        run(model->moveToTrash(n));
+    }
+    model->setSelection(MacHomeDestination(Kind::trash));
+    ASSERT_EQ(model->notes().size(), 3);
+
+    root->askPermanentDelete(kept);
+    EXPECT_TRUE(root->permanentDeleteVisible());
+    root->cancelPermanentDelete();
+    EXPECT_FALSE(root->permanentDeleteVisible());
+    root->confirmPermanentDelete(); // nothing held: nothing deleted
+    ASSERT_TRUE(waitUntil([&] { return model->isIdle(); }));
+    EXPECT_EQ(model->notes().size(), 3);
+
+    root->askPermanentDelete(gone);
+    root->confirmPermanentDelete();
+    EXPECT_FALSE(root->permanentDeleteVisible()); // cleared at once
+    ASSERT_TRUE(waitUntil([&] { return model->isIdle() && model->notes().size() == 2; }));
+
+    root->askEmptyTrash();
+    EXPECT_TRUE(root->emptyTrashVisible());
+    root->cancelEmptyTrash();
+    EXPECT_EQ(model->notes().size(), 2);
+    root->askEmptyTrash();
+    root->confirmEmptyTrash();
+    EXPECT_FALSE(root->emptyTrashVisible());
+    ASSERT_TRUE(waitUntil([&] { return model->isIdle() && model->notes().isEmpty(); }));
+}
+
 // ---- the trash undo toast ---------------------------------------------------------------
 
 class TrashToastTest : public RootViewModelTest {
