@@ -116,6 +116,14 @@ QString MacRootViewModel::detailRouteName() const {
     return MacRouteRegistry::displayName(detailRoute());
 }
 
+bool MacRootViewModel::showsRouteEmptyState() const {
+    const QString route = detailRoute();
+    if (route == QLatin1String("loading") || route == QLatin1String("loadError")) {
+        return false;
+    }
+    return detailComponent().isEmpty() && route != QLatin1String("noteList");
+}
+
 QString MacRootViewModel::title() const {
     if (!m_path.isEmpty()) {
         return L10n::text(QStringLiteral("noteDetails.tabs.note"));
@@ -383,6 +391,12 @@ void MacRootViewModel::back() {
     }
 }
 
+void MacRootViewModel::listEndReached() {
+    if (m_home.canLoadMore() && !m_home.notes().isEmpty()) {
+        m_home.loadMore();
+    }
+}
+
 void MacRootViewModel::openSource(QObject *object) {
     auto *note = qobject_cast<Note *>(object);
     if (!note) {
@@ -481,6 +495,18 @@ void MacRootViewModel::dismissActionError() {
 void MacRootViewModel::askPermanentDelete(QObject *trashedNote) {
     m_permanentDeleteNote = qobject_cast<Note *>(trashedNote);
     Q_EMIT changed();
+}
+
+void MacRootViewModel::deleteFromList(QObject *object) {
+    auto *note = qobject_cast<Note *>(object);
+    if (!note) {
+        return;
+    }
+    if (note->isTrashed().value_or(false)) {
+        askPermanentDelete(note);
+    } else {
+        m_home.requestMoveToTrash(note);
+    }
 }
 
 void MacRootViewModel::confirmPermanentDelete() {

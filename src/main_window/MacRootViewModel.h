@@ -57,6 +57,7 @@ class MacRootViewModel : public QObject {
     Q_PROPERTY(QString detailRoute READ detailRoute NOTIFY changed)
     Q_PROPERTY(QUrl detailComponent READ detailComponent NOTIFY changed)
     Q_PROPERTY(QString detailRouteName READ detailRouteName NOTIFY changed)
+    Q_PROPERTY(bool showsRouteEmptyState READ showsRouteEmptyState NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(int pathDepth READ pathDepth NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
@@ -100,6 +101,9 @@ public:
     // for a route no screen has claimed yet.
     QUrl detailComponent() const;
     QString detailRouteName() const;
+    // A route without a registered screen, other than the column's own views
+    // (loading, load error and the plain note list).
+    bool showsRouteEmptyState() const;
     QString title() const;
     int pathDepth() const { return int(m_path.size()); }
     bool canGoBack() const { return !m_path.isEmpty(); }
@@ -138,6 +142,8 @@ public:
     QCoro::Task<void> openNote(Note *note, std::optional<MacNoteInspector> inspector = std::nullopt);
     Q_INVOKABLE void open(QObject *note, const QString &inspector = QString());
     Q_INVOKABLE void back();
+    // The list was scrolled to its end: the next page when there is one.
+    Q_INVOKABLE void listEndReached();
     // The note screen's "show the source note instead".
     Q_INVOKABLE void openSource(QObject *note);
     QCoro::Task<void> trashFromDetail(Note *note);
@@ -153,6 +159,8 @@ public:
     Q_INVOKABLE void tryAgain();
     Q_INVOKABLE void dismissActionError();
     Q_INVOKABLE void askPermanentDelete(QObject *trashedNote);
+    // Delete on a list row: to the trash, or (in the trash) the permanent-delete question.
+    Q_INVOKABLE void deleteFromList(QObject *note);
     Q_INVOKABLE void confirmPermanentDelete();
     Q_INVOKABLE void cancelPermanentDelete();
     Q_INVOKABLE void askEmptyTrash();

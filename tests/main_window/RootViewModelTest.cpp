@@ -162,6 +162,20 @@ TEST_F(RootViewModelTest, SearchTextAndScopeReachTheHomeQuery) {
     }
 }
 
+TEST_F(RootViewModelTest, TheListEndLoadsTheNextPage) {
+    for (int i = 0; i < MacHomeViewModel::pageSize + 1; ++i) {
+        note(QStringLiteral("Note %1").arg(i), i);
+    }
+    store->save();
+    appear();
+    model->setSelection(MacHomeDestination(Kind::notes));
+    ASSERT_EQ(root->noteRows()->count(), MacHomeViewModel::pageSize);
+    root->listEndReached();
+    EXPECT_EQ(root->noteRows()->count(), MacHomeViewModel::pageSize + 1);
+    root->listEndReached(); // nothing more to load
+    EXPECT_EQ(root->noteRows()->count(), MacHomeViewModel::pageSize + 1);
+}
+
 TEST_F(RootViewModelTest, SidebarRowsAndTheTasksBadgeFollowSavedChanges) {
     appear();
     EXPECT_EQ(sidebarTitles().first(), "Home");
@@ -249,10 +263,14 @@ TEST_F(RootViewModelTest, RoutesShowTheirRegisteredScreenOrAnEmptyStateNamingThe
     EXPECT_EQ(root->detailRoute(), "dictations");
     EXPECT_TRUE(root->detailComponent().isEmpty());
     EXPECT_EQ(root->detailRouteName(), "Dictation history");
+    EXPECT_TRUE(root->showsRouteEmptyState());
 
     const QUrl screenUrl(QStringLiteral("qrc:/Some/Dictations.qml"));
     routes.add(QStringLiteral("dictations"), screenUrl);
     EXPECT_EQ(root->detailComponent(), screenUrl);
+    EXPECT_FALSE(root->showsRouteEmptyState());
+    model->setSelection(MacHomeDestination(Kind::notes));
+    EXPECT_FALSE(root->showsRouteEmptyState()); // the plain list stands in for the note list
 
     // Sheets: the Record sheet records its screen and names itself until it exists.
     screens.clear();
@@ -272,7 +290,8 @@ TEST_F(RootViewModelTest, DeleteAndEmptyTrashAlertsRunOnlyOnConfirm) {
     Note *alsoGone = savedNote("Also gone", 3);
     appear();
     for (Note *n : {kept, gone, alsoGone}) {
-        run(model->moveToTrash(n));
+        root->deleteFromList(n); // outside the trash, Delete moves the note there
+        ASSERT_TRUE(waitUntil([&] { return n->isTrashed().value_or(false) && model->isIdle(); }));
     }
     model->setSelection(MacHomeDestination(Kind::trash));
     ASSERT_EQ(model->notes().size(), 3);
@@ -285,7 +304,8 @@ TEST_F(RootViewModelTest, DeleteAndEmptyTrashAlertsRunOnlyOnConfirm) {
     ASSERT_TRUE(waitUntil([&] { return model->isIdle(); }));
     EXPECT_EQ(model->notes().size(), 3);
 
-    root->askPermanentDelete(gone);
+    root->deleteFromList(gone); // in the trash, Delete asks first
+    EXPECT_TRUE(root->permanentDeleteVisible());
     root->confirmPermanentDelete();
     EXPECT_FALSE(root->permanentDeleteVisible()); // cleared at once
     ASSERT_TRUE(waitUntil([&] { return model->isIdle() && model->notes().size() == 2; }));

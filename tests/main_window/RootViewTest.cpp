@@ -158,9 +158,14 @@ TEST_F(RootViewTest, EveryStateInLightAndDark) {
         click(item("backButton"));
         EXPECT_EQ(root->pathDepth(), 0);
 
-        // Trash with the undo toast, then Undo.
+        // Delete on a focused row moves its note to the trash; the toast offers Undo.
         Note *trashed = model->notes().first();
-        run(model->moveToTrash(trashed));
+        QMetaObject::invokeMethod(item("noteListView"), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, firstRow),
+                                  Q_ARG(int, 0));
+        ASSERT_NE(firstRow, nullptr);
+        firstRow->forceActiveFocus();
+        QTest::keyClick(harness->window(), Qt::Key_Delete);
+        ASSERT_TRUE(waitUntil([&] { return trashed->isTrashed().value_or(false) && model->isIdle(); }));
         click(sidebarRow(Kind::trash));
         ASSERT_EQ(model->selectionKind(), Kind::trash);
         EXPECT_TRUE(root->toastVisible());

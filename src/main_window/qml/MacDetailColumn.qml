@@ -185,7 +185,7 @@ Rectangle {
             MacRouteEmptyState {
                 objectName: "routeEmptyState"
                 anchors.fill: parent
-                visible: !screen.active && ["loading", "loadError", "noteList"].indexOf(column.root.detailRoute) < 0
+                visible: column.root.showsRouteEmptyState
                 name: column.root.detailRouteName
                 message: column.texts.notYetAvailable
             }

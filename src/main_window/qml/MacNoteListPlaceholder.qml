@@ -26,7 +26,7 @@ Item {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         Accessible.role: Accessible.List
-        onAtYEndChanged: if (atYEnd && count > 0 && listPane.root.home.canLoadMore) listPane.root.home.loadMore()
+        onAtYEndChanged: if (atYEnd) listPane.root.listEndReached()
 
         delegate: MacRowButton {
             id: row
@@ -40,6 +40,7 @@ Item {
             Accessible.name: title
             onClicked: listPane.root.open(note)
             Keys.onReturnPressed: listPane.root.open(note)
+            Keys.onDeletePressed: listPane.root.deleteFromList(note)
             background: Rectangle {
                 radius: 10
                 color: Theme.colors.card
