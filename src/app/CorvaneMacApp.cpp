@@ -21,6 +21,8 @@
 #include "app/services/AnalyticsManager.h"
 #include "app/services/LanguageManager.h"
 #include "backend/APIService.h"
+#include "home/MacHomeViewModel.h"
+#include "main_window/MacRootViewModel.h"
 #include "backend/ServiceRetryStatus.h"
 #include "capture/MacUserNotification.h"
 #include "platform/async/Clock.h"
@@ -191,6 +193,18 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     m_rootModel->setTokenSurvivesRestart(&AccountServices::tokenSurvivesRestart);
     connect(&KeychainWorker::shared(), &KeychainWorker::unavailable, m_rootModel.get(),
             &MacAppRootModel::keyringChanged);
+    m_rootModel->setHomeModelFactory(
+        [appModel = QPointer<MacShellAppModel>(m_appModel.get())](QSharedPointer<StoreContainer> library) {
+            auto home = std::make_shared<MacLibraryHomeModel>(std::move(library));
+            MacRootDependencies deps;
+            deps.owner = home;
+            deps.endExpiredSession = [appModel] {
+                if (appModel) {
+                    appModel->handleSessionExpired();
+                }
+            };
+            return std::unique_ptr<QObject>(std::make_unique<MacRootViewModel>(home->viewModel(), std::move(deps)));
+        });
 
     m_menuBar = std::make_unique<MacMenuBarItem>(m_appModel.get(), &updates());
     connect(m_menuBar.get(), &MacMenuBarItem::openMainWindowRequested, this, &CorvaneMacApp::openMainWindow);

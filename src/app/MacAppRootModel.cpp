@@ -31,6 +31,7 @@ void MacAppRootModel::onModelChanged() {
     }
     m_authenticationShown = showsAuthentication;
     updateKeyringNotice();
+    updateHome();
     Q_EMIT changed();
 }
 
@@ -63,6 +64,28 @@ void MacAppRootModel::dismissKeyringNotice() {
     if (m_keyringNoticeVisible) {
         m_keyringNoticeVisible = false;
         Q_EMIT changed();
+    }
+}
+
+void MacAppRootModel::setHomeModelFactory(HomeModelFactory factory) {
+    m_makeHome = std::move(factory);
+    updateHome();
+}
+
+void MacAppRootModel::updateHome() {
+    // A new model for each library opened; none off the home route.
+    const QSharedPointer<StoreContainer> library =
+        showsHomeScreen() && m_makeHome ? m_model->libraryContainer() : QSharedPointer<StoreContainer>();
+    if (library == m_homeLibrary && (library.isNull() || m_home)) {
+        return;
+    }
+    m_homeLibrary = library;
+    std::unique_ptr<QObject> previous =
+        std::exchange(m_home, library.isNull() ? std::unique_ptr<QObject>() : m_makeHome(library));
+    Q_EMIT homeViewModelChanged();
+    if (previous) {
+        // Its view may still be tearing down.
+        previous.release()->deleteLater();
     }
 }
 
@@ -108,7 +131,7 @@ QString MacAppRootModel::placeholderName() const {
         // The first-download screen once its model exists, else nothing.
         return {};
     case MacShellAppModel::Route::Home:
-        return showsHomeScreen() ? QStringLiteral("Home") : QString();
+        return showsHomeScreen() && !m_home ? QStringLiteral("Home") : QString();
     default:
         return {};
     }

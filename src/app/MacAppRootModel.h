@@ -4,12 +4,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QQmlEngine>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
 class MacUpdates;
+class StoreContainer;
 
 // The main window's root: which screen the route shows, the texts and alerts
 // that depend on the app model, and the screens' buttons. Makes a sign-in
@@ -29,11 +31,14 @@ class MacAppRootModel : public QObject {
     Q_PROPERTY(QObject *authenticationModel READ authenticationModel NOTIFY authenticationModelChanged)
     Q_PROPERTY(QString placeholderName READ placeholderName NOTIFY changed)
     Q_PROPERTY(bool keyringNoticeVisible READ keyringNoticeVisible NOTIFY changed)
+    Q_PROPERTY(QObject *homeViewModel READ homeViewModel NOTIFY homeViewModelChanged)
 
 public:
     // Makes the sign-in model of one visit of the authentication route.
     using AuthenticationModelFactory = std::function<std::unique_ptr<QObject>()>;
     using OpenUrl = std::function<void(const QUrl &)>;
+    // Makes the main window's model over an open library (once per library).
+    using HomeModelFactory = std::function<std::unique_ptr<QObject>(QSharedPointer<StoreContainer>)>;
 
     MacAppRootModel(MacShellAppModel &model, MacUpdates *updates,
                     AuthenticationModelFactory makeAuthentication, OpenUrl openUrl,
@@ -55,6 +60,10 @@ public:
     // The name of a screen that a later part of the app provides (onboarding,
     // first download, library); empty on the shell's own routes.
     QString placeholderName() const;
+    // The main window's model over the open library while home shows; null
+    // before a factory is set and off the home route.
+    QObject *homeViewModel() const { return m_home.get(); }
+    void setHomeModelFactory(HomeModelFactory factory);
 
     // Once per run, while a user is signed in (first download or home) and the
     // token would not survive a restart: the notice that sign-in lasts for
@@ -89,10 +98,12 @@ public:
 Q_SIGNALS:
     void changed();
     void authenticationModelChanged();
+    void homeViewModelChanged();
 
 private:
     void onModelChanged();
     void updateKeyringNotice();
+    void updateHome();
 
     QPointer<MacShellAppModel> m_model;
     QPointer<MacUpdates> m_updates;
@@ -103,4 +114,7 @@ private:
     std::function<bool()> m_tokenSurvivesRestart;
     bool m_keyringNoticeShown = false;
     bool m_keyringNoticeVisible = false;
+    HomeModelFactory m_makeHome;
+    std::unique_ptr<QObject> m_home;
+    QSharedPointer<StoreContainer> m_homeLibrary;
 };

@@ -157,6 +157,8 @@ public:
     // A direct assignment: keeps unlockedNoteID and writes nothing.
     void setSelectedNote(Note *note);
     std::optional<QUuid> unlockedNoteID() const { return m_unlockedNoteID; }
+    // Locks the unlocked note again (the window left the active state).
+    void clearUnlockedNote() { setUnlockedNoteID(std::nullopt); }
     bool hasLoaded() const { return m_hasLoaded; }
     bool isRefreshing() const { return m_isRefreshing; }
     bool isMutating() const { return m_isMutating; }
@@ -290,6 +292,8 @@ public:
     QCoro::Task<void> performPermanentDelete(Note *note);
     Q_INVOKABLE void requestMoveToTrash(QObject *note);
     Q_INVOKABLE void requestUndoTrash();
+    // Withdraws the undo offer (the toast ended or a note screen opened).
+    Q_INVOKABLE void forgetRecentlyTrashed() { setRecentlyTrashed(nullptr); }
     Q_INVOKABLE void requestRestore(QObject *note);
     Q_INVOKABLE void requestDeletePermanently(QObject *note);
     Q_INVOKABLE void requestEmptyTrash();

@@ -29,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_ServicesPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
 
 namespace {
 

@@ -292,4 +292,32 @@ TEST_F(RootModelTest, LaterScreensAreNamedPlaceholdersExceptTheFirstDownload) {
     }
 }
 
+TEST_F(RootModelTest, HomeGetsOneMainWindowModelPerOpenLibrary) {
+    MacAppRootModel &view = root();
+    QList<QSharedPointer<StoreContainer>> made;
+    view.setHomeModelFactory([&](QSharedPointer<StoreContainer> container) {
+        made.append(container);
+        auto home = std::make_unique<QObject>();
+        home->setObjectName(QStringLiteral("home%1").arg(made.size()));
+        return home;
+    });
+    EXPECT_EQ(view.homeViewModel(), nullptr);
+    model.container = library();
+    model.setState(Route::Home);
+    ASSERT_NE(view.homeViewModel(), nullptr);
+    QPointer<QObject> first = view.homeViewModel();
+    EXPECT_EQ(view.placeholderName(), QString()); // the real window, no placeholder
+    model.announce();
+    EXPECT_EQ(view.homeViewModel(), first.data()); // the same library keeps its model
+    EXPECT_EQ(made.size(), 1);
+
+    // Leaving home drops it; coming back makes a fresh one.
+    model.setState(Route::Authentication);
+    EXPECT_EQ(view.homeViewModel(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+    model.setState(Route::Home);
+    ASSERT_NE(view.homeViewModel(), nullptr);
+    EXPECT_EQ(view.homeViewModel()->objectName(), QStringLiteral("home2"));
+}
+
 } // namespace

@@ -70,8 +70,9 @@ QString QmlHarness::grab(const QString &name) {
     if (image.isNull()) {
         return {};
     }
-    // `name` may hold folders ("account/signin-idle-light").
-    const QString path = QStringLiteral(CORVANE_SCREENS_DIR) + QLatin1Char('/') + name + QStringLiteral(".png");
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString dir = QStringLiteral(CORVANE_SCREENS_DIR);
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(path).absolutePath()); // names may hold an area folder
     return image.save(path) ? path : QString();
 }

@@ -5,6 +5,7 @@ import Corvane.Services
 import Corvane.Account
 import Corvane.App
 import Corvane.Sync
+import Corvane.MainWindow
 
 // The main window: one screen per route of the app model, the slow-service
 // notice on top, the two route alerts, the keyring notice and the quit guard's alert.
@@ -54,6 +55,10 @@ ApplicationWindow {
             case MacShellAppModel.Authentication: return authenticationScreen
             case MacShellAppModel.StorageError: return storageErrorScreen
             case MacShellAppModel.Sync: return window.root.syncViewModel !== null ? syncScreen : emptyScreen
+            case MacShellAppModel.Home:
+                if (window.root.homeViewModel !== null)
+                    return homeScreen
+                return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
             default: return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
             }
         }
@@ -126,6 +131,13 @@ ApplicationWindow {
             viewModel: window.root.syncViewModel
             onComplete: window.root.finishSync()
             onSignIn: window.root.syncSessionExpired()
+        }
+    }
+    Component {
+        id: homeScreen
+        MacRootView {
+            root: window.root.homeViewModel
+            onSettingsRequested: window.settingsRequested()
         }
     }
     Component {

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.MainWindow
+
+// The main window's content over an open library: the sidebar and the detail
+// column side by side, the window's alerts, the sheet of the current sheet
+// route and the window's keyboard commands. Everything shown comes from
+// `root`; the view only binds and forwards clicks and keys.
+Rectangle {
+    id: view
+    objectName: "mac.home"
+
+    required property MacRootViewModel root
+    // The account row asks for the settings window.
+    signal settingsRequested()
+
+    readonly property var texts: root.texts
+    readonly property bool windowActive: Window.active
+
+    color: Theme.colors.background
+    Accessible.name: texts.productName
+
+    Component.onCompleted: root.appeared()
+    onWindowActiveChanged: root.windowActiveChanged(windowActive)
+
+    Shortcut { sequence: "Ctrl+N"; onActivated: view.root.newNote() }
+    Shortcut { sequence: "Ctrl+O"; onActivated: view.root.importAudio() }
+    Shortcut { sequence: "Ctrl+F"; onActivated: view.root.focusSearch() }
+    Shortcut { sequence: "Ctrl+R"; onActivated: view.root.retry() }
+    Shortcut { sequences: ["Alt+Left", "Ctrl+["]; enabled: view.root.canGoBack; onActivated: view.root.back() }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        MacSidebar {
+            objectName: "sidebar"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 220
+            Layout.minimumWidth: 190
+            Layout.maximumWidth: 280
+            root: view.root
+            onSettingsRequested: view.settingsRequested()
+        }
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: Theme.colors.separator
+        }
+        MacDetailColumn {
+            objectName: "detailColumn"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            root: view.root
+        }
+    }
+
+    MacAlert {
+        objectName: "actionErrorAlert"
+        title: view.texts.actionFailed
+        message: view.root.home.actionError
+        confirmText: view.texts.ok
+        visible: view.root.actionErrorVisible
+        onConfirmed: view.root.dismissActionError()
+        onCancelled: view.root.dismissActionError()
+    }
+    MacAlert {
+        objectName: "permanentDeleteAlert"
+        title: view.texts.deleteTitle
+        message: view.texts.deleteMessage
+        cancelText: view.texts.cancel
+        confirmText: view.texts.deletePermanently
+        destructive: true
+        visible: view.root.permanentDeleteVisible
+        onConfirmed: view.root.confirmPermanentDelete()
+        onCancelled: view.root.cancelPermanentDelete()
+    }
+    MacAlert {
+        objectName: "emptyTrashAlert"
+        title: view.texts.emptyTrashTitle
+        message: view.texts.emptyTrashMessage
+        cancelText: view.texts.cancel
+        confirmText: view.texts.emptyTrashConfirm
+        destructive: true
+        visible: view.root.emptyTrashVisible
+        onConfirmed: view.root.confirmEmptyTrash()
+        onCancelled: view.root.cancelEmptyTrash()
+    }
+
+    MacSheet {
+        id: sheet
+        objectName: "routeSheet"
+        visible: view.root.sheet !== ""
+        width: 520
+        height: 360
+        onClosed: view.root.closeSheet()
+        contentItem: Item {
+            Loader {
+                objectName: "sheetScreen"
+                anchors.fill: parent
+                active: view.root.sheetComponent.toString() !== ""
+                source: view.root.sheetComponent
+                onLoaded: item.root = view.root
+            }
+            MacRouteEmptyState {
+                anchors.fill: parent
+                visible: view.root.sheet !== "" && view.root.sheetComponent.toString() === ""
+                name: view.root.sheetName
+                message: view.texts.notYetAvailable
+                actionText: view.texts.close
+                onActionClicked: view.root.closeSheet()
+            }
+        }
+    }
+}

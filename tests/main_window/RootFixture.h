@@ -1,0 +1,77 @@
+#pragma once
+
+#include "FakeConnectivity.h"
+#include "HomeModelFixture.h"
+
+#include "main_window/MacRootViewModel.h"
+#include "main_window/MacRouteRegistry.h"
+#include "platform/core/AppNotices.h"
+
+#include <QVariantMap>
+
+// A root model over the home model of HomeModelTest (account 42, a local
+// test server, a manual clock), recording its screen views and hand-offs.
+class RootFixture : public HomeModelTest {
+protected:
+    struct Screen {
+        QString name;
+        std::optional<QVariantMap> properties;
+        friend bool operator==(const Screen &a, const Screen &b) {
+            return a.name == b.name && a.properties == b.properties;
+        }
+    };
+
+    RootFixture() {
+        server.route("GET", "/api/v1/notes", notesPage(1, 0, 0, 1, true, 0));
+        routeTail();
+        makeRoot();
+    }
+
+    MacRootViewModel &makeRoot() {
+        root.reset();
+        make();
+        MacRootDependencies deps;
+        deps.connectivity = &connectivity;
+        deps.routes = &routes;
+        deps.clock = &clock;
+        deps.sleeper = &clock;
+        deps.timeZone = QTimeZone::utc();
+        deps.screen = [this](const QString &name, const std::optional<QVariantMap> &properties) {
+            screens.append({name, properties});
+        };
+        deps.endExpiredSession = [this] {
+            ++expiredHandOffs;
+        };
+        deps.askAISwitch = [this] {
+            return askAISwitch;
+        };
+        root = std::make_unique<MacRootViewModel>(*model, std::move(deps));
+        return *root;
+    }
+
+    // Shows the window and waits until the first load and refresh are over.
+    void appear() {
+        root->appeared();
+        ASSERT_TRUE(waitUntil([&] { return model->hasLoaded() && !model->isRefreshing(); }));
+    }
+
+    Note *savedNote(const QString &title, qint64 time = 1) {
+        Note *n = note(title, time);
+        store->save();
+        return n;
+    }
+
+    static Screen screen(const char *name, const char *filter = nullptr) {
+        if (!filter) {
+            return {QString::fromLatin1(name), std::nullopt};
+        }
+        return {QString::fromLatin1(name), QVariantMap{{QStringLiteral("filter"), QString::fromLatin1(filter)}}};
+    }
+
+    FakeConnectivity connectivity;
+    MacRouteRegistry routes;
+    std::optional<QString> askAISwitch;
+    QList<Screen> screens;
+    int expiredHandOffs = 0;
+    std::unique_ptr<MacRootViewModel> root;
+};
