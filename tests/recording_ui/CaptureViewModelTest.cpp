@@ -39,14 +39,14 @@ TEST(CaptureViewModel, StatusSubtitleAndHeadlineFollowPhaseAndMode) {
          "A thought worth keeping.", "start"},
         {Phase::RequestingPermission, MacRecordingMode::VoiceNote, "Audio access", "Your next idea starts here.",
          "A thought worth keeping.", "preparing"},
-        {Phase::Recording, MacRecordingMode::VoiceNote, "recording.title", "Take your time. Let the ideas flow.",
+        {Phase::Recording, MacRecordingMode::VoiceNote, "Recording", "Take your time. Let the ideas flow.",
          "A thought worth keeping.", "capture"},
         {Phase::Paused, MacRecordingMode::VoiceNote, "Paused", "A moment to gather your thoughts.",
          "A thought worth keeping.", "capture"},
         {Phase::Review, MacRecordingMode::VoiceNote, "Ready to save", "Listen back before you save.",
          "Make it a note.", "review"},
         {Phase::Ready, MacRecordingMode::Meeting, "Ready", meetingSource, "Keep the conversation.", "start"},
-        {Phase::Recording, MacRecordingMode::Meeting, "recording.title", meetingSource, "Keep the conversation.",
+        {Phase::Recording, MacRecordingMode::Meeting, "Recording", meetingSource, "Keep the conversation.",
          "capture"},
         {Phase::Paused, MacRecordingMode::Meeting, "Paused", meetingSource, "Keep the conversation.", "capture"},
         {Phase::Review, MacRecordingMode::Meeting, "Ready to save", "Listen back before you save.",
@@ -178,12 +178,12 @@ TEST(CaptureViewModel, DismissalIsBlockedWhileARecordingExistsPermissionIsAskedO
         bool moveButton;
         const char *footer;
     } cases[] = {
-        {Phase::Ready, false, true, false, "common.cancel"},
-        {Phase::RequestingPermission, false, false, false, "common.cancel"},
-        {Phase::Recording, false, false, true, "recording.discard"},
-        {Phase::Paused, false, false, true, "recording.discard"},
-        {Phase::Review, false, false, true, "recording.discard"},
-        {Phase::Review, true, false, true, "recording.discard"},
+        {Phase::Ready, false, true, false, "Cancel"},
+        {Phase::RequestingPermission, false, false, false, "Cancel"},
+        {Phase::Recording, false, false, true, "Discard"},
+        {Phase::Paused, false, false, true, "Discard"},
+        {Phase::Review, false, false, true, "Discard"},
+        {Phase::Review, true, false, true, "Discard"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(name(c.phase)) + (c.saving ? " saving" : ""));

@@ -15,6 +15,7 @@ MacSheet {
 
     objectName: "audioImportSheet"
     padding: 26
+    width: 460
     closePolicy: model.canDismiss ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
     onOpened: model.measure()
 
@@ -24,7 +25,6 @@ MacSheet {
     }
 
     contentItem: ColumnLayout {
-        implicitWidth: 460 - 2 * sheet.padding
         spacing: 20
         focus: true
         Keys.onReturnPressed: if (sheet.model.importEnabled) sheet.model.requestImport()

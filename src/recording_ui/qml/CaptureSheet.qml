@@ -17,6 +17,8 @@ MacSheet {
 
     objectName: "captureSheet"
     padding: 0
+    width: model.panelWidth
+    height: model.panelHeight
     closePolicy: model.canDismiss ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
     onClosed: model.disappeared()
     background: Rectangle {
@@ -32,8 +34,6 @@ MacSheet {
     }
 
     contentItem: ColumnLayout {
-        implicitWidth: sheet.model.panelWidth
-        implicitHeight: sheet.model.panelHeight
         spacing: 0
 
         // Header.
@@ -280,7 +280,8 @@ MacSheet {
                     spacing: 5
                     Text {
                         objectName: "captureClock"
-                        Layout.alignment: Qt.AlignHCenter
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
                         text: sheet.model.clockText
                         font.pixelSize: sheet.model.clockSize
                         font.weight: Font.Light
@@ -289,7 +290,9 @@ MacSheet {
                     }
                     Text {
                         objectName: "captureSubtitle"
-                        Layout.alignment: Qt.AlignHCenter
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
                         text: sheet.model.subtitle
                         font.pixelSize: Theme.caption
                         color: sheet.colors.secondary
@@ -405,17 +408,20 @@ MacSheet {
                     Layout.fillWidth: true
                     visible: sheet.model.showSourceLines
                     spacing: sheet.model.contentSpacing
-                    Row {
-                        Layout.alignment: Qt.AlignHCenter
+                    RowLayout {
+                        Layout.fillWidth: true
                         spacing: 6
+                        Item { Layout.fillWidth: true }
                         Symbol { name: sheet.model.sourceSymbol; size: Theme.caption; color: sheet.colors.secondary }
                         Text {
                             objectName: "captureSource"
+                            Layout.maximumWidth: content.width - 40
                             text: sheet.model.sourceDescription
                             font.pixelSize: Theme.caption
                             color: sheet.colors.secondary
                             elide: Text.ElideRight
                         }
+                        Item { Layout.fillWidth: true }
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -458,73 +464,85 @@ MacSheet {
                     color: sheet.colors.destructive
                 }
 
-                // Bottom area.
-                Item {
-                    Layout.fillWidth: true
-                    implicitHeight: Math.max(actions.implicitHeight, 34)
+            }
+            T.ScrollIndicator.vertical: T.ScrollIndicator {
+                contentItem: Rectangle {
+                    implicitWidth: 3
+                    radius: 1.5
+                    color: sheet.colors.inkAt(0.3)
+                }
+            }
+        }
 
-                    Row {
-                        anchors.centerIn: parent
-                        visible: sheet.model.actionRow === "saving" || sheet.model.actionRow === "preparing"
-                        spacing: 8
-                        MacSpinner { anchors.verticalCenter: parent.verticalCenter; size: 16 }
-                        Text {
-                            objectName: "captureProgress"
-                            text: sheet.model.actionRow === "saving" ? sheet.t.saving : sheet.t.preparing
-                            font.pixelSize: Theme.callout
-                            color: sheet.colors.secondary
-                        }
-                    }
-                    Row {
-                        id: actions
-                        anchors.centerIn: parent
-                        spacing: 12
-                        CaptureButton {
-                            objectName: "captureStart"
-                            visible: sheet.model.actionRow === "start"
-                            text: sheet.t.start
-                            symbol: "mic"
-                            prominent: true
-                            colors: sheet.colors
-                            onClicked: sheet.model.startRecording()
-                        }
-                        CaptureButton {
-                            objectName: "capturePause"
-                            visible: sheet.model.actionRow === "capture"
-                            text: sheet.model.pauseText
-                            symbol: sheet.model.pauseSymbol
-                            colors: sheet.colors
-                            onClicked: sheet.model.togglePause()
-                        }
-                        CaptureButton {
-                            objectName: "captureFinish"
-                            visible: sheet.model.actionRow === "capture"
-                            text: sheet.t.finishAndSave
-                            symbol: "stop.fill"
-                            prominent: true
-                            colors: sheet.colors
-                            onClicked: sheet.model.finish()
-                        }
-                        CaptureButton {
-                            objectName: "capturePlay"
-                            visible: sheet.model.actionRow === "review"
-                            text: sheet.model.playText
-                            symbol: sheet.model.playSymbol
-                            enabled: sheet.model.playEnabled
-                            colors: sheet.colors
-                            onClicked: sheet.model.togglePlayback()
-                        }
-                        CaptureButton {
-                            objectName: "captureSaveNote"
-                            visible: sheet.model.actionRow === "review"
-                            text: sheet.t.saveNote
-                            symbol: "arrow.up.right"
-                            prominent: true
-                            enabled: sheet.model.saveNoteEnabled
-                            colors: sheet.colors
-                            onClicked: sheet.model.finish()
-                        }
-                    }
+        // Bottom area: kept in view below the scrolling content.
+        Item {
+            Layout.fillWidth: true
+            Layout.leftMargin: sheet.model.contentPadding
+            Layout.rightMargin: sheet.model.contentPadding
+            Layout.topMargin: 12
+            Layout.bottomMargin: 16
+            implicitHeight: Math.max(actions.implicitHeight, 34)
+
+            Row {
+                anchors.centerIn: parent
+                visible: sheet.model.actionRow === "saving" || sheet.model.actionRow === "preparing"
+                spacing: 8
+                MacSpinner { anchors.verticalCenter: parent.verticalCenter; size: 16 }
+                Text {
+                    objectName: "captureProgress"
+                    text: sheet.model.actionRow === "saving" ? sheet.t.saving : sheet.t.preparing
+                    font.pixelSize: Theme.callout
+                    color: sheet.colors.secondary
+                }
+            }
+            Row {
+                id: actions
+                anchors.centerIn: parent
+                spacing: 12
+                CaptureButton {
+                    objectName: "captureStart"
+                    visible: sheet.model.actionRow === "start"
+                    text: sheet.t.start
+                    symbol: "mic"
+                    prominent: true
+                    colors: sheet.colors
+                    onClicked: sheet.model.startRecording()
+                }
+                CaptureButton {
+                    objectName: "capturePause"
+                    visible: sheet.model.actionRow === "capture"
+                    text: sheet.model.pauseText
+                    symbol: sheet.model.pauseSymbol
+                    colors: sheet.colors
+                    onClicked: sheet.model.togglePause()
+                }
+                CaptureButton {
+                    objectName: "captureFinish"
+                    visible: sheet.model.actionRow === "capture"
+                    text: sheet.t.finishAndSave
+                    symbol: "stop.fill"
+                    prominent: true
+                    colors: sheet.colors
+                    onClicked: sheet.model.finish()
+                }
+                CaptureButton {
+                    objectName: "capturePlay"
+                    visible: sheet.model.actionRow === "review"
+                    text: sheet.model.playText
+                    symbol: sheet.model.playSymbol
+                    enabled: sheet.model.playEnabled
+                    colors: sheet.colors
+                    onClicked: sheet.model.togglePlayback()
+                }
+                CaptureButton {
+                    objectName: "captureSaveNote"
+                    visible: sheet.model.actionRow === "review"
+                    text: sheet.t.saveNote
+                    symbol: "arrow.up.right"
+                    prominent: true
+                    enabled: sheet.model.saveNoteEnabled
+                    colors: sheet.colors
+                    onClicked: sheet.model.finish()
                 }
             }
         }
