@@ -118,7 +118,11 @@ int MacCaptureViewModel::panelHeight() const {
 }
 
 bool MacCaptureViewModel::showMoveButton() const {
-    return m_recorder.hasRecording();
+    return m_recorder.hasRecording() && canShowFloatingRecorder();
+}
+
+bool MacCaptureViewModel::canShowFloatingRecorder() const {
+    return m_session.panel() != nullptr || bool(m_session.makePanel);
 }
 
 QString MacCaptureViewModel::sizeSymbol() const {
@@ -513,6 +517,10 @@ void MacCaptureViewModel::continueConsent() {
 }
 
 void MacCaptureViewModel::moveToFloating() {
+    // Without a floating recorder the sheet stays: it is the only view of the recording.
+    if (!canShowFloatingRecorder()) {
+        return;
+    }
     m_session.showPanel();
     Q_EMIT dismissRequested();
 }

@@ -221,6 +221,7 @@ Q_SIGNALS:
 
 private:
     void recorderPhaseChanged(Phase phase);
+    bool canShowFloatingRecorder() const;
 
     MacRecordingSession &m_session;
     MacMicrophoneRecorder &m_recorder;

@@ -335,6 +335,16 @@ TEST(CaptureViewModel, ClosingWhileCapturingHandsTheRecordingToTheFloatingRecord
     review.model->moveToFloating();
     EXPECT_EQ(review.panel->fronts, 1);
     EXPECT_EQ(dismissed.count(), 1);
+
+    // Without a floating recorder the sheet is the only view: no move, no closing.
+    CaptureFixture alone;
+    alone.session->makePanel = nullptr;
+    alone.enter(Phase::Recording);
+    EXPECT_FALSE(alone.model->showMoveButton());
+    QSignalSpy stays(alone.model.get(), &MacCaptureViewModel::dismissRequested);
+    alone.model->moveToFloating();
+    EXPECT_EQ(stays.count(), 0);
+    EXPECT_FALSE(alone.model->canDismiss());
 }
 
 TEST(CaptureViewModel, MeterAndClockTextsFollowTheRecorder) {
