@@ -6,7 +6,9 @@
 #include "capture/MacRecordingImporting.h"
 #include "home/MacUploadProgress.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QLocale>
 #include <QTimer>
 #include <cmath>
@@ -62,6 +64,23 @@ MacAudioImportViewModel::MacAudioImportViewModel(std::shared_ptr<MacRecordingImp
 }
 
 MacAudioImportViewModel::~MacAudioImportViewModel() = default;
+
+QString MacAudioImportViewModel::audioFileFilter() {
+    return text("mac.recording.import.fileFilter", "Audio files") +
+           QStringLiteral(" (*.m4a *.mp3 *.wav *.aac *.flac *.ogg *.oga *.opus *.aif *.aiff *.caf *.webm *.mp4)");
+}
+
+void MacAudioImportViewModel::chooseAudioFile(std::function<void(const QString &path)> chosen) {
+    auto *dialog = new QFileDialog(nullptr, text("mac.recording.import.title", "Import audio"),
+                                   QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+                                   audioFileFilter());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [chosen = std::move(chosen)](const QString &path) { chosen(path); });
+    dialog->open();
+}
 
 QString MacAudioImportViewModel::fileName() const {
     return QFileInfo(m_path).fileName();

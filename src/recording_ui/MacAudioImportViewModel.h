@@ -68,6 +68,12 @@ public:
 
     // The limits in force: the configured size (100 MB without configuration) and length.
     MacAudioImportLimits limits() const;
+    // Asks for an audio file with a non-modal open dialog filtered to audio;
+    // `chosen` gets its path (the main window then opens the sheet for it).
+    static void chooseAudioFile(std::function<void(const QString &path)> chosen);
+    // The dialog's filter: the audio types the import reads.
+    static QString audioFileFilter();
+
     // "12.3 MB · 5 min, 30 sec"; empty when nothing was measured.
     static QString detailsLine(const MacAudioImportLimits::Details &details);
 
