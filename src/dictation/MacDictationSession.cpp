@@ -34,9 +34,7 @@ const QString kShortcutKey = QStringLiteral("mac.dictation.shortcut");
 const QString kSmartFormattingKey = QStringLiteral("mac.dictation.smartFormatting");
 const QString kLanguageHintKey = QStringLiteral("mac.dictation.languageHint");
 
-QString text(const char *key, const char *english) {
-    return L10n::text(QString::fromLatin1(key), QString::fromUtf8(english));
-}
+using L10n::text;
 
 QString noInsertionText() {
     return text("mac.dictation.insertion.none", "No insertion attempted yet.");

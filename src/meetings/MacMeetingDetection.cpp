@@ -27,9 +27,7 @@ namespace {
 using Glow = MacMeetingPrompt::Glow;
 using Result = MacRecordingSession::FinishResult;
 
-QString text(const char *key, const char *english) {
-    return L10n::text(QString::fromUtf8(key), QString::fromUtf8(english));
-}
+using L10n::text;
 
 QString flag(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");

@@ -73,6 +73,10 @@ QString text(const QString &key) {
     return text(key, QString());
 }
 
+QString text(const char *key, const char *englishDefault) {
+    return text(QString::fromLatin1(key), QString::fromUtf8(englishDefault));
+}
+
 QString text(const QString &key, const QString &englishDefault) {
     const auto bundle = currentBundle(); // the lock is released before the lookup
     if (auto found = bundle->lookup(key)) {

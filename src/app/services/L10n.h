@@ -26,6 +26,8 @@ inline const QString kResourceDirectory = QStringLiteral(":/corvane/l10n");
 QString text(const QString &key);
 // The text for `key`; `englishDefault` when no table has it (the key when that is empty too).
 QString text(const QString &key, const QString &englishDefault);
+// The same for a key and English text written in the code (ASCII key, UTF-8 text).
+QString text(const char *key, const char *englishDefault);
 
 // Fills a printf-style pattern: "%@" / "%s" any value as text, "%d" "%i" "%u"
 // integers, "%f" "%e" "%g" decimals (with precision), "%x" hex, "%c" a

@@ -1,0 +1,294 @@
+#include "RecordingUiFixture.h"
+
+#include "app/services/PrivacyConsentManager.h"
+#include "home/MacUploadProgress.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+#include "recording_ui/MacAudioImportViewModel.h"
+
+#include "QmlHarness.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
+
+using namespace recording_ui_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *from, const QString &name) {
+    if (!from) {
+        return nullptr;
+    }
+    if (from->objectName() == name) {
+        return from;
+    }
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+// One sheet of this area in a window, in light or dark, over its real model;
+// every QML warning is kept and fails the test.
+class Screen {
+public:
+    explicit Screen(bool dark)
+        : desktop(dark ? DesktopColorScheme::PreferDark : DesktopColorScheme::PreferLight),
+          theme(&themeDefaults, &desktop, [] { return false; }), suffix(dark ? "-dark" : "-light") {
+        Theme::setShared(&theme);
+        UiKit::prepare(harness().engine());
+        QObject::connect(&harness().engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &warning : list) {
+                warnings.append(warning.toString());
+            }
+        });
+    }
+    ~Screen() {
+        harnessOwner.reset();
+        Theme::setShared(nullptr);
+    }
+
+    // Loads `component` with `model` and opens it.
+    QObject *open(const char *component, QObject *model, QSize size) {
+        const QByteArray qml = QByteArray("import QtQuick\nimport Corvane.RecordingUi\n"
+                                          "Item { id: host; required property var model\n"
+                                          "  property alias sheet: sheet\n  ") +
+                               component + " { id: sheet; model: host.model } }";
+        root = harness().loadData(qml, {{QStringLiteral("model"), QVariant::fromValue(model)}}, size);
+        if (!root) {
+            return nullptr;
+        }
+        sheet = root->property("sheet").value<QObject *>();
+        QMetaObject::invokeMethod(sheet, "open");
+        settle();
+        return sheet;
+    }
+
+    QQuickItem *item(const char *name) {
+        if (auto *found = harness().find<QQuickItem>(QString::fromUtf8(name))) {
+            return found;
+        }
+        QQuickItem *top = harness().window()->contentItem();
+        while (top->parentItem()) {
+            top = top->parentItem();
+        }
+        return findItem(top, QString::fromUtf8(name));
+    }
+    QObject *object(const char *name) {
+        if (auto *found = harness().find<QObject>(QString::fromUtf8(name))) {
+            return found;
+        }
+        return item(name);
+    }
+    void click(const char *name) {
+        QQuickItem *button = item(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+        QMetaObject::invokeMethod(button, "clicked");
+        settle();
+    }
+    void grab(const QString &state) {
+        settle();
+        EXPECT_FALSE(harness().grab(QStringLiteral("recording_ui/") + state + suffix).isEmpty());
+    }
+    QmlHarness &harness() { return *harnessOwner; }
+
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme;
+    QString suffix;
+    QStringList warnings;
+    std::unique_ptr<QmlHarness> harnessOwner = std::make_unique<QmlHarness>();
+    QObject *root = nullptr;
+    QObject *sheet = nullptr;
+};
+
+bool shown(QObject *popup) {
+    return popup && popup->property("visible").toBool();
+}
+
+} // namespace
+
+TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        CaptureFixture f;
+        f.permissionDelay = 2s;
+        Screen screen(dark);
+        ASSERT_NE(screen.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr)
+            << screen.harness().errors().join('\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return screen.sheet->property("opened").toBool(); }));
+        EXPECT_EQ(screen.item("captureStatus")->property("text").toString(), QStringLiteral("Ready"));
+        screen.grab(QStringLiteral("capture-ready"));
+
+        // Meeting mode shows its hint; the missing microphone its note.
+        screen.click("captureMode1");
+        EXPECT_EQ(f.recorder().mode(), MacRecordingMode::Meeting);
+        EXPECT_TRUE(screen.item("captureMeetingHint")->isVisible());
+        screen.click("captureMode0");
+        f.model->selectMicrophone(1);
+        f.devices.unplug(QStringLiteral("usb"));
+        f.model->refreshMicrophones();
+        settle();
+        EXPECT_TRUE(screen.item("captureMicrophoneMissing")->isVisible());
+        EXPECT_TRUE(screen.item("captureMicrophoneLabel")->property("text").toString().startsWith("Automatic"));
+
+        // Start: preparing while the permission is asked.
+        screen.click("captureStart");
+        ASSERT_EQ(f.recorder().phase(), Phase::RequestingPermission);
+        EXPECT_TRUE(screen.item("captureProgress")->isVisible());
+        EXPECT_EQ(screen.item("captureProgress")->property("text").toString(),
+                  QStringLiteral("Preparing audio capture\u2026"));
+        EXPECT_FALSE(screen.item("captureMode0")->isVisible());
+        f.clock.advance(2s);
+        ASSERT_TRUE(waitUntil([&] { return f.recorder().phase() == Phase::Recording; }));
+        for (int i = 0; i < 70; ++i) {
+            f.engine()->power = -30.0f + 25.0f * float((i * 37) % 11) / 10.0f;
+            f.engine()->time = 0.08 * i + 62;
+            f.tick();
+        }
+        settle();
+        EXPECT_EQ(screen.item("captureClock")->property("text").toString(), QStringLiteral("01:07"));
+        EXPECT_TRUE(screen.item("captureTitleInput") != nullptr);
+        screen.item("captureTitleInput")->setProperty("text", QStringLiteral("Standup"));
+        QMetaObject::invokeMethod(screen.item("captureTitleInput"), "textEdited");
+        EXPECT_EQ(f.session->title(), QStringLiteral("Standup"));
+        screen.grab(QStringLiteral("capture-recording"));
+
+        screen.click("capturePause");
+        EXPECT_EQ(f.recorder().phase(), Phase::Paused);
+        screen.grab(QStringLiteral("capture-paused"));
+
+        // Escape does not close the sheet while a recording exists.
+        EXPECT_EQ(screen.sheet->property("closePolicy").toInt(), 0);
+
+        // A failed resume shows in the error line.
+        f.engine()->recordAnswer = false;
+        screen.click("capturePause");
+        EXPECT_TRUE(screen.item("captureError")->isVisible());
+        screen.grab(QStringLiteral("capture-error"));
+        f.engine()->recordAnswer = true;
+
+        // Finish with the consent missing: the question, then Continue & Save.
+        f.consentMissing = true;
+        screen.click("captureFinish");
+        EXPECT_EQ(f.recorder().phase(), Phase::Review);
+        auto *consent = screen.object("captureConsentAlert");
+        ASSERT_TRUE(waitUntil([&] { return consent->property("opened").toBool(); }));
+        screen.grab(QStringLiteral("capture-consent"));
+        QMetaObject::invokeMethod(consent, "close"); // Escape: cancel
+        ASSERT_TRUE(waitUntil([&] { return !shown(consent); }));
+        settle();
+        EXPECT_FALSE(f.session->needsConsent());
+        screen.grab(QStringLiteral("capture-review"));
+
+        // Review: play and seek, then Save Note.
+        screen.click("capturePlay");
+        EXPECT_TRUE(f.recorder().isPlaying());
+        screen.click("capturePlay");
+        auto *slider = screen.item("capturePlaybackSlider");
+        ASSERT_NE(slider, nullptr);
+        slider->setProperty("value", 3.0);
+        QMetaObject::invokeMethod(slider, "moved");
+        EXPECT_DOUBLE_EQ(f.recorder().playbackTime(), 3.0);
+        EXPECT_EQ(screen.item("capturePlaybackTime")->property("text").toString(), QStringLiteral("00:03"));
+
+        f.consentMissing = false;
+        f.home->delay = 5s;
+        screen.click("captureSaveNote");
+        ASSERT_TRUE(f.session->isSaving());
+        EXPECT_EQ(screen.item("captureProgress")->property("text").toString(),
+                  QStringLiteral("Saving your recording\u2026"));
+        EXPECT_FALSE(screen.item("captureDiscard")->isEnabled());
+        screen.grab(QStringLiteral("capture-saving"));
+        f.clock.advance(5s);
+        ASSERT_TRUE(waitUntil([&] { return !shown(screen.sheet); }));
+        ASSERT_EQ(f.home->calls.size(), 1u);
+        EXPECT_EQ(f.home->calls[0].title, QStringLiteral("Standup"));
+        EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+    }
+}
+
+TEST(RecordingSheetsQml, CaptureSheetDiscardsThroughItsQuestion) {
+    CaptureFixture f;
+    f.enter(Phase::Review);
+    Screen screen(false);
+    ASSERT_NE(screen.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr);
+    screen.click("captureDiscard");
+    auto *question = screen.object("captureDiscardAlert");
+    ASSERT_TRUE(waitUntil([&] { return question->property("opened").toBool(); }));
+    QMetaObject::invokeMethod(question, "confirmed");
+    ASSERT_TRUE(waitUntil([&] { return !shown(screen.sheet); }));
+    EXPECT_EQ(f.recorder().phase(), Phase::Ready);
+    EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+}
+
+TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ManualClock clock;
+        FixedConfig config;
+        config.config = ConfigList{};
+        MemoryDefaults defaults;
+        PrivacyConsentManager consent(defaults, config, QStringLiteral("1.0"));
+        MacUploadProgress uploads;
+        FakeHomeState homeState;
+        auto home = std::make_shared<FakeImport>(clock, QStringLiteral("/nowhere"));
+        MacAudioImportLimits::Details measured{150 * 1048576LL, 95 * 60.0};
+        MacAudioImportViewModel model(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"), config,
+                                      consent, uploads);
+        model.measureFile = [&](QString) -> QCoro::Task<MacAudioImportLimits::Details> { co_return measured; };
+
+        {
+            Screen screen(dark);
+            ASSERT_NE(screen.open("AudioImportSheet", &model, QSize(640, 520)), nullptr)
+                << screen.harness().errors().join('\n').toStdString();
+            ASSERT_TRUE(waitUntil([&] { return model.details().has_value(); }));
+            settle();
+            EXPECT_TRUE(screen.item("audioImportNotice")->isVisible());
+            EXPECT_FALSE(screen.item("audioImportButton")->isEnabled());
+            screen.grab(QStringLiteral("import-limit"));
+            EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+        }
+
+        // A file within the limits, imported while its upload runs.
+        MacAudioImportViewModel fitting(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"), config,
+                                        consent, uploads);
+        measured = {48 * 1000 * 1000LL, 1830.0};
+        fitting.measureFile = model.measureFile;
+        Screen second(dark);
+        ASSERT_NE(second.open("AudioImportSheet", &fitting, QSize(640, 520)), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return fitting.importEnabled(); }));
+        home->delay = 5s;
+        second.click("audioImportButton");
+        ASSERT_TRUE(fitting.working());
+        const QUuid upload = QUuid::createUuid();
+        uploads.begin(upload);
+        uploads.update(upload, 0.37);
+        settle();
+        EXPECT_TRUE(second.item("audioImportProgress")->isVisible());
+        EXPECT_EQ(second.item("audioImportProgressLabel")->property("text").toString(),
+                  MacUploadProgress::label(std::optional<double>(0.37)));
+        second.grab(QStringLiteral("import-progress"));
+        clock.advance(5s);
+        ASSERT_TRUE(waitUntil([&] { return !shown(second.sheet); }));
+        EXPECT_EQ(home->calls.size(), 1u);
+        EXPECT_TRUE(second.warnings.isEmpty()) << second.warnings.join('\n').toStdString();
+    }
+}
