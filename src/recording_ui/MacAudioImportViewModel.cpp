@@ -1,5 +1,6 @@
 #include "recording_ui/MacAudioImportViewModel.h"
 
+#include "recording_ui/HomeBusyChanges.h"
 #include "app/services/ConfigServiceProtocol.h"
 #include "app/services/L10n.h"
 #include "app/services/PrivacyConsentManager.h"
@@ -49,16 +50,7 @@ MacAudioImportViewModel::MacAudioImportViewModel(std::shared_ptr<MacRecordingImp
       m_homeState(homeState), m_path(std::move(path)), m_config(config), m_consent(consent), m_uploads(uploads) {
     connect(&m_uploads, &MacUploadProgress::changed, this, &MacAudioImportViewModel::changed);
     connect(&m_consent, &PrivacyConsentManager::showPrivacyAlertChanged, this, &MacAudioImportViewModel::changed);
-    if (m_homeState) {
-        const QMetaObject *meta = m_homeState->metaObject();
-        const int changedSlot = metaObject()->indexOfSignal("changed()");
-        for (const char *signal : {"isRefreshingChanged()", "isMutatingChanged()"}) {
-            const int index = meta->indexOfSignal(signal);
-            if (index >= 0) {
-                QMetaObject::connect(m_homeState, index, this, changedSlot);
-            }
-        }
-    }
+    forwardHomeBusyChanges(m_homeState, this);
 }
 
 MacAudioImportViewModel::~MacAudioImportViewModel() = default;

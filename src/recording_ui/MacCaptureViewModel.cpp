@@ -1,5 +1,6 @@
 #include "recording_ui/MacCaptureViewModel.h"
 
+#include "recording_ui/HomeBusyChanges.h"
 #include "app/services/L10n.h"
 #include "capture/MacMicrophoneCatalog.h"
 #include "capture/MacRecordingImporting.h"
@@ -64,16 +65,7 @@ MacCaptureViewModel::MacCaptureViewModel(MacRecordingSession &session, MacMicrop
         connect(m_microphones, &MacMicrophoneCatalog::availableSelectedIDChanged, this,
                 &MacCaptureViewModel::changed);
     }
-    if (m_homeState) {
-        const QMetaObject *meta = m_homeState->metaObject();
-        const int changedSlot = metaObject()->indexOfSignal("changed()");
-        for (const char *signal : {"isRefreshingChanged()", "isMutatingChanged()"}) {
-            const int index = meta->indexOfSignal(signal);
-            if (index >= 0) {
-                QMetaObject::connect(m_homeState, index, this, changedSlot);
-            }
-        }
-    }
+    forwardHomeBusyChanges(m_homeState, this);
 }
 
 MacCaptureViewModel::~MacCaptureViewModel() = default;
