@@ -284,6 +284,13 @@ bool MacDictationOverlayModel::glowing() const {
 }
 
 QColor MacDictationOverlayModel::glowColor() const {
+    // A halo, not a border: the colour at a fraction of its strength.
+    QColor color = glowTone();
+    color.setAlphaF(0.55f);
+    return color;
+}
+
+QColor MacDictationOverlayModel::glowTone() const {
     const QColor ink = QColor::fromRgbF(0.231f, 0.51f, 0.965f);
     const QColor green(48, 209, 88);
     const QColor orange(255, 159, 10);
@@ -358,9 +365,9 @@ QColor MacDictationOverlayModel::cardColor() const {
 
 QString MacDictationOverlayModel::cardPrimaryText() const {
     if (m_state.phase == Phase::Failed) {
-        return m_state.canRetry ? L10n::text(QStringLiteral("common.retry")) : QString();
+        return m_state.canRetry ? L10n::text(QStringLiteral("common.retry"), QStringLiteral("Retry")) : QString();
     }
-    return L10n::text(QStringLiteral("common.copy"));
+    return L10n::text(QStringLiteral("common.copy"), QStringLiteral("Copy"));
 }
 
 QString MacDictationOverlayModel::cardSecondaryText() const {

@@ -175,6 +175,8 @@ Q_SIGNALS:
     void notchShapeChanged();
 
 private:
+    QColor glowTone() const;
+
     QPointer<MacDictationSession> m_session;
     std::function<bool()> m_isOnline;
     MacDictationOverlayState m_state;

@@ -40,15 +40,15 @@ Item {
             anchors.leftMargin: 6
             anchors.rightMargin: 6
             radius: notch.model.notchRadius
-            blur: 24
+            blur: 28
             color: notch.model.glowColor
             visible: notch.model.glowing
-            opacity: 0.55
+            opacity: 1
             SequentialAnimation on opacity {
                 running: notch.model.glowBreathes && !notch.model.reduceMotion && glow.visible
                 loops: Animation.Infinite
-                NumberAnimation { to: 0.2; duration: 1100; easing.type: Easing.InOutSine }
-                NumberAnimation { to: 0.55; duration: 1100; easing.type: Easing.InOutSine }
+                NumberAnimation { to: 0.3; duration: 1100; easing.type: Easing.InOutSine }
+                NumberAnimation { to: 1; duration: 1100; easing.type: Easing.InOutSine }
             }
         }
         MacNotchShape {
