@@ -59,6 +59,7 @@ class MacDictationOverlayModel : public QObject {
     Q_PROPERTY(bool glowBreathes READ glowBreathes NOTIFY changed)
     Q_PROPERTY(QVariant notchView READ notchView NOTIFY changed)
     Q_PROPERTY(bool notchVisible READ notchVisible NOTIFY changed)
+    Q_PROPERTY(QColor notchFill READ notchFill CONSTANT)
     Q_PROPERTY(QSizeF notchShape READ notchShape NOTIFY notchShapeChanged)
     Q_PROPERTY(qreal notchRadius READ notchRadius NOTIFY notchShapeChanged)
     Q_PROPERTY(qreal housingHeight READ housingHeight NOTIFY notchShapeChanged)
@@ -138,6 +139,8 @@ public:
     QVariant notchView() const;
     // The notch shows more than the bare housing.
     bool notchVisible() const;
+    // Black in both appearances: the notch continues the screen's dark top edge.
+    QColor notchFill() const { return Qt::black; }
     // The black shape (the content size and 12 more in width) under a housing of `housingHeight`.
     void setNotchShape(QSizeF content, qreal housingHeight);
     QSizeF notchShape() const { return m_notchShape; }

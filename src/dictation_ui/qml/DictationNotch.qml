@@ -56,7 +56,7 @@ Item {
             anchors.fill: parent
             shoulder: 6
             radius: notch.model.notchRadius
-            color: Theme.darkColors.background
+            color: notch.model.notchFill
         }
 
         Item {

@@ -167,12 +167,12 @@ void FloatingWindow::present() {
 }
 
 bool FloatingWindow::startUserMove() {
-    m_animation.stop();
-    setUserDragging(true);
+    // A press the window manager refuses (a move is already running) changes nothing.
     if (!startSystemMove()) {
-        setUserDragging(false);
         return false;
     }
+    m_animation.stop();
+    setUserDragging(true);
     return true;
 }
 
@@ -204,10 +204,6 @@ bool FloatingWindow::event(QEvent *event) {
         break;
     case QEvent::Leave:
         scheduleHoverCheck(false);
-        break;
-    case QEvent::MouseButtonRelease:
-        // A click that was not a drag: later moves are the app's.
-        setUserDragging(false);
         break;
     default:
         break;

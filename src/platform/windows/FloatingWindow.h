@@ -17,7 +17,8 @@
 // user drag starts with startUserMove() from the content's drag area and is
 // reported by userMoved(). X11 reports positions after the fact, so a move is
 // the user's only while the drag the user started is the latest thing that
-// moved the window; any setFrame() ends it.
+// moved the window; any setFrame() ends it. (Button events say nothing: the
+// window manager owns the pointer while it moves the window.)
 //
 // Hover: the pointer entering or leaving the window, or recheckHover(), starts
 // a re-check after enterDelay or leaveDelay of whether the pointer lies in
