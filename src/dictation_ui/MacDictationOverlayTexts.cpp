@@ -62,7 +62,8 @@ QString MacDictationOverlayTexts::holdToDictate() {
 }
 
 QString MacDictationOverlayTexts::keycapLabel(MacDictationShortcut::Key key) {
-    return key == MacDictationShortcut::Key::Fn ? QStringLiteral("fn") : QStringLiteral("⌥");
+    // The keys as Linux keyboards print them: Right Ctrl and Right Alt.
+    return key == MacDictationShortcut::Key::Fn ? QStringLiteral("ctrl") : QStringLiteral("alt");
 }
 
 bool MacDictationOverlayTexts::readyToDictate(const MacDictationOverlayState &state) {

@@ -65,6 +65,11 @@ TEST(OverlayTextsTest, StatusAndIdleTextsFollowPhaseNetworkAndShortcut) {
     }
 }
 
+TEST(OverlayTextsTest, KeycapNamesTheLinuxKey) {
+    EXPECT_EQ(MacDictationOverlayTexts::keycapLabel(MacDictationShortcut::Key::Fn), QStringLiteral("ctrl"));
+    EXPECT_EQ(MacDictationOverlayTexts::keycapLabel(MacDictationShortcut::Key::RightOption), QStringLiteral("alt"));
+}
+
 TEST(OverlayTextsTest, HeadlinesAndDetailCard) {
     struct Case {
         const char *name;
