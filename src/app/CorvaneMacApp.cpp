@@ -12,6 +12,9 @@
 #include "app/MacMoveToApplications.h"
 #include "app/MacNotificationCoordinator.h"
 #include "app/MacShellDictationSession.h"
+#include "app/model/MacDictationSessionAdapter.h"
+#include "app/services/MacConnectivity.h"
+#include "dictation_ui/MacDictationOverlays.h"
 #include "app/MacShellRecordingSession.h"
 #include "app/MacSyncPushProcessing.h"
 #include "app/MacUpdates.h"
@@ -166,6 +169,7 @@ CorvaneMacApp::~CorvaneMacApp() {
     }
     m_menuBar.reset();
     delete m_settingsWindow;
+    m_dictationOverlays.reset();
     m_engine.reset();
     m_rootModel.reset();
 }
@@ -215,6 +219,11 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     UiKit::prepare(*m_engine);
+    if (auto *dictation = dynamic_cast<MacDictationSessionAdapter *>(m_appModel->dictationSession())) {
+        m_dictationOverlays = std::make_unique<MacDictationOverlays>(
+            dictation->session(), *m_engine, JsonFileDefaults::standard(),
+            [] { return MacConnectivity::shared().isOnline(); });
+    }
     wireMainWindowContent();
     connect(m_appModel.get(), &MacShellAppModel::changed, this, [this] {
         const bool hasLibrary = !m_appModel->libraryContainer().isNull();

@@ -13,6 +13,7 @@ class ApiMacNotesPageSource;
 class DBusNotificationPresenter;
 class LocalNotificationCenter;
 class MacAppRootModel;
+class MacDictationOverlays;
 class MacMenuBarItem;
 class MacNotificationCoordinator;
 class MacSyncPushProcessing;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<MacNotificationCoordinator> m_coordinator;
     std::unique_ptr<MacShellAppModel> m_appModel;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<MacDictationOverlays> m_dictationOverlays;
     std::unique_ptr<MacAppRootModel> m_rootModel;
     std::unique_ptr<MacMenuBarItem> m_menuBar;
     QPointer<QQuickWindow> m_mainWindow;

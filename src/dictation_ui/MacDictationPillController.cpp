@@ -1,0 +1,125 @@
+#include "MacDictationPillController.h"
+
+#include "dictation_ui/MacDictationOverlayModel.h"
+#include "dictation_ui/MacDictationOverlaySizing.h"
+#include "platform/defaults/Defaults.h"
+#include "platform/windows/FloatingWindow.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <cmath>
+
+MacDictationPillController::MacDictationPillController(QQmlEngine &engine, MacDictationOverlayModel &model,
+                                                       Defaults &defaults, QObject *parent)
+    : QObject(parent), m_model(model), m_defaults(defaults), m_window(std::make_unique<FloatingWindow>()) {
+    pointer = [] {
+        return QPointF(QCursor::pos());
+    };
+    m_anchor = MacPillPlacement::parseCenter(m_defaults.string(kCenterKey));
+    m_window->setTitle(QStringLiteral("Corvane dictation"));
+    m_window->setHoverDelays(0, 120);
+    m_window->setOpaqueColor(QGuiApplication::palette().color(QPalette::Window));
+
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationPill.qml")));
+    QObject *object = component.beginCreate(engine.rootContext());
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        component.setInitialProperties(item, {{QStringLiteral("model"), QVariant::fromValue(&m_model)},
+                                              {QStringLiteral("floating"), QVariant::fromValue(m_window.get())}});
+        item->setParentItem(m_window->contentItem());
+        component.completeCreate();
+        m_view = item;
+        auto fit = [this] {
+            if (m_view) {
+                m_view->setSize(m_window->size());
+            }
+        };
+        connect(m_window.get(), &QWindow::widthChanged, this, fit);
+        connect(m_window.get(), &QWindow::heightChanged, this, fit);
+    } else {
+        delete object;
+        QString errors;
+        for (const QQmlError &error : component.errors()) {
+            errors += error.toString() + QLatin1Char('\n');
+        }
+        qWarning("dictation pill: %s", qPrintable(errors));
+        Q_EMIT viewFailed(errors);
+    }
+
+    connect(m_window.get(), &FloatingWindow::hoveringChanged, this, [this] {
+        m_model.setHovering(m_window->hovering());
+        update();
+    });
+    connect(m_window.get(), &FloatingWindow::userMoved, this, &MacDictationPillController::userMoved);
+    connect(m_window.get(), &FloatingWindow::animationFinished, m_window.get(), &FloatingWindow::recheckHover);
+    connect(m_window.get(), &FloatingWindow::screensChanged, this, [this] {
+        if (isVisible()) {
+            update();
+        }
+    });
+    connect(&m_model, &MacDictationOverlayModel::changed, this, [this] {
+        if (isVisible()) {
+            update();
+        }
+    });
+}
+
+MacDictationPillController::~MacDictationPillController() {
+    delete m_view;
+}
+
+QList<MacPillPlacement::Screen> MacDictationPillController::desktopScreens() {
+    QList<MacPillPlacement::Screen> out;
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (primary) {
+        out.append({primary->name(), primary->geometry(), primary->availableGeometry()});
+    }
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen != primary) {
+            out.append({screen->name(), screen->geometry(), screen->availableGeometry()});
+        }
+    }
+    return out;
+}
+
+bool MacDictationPillController::isVisible() const {
+    return m_window->isVisible();
+}
+
+void MacDictationPillController::update() {
+    const MacDictationOverlayState &state = m_model.state();
+    const QSizeF content = MacDictationOverlaySizing::pillContentSize(state, m_model.hovering());
+    const double margin = MacDictationOverlaySizing::pillMargin(state);
+    const QSizeF size(std::ceil(content.width() + margin), std::ceil(content.height() + margin));
+    const auto screen = MacPillPlacement::chooseScreen(screens(), m_preferredScreen, m_anchor.value_or(pointer()));
+    if (!screen) {
+        m_window->present();
+        return;
+    }
+    const QRectF frame = MacPillPlacement::frame(*screen, m_anchor, size);
+    const QRect target(QPoint(int(std::round(frame.x())), int(std::round(frame.y()))), size.toSize());
+    const double padding = m_model.pillPadding();
+    m_window->setSurface(QRectF(QPointF(0, 0), size).adjusted(padding, padding, -padding, -padding),
+                         m_model.pillRadius());
+    m_window->setHitRect(target);
+    m_window->setFrame(target);
+    if (!m_anchor) {
+        m_anchor = QRectF(target).center();
+    }
+    m_window->present();
+}
+
+void MacDictationPillController::hide() {
+    m_window->hide();
+    m_window->resetHover();
+    m_model.setHovering(false);
+}
+
+void MacDictationPillController::userMoved(QPointF center) {
+    m_anchor = center;
+    m_defaults.set(kCenterKey, MacPillPlacement::formatCenter(center));
+}

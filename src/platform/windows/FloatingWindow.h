@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <QRect>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <functional>
+
+// A small window that floats over every other: frameless, above the rest, on
+// every desktop, out of the taskbar and pager, and (unless told otherwise)
+// never given the keyboard focus, not even on a click. Where a compositor runs
+// it is transparent and the content draws its own shape; without one it is an
+// opaque surface cut to the rounded `surface` rectangle.
+//
+// Moves: the app's own ones go through setFrame() (animated or at once); a
+// user drag starts with startUserMove() from the content's drag area and is
+// reported by userMoved(). X11 reports positions after the fact, so a move is
+// the user's only while the drag the user started is the latest thing that
+// moved the window; any setFrame() ends it. (Button events say nothing: the
+// window manager owns the pointer while it moves the window.)
+//
+// Hover: the pointer entering or leaving the window, or recheckHover(), starts
+// a re-check after enterDelay or leaveDelay of whether the pointer lies in
+// hitRect (global; the frame when empty); hoveringChanged() reports a change.
+// A zero delay decides at once. Main thread only.
+class FloatingWindow : public QQuickWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool composited READ composited NOTIFY compositedChanged)
+    Q_PROPERTY(bool hovering READ hovering NOTIFY hoveringChanged)
+    Q_PROPERTY(bool userDragging READ userDragging NOTIFY userDraggingChanged)
+
+public:
+    static constexpr int kAnimationMs = 200;
+
+    explicit FloatingWindow(bool takesFocus = false, QWindow *parent = nullptr);
+    ~FloatingWindow() override;
+
+    bool composited() const { return m_composited; }
+    bool hovering() const { return m_hovering; }
+    bool userDragging() const { return m_userDragging; }
+    bool animating() const { return m_animation.state() == QAbstractAnimation::Running; }
+    // Where the last setFrame() puts the window.
+    QRect targetFrame() const { return m_target; }
+
+    // The visible shape inside the window (window coordinates) and its corner radius.
+    void setSurface(const QRectF &rect, qreal radius);
+    // The fill without a compositor (the content is drawn over it).
+    void setOpaqueColor(const QColor &color);
+    void setHitRect(const QRect &globalRect) { m_hitRect = globalRect; }
+    void setHoverDelays(int enterMs, int leaveMs);
+    // Animations off (the desktop asks for reduced motion, or tests).
+    void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
+
+    // Moves and resizes the window: at once while hidden, unchanged, or without
+    // motion; else animated over kAnimationMs. Ends a user drag.
+    void setFrame(const QRect &frame, bool animate = true);
+    // Shows the window without activating it and puts it on every desktop.
+    void present();
+    void recheckHover();
+    // Forgets the hover without reporting it (the window was hidden).
+    void resetHover();
+    // The pointer position the hover checks read (tests replace it).
+    std::function<QPoint()> pointerPosition;
+
+    // The compositing manager of the window's screen, asked on the X server.
+    static bool compositorRunning();
+
+public Q_SLOTS:
+    // The content's drag area was pressed: let the window manager move the window.
+    bool startUserMove();
+
+Q_SIGNALS:
+    void compositedChanged();
+    void hoveringChanged();
+    void userDraggingChanged();
+    // The user dragged the window; `center` is the new frame's centre.
+    void userMoved(QPointF center);
+    // Screens came, went or changed their areas.
+    void screensChanged();
+    void animationFinished();
+
+protected:
+    bool event(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applyUnmappedHints();
+    void applyDesktopHints();
+    void applyMask();
+    void setUserDragging(bool dragging);
+    void scheduleHoverCheck(bool entering);
+    void decideHover();
+    void watchScreen(QScreen *screen);
+
+    bool m_takesFocus;
+    bool m_composited = false;
+    bool m_hovering = false;
+    bool m_userDragging = false;
+    bool m_reduceMotion = false;
+    QRect m_target;
+    QRect m_hitRect;
+    QRectF m_surface;
+    qreal m_radius = 0;
+    int m_enterDelay = 0;
+    int m_leaveDelay = 120;
+    QVariantAnimation m_animation;
+    QTimer m_hoverTimer;
+};

@@ -1,0 +1,295 @@
+#include "dictation_ui/MacDictationOverlaySizing.h"
+#include "dictation_ui/MacDictationOverlayTexts.h"
+#include "dictation_ui/MacPillPlacement.h"
+
+#include <QFontMetricsF>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+using Phase = MacDictationOverlayState::Phase;
+
+namespace {
+
+MacDictationOverlayState stateIn(Phase phase) {
+    MacDictationOverlayState state;
+    state.phase = phase;
+    state.shortcutReady = true;
+    return state;
+}
+
+MacPillPrompt prompt(QSizeF size, bool notchOnly = false, bool withNotch = false) {
+    MacPillPrompt p;
+    p.size = size;
+    p.notchOnly = notchOnly;
+    if (withNotch) {
+        p.notch = MacNotchPrompt{QSizeF(320, 90), {}, MacNotchPrompt::Peek{QSizeF(140, 30), {}}, {}};
+    }
+    return p;
+}
+
+} // namespace
+
+TEST(OverlayTextsTest, StatusAndIdleTextsFollowPhaseNetworkAndShortcut) {
+    struct Case {
+        const char *name;
+        Phase phase;
+        bool online;
+        bool shortcutReady;
+        MacDictationShortcut::Key key;
+        QString expected;
+    };
+    const QString message = QStringLiteral("The server did not answer.");
+    const Case cases[] = {
+        {"idle ready", Phase::Idle, true, true, MacDictationShortcut::Key::Fn, "Hold Right Ctrl"},
+        {"idle right option", Phase::Idle, true, true, MacDictationShortcut::Key::RightOption, "Hold Right Alt"},
+        {"idle not set up", Phase::Idle, true, false, MacDictationShortcut::Key::Fn, "Set up in Settings"},
+        {"offline wins", Phase::Idle, false, true, MacDictationShortcut::Key::Fn,
+         "Offline · dictation needs internet"},
+        {"offline and not set up", Phase::Idle, false, false, MacDictationShortcut::Key::Fn,
+         "Offline · dictation needs internet"},
+        {"arming", Phase::Arming, true, true, MacDictationShortcut::Key::Fn, "Hold to record…"},
+        {"recording", Phase::Recording, true, true, MacDictationShortcut::Key::Fn, "Listening · release to finish"},
+        {"processing", Phase::Processing, true, true, MacDictationShortcut::Key::Fn, "Transcribing…"},
+        {"result", Phase::Result, true, true, MacDictationShortcut::Key::Fn, message},
+        {"failed", Phase::Failed, false, true, MacDictationShortcut::Key::Fn, message},
+    };
+    for (const Case &c : cases) {
+        MacDictationOverlayState state = stateIn(c.phase);
+        state.online = c.online;
+        state.shortcutReady = c.shortcutReady;
+        state.shortcutKey = c.key;
+        state.message = message;
+        EXPECT_EQ(MacDictationOverlayTexts::statusText(state), c.expected) << c.name;
+    }
+}
+
+TEST(OverlayTextsTest, KeycapNamesTheLinuxKey) {
+    EXPECT_EQ(MacDictationOverlayTexts::keycapLabel(MacDictationShortcut::Key::Fn), QStringLiteral("ctrl"));
+    EXPECT_EQ(MacDictationOverlayTexts::keycapLabel(MacDictationShortcut::Key::RightOption), QStringLiteral("alt"));
+}
+
+TEST(OverlayTextsTest, HeadlinesAndDetailCard) {
+    struct Case {
+        const char *name;
+        Phase phase;
+        bool pasted;
+        bool atLimit;
+        bool canRetry;
+        std::optional<QString> app;
+        QString headline;
+        bool card;
+    };
+    const Case cases[] = {
+        {"failed with retry", Phase::Failed, false, false, true, {}, "Couldn’t transcribe", true},
+        {"failed, no retry", Phase::Failed, false, false, false, {}, "Can’t dictate right now", true},
+        {"pasted in app", Phase::Result, true, false, false, QStringLiteral("Text Editor"), "Pasted in Text Editor",
+         false},
+        {"pasted, empty app name", Phase::Result, true, false, false, QString(), "Pasted", false},
+        {"pasted at the limit", Phase::Result, true, true, false, {}, "Pasted", true},
+        {"not pasted", Phase::Result, false, false, false, {}, "Couldn’t paste", true},
+        {"recording has no card", Phase::Recording, false, false, false, {}, "Couldn’t paste", false},
+    };
+    for (const Case &c : cases) {
+        MacDictationOverlayState state = stateIn(c.phase);
+        state.resultPasted = c.pasted;
+        state.stoppedAtLimit = c.atLimit;
+        state.canRetry = c.canRetry;
+        state.targetAppName = c.app;
+        EXPECT_EQ(MacDictationOverlayTexts::notchHeadline(state), c.headline) << c.name;
+        EXPECT_EQ(MacDictationOverlayTexts::showsDetailCard(state), c.card) << c.name;
+    }
+}
+
+TEST(PillSizeTest, FixedSizesPerStateAndPrompt) {
+    struct Case {
+        const char *name;
+        Phase phase;
+        bool hovering;
+        std::optional<MacPillPrompt> prompt;
+        bool pasted;
+        QSizeF size;
+        double margin;
+    };
+    const Case cases[] = {
+        {"idle", Phase::Idle, false, {}, false, {40, 14}, 6},
+        {"arming", Phase::Arming, false, {}, false, {88, 26}, 6},
+        {"recording", Phase::Recording, false, {}, false, {88, 26}, 6},
+        {"recording hovered", Phase::Recording, true, {}, false, {142, 26}, 6},
+        {"processing", Phase::Processing, true, {}, false, {80, 26}, 6},
+        {"pasted result", Phase::Result, false, {}, true, {80, 26}, 6},
+        {"prompt wins over hover", Phase::Idle, true, prompt({300, 120}), false, {300, 120}, 16},
+        {"notch-only prompt is not the pill's", Phase::Idle, false, prompt({300, 120}, true), false, {40, 14}, 6},
+        {"prompt waits while recording", Phase::Recording, false, prompt({300, 120}), false, {88, 26}, 6},
+    };
+    for (const Case &c : cases) {
+        MacDictationOverlayState state = stateIn(c.phase);
+        state.prompt = c.prompt;
+        state.resultPasted = c.pasted;
+        EXPECT_EQ(MacDictationOverlaySizing::pillContentSize(state, c.hovering), c.size) << c.name;
+        EXPECT_EQ(MacDictationOverlaySizing::pillMargin(state), c.margin) << c.name;
+    }
+}
+
+TEST(PillSizeTest, MeasuredSizesFollowTheFont) {
+    const QFont &font = MacDictationOverlaySizing::pillFont();
+    EXPECT_EQ(font.pixelSize(), 11);
+    EXPECT_EQ(font.weight(), QFont::Medium);
+
+    // The hovered idle pill fits its hint: a longer key name makes it wider.
+    MacDictationOverlayState idle = stateIn(Phase::Idle);
+    const QSizeF fn = MacDictationOverlaySizing::pillContentSize(idle, true);
+    idle.shortcutKey = MacDictationShortcut::Key::RightOption;
+    const QSizeF option = MacDictationOverlaySizing::pillContentSize(idle, true);
+    EXPECT_EQ(fn.height(), 26);
+    EXPECT_NE(option.width(), fn.width());
+    for (const auto &[size, hint] : {std::pair{fn, "Hold Right Ctrl"}, std::pair{option, "Hold Right Alt"}}) {
+        const double advance = QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(hint));
+        EXPECT_GE(size.width(), std::ceil(advance) + 44) << hint;
+        EXPECT_LE(size.width(), std::ceil(advance) + 44 + 4) << hint;
+    }
+
+    // Message rows: the text's width plus room for the icon and the buttons; one
+    // button less when a failure cannot be retried.
+    MacDictationOverlayState failed = stateIn(Phase::Failed);
+    failed.message = QStringLiteral("No connection.");
+    failed.canRetry = true;
+    const QSizeF withRetry = MacDictationOverlaySizing::pillContentSize(failed, false);
+    failed.canRetry = false;
+    const QSizeF withoutRetry = MacDictationOverlaySizing::pillContentSize(failed, false);
+    EXPECT_EQ(withRetry.width() - withoutRetry.width(), 28);
+    EXPECT_EQ(withRetry.height(), 26);
+    EXPECT_GE(withoutRetry.width(),
+              std::ceil(QFontMetricsF(font).horizontalAdvance(failed.message)) + 2 + 32 + 28 + 4);
+
+    // Long messages wrap at 230 and stop growing after four lines.
+    const double line = MacDictationOverlaySizing::lineHeight(font);
+    failed.message = QStringLiteral("word ").repeated(20);
+    const QSizeF twoOrThree = MacDictationOverlaySizing::pillContentSize(failed, false);
+    failed.message = QStringLiteral("word ").repeated(200);
+    const QSizeF capped = MacDictationOverlaySizing::pillContentSize(failed, false);
+    EXPECT_LE(twoOrThree.width(), 230 + 2 + 32 + 28 + 4);
+    EXPECT_GT(twoOrThree.height(), 26);
+    EXPECT_LT(twoOrThree.height(), capped.height());
+    EXPECT_EQ(capped.height(), 4 * line + 12);
+
+    // A pasted result that stopped at the limit shows its message, not the 80 × 26 line.
+    MacDictationOverlayState atLimit = stateIn(Phase::Result);
+    atLimit.resultPasted = true;
+    atLimit.stoppedAtLimit = true;
+    atLimit.message = QStringLiteral("Stopped at the 2-minute limit.");
+    EXPECT_GT(MacDictationOverlaySizing::pillContentSize(atLimit, false).width(), 80);
+}
+
+TEST(NotchSizeTest, SizePerState) {
+    const QSizeF housing(190, 32);
+    struct Case {
+        const char *name;
+        Phase phase;
+        bool hovering;
+        bool peeking;
+        std::optional<MacPillPrompt> prompt;
+        bool activity;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        {"idle covers only the housing", Phase::Idle, false, false, {}, false, {190, 32}},
+        {"activity", Phase::Idle, false, false, {}, true, {290, 72}},
+        {"recording", Phase::Recording, false, false, {}, false, {290, 72}},
+        {"prompt", Phase::Idle, false, false, prompt({0, 0}, false, true), false, {320, 122}},
+        {"peeking prompt is widened", Phase::Idle, false, true, prompt({0, 0}, false, true), false, {250, 62}},
+        {"prompt without notch form", Phase::Idle, false, false, prompt({300, 90}), false, {190, 32}},
+    };
+    for (const Case &c : cases) {
+        MacDictationOverlayState state = stateIn(c.phase);
+        state.prompt = c.prompt;
+        state.hasNotchActivity = c.activity;
+        EXPECT_EQ(MacDictationOverlaySizing::notchContentSize(state, c.hovering, c.peeking, housing), c.size)
+            << c.name;
+    }
+
+    MacDictationOverlayState result = stateIn(Phase::Result);
+    result.resultPasted = true;
+    result.targetAppName = QStringLiteral("A very long application name ").repeated(6);
+    EXPECT_EQ(MacDictationOverlaySizing::notchContentSize(result, false, false, housing).width(), 420);
+
+    MacDictationOverlayState card = stateIn(Phase::Failed);
+    card.message = QStringLiteral("word ").repeated(400);
+    const double fourLines = 4 * MacDictationOverlaySizing::lineHeight(MacDictationOverlaySizing::notchMessageFont());
+    const QSizeF cardSize = MacDictationOverlaySizing::notchContentSize(card, false, false, housing);
+    EXPECT_EQ(cardSize.width(), 370);
+    EXPECT_EQ(cardSize.height(),
+              32 + 12 + MacDictationOverlaySizing::lineHeight(MacDictationOverlaySizing::notchTitleFont()) + 3 +
+                  fourLines + 12 + 28 + 16);
+
+    MacDictationOverlayState idle = stateIn(Phase::Idle);
+    EXPECT_EQ(MacDictationOverlaySizing::notchContentSize(idle, true, false, housing).height(), 68);
+    EXPECT_GE(MacDictationOverlaySizing::notchContentSize(idle, true, false, housing).width(), 250);
+}
+
+TEST(PillPlacementTest, StoredCentreParsing) {
+    struct Case {
+        const char *name;
+        std::optional<QString> stored;
+        std::optional<QPointF> expected;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, std::nullopt},
+        {"point text", QStringLiteral("{640.5, 700}"), QPointF(640.5, 700)},
+        {"negative on a left screen", QStringLiteral("{-300, 12}"), QPointF(-300, 12)},
+        {"not a number", QStringLiteral("{nan, 10}"), std::nullopt},
+        {"infinite", QStringLiteral("{10, inf}"), std::nullopt},
+        {"overflows to infinity", QStringLiteral("{1e999, 10}"), std::nullopt},
+        {"unparsable reads as origin", QStringLiteral("middle"), QPointF(0, 0)},
+        {"one number", QStringLiteral("{25}"), QPointF(25, 0)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MacPillPlacement::parseCenter(c.stored), c.expected) << c.name;
+    }
+    const QPointF centre(1234.25, -56.5);
+    EXPECT_EQ(MacPillPlacement::formatCenter(centre), QStringLiteral("{1234.25, -56.5}"));
+    EXPECT_EQ(MacPillPlacement::parseCenter(MacPillPlacement::formatCenter(centre)), centre);
+}
+
+TEST(PillPlacementTest, PlacementOnOneAndTwoScreens) {
+    const MacPillPlacement::Screen left{QStringLiteral("left"), QRectF(0, 0, 1280, 800), QRectF(0, 32, 1280, 768)};
+    const MacPillPlacement::Screen right{QStringLiteral("right"), QRectF(1280, 0, 1024, 768),
+                                         QRectF(1280, 0, 1024, 720)};
+    const QSizeF size(46, 20);
+    struct Case {
+        const char *name;
+        QList<MacPillPlacement::Screen> screens;
+        QString preferred;
+        std::optional<QPointF> anchor;
+        QPointF pointer;
+        QString screen;
+        QRectF frame;
+    };
+    const Case cases[] = {
+        {"default bottom centre", {left}, {}, {}, {10, 10}, "left", {617, 759, 46, 20}},
+        {"anchor on the screen", {left}, {}, QPointF(300, 300), {10, 10}, "left", {277, 290, 46, 20}},
+        {"anchor clamped at the edge", {left}, {}, QPointF(5, 795), {10, 10}, "left", {0, 780, 46, 20}},
+        {"origin anchor off the top panel", {left}, {}, QPointF(0, 0), {10, 10}, "left", {0, 32, 46, 20}},
+        {"pointer picks the second screen", {left, right}, {}, {}, {1500, 300}, "right", {1769, 679, 46, 20}},
+        {"anchor picks its screen", {left, right}, {}, QPointF(2000, 100), {10, 10}, "right",
+         {1977, 90, 46, 20}},
+        {"preferred screen wins, anchor elsewhere falls back to default", {left, right}, "left",
+         QPointF(2000, 100), {10, 10}, "left", {617, 759, 46, 20}},
+        {"unplugged preferred screen is ignored", {left}, "right", QPointF(300, 300), {10, 10}, "left",
+         {277, 290, 46, 20}},
+        {"anchor on a disconnected screen", {left}, {}, QPointF(2000, 100), {10, 10}, "left",
+         {617, 759, 46, 20}},
+    };
+    for (const Case &c : cases) {
+        const QPointF reference = c.anchor.value_or(c.pointer);
+        const auto screen = MacPillPlacement::chooseScreen(c.screens, c.preferred, reference);
+        ASSERT_TRUE(screen) << c.name;
+        EXPECT_EQ(screen->name, c.screen) << c.name;
+        EXPECT_EQ(MacPillPlacement::frame(*screen, c.anchor, size), c.frame) << c.name;
+    }
+    EXPECT_FALSE(MacPillPlacement::chooseScreen({}, {}, {}));
+    // Larger than the area: the bottom edge stays inside.
+    const QRectF huge = MacPillPlacement::frame(right, std::nullopt, QSizeF(400, 1000));
+    EXPECT_EQ(huge.bottom(), right.available.bottom());
+}

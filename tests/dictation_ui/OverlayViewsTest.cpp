@@ -1,0 +1,290 @@
+#include "OverlayFixture.h"
+#include "dictation_ui/MacDictationNotchController.h"
+#include "dictation_ui/MacDictationOverlaySizing.h"
+#include "platform/ui/UiKit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QQuickItem>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
+
+using Phase = MacDictationOverlayState::Phase;
+
+namespace {
+
+constexpr int kScale = 3;
+const QSizeF kHousing(MacDictationNotchController::kHousing);
+
+struct ViewState {
+    const char *name;
+    MacDictationOverlayState state;
+    bool hovering = false;
+    QList<float> levels = {};
+};
+
+MacPillPrompt testPrompt(bool notch) {
+    MacPillPrompt prompt;
+    prompt.size = QSizeF(230, 44);
+    prompt.view = QUrl::fromLocalFile(QStringLiteral(CORVANE_DICTATION_UI_TEST_QML "/TestPrompt.qml"));
+    if (notch) {
+        prompt.notch = MacNotchPrompt{QSizeF(320, 60), prompt.view, {}, MacNotchGlow::breathe()};
+    }
+    return prompt;
+}
+
+QList<float> speech() {
+    QList<float> levels;
+    for (int i = 0; i < 40; ++i) {
+        levels.append(0.1f + 0.5f * float((i * 7) % 10) / 10.f);
+    }
+    return levels;
+}
+
+QList<ViewState> states() {
+    auto state = [](Phase phase, auto change) {
+        MacDictationOverlayState s = overlayState(phase);
+        change(s);
+        return s;
+    };
+    auto same = [](MacDictationOverlayState &) {};
+    return {
+        {"idle", state(Phase::Idle, same)},
+        {"idle-hover", state(Phase::Idle, same), true},
+        {"idle-hover-offline", state(Phase::Idle, [](auto &s) { s.online = false; }), true},
+        {"arming", state(Phase::Arming, same), false, speech()},
+        {"recording", state(Phase::Recording, [](auto &s) { s.recordedSeconds = 12; }), false, speech()},
+        {"recording-hover", state(Phase::Recording, [](auto &s) { s.recordedSeconds = 107; }), true, speech()},
+        {"processing", state(Phase::Processing, same)},
+        {"result-pasted", state(Phase::Result, [](auto &s) { s.resultPasted = true; })},
+        {"result-limit", state(Phase::Result,
+                               [](auto &s) {
+                                   s.resultPasted = true;
+                                   s.stoppedAtLimit = true;
+                                   s.message = QStringLiteral("Stopped at the 2-minute limit.");
+                               })},
+        {"result-copied", state(Phase::Result,
+                                [](auto &s) {
+                                    s.message = QStringLiteral("The text is on the clipboard: paste it where "
+                                                               "you want it.");
+                                })},
+        {"failed-retry", state(Phase::Failed,
+                               [](auto &s) {
+                                   s.canRetry = true;
+                                   s.hasPendingRecording = true;
+                                   s.message = QStringLiteral("The transcription service did not answer. Your "
+                                                              "recording is kept: try again.");
+                               })},
+        {"failed", state(Phase::Failed,
+                         [](auto &s) { s.message = QStringLiteral("Microphone access is off."); })},
+        {"prompt", state(Phase::Idle, [](auto &s) { s.prompt = testPrompt(true); })},
+    };
+}
+
+QByteArray pillScene(QSizeF size) {
+    return QStringLiteral("import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
+                          "Rectangle {\n  required property MacDictationOverlayModel overlay\n"
+                          "  color: Theme.colors.background\n"
+                          "  DictationPill { objectName: \"view\"; model: overlay; x: 12; y: 12; width: %1; "
+                          "height: %2; scale: %3; transformOrigin: Item.TopLeft }\n}\n")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(kScale)
+        .toUtf8();
+}
+
+QByteArray notchScene(QSizeF size) {
+    return QStringLiteral("import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
+                          "Rectangle {\n  required property MacDictationOverlayModel overlay\n"
+                          "  color: Theme.colors.background\n"
+                          "  DictationNotch { objectName: \"view\"; model: overlay; width: %1; height: %2; "
+                          "scale: 2; transformOrigin: Item.TopLeft }\n}\n")
+        .arg(size.width())
+        .arg(size.height())
+        .toUtf8();
+}
+
+// Renders without the item's own animations and saves under screens/dictation_ui.
+QString save(QQuickWindow *window, const QString &name) {
+    const QImage image = window->grabWindow();
+    const QString path = QStringLiteral(CORVANE_DICTATION_UI_SCREENS "/dictation_ui/") + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return !image.isNull() && image.save(path) ? path : QString();
+}
+
+void click(QQuickWindow *window, QQuickItem *item) {
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isVisible()) << item->objectName().toStdString();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+} // namespace
+
+class OverlayViewsTest : public OverlayFixture {
+protected:
+    QQuickWindow *loadPill(const ViewState &view) {
+        model.setState(view.state);
+        model.setHovering(view.hovering);
+        model.setLevels(view.levels);
+        const QSizeF content = MacDictationOverlaySizing::pillContentSize(view.state, view.hovering);
+        const double margin = MacDictationOverlaySizing::pillMargin(view.state);
+        const QSizeF size(content.width() + margin, content.height() + margin);
+        const QSize window((size * kScale).toSize() + QSize(24, 24));
+        if (!harness->loadData(pillScene(size), {{QStringLiteral("overlay"), QVariant::fromValue(&model)}},
+                               window)) {
+            ADD_FAILURE() << harness->errors().join('\n').toStdString();
+            return nullptr;
+        }
+        return harness->window();
+    }
+    QQuickWindow *loadNotch(const ViewState &view) {
+        model.setState(view.state);
+        model.setHovering(view.hovering);
+        model.setLevels(view.levels);
+        const QSizeF content = MacDictationOverlaySizing::notchContentSize(view.state, view.hovering, false, kHousing);
+        model.setNotchShape(content, kHousing.height());
+        const QSizeF size(content.width() + 12 + 88, content.height() + 44);
+        if (!harness->loadData(notchScene(size), {{QStringLiteral("overlay"), QVariant::fromValue(&model)}},
+                               (size * 2).toSize())) {
+            ADD_FAILURE() << harness->errors().join('\n').toStdString();
+            return nullptr;
+        }
+        return harness->window();
+    }
+    void reload() {
+        harness = std::make_unique<QmlHarness>();
+        UiKit::prepare(harness->engine());
+        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &error : list) {
+                warnings.append(error.toString());
+            }
+        });
+    }
+};
+
+TEST_F(OverlayViewsTest, EveryPillAndNotchStateRendersInLightAndDark) {
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        for (const ViewState &view : states()) {
+            SCOPED_TRACE(view.name);
+            reload();
+            QQuickWindow *pill = loadPill(view);
+            ASSERT_NE(pill, nullptr);
+            EXPECT_FALSE(save(pill, QStringLiteral("pill-") + view.name + suffix).isEmpty());
+            reload();
+            QQuickWindow *notch = loadNotch(view);
+            ASSERT_NE(notch, nullptr);
+            EXPECT_FALSE(save(notch, QStringLiteral("notch-") + view.name + suffix).isEmpty());
+        }
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(OverlayViewsTest, PillRowsFollowThePhase) {
+    struct Case {
+        const char *state;
+        QString visibleRow;
+        QStringList shownButtons;
+        QStringList hiddenButtons;
+    };
+    const Case cases[] = {
+        {"idle", "pillIdleRow", {}, {"pillIdleHint"}},
+        {"idle-hover", "pillIdleRow", {"pillIdleHint"}, {}},
+        {"recording", "pillLevelRow", {}, {"pillCancel", "pillElapsed"}},
+        {"recording-hover", "pillLevelRow", {"pillCancel", "pillElapsed"}, {}},
+        {"result-pasted", "pillLevelRow", {}, {"pillCancel"}},
+        {"result-limit", "pillMessageRow", {"pillCopy", "pillClose"}, {"pillRetry"}},
+        {"failed-retry", "pillMessageRow", {"pillRetry", "pillClose"}, {"pillCopy"}},
+        {"failed", "pillMessageRow", {"pillClose"}, {"pillRetry", "pillCopy"}},
+    };
+    const QStringList rows = {"pillIdleRow", "pillLevelRow", "pillMessageRow"};
+    const QList<ViewState> all = states();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        const auto view = std::find_if(all.begin(), all.end(), [&](const ViewState &v) { return v.name == QString(c.state); });
+        ASSERT_NE(view, all.end());
+        reload();
+        ASSERT_NE(loadPill(*view), nullptr);
+        for (const QString &row : rows) {
+            auto *item = harness->find<QQuickItem>(row);
+            ASSERT_NE(item, nullptr) << row.toStdString();
+            EXPECT_EQ(item->isVisible(), row == c.visibleRow) << row.toStdString();
+        }
+        for (const QString &name : c.shownButtons) {
+            auto *item = harness->find<QQuickItem>(name);
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            EXPECT_TRUE(item->isVisible()) << name.toStdString();
+        }
+        for (const QString &name : c.hiddenButtons) {
+            auto *item = harness->find<QQuickItem>(name);
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            EXPECT_FALSE(item->isVisible()) << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(OverlayViewsTest, ButtonsReachTheSession) {
+    const QList<ViewState> all = states();
+    auto find = [&](const char *name) {
+        return *std::find_if(all.begin(), all.end(), [&](const ViewState &v) { return v.name == QString(name); });
+    };
+
+    QQuickWindow *window = loadPill(find("failed-retry"));
+    ASSERT_NE(window, nullptr);
+    click(window, harness->find<QQuickItem>("pillRetry"));
+    click(window, harness->find<QQuickItem>("pillClose"));
+    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(model.closeHelp(), QStringLiteral("Cancel and discard recording"));
+
+    reload();
+    window = loadPill(find("result-limit"));
+    ASSERT_NE(window, nullptr);
+    click(window, harness->find<QQuickItem>("pillCopy"));
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(model.closeHelp(), QStringLiteral("Dismiss"));
+
+    reload();
+    window = loadPill(find("recording-hover"));
+    ASSERT_NE(window, nullptr);
+    click(window, harness->find<QQuickItem>("pillCancel"));
+    EXPECT_EQ(cancels, 2);
+    EXPECT_TRUE(model.elapsedWarning());
+
+    reload();
+    window = loadNotch(find("failed-retry"));
+    ASSERT_NE(window, nullptr);
+    click(window, harness->find<QQuickItem>("notchPrimary"));
+    click(window, harness->find<QQuickItem>("notchSecondary"));
+    EXPECT_EQ(retries, 2);
+    EXPECT_EQ(cancels, 3);
+
+    reload();
+    window = loadNotch(find("result-limit"));
+    ASSERT_NE(window, nullptr);
+    click(window, harness->find<QQuickItem>("notchPrimary"));
+    EXPECT_EQ(copies, 2);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(OverlayViewsTest, NotchOnlyPromptLeavesThePillIdle) {
+    MacDictationOverlayState state = overlayState(Phase::Idle);
+    state.prompt = testPrompt(true);
+    state.prompt->notchOnly = true;
+    model.setState(state);
+    EXPECT_EQ(model.pillContent(), MacDictationOverlayModel::PillContent::Idle);
+    EXPECT_EQ(model.notchContent(), MacDictationOverlayModel::NotchContent::NotchPrompt);
+    EXPECT_EQ(model.pillRadius(), 13);
+    state.prompt->notchOnly = false;
+    model.setState(state);
+    EXPECT_EQ(model.pillContent(), MacDictationOverlayModel::PillContent::Prompt);
+    EXPECT_EQ(model.pillRadius(), 18);
+    EXPECT_EQ(model.pillPadding(), 8);
+}
