@@ -539,6 +539,10 @@ void MacRootViewModel::cancelEmptyTrash() {
 }
 
 void MacRootViewModel::present(const QString &sheet, const QString &screenName, const QVariantMap &arguments) {
+    if (!sheet.isEmpty() && sheet == m_sheet) {
+        // Already showing: its screen keeps the model it was made with.
+        return;
+    }
     if (m_sheetModel) {
         // The closing sheet may still read it until the event loop runs.
         m_sheetModel.release()->deleteLater();

@@ -124,6 +124,11 @@ TEST_F(RecordingRoutesTest, RecordAndImportOpenTheirSheetsOverTheRootsHomeAndClo
         EXPECT_EQ(sheet->property("model").value<QObject *>(), sheetModel);
         EXPECT_FALSE(shownSheet("routeSheet")->property("visible").toBool());
 
+        // Asking again while it shows keeps the sheet and the model it reads.
+        c.open();
+        EXPECT_EQ(root->sheetModel(), sheetModel);
+        EXPECT_EQ(shownSheet(c.sheetName), sheet);
+
         // The model follows the busy state of the root's own home model.
         QSignalSpy modelChanged(sheetModel, SIGNAL(changed()));
         QMetaObject::invokeMethod(root->home(), "isMutatingChanged");
