@@ -21,11 +21,19 @@
 #include "app/MacWebsite.h"
 #include "app/NoteSyncPageWriter.h"
 #include "app/model/MacLibraryHomeModel.h"
+#include "app/model/MacRecordingSessionAdapter.h"
+#include "app/services/ConfigService.h"
+#include "app/services/PrivacyConsentManager.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/LanguageManager.h"
 #include "backend/APIService.h"
 #include "home/MacHomeViewModel.h"
 #include "main_window/MacRootViewModel.h"
+#include "main_window/MacRouteRegistry.h"
+#include "capture/MacMicrophoneCatalog.h"
+#include "home/MacUploadProgress.h"
+#include "recording_ui/MacAudioImportViewModel.h"
+#include "recording_ui/MacRecordingSheetModels.h"
 #include "backend/ServiceRetryStatus.h"
 #include "capture/MacUserNotification.h"
 #include "platform/async/Clock.h"
@@ -207,6 +215,22 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
                     appModel->handleSessionExpired();
                 }
             };
+            // The record and import sheets over this library's home model and
+            // the app model's recording session.
+            deps.sheetModel = [appModel, weakHome = std::weak_ptr<MacLibraryHomeModel>(home)](
+                                  const QString &route, const QVariantMap &arguments) -> std::unique_ptr<QObject> {
+                const std::shared_ptr<MacLibraryHomeModel> home = weakHome.lock();
+                if (!home) {
+                    return nullptr;
+                }
+                auto *recording = appModel ? dynamic_cast<MacRecordingSessionAdapter *>(appModel->recordingSession())
+                                           : nullptr;
+                const MacRecordingSheetModels sheets({recording ? &recording->session() : nullptr,
+                                                      &MacMicrophoneCatalog::shared(), &ConfigService::shared(),
+                                                      &PrivacyConsentManager::shared(), &MacUploadProgress::shared()});
+                return sheets.make(route, arguments, home, &home->viewModel());
+            };
+            deps.chooseAudioFile = &MacAudioImportViewModel::chooseAudioFile;
             return std::unique_ptr<QObject>(std::make_unique<MacRootViewModel>(home->viewModel(), std::move(deps)));
         });
 
@@ -217,6 +241,9 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
             &MacNotificationCoordinator::requestQuit);
     m_menuBar->show();
 
+    MacRouteRegistry::shared().add(MacRecordingSheetModels::captureRoute(), MacRecordingSheetModels::captureScreen());
+    MacRouteRegistry::shared().add(MacRecordingSheetModels::audioImportRoute(),
+                                   MacRecordingSheetModels::audioImportScreen());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     UiKit::prepare(*m_engine);
     if (auto *dictation = dynamic_cast<MacDictationSessionAdapter *>(m_appModel->dictationSession())) {

@@ -538,8 +538,19 @@ void MacRootViewModel::cancelEmptyTrash() {
     Q_EMIT changed();
 }
 
-void MacRootViewModel::present(const QString &sheet, const QString &screenName) {
+void MacRootViewModel::present(const QString &sheet, const QString &screenName, const QVariantMap &arguments) {
+    if (!sheet.isEmpty() && sheet == m_sheet) {
+        // Already showing: its screen keeps the model it was made with.
+        return;
+    }
+    if (m_sheetModel) {
+        // The closing sheet may still read it until the event loop runs.
+        m_sheetModel.release()->deleteLater();
+    }
     m_sheet = sheet;
+    if (!sheet.isEmpty() && m_deps.sheetModel) {
+        m_sheetModel = m_deps.sheetModel(sheet, arguments);
+    }
     if (!screenName.isEmpty()) {
         recordScreen(screenName);
     }
@@ -557,7 +568,16 @@ void MacRootViewModel::record() {
 }
 
 void MacRootViewModel::importAudio() {
-    present(QStringLiteral("audioImport"), QStringLiteral("UploadAudio"));
+    if (!m_deps.chooseAudioFile) {
+        present(QStringLiteral("audioImport"), QStringLiteral("UploadAudio"));
+        return;
+    }
+    m_deps.chooseAudioFile([guard = QPointer<MacRootViewModel>(this)](const QString &path) {
+        if (guard && !path.isEmpty()) {
+            guard->present(QStringLiteral("audioImport"), QStringLiteral("UploadAudio"),
+                           {{QStringLiteral("path"), path}});
+        }
+    });
 }
 
 void MacRootViewModel::showPhoneApp() {

@@ -38,6 +38,13 @@ struct MacRootDependencies {
     // Hands a session the backend ended to the app model.
     std::function<void()> endExpiredSession;
     std::function<std::optional<QString>()> askAISwitch;
+    // Makes the model of a sheet route's screen as the route opens (`arguments`
+    // as it was opened with: "path" for "audioImport"); null when the screen
+    // needs none. The root model owns it until the sheet closes.
+    std::function<std::unique_ptr<QObject>(const QString &route, const QVariantMap &arguments)> sheetModel;
+    // Asks for the audio file an import opens on and calls back with its
+    // path (never when the user cancels); unset: the import sheet opens at once.
+    std::function<void(std::function<void(const QString &path)> chosen)> chooseAudioFile;
     // Kept alive as long as the root model (the owner of the home model).
     std::shared_ptr<void> owner;
 };
@@ -80,6 +87,7 @@ class MacRootViewModel : public QObject {
     Q_PROPERTY(QString sheet READ sheet NOTIFY changed)
     Q_PROPERTY(QUrl sheetComponent READ sheetComponent NOTIFY changed)
     Q_PROPERTY(QString sheetName READ sheetName NOTIFY changed)
+    Q_PROPERTY(QObject *sheetModel READ sheetModel NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
@@ -128,6 +136,8 @@ public:
     QString sheet() const { return m_sheet; }
     QUrl sheetComponent() const;
     QString sheetName() const;
+    // The model the current sheet's screen shows; null without one.
+    QObject *sheetModel() const { return m_sheetModel.get(); }
     // Every fixed text of the window, by key.
     QVariantMap texts() const;
 
@@ -185,7 +195,7 @@ private:
     void destinationChanged();
     void setPath(QList<MacNoteRoute> path);
     void updateToast();
-    void present(const QString &sheet, const QString &screenName);
+    void present(const QString &sheet, const QString &screenName, const QVariantMap &arguments = {});
     void recordScreen(const QString &name, const std::optional<QVariantMap> &properties = std::nullopt);
 
     MacHomeViewModel &m_home;
@@ -201,4 +211,5 @@ private:
     bool m_confirmEmptyTrash = false;
     bool m_appeared = false;
     QString m_sheet;
+    std::unique_ptr<QObject> m_sheetModel;
 };

@@ -11,8 +11,10 @@
 //   MacRouteRegistry::shared().add(QStringLiteral("note"),
 //       QUrl(QStringLiteral("qrc:/Corvane/Note/qml/MacNoteDetailView.qml")));
 //
-// A component gets the root model as its `root` property. A route nobody
-// added shows an empty state that names it.
+// A component gets the root model as its `root` property; a sheet route's
+// component presents its own sheet (over the root's `sheetModel`) and ends
+// the route when it closes. A route nobody added shows an empty state that
+// names it.
 class MacRouteRegistry : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -27,7 +27,8 @@ protected:
         makeRoot();
     }
 
-    MacRootViewModel &makeRoot() {
+    // `adjust` sets the collaborators a test adds to the fixture's own.
+    MacRootViewModel &makeRoot(const std::function<void(MacRootDependencies &)> &adjust = {}) {
         root.reset();
         make();
         MacRootDependencies deps;
@@ -45,6 +46,9 @@ protected:
         deps.askAISwitch = [this] {
             return askAISwitch;
         };
+        if (adjust) {
+            adjust(deps);
+        }
         root = std::make_unique<MacRootViewModel>(*model, std::move(deps));
         return *root;
     }

@@ -88,29 +88,28 @@ Rectangle {
         onCancelled: view.root.cancelEmptyTrash()
     }
 
+    // A sheet route's screen presents its own sheet; a route nobody added
+    // shows the empty state in a plain one.
+    Loader {
+        objectName: "sheetScreen"
+        anchors.fill: parent
+        active: view.root.sheetComponent.toString() !== ""
+        source: view.root.sheetComponent
+        onLoaded: item.root = view.root
+    }
+
     MacSheet {
         id: sheet
         objectName: "routeSheet"
-        visible: view.root.sheet !== ""
+        visible: view.root.sheet !== "" && view.root.sheetComponent.toString() === ""
         width: 520
         height: 360
         onClosed: view.root.closeSheet()
-        contentItem: Item {
-            Loader {
-                objectName: "sheetScreen"
-                anchors.fill: parent
-                active: view.root.sheetComponent.toString() !== ""
-                source: view.root.sheetComponent
-                onLoaded: item.root = view.root
-            }
-            MacRouteEmptyState {
-                anchors.fill: parent
-                visible: view.root.sheet !== "" && view.root.sheetComponent.toString() === ""
-                name: view.root.sheetName
-                message: view.texts.notYetAvailable
-                actionText: view.texts.close
-                onActionClicked: view.root.closeSheet()
-            }
+        contentItem: MacRouteEmptyState {
+            name: view.root.sheetName
+            message: view.texts.notYetAvailable
+            actionText: view.texts.close
+            onActionClicked: view.root.closeSheet()
         }
     }
 }
