@@ -16,26 +16,13 @@ MacDictationNotchController::MacDictationNotchController(QQmlEngine &engine, Mac
     : QObject(parent), m_model(model), m_window(std::make_unique<FloatingWindow>()) {
     m_window->setTitle(QStringLiteral("Corvane dictation"));
     m_window->setOpaqueColor(Qt::black);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationNotch.qml")));
-    QObject *object = component.beginCreate(engine.rootContext());
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        component.setInitialProperties(item, {{QStringLiteral("model"), QVariant::fromValue(&m_model)},
-                                              {QStringLiteral("floating"), QVariant::fromValue(m_window.get())}});
-        item->setParentItem(m_window->contentItem());
-        component.completeCreate();
-        m_view = item;
-        auto fit = [this] {
-            if (m_view) {
-                m_view->setSize(m_window->size());
-            }
-        };
-        connect(m_window.get(), &QWindow::widthChanged, this, fit);
-        connect(m_window.get(), &QWindow::heightChanged, this, fit);
-    } else {
-        delete object;
-        for (const QQmlError &error : component.errors()) {
-            qWarning("dictation notch: %s", qPrintable(error.toString()));
-        }
+    QString errors;
+    m_view = m_window->loadContent(engine, QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationNotch.qml")),
+                                   {{QStringLiteral("model"), QVariant::fromValue(&m_model)},
+                                    {QStringLiteral("floating"), QVariant::fromValue(m_window.get())}},
+                                   &errors);
+    if (!m_view) {
+        qWarning("dictation notch: %s", qPrintable(errors));
     }
 
     m_settle.setSingleShot(true);

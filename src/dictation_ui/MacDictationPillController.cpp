@@ -25,27 +25,12 @@ MacDictationPillController::MacDictationPillController(QQmlEngine &engine, MacDi
     m_window->setHoverDelays(0, 120);
     m_window->setOpaqueColor(QGuiApplication::palette().color(QPalette::Window));
 
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationPill.qml")));
-    QObject *object = component.beginCreate(engine.rootContext());
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        component.setInitialProperties(item, {{QStringLiteral("model"), QVariant::fromValue(&m_model)},
-                                              {QStringLiteral("floating"), QVariant::fromValue(m_window.get())}});
-        item->setParentItem(m_window->contentItem());
-        component.completeCreate();
-        m_view = item;
-        auto fit = [this] {
-            if (m_view) {
-                m_view->setSize(m_window->size());
-            }
-        };
-        connect(m_window.get(), &QWindow::widthChanged, this, fit);
-        connect(m_window.get(), &QWindow::heightChanged, this, fit);
-    } else {
-        delete object;
-        QString errors;
-        for (const QQmlError &error : component.errors()) {
-            errors += error.toString() + QLatin1Char('\n');
-        }
+    QString errors;
+    m_view = m_window->loadContent(engine, QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationPill.qml")),
+                                   {{QStringLiteral("model"), QVariant::fromValue(&m_model)},
+                                    {QStringLiteral("floating"), QVariant::fromValue(m_window.get())}},
+                                   &errors);
+    if (!m_view) {
         qWarning("dictation pill: %s", qPrintable(errors));
         Q_EMIT viewFailed(errors);
     }

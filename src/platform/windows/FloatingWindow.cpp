@@ -1,5 +1,7 @@
 #include "FloatingWindow.h"
 
+#include <QQuickItem>
+#include <QQmlComponent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainterPath>
@@ -284,4 +286,32 @@ void FloatingWindow::applyDesktopHints() {
     sendToRoot(connection, window, state, {kAdd, sticky, above, kFromApplication, 0});
     sendToRoot(connection, window, state, {kAdd, skipTaskbar, skipPager, kFromApplication, 0});
     xcb_flush(connection);
+}
+
+QQuickItem *FloatingWindow::loadContent(QQmlEngine &engine, const QUrl &component, const QVariantMap &properties,
+                                        QString *errors) {
+    QQmlComponent maker(&engine, component);
+    QObject *object = maker.beginCreate(engine.rootContext());
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        delete object;
+        if (errors) {
+            for (const QQmlError &error : maker.errors()) {
+                *errors += error.toString() + QLatin1Char('\n');
+            }
+        }
+        return nullptr;
+    }
+    maker.setInitialProperties(item, properties);
+    item->setParentItem(contentItem());
+    maker.completeCreate();
+    QPointer<QQuickItem> content(item);
+    auto fit = [this, content] {
+        if (content) {
+            content->setSize(size());
+        }
+    };
+    connect(this, &QWindow::widthChanged, item, fit);
+    connect(this, &QWindow::heightChanged, item, fit);
+    return item;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRect>
 #include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
 #include <QVariantAnimation>
 #include <functional>
 
@@ -31,6 +34,11 @@ class FloatingWindow : public QQuickWindow {
     Q_PROPERTY(bool userDragging READ userDragging NOTIFY userDraggingChanged)
 
 public:
+    // Creates `component` from `engine` as the window's content, kept at the
+    // window's size, with `properties` set before it completes. Null, with the
+    // component's errors in `errors`, when it cannot be made.
+    QQuickItem *loadContent(QQmlEngine &engine, const QUrl &component, const QVariantMap &properties,
+                            QString *errors = nullptr);
     static constexpr int kAnimationMs = 200;
 
     explicit FloatingWindow(bool takesFocus = false, QWindow *parent = nullptr);
