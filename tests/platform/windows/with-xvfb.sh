@@ -15,10 +15,18 @@ unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 export CORVANE_TEST_X11=1
 # Qt on the virtual display: the floating-window tests need real X11 windows.
 export QT_QPA_PLATFORM=xcb
-# The window manager starts before the test connects, as on a desktop.
+# The floating-window tests run under a window manager, started before the
+# test connects as on a desktop. The other tests here play the window manager
+# themselves (they publish its root-window lists), which a real one would
+# overwrite, so they run without.
+with_wm=0
+case " $* " in
+*FloatingWindow*) with_wm=1 ;;
+esac
+export CORVANE_WITH_WM=$with_wm
 exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     wm=
-    if command -v openbox >/dev/null 2>&1; then
+    if [ "$CORVANE_WITH_WM" = 1 ] && command -v openbox >/dev/null 2>&1; then
         openbox --sm-disable 2>/dev/null &
         wm=$!
         export CORVANE_TEST_WM=openbox
