@@ -48,6 +48,8 @@
 #include "platform/ui/UiKit.h"
 #include "platform/web_auth/UrlOpenRouter.h"
 #include "tasks/MacTaskReminderScheduler.h"
+#include "tasks/MacTasksScreenModel.h"
+#include "app/services/SystemMacPermissionManager.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -102,6 +104,14 @@ CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory mak
         *m_notifications, SystemClock::shared(), SystemSleeper::shared(), &MacLibraryHomeModel::completeTask);
     connect(m_reminders.get(), &MacTaskReminderScheduler::activationRequested, this,
             &CorvaneMacApp::openMainWindow);
+    m_permissions = std::make_unique<SystemMacPermissionManager>(defaults);
+    {
+        MacTasksScreenDependencies tasks;
+        tasks.permissions = m_permissions.get();
+        tasks.reschedule = [reminders = m_reminders.get()] { reminders->requestReschedule(); };
+        tasks.screen = [](const QString &name) { AnalyticsManager::shared().screen(name, std::nullopt); };
+        MacTasksScreenModel::setDefaultDependencies(std::move(tasks));
+    }
     m_pages = std::make_unique<ApiMacNotesPageSource>(APIService::shared());
     m_push = std::make_unique<MacSyncPushProcessing>(APIService::shared());
     m_session = std::make_unique<UserDefaultsMacSessionStore>(defaults);
@@ -244,6 +254,7 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     MacRouteRegistry::shared().add(MacRecordingSheetModels::captureRoute(), MacRecordingSheetModels::captureScreen());
     MacRouteRegistry::shared().add(MacRecordingSheetModels::audioImportRoute(),
                                    MacRecordingSheetModels::audioImportScreen());
+    MacRouteRegistry::shared().add(QStringLiteral("tasks"), QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     UiKit::prepare(*m_engine);
     if (auto *dictation = dynamic_cast<MacDictationSessionAdapter *>(m_appModel->dictationSession())) {

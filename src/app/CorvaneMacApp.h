@@ -18,6 +18,7 @@ class MacMenuBarItem;
 class MacNotificationCoordinator;
 class MacSyncPushProcessing;
 class MacTaskReminderScheduler;
+class SystemMacPermissionManager;
 class MacUpdates;
 class QQmlApplicationEngine;
 
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<DBusNotificationPresenter> m_presenter;
     std::unique_ptr<LocalNotificationCenter> m_notifications;
     std::unique_ptr<MacTaskReminderScheduler> m_reminders;
+    std::unique_ptr<SystemMacPermissionManager> m_permissions;
     std::unique_ptr<ApiMacNotesPageSource> m_pages;
     std::unique_ptr<MacSyncPushProcessing> m_push;
     std::unique_ptr<UserDefaultsMacSessionStore> m_session;

@@ -15,6 +15,7 @@ MacTasksView::Task MacTasksView::Task::from(const NoteTask &task) {
     out.timestamp = task.timestamp();
     out.reminderTime = task.reminderTime();
     out.isCompleted = task.isCompleted();
+    out.repeatRate = task.repeatRate();
     if (const Note *note = task.note()) {
         out.noteTitle = note->title();
     }

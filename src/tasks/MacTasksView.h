@@ -29,6 +29,7 @@ public:
         std::optional<QDateTime> reminderTime;
         std::optional<bool> isCompleted;
         std::optional<QString> noteTitle; // absent without a note
+        QString repeatRate;
 
         static Task from(const NoteTask &task);
         bool completed() const { return isCompleted.value_or(false); }

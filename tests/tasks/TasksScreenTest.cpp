@@ -1,0 +1,462 @@
+// The tasks screen and the create-task sheet over a real home model (a local
+// test server, a manual clock): selection and the detail panel, edit, delete
+// and create through the home model, and the view in light and dark with a
+// picture of each state under build/screens/tasks/.
+
+#include "HomeModelFixture.h"
+#include "QmlHarness.h"
+#include "app/services/FakeMacPermissionManager.h"
+#include "library/Note.h"
+#include "library/NoteTask.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+#include "tasks/MacTasksScreenModel.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_TasksPlugin)
+
+namespace {
+
+const QString tasksPath = QStringLiteral("/api/v1/tasks");
+
+ScriptedResponse taskAnswer(bool success, const QByteArray &data = R"({"id":9})") {
+    return ScriptedResponse::json(200, R"({"status_code":200,"success":)" +
+                                           QByteArray(success ? "true" : "false") +
+                                           R"(,"message":"ok","errors":[],"data":)" + data + "}");
+}
+
+// A home model of account 42 over notes "Planning" (server id 7) and
+// "Retro" (server id 8), with tasks due around the screen's now.
+class TasksScreenTest : public HomeModelTest {
+protected:
+    TasksScreenTest() {
+        server.route("GET", "/api/v1/notes", notesPage(1, 0, 0, 1, true, 0));
+        routeTail();
+        make();
+        planning = savedNote(QStringLiteral("Planning"), 10, QStringLiteral("7"));
+        retro = savedNote(QStringLiteral("Retro"), 20, QStringLiteral("8"));
+        model->reloadFromLibrary(false, true);
+    }
+
+    Note *savedNote(const QString &title, qint64 time, const std::optional<QString> &serverID) {
+        Note *n = note(title, time);
+        n->setServerNoteId(serverID);
+        store->save();
+        return n;
+    }
+    NoteTask *savedTask(Note *owner, const QString &title, std::optional<qint64> reminderFromNow,
+                        const QString &serverID, bool completed = false) {
+        NoteTask *t = task(owner, title, 1);
+        t->setServerTaskId(serverID);
+        t->setRepeatRate(QStringLiteral("None"));
+        t->setIsCompleted(completed);
+        if (reminderFromNow) {
+            t->setReminderTime(now.addSecs(*reminderFromNow));
+        }
+        store->save();
+        model->reloadFromLibrary(false, true);
+        return t;
+    }
+    void someTasks() {
+        savedTask(planning, QStringLiteral("Send the agenda"), -3 * 3600, QStringLiteral("41"));
+        savedTask(planning, QStringLiteral("Book the room"), 2 * 3600, QStringLiteral("42"));
+        savedTask(retro, QStringLiteral("Collect feedback"), 3 * 86400, QStringLiteral("43"));
+        savedTask(retro, QStringLiteral("Update the wiki"), std::nullopt, QStringLiteral("44"));
+    }
+
+    std::unique_ptr<MacTasksScreenModel> screen() {
+        MacTasksScreenDependencies deps;
+        deps.now = [this] {
+            return now;
+        };
+        deps.calendar = TaskCalendar(QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates));
+        deps.permissions = &permissions;
+        deps.reschedule = [this] {
+            ++reschedules;
+        };
+        deps.screen = [this](const QString &name) {
+            screenNames.append(name);
+        };
+        return std::make_unique<MacTasksScreenModel>(model.get(), std::move(deps));
+    }
+    static QString idOf(const NoteTask *task) { return task->id().toString(QUuid::WithoutBraces); }
+    static QStringList listed(const MacTasksScreenModel &screen) {
+        QStringList keys;
+        for (const auto &item : screen.rows()->items()) {
+            keys.append(item.isHeader ? item.headerTitle : item.content.title);
+        }
+        return keys;
+    }
+    QList<QJsonObject> sent(const QByteArray &method) const {
+        QList<QJsonObject> list;
+        for (const auto &request : server.requests(method, tasksPath)) {
+            list.append(QJsonDocument::fromJson(request.body).object());
+        }
+        return list;
+    }
+
+    // Tuesday 2023-11-14, noon UTC (the fixture's base instant is 22:13).
+    const QDateTime now = QDateTime(QDate(2023, 11, 14), QTime(12, 0), QTimeZone::utc());
+    FakeMacPermissionManager permissions;
+    int reschedules = 0;
+    QStringList screenNames;
+    Note *planning = nullptr;
+    Note *retro = nullptr;
+};
+
+TEST_F(TasksScreenTest, GroupsFollowTheScreensClockAndTheLibrary) {
+    someTasks();
+    auto tasks = screen();
+    EXPECT_EQ(listed(*tasks), (QStringList{"Overdue", "Send the agenda", "Today", "Book the room", "Upcoming",
+                                           "Collect feedback", "No Date", "Update the wiki"}));
+    EXPECT_EQ(tasks->countText(), QStringLiteral("4 tasks"));
+
+    // A search through the home model; nothing matching offers Clear Filters.
+    model->setSearchText(QStringLiteral("nothing like this"));
+    EXPECT_TRUE(tasks->isEmpty());
+    EXPECT_TRUE(tasks->offersClearFilters());
+    tasks->clearFilters();
+    EXPECT_TRUE(model->searchText().isEmpty());
+    EXPECT_EQ(tasks->rows()->items().size(), 8);
+
+    // A completed task leaves the open list at once.
+    NoteTask *room =
+        model->tasks().at(0)->title() == QStringLiteral("Book the room") ? model->tasks().at(0) : nullptr;
+    for (NoteTask *t : model->tasks()) {
+        if (t->title() == QStringLiteral("Book the room")) {
+            room = t;
+        }
+    }
+    ASSERT_NE(room, nullptr);
+    room->setIsCompleted(true);
+    EXPECT_FALSE(listed(*tasks).contains(QStringLiteral("Book the room")));
+}
+
+TEST_F(TasksScreenTest, OnePanelAtATimeAndWhatClosesIt) {
+    someTasks();
+    auto tasks = screen();
+    QSignalSpy opened(tasks.get(), &MacTasksScreenModel::openNoteRequested);
+    const auto find = [&](const char *title) {
+        for (NoteTask *t : model->tasks()) {
+            if (t->title() == QLatin1String(title)) {
+                return idOf(t);
+            }
+        }
+        return QString();
+    };
+    const QString a = find("Send the agenda");
+    const QString b = find("Book the room");
+
+    tasks->select(a);
+    tasks->select(b);
+    // A's popover reports it closed after B was chosen: B stays.
+    tasks->panelClosed(a);
+    EXPECT_EQ(tasks->selectedID(), b);
+    tasks->select(b);
+    EXPECT_EQ(tasks->selectedID(), b);
+
+    // The context menu opens the note and leaves the selection; the panel's button closes it.
+    tasks->openSourceNote(b, false);
+    EXPECT_EQ(tasks->selectedID(), b);
+    tasks->openSourceNote(b, true);
+    EXPECT_TRUE(tasks->selectedID().isEmpty());
+    ASSERT_EQ(opened.count(), 2);
+    EXPECT_EQ(opened.last().first().value<QObject *>(), planning);
+
+    // Edit closes the panel before the editor opens; a filter hiding the row closes it too.
+    tasks->select(b);
+    tasks->edit(b);
+    EXPECT_TRUE(tasks->selectedID().isEmpty());
+    ASSERT_NE(tasks->editor(), nullptr);
+    tasks->closeEditor();
+    tasks->select(b);
+    tasks->setDateFilter(3); // Overdue
+    EXPECT_TRUE(tasks->selectedID().isEmpty());
+}
+
+TEST_F(TasksScreenTest, EditAndDeleteGoThroughTheHomeModel) {
+    server.route("PUT", tasksPath, taskAnswer(true));
+    server.route("DELETE", tasksPath, taskAnswer(true));
+    NoteTask *agenda = savedTask(planning, QStringLiteral("Send the agenda"), 3600, QStringLiteral("41"));
+    auto tasks = screen();
+    const QString id = idOf(agenda);
+
+    tasks->edit(id);
+    MacTaskEditorModel *editor = tasks->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->hasReminder());
+    editor->setTitle(QStringLiteral("Send the final agenda"));
+    editor->save();
+    ASSERT_TRUE(waitUntil([&] { return tasks->editor() == nullptr; }));
+    ASSERT_EQ(sent("PUT").size(), 1);
+    EXPECT_EQ(sent("PUT").first().value(QStringLiteral("title")).toString(),
+              QStringLiteral("Send the final agenda"));
+    EXPECT_TRUE(listed(*tasks).contains(QStringLiteral("Send the final agenda")));
+    EXPECT_EQ(reschedules, 1);
+
+    tasks->select(id);
+    tasks->askDelete(id);
+    EXPECT_TRUE(tasks->deleteAsked());
+    EXPECT_TRUE(tasks->selectedID().isEmpty());
+    tasks->confirmDelete();
+    EXPECT_FALSE(tasks->deleteAsked());
+    ASSERT_TRUE(waitUntil([&] { return tasks->isEmpty(); }));
+    EXPECT_EQ(server.requests("DELETE", tasksPath).size(), 1);
+}
+
+TEST_F(TasksScreenTest, CreateSheetOffersNotesThatCanTakeATask) {
+    const struct {
+        const char *title;
+        std::optional<bool> trashed;
+        std::optional<bool> locked;
+        std::optional<QString> serverID;
+        bool offered;
+    } cases[] = {
+        {"Unflagged", std::nullopt, std::nullopt, QStringLiteral("21"), true},
+        {"Plus sign", false, false, QStringLiteral("+22"), true},
+        {"Letters", false, false, QStringLiteral("2a"), false},
+        {"Empty id", false, false, QString(), false},
+        {"Never uploaded", false, false, std::nullopt, false},
+        {"Locked", false, true, QStringLiteral("23"), false},
+        {"Trashed", true, false, QStringLiteral("24"), false},
+    };
+    qint64 time = 100;
+    QStringList expected;
+    for (const auto &c : cases) {
+        Note *n = note(QString::fromLatin1(c.title), time++);
+        n->setIsTrashed(c.trashed);
+        n->setIsLocked(c.locked);
+        n->setServerNoteId(c.serverID);
+        if (c.offered) {
+            expected.prepend(QString::fromLatin1(c.title)); // newest first
+        }
+    }
+    store->save();
+    expected.append({QStringLiteral("Retro"), QStringLiteral("Planning")});
+
+    auto tasks = screen();
+    tasks->showCreate();
+    MacCreateTaskModel *sheet = tasks->createSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(screenNames, QStringList{QStringLiteral("CreateTask")});
+    QStringList titles;
+    for (int row = 0; row < sheet->rowCount(); ++row) {
+        titles.append(sheet->data(sheet->index(row), MacCreateTaskModel::TitleRole).toString());
+    }
+    EXPECT_EQ(titles, expected);
+    EXPECT_FALSE(sheet->canContinue());
+
+    sheet->setSearch(QStringLiteral("no such note"));
+    EXPECT_TRUE(sheet->noNotes());
+    sheet->setSearch(QStringLiteral("RETRO"));
+    EXPECT_EQ(sheet->rowCount(), 1);
+    sheet->setSearch(QString());
+    EXPECT_EQ(sheet->rowCount(), expected.size());
+}
+
+TEST_F(TasksScreenTest, ASearchTypedAfterChoosingKeepsTheChosenNote) {
+    server.route("POST", tasksPath, taskAnswer(true, R"({"id":9,"title":"Call back","status":"pending"})"));
+    auto tasks = screen();
+    tasks->showCreate();
+    MacCreateTaskModel *sheet = tasks->createSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->setSelectedNoteID(retro->id().toString(QUuid::WithoutBraces));
+    sheet->continueToEditor();
+    ASSERT_NE(sheet->editor(), nullptr);
+    // The search now hides the chosen note.
+    sheet->setSearch(QStringLiteral("Planning"));
+    EXPECT_TRUE(sheet->canContinue());
+
+    MacTaskEditorModel *editor = sheet->editor();
+    editor->setTitle(QStringLiteral("Call back"));
+    editor->save();
+    ASSERT_TRUE(waitUntil([&] { return tasks->createSheet() == nullptr; }));
+    const QList<QJsonObject> posted = sent("POST");
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.first().value(QStringLiteral("title")).toString(), QStringLiteral("Call back"));
+    EXPECT_TRUE(listed(*tasks).contains(QStringLiteral("Call back")));
+}
+
+TEST_F(TasksScreenTest, AChosenNoteThatCanNoLongerTakeATaskSendsNothing) {
+    auto tasks = screen();
+    tasks->showCreate();
+    MacCreateTaskModel *sheet = tasks->createSheet();
+    sheet->setSelectedNoteID(retro->id().toString(QUuid::WithoutBraces));
+    sheet->continueToEditor();
+    retro->setIsLocked(true);
+    store->save();
+    MacTaskEditorModel *editor = sheet->editor();
+    editor->setTitle(QStringLiteral("Call back"));
+    editor->save();
+    ASSERT_TRUE(waitUntil([&] { return editor->saveFailed(); }));
+    EXPECT_TRUE(server.requests("POST", tasksPath).isEmpty());
+    EXPECT_NE(tasks->createSheet(), nullptr);
+}
+
+// The view over the real models.
+class TasksViewTest : public TasksScreenTest {
+protected:
+    TasksViewTest() { Theme::setShared(&theme); }
+    ~TasksViewTest() override {
+        harness.reset();
+        Theme::setShared(nullptr);
+    }
+
+    // A new screen model and its view in the given scheme.
+    MacTasksScreenModel &load(bool dark) {
+        harness.reset();
+        tasksModel = screen();
+        themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        theme.refresh();
+        scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        harness = std::make_unique<QmlHarness>();
+        UiKit::prepare(harness->engine());
+        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &error : list) {
+                warnings.append(error.toString());
+            }
+        });
+        QObject *view = harness->load(
+            QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/MacTasksScreen.qml")),
+            {{QStringLiteral("model"), QVariant::fromValue<QObject *>(tasksModel.get())}}, QSize(1000, 760));
+        EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
+        return *tasksModel;
+    }
+    // The row of the task titled `title` (list delegates are found by index).
+    QQuickItem *row(const QString &title) const {
+        QQuickItem *list = harness->find<QQuickItem>(QStringLiteral("taskList"));
+        const QString name = QStringLiteral("taskRow_") + title;
+        for (int i = 0; list && i < list->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (auto *found = entry ? entry->findChild<QQuickItem *>(name) : nullptr) {
+                return found;
+            }
+        }
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const {
+        auto *found = harness->find<QQuickItem>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    // An item anywhere in the window's visual tree: popups and sheets (in the
+    // window's overlay) and list delegates included; null when there is none.
+    QQuickItem *overlayItem(const QString &name) const {
+        return visual(harness->window()->contentItem(), name);
+    }
+    static QQuickItem *visual(QQuickItem *from, const QString &name) {
+        if (!from || !from->isVisible()) {
+            return nullptr;
+        }
+        if (from->objectName() == name) {
+            return from;
+        }
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = visual(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    void click(QQuickItem *target) {
+        ASSERT_NE(target, nullptr);
+        const QPoint centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    void picture(const QString &state) {
+        QTest::qWait(300);
+        EXPECT_FALSE(harness->grab(QStringLiteral("tasks/tasks-") + state + '-' + scheme).isEmpty());
+    }
+
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
+    std::unique_ptr<MacTasksScreenModel> tasksModel; // outlives the view
+    std::unique_ptr<QmlHarness> harness;
+    QStringList warnings;
+    QString scheme;
+};
+
+TEST_F(TasksViewTest, EveryStateInLightAndDark) {
+    server.route("PUT", tasksPath, taskAnswer(true));
+    someTasks();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        model->setSearchText(QString());
+        MacTasksScreenModel *tasks = &load(dark);
+        picture(QStringLiteral("grouped-by-day"));
+
+        // A click on a row opens its panel; the close button closes it.
+        click(row(QStringLiteral("Book the room")));
+        ASSERT_FALSE(tasks->selectedID().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("closeDetailsButton")) != nullptr; }));
+        picture(QStringLiteral("detail-panel"));
+        click(overlayItem(QStringLiteral("closeDetailsButton")));
+        EXPECT_TRUE(tasks->selectedID().isEmpty());
+
+        // Search.
+        model->setSearchText(QStringLiteral("agenda"));
+        picture(QStringLiteral("search"));
+        model->setSearchText(QStringLiteral("nothing like this"));
+        EXPECT_TRUE(item(QStringLiteral("clearFiltersButton"))->isVisible());
+        picture(QStringLiteral("search-no-results"));
+        click(item(QStringLiteral("clearFiltersButton")));
+        EXPECT_TRUE(model->searchText().isEmpty());
+
+        // The create sheet, then the editor over it.
+        click(item(QStringLiteral("addTaskButton")));
+        ASSERT_NE(tasks->createSheet(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("noteChoice_Retro")) != nullptr; }));
+        click(overlayItem(QStringLiteral("noteChoice_Retro")));
+        EXPECT_TRUE(tasks->createSheet()->canContinue());
+        picture(QStringLiteral("create-sheet"));
+        click(overlayItem(QStringLiteral("continueButton")));
+        ASSERT_NE(tasks->createSheet()->editor(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("taskTitleField")) != nullptr; }));
+        picture(QStringLiteral("create-sheet-editor"));
+        tasks->createSheet()->editor()->close();
+        tasks->closeCreate();
+
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        warnings.clear();
+    }
+
+    // Empty library.
+    clearLibrary();
+    model->reloadFromLibrary(false, true);
+    for (const bool dark : {false, true}) {
+        MacTasksScreenModel *tasks = &load(dark);
+        EXPECT_TRUE(tasks->isEmpty());
+        EXPECT_FALSE(tasks->offersClearFilters());
+        picture(QStringLiteral("empty"));
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+}
+
+TEST_F(TasksViewTest, TheRowsButtonsReachTheHomeModel) {
+    server.route("PUT", tasksPath, taskAnswer(true));
+    server.route("PATCH", tasksPath, taskAnswer(true));
+    NoteTask *agenda = savedTask(planning, QStringLiteral("Send the agenda"), 3600, QStringLiteral("41"));
+    load(false);
+    QQuickItem *agendaRow = row(QStringLiteral("Send the agenda"));
+    ASSERT_NE(agendaRow, nullptr);
+    click(agendaRow->findChild<QQuickItem *>(QStringLiteral("completionButton")));
+    ASSERT_TRUE(waitUntil([&] { return agenda->isCompleted().value_or(false); }));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+} // namespace
