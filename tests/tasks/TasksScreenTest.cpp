@@ -14,6 +14,7 @@
 #include "platform/ui/UiKit.h"
 #include "tasks/MacTasksScreenModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -116,6 +117,7 @@ protected:
 TEST_F(TasksScreenTest, GroupsFollowTheScreensClockAndTheLibrary) {
     someTasks();
     auto tasks = screen();
+    QAbstractItemModelTester tester(tasks->rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(listed(*tasks), (QStringList{"Overdue", "Send the agenda", "Today", "Book the room", "Upcoming",
                                            "Collect feedback", "No Date", "Update the wiki"}));
     EXPECT_EQ(tasks->countText(), QStringLiteral("4 tasks"));
