@@ -12,33 +12,33 @@
 #include "app/MacMoveToApplications.h"
 #include "app/MacNotificationCoordinator.h"
 #include "app/MacShellDictationSession.h"
-#include "app/model/MacDictationSessionAdapter.h"
-#include "app/services/MacConnectivity.h"
-#include "dictation_ui/MacDictationOverlays.h"
 #include "app/MacShellRecordingSession.h"
 #include "app/MacSyncPushProcessing.h"
 #include "app/MacUpdates.h"
 #include "app/MacWebsite.h"
 #include "app/NoteSyncPageWriter.h"
+#include "app/model/MacDictationSessionAdapter.h"
 #include "app/model/MacLibraryHomeModel.h"
 #include "app/model/MacRecordingSessionAdapter.h"
-#include "app/services/ConfigService.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "app/services/AnalyticsManager.h"
+#include "app/services/ConfigService.h"
 #include "app/services/LanguageManager.h"
+#include "app/services/MacConnectivity.h"
+#include "app/services/PrivacyConsentManager.h"
+#include "app/services/SystemMacPermissionManager.h"
 #include "backend/APIService.h"
+#include "backend/ServiceRetryStatus.h"
+#include "capture/MacMicrophoneCatalog.h"
+#include "capture/MacUserNotification.h"
+#include "dictation_ui/MacDictationOverlays.h"
 #include "home/MacHomeViewModel.h"
+#include "home/MacUploadProgress.h"
 #include "main_window/MacRootViewModel.h"
 #include "main_window/MacRouteRegistry.h"
-#include "capture/MacMicrophoneCatalog.h"
-#include "home/MacUploadProgress.h"
-#include "recording_ui/MacAudioImportViewModel.h"
-#include "recording_ui/MacRecordingSheetModels.h"
-#include "backend/ServiceRetryStatus.h"
-#include "capture/MacUserNotification.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
+#include "platform/core/AppNotices.h"
 #include "platform/core/Log.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/keychain/KeychainWorker.h"
@@ -47,9 +47,12 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 #include "platform/web_auth/UrlOpenRouter.h"
+#include "recording_ui/MacAudioImportViewModel.h"
+#include "recording_ui/MacRecordingSheetModels.h"
+#include "settings/MacSettingsViewModel.h"
+#include "settings/MacSettingsWindowModel.h"
 #include "tasks/MacTaskReminderScheduler.h"
 #include "tasks/MacTasksScreenModel.h"
-#include "app/services/SystemMacPermissionManager.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -108,8 +111,12 @@ CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory mak
     {
         MacTasksScreenDependencies tasks;
         tasks.permissions = m_permissions.get();
-        tasks.reschedule = [reminders = m_reminders.get()] { reminders->requestReschedule(); };
-        tasks.screen = [](const QString &name) { AnalyticsManager::shared().screen(name, std::nullopt); };
+        tasks.reschedule = [reminders = m_reminders.get()] {
+            reminders->requestReschedule();
+        };
+        tasks.screen = [](const QString &name) {
+            AnalyticsManager::shared().screen(name, std::nullopt);
+        };
         MacTasksScreenModel::setDefaultDependencies(std::move(tasks));
     }
     m_pages = std::make_unique<ApiMacNotesPageSource>(APIService::shared());
@@ -215,34 +222,36 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     m_rootModel->setTokenSurvivesRestart(&AccountServices::tokenSurvivesRestart);
     connect(&KeychainWorker::shared(), &KeychainWorker::unavailable, m_rootModel.get(),
             &MacAppRootModel::keyringChanged);
-    m_rootModel->setHomeModelFactory(
-        [appModel = QPointer<MacShellAppModel>(m_appModel.get())](QSharedPointer<StoreContainer> library) {
-            auto home = std::make_shared<MacLibraryHomeModel>(std::move(library));
-            MacRootDependencies deps;
-            deps.owner = home;
-            deps.endExpiredSession = [appModel] {
-                if (appModel) {
-                    appModel->handleSessionExpired();
-                }
-            };
-            // The record and import sheets over this library's home model and
-            // the app model's recording session.
-            deps.sheetModel = [appModel, weakHome = std::weak_ptr<MacLibraryHomeModel>(home)](
-                                  const QString &route, const QVariantMap &arguments) -> std::unique_ptr<QObject> {
-                const std::shared_ptr<MacLibraryHomeModel> home = weakHome.lock();
-                if (!home) {
-                    return nullptr;
-                }
-                auto *recording = appModel ? dynamic_cast<MacRecordingSessionAdapter *>(appModel->recordingSession())
-                                           : nullptr;
-                const MacRecordingSheetModels sheets({recording ? &recording->session() : nullptr,
-                                                      &MacMicrophoneCatalog::shared(), &ConfigService::shared(),
-                                                      &PrivacyConsentManager::shared(), &MacUploadProgress::shared()});
-                return sheets.make(route, arguments, home, &home->viewModel());
-            };
-            deps.chooseAudioFile = &MacAudioImportViewModel::chooseAudioFile;
-            return std::unique_ptr<QObject>(std::make_unique<MacRootViewModel>(home->viewModel(), std::move(deps)));
-        });
+    m_rootModel->setHomeModelFactory([appModel = QPointer<MacShellAppModel>(m_appModel.get())](
+                                         QSharedPointer<StoreContainer> library) {
+        auto home = std::make_shared<MacLibraryHomeModel>(std::move(library));
+        MacRootDependencies deps;
+        deps.owner = home;
+        deps.endExpiredSession = [appModel] {
+            if (appModel) {
+                appModel->handleSessionExpired();
+            }
+        };
+        // The record and import sheets over this library's home model and
+        // the app model's recording session.
+        deps.sheetModel = [appModel, weakHome = std::weak_ptr<MacLibraryHomeModel>(home)](
+                              const QString &route,
+                              const QVariantMap &arguments) -> std::unique_ptr<QObject> {
+            const std::shared_ptr<MacLibraryHomeModel> home = weakHome.lock();
+            if (!home) {
+                return nullptr;
+            }
+            auto *recording =
+                appModel ? dynamic_cast<MacRecordingSessionAdapter *>(appModel->recordingSession()) : nullptr;
+            const MacRecordingSheetModels sheets(
+                {recording ? &recording->session() : nullptr, &MacMicrophoneCatalog::shared(),
+                 &ConfigService::shared(), &PrivacyConsentManager::shared(), &MacUploadProgress::shared()});
+            return sheets.make(route, arguments, home, &home->viewModel());
+        };
+        deps.chooseAudioFile = &MacAudioImportViewModel::chooseAudioFile;
+        return std::unique_ptr<QObject>(
+            std::make_unique<MacRootViewModel>(home->viewModel(), std::move(deps)));
+    });
 
     m_menuBar = std::make_unique<MacMenuBarItem>(m_appModel.get(), &updates());
     connect(m_menuBar.get(), &MacMenuBarItem::openMainWindowRequested, this, &CorvaneMacApp::openMainWindow);
@@ -251,10 +260,12 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
             &MacNotificationCoordinator::requestQuit);
     m_menuBar->show();
 
-    MacRouteRegistry::shared().add(MacRecordingSheetModels::captureRoute(), MacRecordingSheetModels::captureScreen());
+    MacRouteRegistry::shared().add(MacRecordingSheetModels::captureRoute(),
+                                   MacRecordingSheetModels::captureScreen());
     MacRouteRegistry::shared().add(MacRecordingSheetModels::audioImportRoute(),
                                    MacRecordingSheetModels::audioImportScreen());
-    MacRouteRegistry::shared().add(QStringLiteral("tasks"), QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
+    MacRouteRegistry::shared().add(QStringLiteral("tasks"),
+                                   QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     UiKit::prepare(*m_engine);
     if (auto *dictation = dynamic_cast<MacDictationSessionAdapter *>(m_appModel->dictationSession())) {
@@ -326,16 +337,84 @@ void CorvaneMacApp::openMainWindow() {
 
 void CorvaneMacApp::openSettings() {
     if (!m_settingsWindow && m_engine) {
+        // The window's models live as long as the window: closing it starts
+        // the next opening on a fresh account load.
+        auto *settings = new MacSettingsViewModel();
+        MacSettingsWindowDependencies deps;
+        deps.defaults = &JsonFileDefaults::standard();
+        deps.applyAppearance = [] {
+            if (Theme *theme = Theme::shared()) {
+                theme->refresh();
+            }
+        };
+        deps.config = &ConfigService::shared();
+        deps.hasLibrary = [this] {
+            return m_appModel && !m_appModel->libraryContainer().isNull();
+        };
+        deps.isOnline = [] {
+            return MacConnectivity::shared().isOnline();
+        };
+        deps.signOutLosesWork = [this] {
+            return m_appModel && m_appModel->signOutLosesWork();
+        };
+        deps.endLocalSession = [this] {
+            if (m_appModel) {
+                m_appModel->endSessionLocally();
+            }
+        };
+        deps.openMainWindow = [this] {
+            openMainWindow();
+        };
+        deps.postOpenTrash = [] {
+            AppNotices::instance().post(AppNotices::OpenTrashRequested);
+        };
+        deps.openUrl = [](const QUrl &url) {
+            QDesktopServices::openUrl(url);
+        };
+        deps.website = MacWebsite::root();
+        deps.terms = MacWebsite::terms();
+        deps.privacy = MacWebsite::privacy();
+        deps.version = QCoreApplication::applicationVersion();
+        auto *model = new MacSettingsWindowModel(*settings, std::move(deps));
+        settings->setParent(model);
+
         QQmlComponent component(m_engine.get(),
                                 QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")));
         QObject *made = component.createWithInitialProperties(
-            {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates())}});
+            {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates())},
+             {QStringLiteral("model"), QVariant::fromValue<QObject *>(model)}});
         m_settingsWindow = qobject_cast<QQuickWindow *>(made);
         if (!m_settingsWindow) {
             Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Settings"), component.errorString());
             delete made;
+            delete model;
             return;
         }
+        model->setParent(m_settingsWindow);
+        QQuickWindow *window = m_settingsWindow;
+        connect(model, &MacSettingsWindowModel::closeRequested, window, &QQuickWindow::close);
+        connect(window, &QQuickWindow::visibleChanged, window, [window] {
+            if (!window->isVisible()) {
+                window->deleteLater();
+            }
+        });
+        connect(&MacConnectivity::shared(), &MacConnectivity::isOnlineChanged, model,
+                &MacSettingsWindowModel::changed);
+        connect(qApp, &QGuiApplication::applicationStateChanged, model, [model](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                model->applicationActivated();
+            }
+        });
+        AppNotices::instance().observe(AppNotices::RemoteAccountChanged, model,
+                                       [model](const QVariantMap &) { model->accountChanged(); });
+        auto hadLibrary = std::make_shared<bool>(!m_appModel->libraryContainer().isNull());
+        connect(m_appModel.get(), &MacShellAppModel::changed, model, [this, model, hadLibrary] {
+            const bool hasLibrary = !m_appModel->libraryContainer().isNull();
+            if (hasLibrary != *hadLibrary) {
+                *hadLibrary = hasLibrary;
+                model->accountChanged();
+            }
+        });
     }
     if (m_settingsWindow) {
         m_settingsWindow->show();

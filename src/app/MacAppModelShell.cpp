@@ -95,6 +95,20 @@ void MacAppModelShell::finishOnboarding() {
     m_model->finishOnboarding();
 }
 
+bool MacAppModelShell::signOutLosesWork() const {
+    return m_model->signOutLosesWork();
+}
+
+void MacAppModelShell::endSessionLocally() {
+    if (MacShellDictationSession *dictation = dictationSession()) {
+        dictation->cancel();
+    }
+    if (auto *recording = m_model->recordingSession()) {
+        recording->stopForSignOut();
+    }
+    m_model->signOut(true);
+}
+
 void MacAppModelShell::didAuthenticate(bool notesExist, std::optional<QString> signedOutDevice) {
     m_model->didAuthenticate(notesExist, signedOutDevice.value_or(QString()));
 }

@@ -32,6 +32,8 @@ public:
     void retryLibrary() override;
     void signInAgain() override;
     void finishOnboarding() override;
+    bool signOutLosesWork() const override;
+    void endSessionLocally() override;
     void didAuthenticate(bool notesExist, std::optional<QString> signedOutDevice) override;
     void finishSync() override;
     void handleSessionExpired() override;

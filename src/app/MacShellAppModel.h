@@ -59,6 +59,11 @@ public:
     virtual void retryLibrary() = 0;
     virtual void signInAgain() = 0;
     virtual void finishOnboarding() = 0;
+    // Whether signing out now loses work that exists only here.
+    virtual bool signOutLosesWork() const = 0;
+    // After the server ended the session: cancels dictation, stops the
+    // recording session and signs out here with the account's data removed.
+    virtual void endSessionLocally() = 0;
     virtual void didAuthenticate(bool notesExist, std::optional<QString> signedOutDevice) = 0;
     virtual void finishSync() = 0;
     virtual void handleSessionExpired() = 0;

@@ -8,6 +8,8 @@
 #include "app/MacNotesPageSource.h"
 #include "app/MacNotificationCoordinator.h"
 #include "app/MacUpdates.h"
+#include "app/services/FakeMacPermissionManager.h"
+#include "settings/MacSettingsWindowModel.h"
 #include "platform/async/ManualClock.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/store/StoreContainer.h"
@@ -30,6 +32,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 
 namespace {
 
@@ -235,8 +238,13 @@ TEST_F(MainWindowTest, CtrlQAsksTheQuitGuard) {
 
 TEST_F(MainWindowTest, TheSettingsWindowShowsTheUpdatesSection) {
     FakeUpdateDriver driver;
+    MemoryDefaults settingsDefaults;
+    FakeMacPermissionManager permissions;
+    MacSettingsViewModel settings(nullptr, &settingsDefaults, &permissions);
+    MacSettingsWindowModel settingsWindow(settings, {});
     QObject *made = harness.load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")),
-                                 {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates)}});
+                                 {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates)},
+                                  {QStringLiteral("model"), QVariant::fromValue<QObject *>(&settingsWindow)}});
     ASSERT_NE(made, nullptr) << harness.errors().join('\n').toStdString();
     auto *check = harness.find<QQuickItem>(QStringLiteral("checkButton"));
     auto *automatic = harness.find<QQuickItem>(QStringLiteral("automaticSwitch"));

@@ -97,6 +97,8 @@ public:
     void retryLibrary() override { calls << QStringLiteral("retryLibrary"); }
     void signInAgain() override { calls << QStringLiteral("signInAgain"); }
     void finishOnboarding() override { calls << QStringLiteral("finishOnboarding"); }
+    bool signOutLosesWork() const override { return false; }
+    void endSessionLocally() override { calls << QStringLiteral("endSessionLocally"); }
     void didAuthenticate(bool notesExist, std::optional<QString> device) override {
         calls << QStringLiteral("didAuthenticate(%1,%2)")
                      .arg(notesExist ? "true" : "false", device.value_or(QStringLiteral("-")));

@@ -1,38 +1,33 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Corvane.Ui
 import Corvane.Services
+import Corvane.Settings
 import Corvane.App
 
-// The settings window. Its sections come with the settings screens; until
-// then it holds the updates section.
+// The settings window: a fixed-size window around the settings view, with
+// the updates section in its General tab.
 ApplicationWindow {
     id: window
     objectName: "settingsWindow"
 
     required property MacUpdates updates
+    required property MacSettingsWindowModel model
 
-    title: LanguageManager.text("mac.settings.title", "Settings", LanguageManager.revision)
-    width: 620
-    height: 460
+    title: model.texts.windowTitle
+    width: 640
+    height: 660
+    minimumWidth: 640
+    maximumWidth: 640
+    minimumHeight: 660
+    maximumHeight: 660
     color: Theme.colors.background
 
-    ColumnLayout {
+    SettingsView {
         anchors.fill: parent
-        anchors.margins: 24
-        spacing: 18
-        Text {
-            objectName: "placeholderName"
-            text: "Settings"
-            font.pixelSize: Theme.title2
-            font.bold: true
-            color: Theme.colors.secondary
+        model: window.model
+        updatesSection: Component {
+            MacUpdateSettings { updates: window.updates }
         }
-        MacUpdateSettings {
-            Layout.fillWidth: true
-            updates: window.updates
-        }
-        Item { Layout.fillHeight: true }
     }
 }

@@ -1,0 +1,51 @@
+#include "settings/MacAppearance.h"
+
+#include "app/services/L10n.h"
+#include "platform/defaults/Defaults.h"
+
+namespace {
+
+const QString appearanceKey = QStringLiteral("mac.appearance");
+
+} // namespace
+
+QString MacAppearance::rawValue(Value appearance) {
+    switch (appearance) {
+    case System:
+        return QStringLiteral("system");
+    case Light:
+        return QStringLiteral("light");
+    case Dark:
+        return QStringLiteral("dark");
+    }
+    return {};
+}
+
+std::optional<MacAppearance::Value> MacAppearance::fromRawValue(const QString &raw) {
+    for (Value appearance : allCases()) {
+        if (rawValue(appearance) == raw) {
+            return appearance;
+        }
+    }
+    return std::nullopt;
+}
+
+QString MacAppearance::title(Value appearance) {
+    switch (appearance) {
+    case System:
+        return L10n::text("mac.settings.appearance.system", "System");
+    case Light:
+        return L10n::text("mac.settings.appearance.light", "Light");
+    case Dark:
+        return L10n::text("mac.settings.appearance.dark", "Dark");
+    }
+    return {};
+}
+
+MacAppearance::Value MacAppearance::stored(const Defaults &defaults) {
+    return fromRawValue(defaults.string(appearanceKey).value_or(QString())).value_or(System);
+}
+
+void MacAppearance::store(Defaults &defaults, Value appearance) {
+    defaults.set(appearanceKey, rawValue(appearance));
+}

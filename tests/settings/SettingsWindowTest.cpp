@@ -1,0 +1,364 @@
+// The settings window: requested tabs, the appearance choice, which rows show
+// and when they can be used, the sign-out and deletion flows, the support
+// links, and the view with a picture of every tab under build/screens/settings/.
+
+#include "QmlHarness.h"
+#include "RunSync.h"
+#include "account/AuthTokenStore.h"
+#include "account/UserRepositoryProtocol.h"
+#include "app/services/ConfigServiceProtocol.h"
+#include "app/services/FakeMacPermissionManager.h"
+#include "platform/core/AppError.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+#include "settings/MacSettingsWindowModel.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
+
+namespace {
+
+struct ProfileUsers : UserRepositoryProtocol {
+    QCoro::Task<UserDetailsResponse> fetchUserDetails() override {
+        UserDetailsResponse response;
+        response.statusCode = 200;
+        response.success = true;
+        response.data = UserDetailsData{
+            42,   QStringLiteral("Ana Lima"), QStringLiteral("ana@example.com"), true, true, false, true,
+            false};
+        co_return response;
+    }
+    QCoro::Task<UpdateUserResponse> updateUser(UpdateUserRequest) override { co_return UpdateUserResponse{}; }
+};
+
+class CachedConfig : public ConfigServiceProtocol {
+public:
+    std::optional<ConfigList> list;
+    QCoro::Task<APIResponse<ConfigResponseData>> fetchConfig(RequestContext) override {
+        co_return APIResponse<ConfigResponseData>{};
+    }
+    std::optional<ConfigList> cachedConfig() const override { return list; }
+};
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    SettingsWindowTest() {
+        AuthTokenStore::resetMemorySlot();
+        defaults.set(QStringLiteral("user_id_val"), 42);
+    }
+    ~SettingsWindowTest() override { AuthTokenStore::resetMemorySlot(); }
+
+    std::unique_ptr<MacSettingsWindowModel> make() {
+        viewModel = std::make_unique<MacSettingsViewModel>(
+            &users, &defaults, &permissions, [this](bool deleteAccount) -> QCoro::Task<SessionEndResponse> {
+                ends.append(deleteAccount);
+                return endAnswer();
+            });
+        MacSettingsWindowDependencies deps;
+        deps.defaults = &defaults;
+        deps.applyAppearance = [this] {
+            ++appearanceApplied;
+        };
+        deps.config = &config;
+        deps.hasLibrary = [this] {
+            return signedIn;
+        };
+        deps.isOnline = [this] {
+            return online;
+        };
+        deps.signOutLosesWork = [this] {
+            return losesWork;
+        };
+        deps.endLocalSession = [this] {
+            steps.append(QStringLiteral("endLocalSession"));
+        };
+        deps.openMainWindow = [this] {
+            steps.append(QStringLiteral("openMainWindow"));
+        };
+        deps.postOpenTrash = [this] {
+            steps.append(QStringLiteral("openTrash"));
+        };
+        deps.openUrl = [this](const QUrl &url) {
+            opened.append(url);
+        };
+        deps.website = QUrl(QStringLiteral("https://corvane.example/"));
+        deps.terms = QUrl(QStringLiteral("https://corvane.example/en/terms.html"));
+        deps.privacy = QUrl(QStringLiteral("https://corvane.example/en/privacy.html"));
+        deps.version = QStringLiteral("1.4.0");
+        deps.route = &route;
+        return std::make_unique<MacSettingsWindowModel>(*viewModel, std::move(deps));
+    }
+    QCoro::Task<SessionEndResponse> endAnswer() {
+        if (endFails) {
+            throw AppError(QStringLiteral("The server is away."));
+        }
+        co_return SessionEndResponse{
+            200, true, QStringLiteral("bye"), SessionEndData{QStringLiteral("guest")}, {}};
+    }
+    static QStringList titles(const QVariantList &rows) {
+        QStringList list;
+        for (const QVariant &row : rows) {
+            list.append(row.toMap().value(QStringLiteral("title")).toString());
+        }
+        return list;
+    }
+
+    MemoryDefaults defaults;
+    FakeMacPermissionManager permissions;
+    ProfileUsers users;
+    CachedConfig config;
+    MacSettingsRoute route;
+    std::unique_ptr<MacSettingsViewModel> viewModel;
+    bool signedIn = true;
+    bool online = true;
+    bool losesWork = false;
+    bool endFails = false;
+    int appearanceApplied = 0;
+    QList<bool> ends;
+    QStringList steps;
+    QList<QUrl> opened;
+};
+
+TEST_F(SettingsWindowTest, ARequestedTabIsTakenOnlyWhenItNamesOne) {
+    route.setRequestedTab(QStringLiteral("Dictation"));
+    auto window = make();
+    EXPECT_EQ(window->selection(), int(MacSettingsTab::Dictation));
+    EXPECT_EQ(route.requestedTab(), std::nullopt);
+
+    for (const char *other : {"dictation", "Preferences"}) {
+        route.setRequestedTab(QString::fromLatin1(other));
+        EXPECT_EQ(window->selection(), int(MacSettingsTab::Dictation)) << other;
+        EXPECT_EQ(route.requestedTab(), QString::fromLatin1(other));
+    }
+    // With the window open, a request switches the tab at once.
+    route.setRequestedTab(QStringLiteral("AI Preferences"));
+    EXPECT_EQ(window->selection(), int(MacSettingsTab::Intelligence));
+}
+
+TEST_F(SettingsWindowTest, AppearanceIsStoredExactlyAndApplied) {
+    auto window = make();
+    for (const auto &[stored, index] :
+         {std::pair{"dark", 2}, std::pair{"Dark", 0}, std::pair{"light", 1}, std::pair{"sepia", 0}}) {
+        defaults.set(QStringLiteral("mac.appearance"), QString::fromLatin1(stored));
+        EXPECT_EQ(window->appearance(), index) << stored;
+    }
+    window->setAppearance(2);
+    EXPECT_EQ(defaults.string(QStringLiteral("mac.appearance")), QStringLiteral("dark"));
+    EXPECT_EQ(appearanceApplied, 1);
+    EXPECT_EQ(window->appearanceTitles(), (QStringList{"System", "Light", "Dark"}));
+}
+
+TEST_F(SettingsWindowTest, RowsFollowPermissionsAccountAndConnection) {
+    auto window = make();
+    // Nothing read yet: every permission reads "Checking…" and nothing can be pressed.
+    for (const QVariant &row : window->permissionRows()) {
+        EXPECT_EQ(row.toMap().value(QStringLiteral("status")).toString(), QStringLiteral("Checking…"));
+        EXPECT_FALSE(row.toMap().value(QStringLiteral("enabled")).toBool());
+    }
+    EXPECT_FALSE(window->notificationsKnown());
+    EXPECT_EQ(window->aiState(), QStringLiteral("loading"));
+
+    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::NotDetermined},
+                            {MacPermission::SystemAudio, MacPermissionStatus::Authorized},
+                            {MacPermission::Accessibility, MacPermissionStatus::Denied},
+                            {MacPermission::Notifications, MacPermissionStatus::Authorized}};
+    runSync(viewModel->load());
+    QStringList statuses;
+    for (const QVariant &row : window->permissionRows()) {
+        statuses.append(row.toMap().value(QStringLiteral("status")).toString());
+    }
+    EXPECT_EQ(statuses, (QStringList{"Not Allowed", "Allowed", "Open Settings"}));
+    EXPECT_TRUE(window->notificationsOn());
+    ASSERT_EQ(window->aiState(), QStringLiteral("rows"));
+    EXPECT_EQ(window->profileName(), QStringLiteral("Ana Lima"));
+
+    const struct {
+        const char *name;
+        std::optional<QString> tags;
+        std::optional<QString> live;
+        bool noConfig;
+        int rows;
+    } configs[] = {
+        {"no configuration", std::nullopt, std::nullopt, true, 5},
+        {"tags off in capitals", QStringLiteral("FALSE"), std::nullopt, false, 4},
+        {"tags 0 keeps the row", QStringLiteral("0"), QStringLiteral("false"), false, 4},
+        {"both off", QStringLiteral("false"), QStringLiteral("False"), false, 3},
+    };
+    for (const auto &c : configs) {
+        SCOPED_TRACE(c.name);
+        config.list = c.noConfig ? std::nullopt : std::optional<ConfigList>(ConfigList{});
+        if (config.list) {
+            config.list->tagsEnabled = c.tags;
+            config.list->liveTranscriptionEnabled = c.live;
+        }
+        EXPECT_EQ(window->aiRows().size(), c.rows);
+    }
+
+    // Offline: preferences and account actions are off, the notice says why.
+    online = false;
+    EXPECT_FALSE(window->aiTogglesEnabled());
+    EXPECT_FALSE(window->accountActionsEnabled());
+    EXPECT_TRUE(window->showsOfflineNotice());
+    window->askSignOut();
+    EXPECT_FALSE(window->confirmSignOut());
+    // Signed out and offline: the signed-out state, no offline notice.
+    signedIn = false;
+    EXPECT_FALSE(window->showsOfflineNotice());
+    EXPECT_EQ(window->aiState(), QStringLiteral("signedOut"));
+    EXPECT_FALSE(window->hasProfile());
+}
+
+TEST_F(SettingsWindowTest, SignOutAndDeletionEndHereOnlyAfterTheServerDid) {
+    auto window = make();
+    QSignalSpy closed(window.get(), &MacSettingsWindowModel::closeRequested);
+
+    losesWork = true;
+    window->askSignOut();
+    ASSERT_TRUE(window->confirmSignOut());
+    EXPECT_TRUE(window->signOutMessage().contains(QStringLiteral("finished syncing")));
+    losesWork = false; // the message was taken when asked
+    EXPECT_TRUE(window->signOutMessage().contains(QStringLiteral("finished syncing")));
+    window->cancelConfirmation();
+    EXPECT_TRUE(ends.isEmpty());
+
+    endFails = true;
+    window->askDeleteAccount();
+    window->confirmEnding();
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isBusy() && !ends.isEmpty(); }));
+    EXPECT_EQ(ends, QList<bool>{true});
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_FALSE(window->error().isEmpty());
+
+    endFails = false;
+    window->askSignOut();
+    EXPECT_FALSE(window->signOutMessage().contains(QStringLiteral("finished syncing")));
+    window->confirmEnding();
+    ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }));
+    EXPECT_EQ(ends, (QList<bool>{true, false}));
+    EXPECT_EQ(steps, QStringList{QStringLiteral("endLocalSession")});
+}
+
+TEST_F(SettingsWindowTest, LinksAndTheTrash) {
+    auto window = make();
+    EXPECT_EQ(titles(window->supportLinks()).size(), 1);
+    const QVariantList legal = window->legalLinks();
+    EXPECT_EQ(legal.at(0).toMap().value(QStringLiteral("url")).toUrl(),
+              QUrl(QStringLiteral("https://corvane.example/en/terms.html")));
+
+    config.list = ConfigList{};
+    config.list->discordUrl = QStringLiteral("community.example/join");
+    config.list->appSupportEmail = QStringLiteral("help@corvane.example");
+    config.list->urlPrivacy = QStringLiteral("https://legal.example/privacy");
+    const QVariantList support = window->supportLinks();
+    ASSERT_EQ(support.size(), 4);
+    EXPECT_EQ(support.at(1).toMap().value(QStringLiteral("url")).toUrl(),
+              QUrl(QStringLiteral("https://community.example/join")));
+    EXPECT_EQ(support.at(3).toMap().value(QStringLiteral("url")).toUrl(),
+              QUrl(QStringLiteral("mailto:help@corvane.example")));
+    EXPECT_EQ(window->legalLinks().at(1).toMap().value(QStringLiteral("url")).toUrl(),
+              QUrl(QStringLiteral("https://legal.example/privacy")));
+    EXPECT_EQ(window->buildText(), QStringLiteral("—"));
+
+    QSignalSpy closed(window.get(), &MacSettingsWindowModel::closeRequested);
+    window->openTrash();
+    EXPECT_EQ(steps, (QStringList{"openMainWindow", "openTrash"}));
+    EXPECT_EQ(closed.count(), 1);
+}
+
+class SettingsViewTest : public SettingsWindowTest {
+protected:
+    // An item anywhere in the window's visual tree (repeated rows and alerts included).
+    QQuickItem *item(const QString &name) const { return visual(harness->window()->contentItem(), name); }
+    static QQuickItem *visual(QQuickItem *from, const QString &name) {
+        if (!from) {
+            return nullptr;
+        }
+        if (from->objectName() == name) {
+            return from;
+        }
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = visual(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    SettingsViewTest() { Theme::setShared(&theme); }
+    ~SettingsViewTest() override {
+        harness.reset();
+        Theme::setShared(nullptr);
+    }
+
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
+    std::unique_ptr<MacSettingsWindowModel> window;
+    std::unique_ptr<QmlHarness> harness;
+};
+
+TEST_F(SettingsViewTest, EveryTabInLightAndDark) {
+    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Authorized},
+                            {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined},
+                            {MacPermission::Accessibility, MacPermissionStatus::Denied},
+                            {MacPermission::Notifications, MacPermissionStatus::Authorized}};
+    const char *tabs[] = {"general", "dictation", "ai-preferences", "account", "support"};
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        harness.reset();
+        themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        theme.refresh();
+        window = make();
+        QStringList warnings;
+        harness = std::make_unique<QmlHarness>();
+        UiKit::prepare(harness->engine());
+        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
+            for (const QQmlError &error : list) {
+                warnings.append(error.toString());
+            }
+        });
+        ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Settings/qml/SettingsView.qml")),
+                                {{QStringLiteral("model"), QVariant::fromValue<QObject *>(window.get())}},
+                                QSize(640, 660)),
+                  nullptr)
+            << harness->errors().join('\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return window->aiState() == QLatin1String("rows"); }));
+        for (int i = 0; i < 5; ++i) {
+            auto *tab = item(QStringLiteral("settingsTab%1").arg(i));
+            ASSERT_NE(tab, nullptr);
+            const QPoint centre = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint();
+            QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, centre);
+            EXPECT_EQ(window->selection(), i);
+            QTest::qWait(400);
+            EXPECT_FALSE(harness
+                             ->grab(QStringLiteral("settings/settings-%1-%2")
+                                        .arg(QLatin1String(tabs[i]),
+                                             dark ? QLatin1String("dark") : QLatin1String("light")))
+                             .isEmpty());
+        }
+        // The sign-out question over the account tab.
+        window->setSelection(int(MacSettingsTab::Account));
+        auto *signOut = item(QStringLiteral("signOutButton"));
+        ASSERT_NE(signOut, nullptr);
+        QTest::mouseClick(
+            harness->window(), Qt::LeftButton, Qt::NoModifier,
+            signOut->mapToScene(QPointF(signOut->width() / 2, signOut->height() / 2)).toPoint());
+        EXPECT_TRUE(window->confirmSignOut());
+        QTest::qWait(250);
+        harness->grab(QStringLiteral("settings/settings-sign-out-alert-%1").arg(dark ? "dark" : "light"));
+        window->cancelConfirmation();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+}
+
+} // namespace
