@@ -49,6 +49,7 @@
 #include "platform/web_auth/UrlOpenRouter.h"
 #include "recording_ui/MacAudioImportViewModel.h"
 #include "recording_ui/MacRecordingSheetModels.h"
+#include "settings/MacHomeCommands.h"
 #include "settings/MacSettingsViewModel.h"
 #include "settings/MacSettingsWindowModel.h"
 #include "tasks/MacTaskReminderScheduler.h"
@@ -118,6 +119,16 @@ CorvaneMacApp::CorvaneMacApp(AppModelFactory makeAppModel, PageWriterFactory mak
             AnalyticsManager::shared().screen(name, std::nullopt);
         };
         MacTasksScreenModel::setDefaultDependencies(std::move(tasks));
+        MacHomeCommandsDependencies commands;
+        commands.config = &ConfigService::shared();
+        commands.openUrl = [](const QUrl &url) {
+            QDesktopServices::openUrl(url);
+        };
+        commands.website = MacWebsite::root();
+        commands.help = MacWebsite::faq();
+        commands.privacy = MacWebsite::privacy();
+        commands.terms = MacWebsite::terms();
+        MacHomeCommands::setDefaultDependencies(std::move(commands));
     }
     m_pages = std::make_unique<ApiMacNotesPageSource>(APIService::shared());
     m_push = std::make_unique<MacSyncPushProcessing>(APIService::shared());

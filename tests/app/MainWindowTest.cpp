@@ -238,10 +238,11 @@ TEST_F(MainWindowTest, CtrlQAsksTheQuitGuard) {
 
 TEST_F(MainWindowTest, TheSettingsWindowShowsTheUpdatesSection) {
     FakeUpdateDriver driver;
-    MemoryDefaults settingsDefaults;
-    FakeMacPermissionManager permissions;
-    MacSettingsViewModel settings(nullptr, &settingsDefaults, &permissions);
-    MacSettingsWindowModel settingsWindow(settings, {});
+    // The models outlive the window (the fixture's harness ends after this test's locals).
+    static MemoryDefaults settingsDefaults;
+    static FakeMacPermissionManager permissions;
+    static MacSettingsViewModel settings(nullptr, &settingsDefaults, &permissions);
+    static MacSettingsWindowModel settingsWindow(settings, {});
     QObject *made = harness.load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")),
                                  {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates)},
                                   {QStringLiteral("model"), QVariant::fromValue<QObject *>(&settingsWindow)}});

@@ -13,6 +13,7 @@
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
+#include "settings/MacHomeCommands.h"
 #include "settings/MacSettingsWindowModel.h"
 
 #include <QQuickItem>
@@ -362,3 +363,55 @@ TEST_F(SettingsViewTest, EveryTabInLightAndDark) {
 }
 
 } // namespace
+
+namespace {
+
+// Records the note commands the menu bar hands to the window's actions.
+class RecordingActions : public QObject {
+    Q_OBJECT
+public:
+    QStringList calls;
+    Q_INVOKABLE void newNote() { calls << QStringLiteral("newNote"); }
+    Q_INVOKABLE void importAudio() { calls << QStringLiteral("importAudio"); }
+    Q_INVOKABLE void focusSearch() { calls << QStringLiteral("focusSearch"); }
+    Q_INVOKABLE void retry() { calls << QStringLiteral("retry"); }
+    Q_INVOKABLE void showPhoneApp() { calls << QStringLiteral("showPhoneApp"); }
+};
+
+TEST(HomeCommands, NoteCommandsNeedAWindowAndHelpLinksFallBackToTheWebsite) {
+    CachedConfig config;
+    QList<QUrl> opened;
+    MacHomeCommandsDependencies deps;
+    deps.config = &config;
+    deps.openUrl = [&](const QUrl &url) {
+        opened.append(url);
+    };
+    deps.website = QUrl(QStringLiteral("https://corvane.example/"));
+    MacHomeCommands commands(deps);
+
+    // No window: nothing happens and the commands read as off.
+    EXPECT_FALSE(commands.hasActions());
+    commands.newNote();
+    RecordingActions actions;
+    commands.setActions(&actions);
+    commands.newNote();
+    commands.importAudio();
+    commands.findNotes();
+    commands.refreshNotes();
+    commands.phoneApp();
+    EXPECT_EQ(actions.calls, (QStringList{"newNote", "importAudio", "focusSearch", "retry", "showPhoneApp"}));
+
+    // Without a configuration, support and the community open the web site.
+    commands.contactSupport();
+    commands.openCommunity();
+    EXPECT_EQ(opened, (QList<QUrl>{deps.website, deps.website}));
+    config.list = ConfigList{};
+    config.list->appSupportEmail = QStringLiteral("help@corvane.example");
+    config.list->discordUrl = QStringLiteral("HTTPS://community.example/join");
+    EXPECT_EQ(commands.supportAddress(), QUrl(QStringLiteral("mailto:help@corvane.example")));
+    EXPECT_EQ(commands.communityAddress(), QUrl(QStringLiteral("HTTPS://community.example/join")));
+}
+
+} // namespace
+
+#include "SettingsWindowTest.moc"

@@ -6,6 +6,7 @@ import Corvane.Account
 import Corvane.App
 import Corvane.Sync
 import Corvane.MainWindow
+import Corvane.Settings
 
 // The main window: one screen per route of the app model, the slow-service
 // notice on top, the two route alerts, the keyring notice and the quit guard's alert.
@@ -31,6 +32,47 @@ ApplicationWindow {
 
     Component.onCompleted: root.appeared()
     onClosing: (close) => { close.accepted = window.coordinator.mainWindowClosing() }
+
+    // The menu bar: note commands act on the open library's window, Help opens links.
+    MacHomeCommands {
+        id: commands
+        actions: window.root.route === MacShellAppModel.Home ? window.root.homeViewModel : null
+    }
+    menuBar: MenuBar {
+        objectName: "menuBar"
+        Menu {
+            title: commands.texts.file
+            MenuItem { objectName: "menuNewNote"; text: commands.texts.newNote; enabled: commands.hasActions; onTriggered: commands.newNote() }
+            Action {
+                text: commands.texts.importAudio
+                enabled: commands.hasActions
+                shortcut: "Shift+Ctrl+I"
+                onTriggered: commands.importAudio()
+            }
+        }
+        Menu {
+            title: commands.texts.edit
+            MenuItem { objectName: "menuFindNotes"; text: commands.texts.findNotes; enabled: commands.hasActions; onTriggered: commands.findNotes() }
+        }
+        Menu {
+            title: commands.texts.view
+            MenuItem { objectName: "menuRefreshNotes"; text: commands.texts.refreshNotes; enabled: commands.hasActions; onTriggered: commands.refreshNotes() }
+        }
+        Menu {
+            title: commands.texts.help
+            MenuItem { text: commands.texts.corvaneHelp; onTriggered: commands.openHelp() }
+            MenuItem { text: commands.texts.visitWebsite; onTriggered: commands.openWebsite() }
+            MenuSeparator {}
+            MenuItem { text: commands.texts.contactSupport; onTriggered: commands.contactSupport() }
+            MenuItem { text: commands.texts.requestFeature; onTriggered: commands.openCommunity() }
+            MenuItem { text: commands.texts.joinCommunity; onTriggered: commands.openCommunity() }
+            MenuSeparator {}
+            MenuItem { text: commands.texts.privacy; onTriggered: commands.openPrivacy() }
+            MenuItem { text: commands.texts.terms; onTriggered: commands.openTerms() }
+            MenuSeparator {}
+            MenuItem { objectName: "menuPhoneApp"; text: commands.texts.phoneApp; enabled: commands.hasActions; onTriggered: commands.phoneApp() }
+        }
+    }
 
     Shortcut {
         sequence: "Ctrl+Q"
