@@ -20,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_TasksPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);

@@ -33,6 +33,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
 
 namespace {
 
@@ -158,10 +159,9 @@ TEST_F(MainWindowTest, EachRouteShowsItsScreen) {
 
     model.setState(Route::Onboarding);
     settle();
-    ASSERT_NE(visibleItem("placeholderScreen"), nullptr);
-    EXPECT_EQ(textOf("placeholderScreen", "placeholderName"), QStringLiteral("Onboarding"));
-    harness.grab(QStringLiteral("app-onboarding-placeholder"));
-    click("placeholderScreen", "continueButton");
+    ASSERT_NE(visibleItem("onboardingScreen"), nullptr);
+    harness.grab(QStringLiteral("app-onboarding"));
+    click("onboardingScreen", "skipButton");
     EXPECT_EQ(model.calls.last(), QStringLiteral("finishOnboarding"));
 
     model.sessionEnded = true;

@@ -7,6 +7,7 @@ import Corvane.App
 import Corvane.Sync
 import Corvane.MainWindow
 import Corvane.Settings
+import Corvane.Onboarding
 
 // The main window: one screen per route of the app model, the slow-service
 // notice on top, the two route alerts, the keyring notice and the quit guard's alert.
@@ -97,6 +98,7 @@ ApplicationWindow {
             case MacShellAppModel.Authentication: return authenticationScreen
             case MacShellAppModel.StorageError: return storageErrorScreen
             case MacShellAppModel.Sync: return window.root.syncViewModel !== null ? syncScreen : emptyScreen
+            case MacShellAppModel.Onboarding: return onboardingScreen
             case MacShellAppModel.Home:
                 if (window.root.homeViewModel !== null)
                     return homeScreen
@@ -180,6 +182,14 @@ ApplicationWindow {
         MacRootView {
             root: window.root.homeViewModel
             onSettingsRequested: window.settingsRequested()
+        }
+    }
+    Component {
+        id: onboardingScreen
+        OnboardingScreen {
+            model: MacOnboardingScreenModel {
+                onFinished: window.root.finishOnboarding()
+            }
         }
     }
     Component {

@@ -15,6 +15,7 @@ namespace {
 // external microphone, "capsule" a rounded button shape.
 const QHash<QString, char32_t> &table() {
     static const QHash<QString, char32_t> symbols = {
+        {"accessibility", 0xe84e},                            // accessibility
         {"app.badge", 0xe7f7},                                // notifications_active
         {"arrow.clockwise", 0xe5d5},                          // refresh
         {"arrow.counterclockwise", 0xe042},                   // replay

@@ -49,3 +49,11 @@ QColor ThemeColors::blackAt(double opacity) const {
     color.setAlphaF(static_cast<float>(opacity));
     return color;
 }
+
+QColor ThemeColors::warning() const {
+    return m_dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+}
+
+QColor ThemeColors::success() const {
+    return m_dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+}

@@ -1,0 +1,223 @@
+// The onboarding screen: what each page's picture draws, the permission
+// cards and their buttons, Skip, and the pager with a picture of every page
+// in light and dark under build/screens/onboarding/.
+
+#include "QmlHarness.h"
+#include "RunSync.h"
+#include "app/services/AnalyticsEvent.h"
+#include "app/services/FakeMacPermissionManager.h"
+#include "onboarding/MacOnboardingScreenModel.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
+
+namespace {
+
+using Illustration = MacOnboardingPage::Illustration;
+
+class OnboardingScreenTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MacOnboardingScreenModel> make() {
+        return std::make_unique<MacOnboardingScreenModel>(
+            std::nullopt, &permissions, [this](const AnalyticsEvent &event) { events.append(event.name()); });
+    }
+    int pageWithPermissions(const MacOnboardingScreenModel &screen) const {
+        for (int i = 0; i < screen.pageCount(); ++i) {
+            if (!MacOnboardingPage::defaultPages().at(i).permissions.isEmpty()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    FakeMacPermissionManager permissions;
+    QStringList events;
+};
+
+TEST(OnboardingIllustration, EachPictureAndTheSoundBars) {
+    const struct {
+        Illustration type;
+        const char *icon, *motif, *first, *second;
+    } pictures[] = {
+        {Illustration::welcome, "mic.fill", "soundBars", "note.text", "waveform"},
+        {Illustration::meetings, "person.2.wave.2.fill", "soundBars", "checklist", "calendar"},
+        {Illustration::dictation, "text.cursor", "shortcutKeys", "keyboard", "capsule"},
+        {Illustration::transcription, "text.viewfinder", "textLines", "quote.opening", "globe"},
+        {Illustration::intelligence, "sparkles", "symbolChips", "bubble.left.fill", "wand.and.stars"},
+        {Illustration::meetingPermissions, "hand.raised.fill", "permissionTiles", "lock.shield.fill",
+         "gearshape.fill"},
+        {Illustration::accessibilityPermission, "accessibility", "settingsRow", "text.cursor", "keyboard"},
+    };
+    for (const auto &p : pictures) {
+        const QVariantMap picture = MacOnboardingScreenModel::illustrationOf(p.type);
+        EXPECT_EQ(picture.value("icon").toString(), QLatin1String(p.icon));
+        EXPECT_EQ(picture.value("motif").toString(), QLatin1String(p.motif));
+        EXPECT_EQ(picture.value("firstBadge").toString(), QLatin1String(p.first));
+        EXPECT_EQ(picture.value("secondBadge").toString(), QLatin1String(p.second));
+    }
+    const QVariantMap bars = MacOnboardingScreenModel::illustrationOf(Illustration::welcome);
+    QList<int> rest, raised;
+    for (const QVariant &h : bars.value("restHeights").toList()) {
+        rest.append(h.toInt());
+    }
+    for (const QVariant &h : bars.value("raisedHeights").toList()) {
+        raised.append(h.toInt());
+    }
+    EXPECT_EQ(rest, (QList<int>{16, 28, 46, 31, 60, 39, 22, 51, 66, 34, 16, 28, 46, 31, 60, 39, 22, 51, 66}));
+    for (int i = 0; i < raised.size(); ++i) {
+        EXPECT_EQ(raised[i] - rest[i], 3 * (i % 3)) << i;
+    }
+}
+
+TEST_F(OnboardingScreenTest, PermissionCardsFollowTheirStatusAndTheRequestInProgress) {
+    auto screen = make();
+    const int page = pageWithPermissions(*screen);
+    ASSERT_GE(page, 0);
+    screen->setCurrentIndex(page);
+    permissions.statuses.insert(MacPermission::Microphone, MacPermissionStatus::Authorized);
+    permissions.statuses.insert(MacPermission::SystemAudio, MacPermissionStatus::Denied);
+    runSync(screen->model().refreshPermissionStatuses());
+    const QVariantList cards = screen->permissionCards();
+    ASSERT_FALSE(cards.isEmpty());
+    EXPECT_TRUE(screen->features().isEmpty());
+    for (const QVariant &value : cards) {
+        const QVariantMap card = value.toMap();
+        const QString text = card.value("statusText").toString();
+        if (text == QLatin1String("Allowed")) {
+            EXPECT_EQ(card.value("statusSymbol").toString(), QStringLiteral("checkmark.circle.fill"));
+            EXPECT_EQ(card.value("statusTint").toString(), QStringLiteral("green"));
+            EXPECT_FALSE(card.value("clickable").toBool());
+        } else if (text == QLatin1String("Open Settings")) {
+            EXPECT_EQ(card.value("statusSymbol").toString(), QStringLiteral("gearshape"));
+            EXPECT_TRUE(card.value("clickable").toBool());
+        } else {
+            EXPECT_EQ(text, QStringLiteral("Not Allowed"));
+            EXPECT_EQ(card.value("statusSymbol").toString(), QStringLiteral("circle"));
+        }
+        EXPECT_TRUE(card.value("enabled").toBool());
+    }
+    // An allowed grant is never asked again.
+    const int before = int(permissions.requested.size());
+    for (int i = 0; i < cards.size(); ++i) {
+        if (cards.at(i).toMap().value("statusText").toString() == QLatin1String("Allowed")) {
+            screen->requestPermission(i);
+        }
+    }
+    EXPECT_EQ(permissions.requested.size(), before);
+}
+
+TEST_F(OnboardingScreenTest, SkipRecordsTheCompletionOnceFromAnyPage) {
+    auto screen = make();
+    QSignalSpy finished(screen.get(), &MacOnboardingScreenModel::finished);
+    screen->pageShown();
+    screen->forward();
+    EXPECT_TRUE(screen->showsBack());
+    screen->setCurrentIndex(4);
+    EXPECT_EQ(screen->currentIndex(), 4);
+    screen->skip();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(events.count(QStringLiteral("onboarding_completed")), 1);
+    // The page dot of the shown page and the indicator's accessible names.
+    const QVariantList dots = screen->dots();
+    ASSERT_EQ(dots.size(), screen->pageCount());
+    EXPECT_TRUE(dots.at(4).toMap().value("current").toBool());
+    EXPECT_EQ(dots.at(0).toMap().value("accessibleName").toString(),
+              QStringLiteral("Page 1 of %1").arg(screen->pageCount()));
+}
+
+class OnboardingViewTest : public OnboardingScreenTest {
+protected:
+    OnboardingViewTest() { Theme::setShared(&theme); }
+    ~OnboardingViewTest() override {
+        harness.reset();
+        Theme::setShared(nullptr);
+    }
+    QQuickItem *item(const QString &name) const { return visual(harness->window()->contentItem(), name); }
+    static QQuickItem *visual(QQuickItem *from, const QString &name) {
+        if (!from) {
+            return nullptr;
+        }
+        if (from->objectName() == name) {
+            return from;
+        }
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = visual(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    void click(const QString &name) {
+        QQuickItem *target = item(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
+    std::unique_ptr<MacOnboardingScreenModel> screen;
+    std::unique_ptr<QmlHarness> harness;
+};
+
+TEST_F(OnboardingViewTest, EveryPageInLightAndDark) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        harness.reset();
+        themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        theme.refresh();
+        screen = make();
+        QSignalSpy finished(screen.get(), &MacOnboardingScreenModel::finished);
+        QStringList warnings;
+        harness = std::make_unique<QmlHarness>();
+        UiKit::prepare(harness->engine());
+        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
+            for (const QQmlError &error : list) {
+                warnings.append(error.toString());
+            }
+        });
+        ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Onboarding/qml/OnboardingScreen.qml")),
+                                {{QStringLiteral("model"), QVariant::fromValue<QObject *>(screen.get())}},
+                                QSize(1180, 760)),
+                  nullptr)
+            << harness->errors().join('\n').toStdString();
+        for (int page = 0; page < screen->pageCount(); ++page) {
+            ASSERT_EQ(screen->currentIndex(), page);
+            EXPECT_EQ(item(QStringLiteral("backButton"))->isVisible(), page > 0);
+            QTest::qWait(200);
+            EXPECT_FALSE(
+                harness
+                    ->grab(QStringLiteral("onboarding/onboarding-%1-%2")
+                               .arg(screen->pageID(), dark ? QLatin1String("dark") : QLatin1String("light")))
+                    .isEmpty());
+            click(QStringLiteral("primaryButton"));
+        }
+        // The last page's button finishes.
+        EXPECT_EQ(finished.count(), 1);
+        // Back and a page dot.
+        auto fresh = make();
+        harness->root()->setProperty("model", QVariant::fromValue<QObject *>(fresh.get()));
+        screen = std::move(fresh);
+        QTest::qWait(400); // the dots settle their widths
+        click(QStringLiteral("pageDot3"));
+        EXPECT_EQ(screen->currentIndex(), 3);
+        click(QStringLiteral("backButton"));
+        EXPECT_EQ(screen->currentIndex(), 2);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+}
+
+} // namespace
