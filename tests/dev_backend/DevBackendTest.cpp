@@ -78,8 +78,8 @@ protected:
     DeviceRegistrationResponse registerDevice() {
         DeviceRegistrationRepository devices(api);
         const DeviceRegistrationResponse response = runSync(devices.registerDevice(
-            {QStringLiteral("test-pc"), QStringLiteral("Model"), QStringLiteral("Vendor"), QStringLiteral("Linux"),
-             QStringLiteral("mac")}));
+            {QStringLiteral("test-pc"), QStringLiteral("Model"), QStringLiteral("Vendor"),
+             QStringLiteral("Linux"), QStringLiteral("mac")}));
         if (response.success && response.data) {
             tokens.saveToken(response.data->token);
         }
@@ -156,7 +156,8 @@ TEST_F(DevBackendTest, SignsInThroughTheBrowserPageAndSyncsTheSampleLibrary) {
     EXPECT_EQ(tokens.token(), user.token);
 
     // The first download fills the library.
-    MacSyncViewModel sync(context, notes, ai, [](const QDateTime &) {}, backend.clock);
+    MacSyncViewModel sync(
+        context, notes, ai, [](const QDateTime &) {}, backend.clock);
     sync.start();
     ASSERT_TRUE(waitUntil([&] { return !sync.isRunning(); }));
     ASSERT_EQ(sync.state(), MacSyncViewModel::State::Success) << sync.failureMessage().toStdString();
@@ -179,7 +180,8 @@ TEST_F(DevBackendTest, TurnsAnUploadIntoANoteAndAnswersQuestions) {
     file.write(QByteArray(4096, 'a'));
     file.close();
     RecordingRepository recordings(api, defaults, backend.clock);
-    const UploadRecordingDTO uploaded = runSync(recordings.uploadRecording(recording, QStringLiteral("AUDIO"), {}));
+    const UploadRecordingDTO uploaded =
+        runSync(recordings.uploadRecording(recording, QStringLiteral("AUDIO"), {}));
     ASSERT_TRUE(uploaded.noteId);
     bool listed = false;
     for (const FetchNoteDTO &note : runSync(notes.fetchNotes(1, 100, std::nullopt)).data.items) {

@@ -1,9 +1,9 @@
 #include "DevBackend.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -50,7 +50,8 @@ ScriptedResponse html(int status, const QString &body) {
 }
 
 QString base64Url(const QByteArray &bytes) {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QString randomText(int bytes) {
@@ -163,7 +164,8 @@ QString DevBackend::stamp(const QDateTime &time) const {
 }
 
 QString DevBackend::fileUrl(const QString &name) const {
-    return origin().toString() + QStringLiteral("/files/") + QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return origin().toString() + QStringLiteral("/files/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
 ScriptedResponse DevBackend::handle(const RecordedRequest &request) {
@@ -181,7 +183,8 @@ ScriptedResponse DevBackend::handle(const RecordedRequest &request) {
         response = failure(404, QStringLiteral("Not found"));
     }
     // One line per request: method, path and status; never tokens or bodies.
-    std::fprintf(stderr, "%s %s -> %d\n", request.method.constData(), qPrintable(request.path), response.status);
+    std::fprintf(stderr, "%s %s -> %d\n", request.method.constData(), qPrintable(request.path),
+                 response.status);
     return response;
 }
 
@@ -276,8 +279,9 @@ ScriptedResponse DevBackend::handleApi(const RecordedRequest &request, const QSt
             return envelope(list);
         }
         if (method == "POST") {
-            const SampleLibrary::Tag tag{++m_nextId, body.value(QStringLiteral("name")).toString(),
-                                         body.value(QStringLiteral("color")).toString(QStringLiteral("#888888"))};
+            const SampleLibrary::Tag tag{
+                ++m_nextId, body.value(QStringLiteral("name")).toString(),
+                body.value(QStringLiteral("color")).toString(QStringLiteral("#888888"))};
             m_tags.append(tag);
             QJsonObject item = tagJson(tag.id);
             item.insert(QStringLiteral("isSystemTag"), false);
@@ -296,9 +300,10 @@ ScriptedResponse DevBackend::handleApi(const RecordedRequest &request, const QSt
         return uploadMedia(request);
     }
     if (method == "POST" && path == QLatin1String("notes/publish")) {
-        return envelope(QJsonObject{{QStringLiteral("isPublished"), true},
-                                    {QStringLiteral("isPasswordProtected"), false},
-                                    {QStringLiteral("publishedUrl"), origin().toString() + QStringLiteral("/legal/shared")}});
+        return envelope(QJsonObject{
+            {QStringLiteral("isPublished"), true},
+            {QStringLiteral("isPasswordProtected"), false},
+            {QStringLiteral("publishedUrl"), origin().toString() + QStringLiteral("/legal/shared")}});
     }
     if (method == "DELETE" && path == QLatin1String("notes/unpublish")) {
         return envelope(QJsonObject{{QStringLiteral("isPublished"), false},
@@ -321,8 +326,8 @@ ScriptedResponse DevBackend::handleApi(const RecordedRequest &request, const QSt
     if (method == "POST" && path == QLatin1String("ask-ai/query")) {
         return ask(body);
     }
-    return failure(404, QStringLiteral("The development backend does not serve ") + QString::fromLatin1(method) +
-                            QLatin1Char(' ') + path);
+    return failure(404, QStringLiteral("The development backend does not serve ") +
+                            QString::fromLatin1(method) + QLatin1Char(' ') + path);
 }
 
 ScriptedResponse DevBackend::authorize(const RecordedRequest &request) {
@@ -333,9 +338,10 @@ ScriptedResponse DevBackend::authorize(const RecordedRequest &request) {
     const QString challenge = value("code_challenge");
     const QString state = value("state");
     if (value("client_id") != clientId || value("redirect_uri") != redirectUri ||
-        value("response_type") != QLatin1String("code") || value("code_challenge_method") != QLatin1String("S256") ||
-        challenge.isEmpty() || state.isEmpty()) {
-        return html(400, QStringLiteral("<h1>Sign-in request refused</h1><p>The request is not one of the app's.</p>"));
+        value("response_type") != QLatin1String("code") ||
+        value("code_challenge_method") != QLatin1String("S256") || challenge.isEmpty() || state.isEmpty()) {
+        return html(400, QStringLiteral(
+                             "<h1>Sign-in request refused</h1><p>The request is not one of the app's.</p>"));
     }
     const QString code = randomText(24);
     m_codes.insert(code, {challenge, QDateTime::currentDateTimeUtc()});
@@ -356,11 +362,13 @@ ScriptedResponse DevBackend::exchangeCode(const QJsonObject &body) {
     const std::optional<Code> issued =
         m_codes.contains(code) ? std::optional<Code>(m_codes.take(code)) : std::nullopt;
     const bool valid =
-        issued && body.value(QStringLiteral("grant_type")).toString() == QLatin1String("authorization_code") &&
+        issued &&
+        body.value(QStringLiteral("grant_type")).toString() == QLatin1String("authorization_code") &&
         body.value(QStringLiteral("client_id")).toString() == clientId &&
         body.value(QStringLiteral("redirect_uri")).toString() == redirectUri &&
         issued->issuedAt.secsTo(QDateTime::currentDateTimeUtc()) < 600 && !verifier.isEmpty() &&
-        base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)) == issued->challenge;
+        base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)) ==
+            issued->challenge;
     if (!valid) {
         return failure(400, QStringLiteral("invalid_grant"));
     }
@@ -385,9 +393,8 @@ ScriptedResponse DevBackend::registerDevice(const RecordedRequest &request) {
     }
     const QString token = issueToken(QStringLiteral("dev-guest-"));
     m_guestTokens.insert(token);
-    return envelope(QJsonObject{{QStringLiteral("token"), token},
-                                {QStringLiteral("device_id"), 1},
-                                {QStringLiteral("user_id"), 0}});
+    return envelope(QJsonObject{
+        {QStringLiteral("token"), token}, {QStringLiteral("device_id"), 1}, {QStringLiteral("user_id"), 0}});
 }
 
 ScriptedResponse DevBackend::listNotes(const RecordedRequest &request) {
@@ -396,7 +403,8 @@ ScriptedResponse DevBackend::listNotes(const RecordedRequest &request) {
     std::optional<QDateTime> since;
     if (request.query.hasQueryItem(QStringLiteral("lastSyncDate"))) {
         const QDateTime parsed = QDateTime::fromString(
-            request.query.queryItemValue(QStringLiteral("lastSyncDate"), QUrl::FullyDecoded), Qt::ISODateWithMs);
+            request.query.queryItemValue(QStringLiteral("lastSyncDate"), QUrl::FullyDecoded),
+            Qt::ISODateWithMs);
         if (parsed.isValid()) {
             since = parsed;
         }
@@ -524,9 +532,9 @@ ScriptedResponse DevBackend::changeTask(const QByteArray &method, const QJsonObj
             }
             task.title = body.value(QStringLiteral("title")).toString(task.title);
             task.description = body.value(QStringLiteral("description")).toString(task.description);
-            task.completed =
-                body.value(QStringLiteral("status")).toString().compare(QLatin1String("completed"),
-                                                                          Qt::CaseInsensitive) == 0;
+            task.completed = body.value(QStringLiteral("status"))
+                                 .toString()
+                                 .compare(QLatin1String("completed"), Qt::CaseInsensitive) == 0;
             stored.updatedAt = QDateTime::currentDateTimeUtc();
             return envelope(taskJson(task, stored));
         }
@@ -559,7 +567,8 @@ ScriptedResponse DevBackend::uploadRecording(const RecordedRequest &request) {
     note.status = QStringLiteral("PROCESSING");
     note.durationSeconds = 1;
     const QString suffix = QFileInfo(file.fileName).suffix();
-    const QString name = QStringLiteral("upload-%1.%2").arg(note.id).arg(suffix.isEmpty() ? QStringLiteral("m4a") : suffix);
+    const QString name =
+        QStringLiteral("upload-%1.%2").arg(note.id).arg(suffix.isEmpty() ? QStringLiteral("m4a") : suffix);
     m_uploads.insert(name, file.bytes);
     m_notes.append({note, now, now, name});
     const qint64 noteId = note.id;
@@ -567,25 +576,28 @@ ScriptedResponse DevBackend::uploadRecording(const RecordedRequest &request) {
     QTimer::singleShot(m_processingDelayMs, this, [this, noteId] {
         if (StoredNote *stored = findNote(noteId)) {
             stored->note.status = QStringLiteral("COMPLETED");
-            stored->note.title = QStringLiteral("Recording of %1")
-                                     .arg(stored->createdAt.toLocalTime().toString(QStringLiteral("d MMM, HH:mm")));
-            stored->note.summary = QStringLiteral("The development backend made this note from your upload of %1 KB.")
-                                       .arg(m_uploads.value(stored->recordingFile).size() / 1024);
+            stored->note.title =
+                QStringLiteral("Recording of %1")
+                    .arg(stored->createdAt.toLocalTime().toString(QStringLiteral("d MMM, HH:mm")));
+            stored->note.summary =
+                QStringLiteral("The development backend made this note from your upload of %1 KB.")
+                    .arg(m_uploads.value(stored->recordingFile).size() / 1024);
             stored->note.text = stored->note.summary;
             stored->note.segments = {{0, 5, QStringLiteral("Speaker 1"),
                                       QStringLiteral("(A made-up transcript of the uploaded recording.)")}};
             stored->updatedAt = QDateTime::currentDateTimeUtc();
         }
     });
-    return envelope(QJsonObject{{QStringLiteral("id"), ++m_nextId},
-                                {QStringLiteral("noteId"), noteId},
-                                {QStringLiteral("mimeType"), QStringLiteral("audio/mp4")},
-                                {QStringLiteral("durationInSeconds"), 1},
-                                {QStringLiteral("sizeInBytes"), qint64(file.bytes.size())},
-                                {QStringLiteral("recordingUrl"), fileUrl(name)},
-                                {QStringLiteral("type"), parts.value(QStringLiteral("type")).bytes.isEmpty()
-                                                             ? QStringLiteral("AUDIO")
-                                                             : QString::fromUtf8(parts.value(QStringLiteral("type")).bytes)}});
+    return envelope(QJsonObject{
+        {QStringLiteral("id"), ++m_nextId},
+        {QStringLiteral("noteId"), noteId},
+        {QStringLiteral("mimeType"), QStringLiteral("audio/mp4")},
+        {QStringLiteral("durationInSeconds"), 1},
+        {QStringLiteral("sizeInBytes"), qint64(file.bytes.size())},
+        {QStringLiteral("recordingUrl"), fileUrl(name)},
+        {QStringLiteral("type"), parts.value(QStringLiteral("type")).bytes.isEmpty()
+                                     ? QStringLiteral("AUDIO")
+                                     : QString::fromUtf8(parts.value(QStringLiteral("type")).bytes)}});
 }
 
 ScriptedResponse DevBackend::uploadMedia(const RecordedRequest &request) {
@@ -620,15 +632,18 @@ ScriptedResponse DevBackend::listConversations(const RecordedRequest &request) {
         QJsonObject item{{QStringLiteral("id"), c.id},
                          {QStringLiteral("title"), c.title},
                          {QStringLiteral("messageCount"), qint64(c.messages.size())},
-                         {QStringLiteral("lastMessageAt"), stamp(c.messages.isEmpty() ? m_now : c.messages.last().createdAt)},
-                         {QStringLiteral("createdAt"), stamp(c.messages.isEmpty() ? m_now : c.messages.first().createdAt)}};
+                         {QStringLiteral("lastMessageAt"),
+                          stamp(c.messages.isEmpty() ? m_now : c.messages.last().createdAt)},
+                         {QStringLiteral("createdAt"),
+                          stamp(c.messages.isEmpty() ? m_now : c.messages.first().createdAt)}};
         if (c.noteId) {
             item.insert(QStringLiteral("noteId"), *c.noteId);
         }
         items.append(item);
     }
-    return envelope(QJsonObject{{QStringLiteral("data"), items},
-                                {QStringLiteral("pagination"), pagination(m_conversations.size(), page, limit)}});
+    return envelope(
+        QJsonObject{{QStringLiteral("data"), items},
+                    {QStringLiteral("pagination"), pagination(m_conversations.size(), page, limit)}});
 }
 
 ScriptedResponse DevBackend::conversation(const RecordedRequest &request, qint64 id) {
@@ -672,20 +687,22 @@ ScriptedResponse DevBackend::ask(const QJsonObject &body) {
     }
     if (!target) {
         const QJsonValue note = body.value(QStringLiteral("noteId"));
-        m_conversations.prepend({++m_nextId, question.left(60),
-                                 note.isDouble() ? std::optional<qint64>(note.toInteger()) : std::nullopt, {}});
+        m_conversations.prepend({++m_nextId,
+                                 question.left(60),
+                                 note.isDouble() ? std::optional<qint64>(note.toInteger()) : std::nullopt,
+                                 {}});
         target = &m_conversations.first();
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     target->messages.append({++m_nextId, QStringLiteral("USER"), question, now});
     const Message answer{++m_nextId, QStringLiteral("ASSISTANT"), SampleLibrary::answerTo(question), now};
     target->messages.append(answer);
-    return envelope(QJsonObject{{QStringLiteral("conversationId"), target->id},
-                                {QStringLiteral("message"),
-                                 QJsonObject{{QStringLiteral("id"), answer.id},
-                                             {QStringLiteral("role"), answer.role},
-                                             {QStringLiteral("content"), answer.content},
-                                             {QStringLiteral("createdAt"), stamp(answer.createdAt)}}}});
+    return envelope(QJsonObject{
+        {QStringLiteral("conversationId"), target->id},
+        {QStringLiteral("message"), QJsonObject{{QStringLiteral("id"), answer.id},
+                                                {QStringLiteral("role"), answer.role},
+                                                {QStringLiteral("content"), answer.content},
+                                                {QStringLiteral("createdAt"), stamp(answer.createdAt)}}}});
 }
 
 ScriptedResponse DevBackend::file(const QString &encodedName) const {
@@ -699,7 +716,8 @@ ScriptedResponse DevBackend::file(const QString &encodedName) const {
     }
     ScriptedResponse response;
     response.body = bytes;
-    response.headers.append(qMakePair(QByteArray("Content-Type"), SampleLibrary::fileMimeType(name).toUtf8()));
+    response.headers.append(
+        qMakePair(QByteArray("Content-Type"), SampleLibrary::fileMimeType(name).toUtf8()));
     return response;
 }
 
@@ -720,7 +738,8 @@ void DevBackend::loadState() {
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QJsonArray tokens = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("userTokens")).toArray();
+    const QJsonArray tokens =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("userTokens")).toArray();
     for (const QJsonValue &token : tokens) {
         if (token.isString() && !token.toString().isEmpty()) {
             m_userTokens.insert(token.toString());
@@ -749,20 +768,25 @@ void DevBackend::saveState() const {
 QJsonObject DevBackend::tagJson(qint64 tagId) const {
     for (const SampleLibrary::Tag &tag : m_tags) {
         if (tag.id == tagId) {
-            return {{QStringLiteral("id"), tag.id}, {QStringLiteral("name"), tag.name}, {QStringLiteral("color"), tag.color}};
+            return {{QStringLiteral("id"), tag.id},
+                    {QStringLiteral("name"), tag.name},
+                    {QStringLiteral("color"), tag.color}};
         }
     }
-    return {{QStringLiteral("id"), tagId}, {QStringLiteral("name"), QStringLiteral("Tag")}, {QStringLiteral("color"), QStringLiteral("#888888")}};
+    return {{QStringLiteral("id"), tagId},
+            {QStringLiteral("name"), QStringLiteral("Tag")},
+            {QStringLiteral("color"), QStringLiteral("#888888")}};
 }
 
 QJsonObject DevBackend::taskJson(const SampleLibrary::Task &task, const StoredNote &stored) const {
-    QJsonObject object{{QStringLiteral("id"), task.id},
-                       {QStringLiteral("title"), task.title},
-                       {QStringLiteral("description"), task.description},
-                       {QStringLiteral("status"), task.completed ? QStringLiteral("completed") : QStringLiteral("pending")},
-                       {QStringLiteral("repeatRate"), QStringLiteral("none")},
-                       {QStringLiteral("createdAt"), stamp(stored.createdAt)},
-                       {QStringLiteral("updatedAt"), stamp(stored.updatedAt)}};
+    QJsonObject object{
+        {QStringLiteral("id"), task.id},
+        {QStringLiteral("title"), task.title},
+        {QStringLiteral("description"), task.description},
+        {QStringLiteral("status"), task.completed ? QStringLiteral("completed") : QStringLiteral("pending")},
+        {QStringLiteral("repeatRate"), QStringLiteral("none")},
+        {QStringLiteral("createdAt"), stamp(stored.createdAt)},
+        {QStringLiteral("updatedAt"), stamp(stored.updatedAt)}};
     if (task.reminderInDays) {
         // At nine in the morning, local time, of the day it is due.
         QDateTime due = m_now.toLocalTime().addDays(*task.reminderInDays);
@@ -795,7 +819,8 @@ QJsonObject DevBackend::noteDtoJson(const StoredNote &stored) const {
                        {QStringLiteral("updatedAt"), stamp(stored.updatedAt)},
                        {QStringLiteral("lastEditedAt"), stamp(stored.updatedAt)},
                        {QStringLiteral("language"), QStringLiteral("en")},
-                       {QStringLiteral("totalWordsCount"), qint64(note.text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size())}};
+                       {QStringLiteral("totalWordsCount"),
+                        qint64(note.text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size())}};
     if (!note.summary.isEmpty()) {
         object.insert(QStringLiteral("summary"), note.summary);
     }
@@ -842,11 +867,12 @@ QJsonObject DevBackend::noteJson(const StoredNote &stored) const {
     object.insert(QStringLiteral("userCrafts"), crafts);
     QJsonArray attachments;
     for (const SampleLibrary::Attachment &attachment : note.attachments) {
-        attachments.append(QJsonObject{{QStringLiteral("id"), attachment.id},
-                                       {QStringLiteral("fileUrl"), fileUrl(attachment.fileName)},
-                                       {QStringLiteral("mimeType"), attachment.mimeType},
-                                       {QStringLiteral("fileSize"), qint64(SampleLibrary::fileBytes(attachment.fileName).size())},
-                                       {QStringLiteral("fileName"), attachment.fileName}});
+        attachments.append(QJsonObject{
+            {QStringLiteral("id"), attachment.id},
+            {QStringLiteral("fileUrl"), fileUrl(attachment.fileName)},
+            {QStringLiteral("mimeType"), attachment.mimeType},
+            {QStringLiteral("fileSize"), qint64(SampleLibrary::fileBytes(attachment.fileName).size())},
+            {QStringLiteral("fileName"), attachment.fileName}});
     }
     object.insert(QStringLiteral("attachments"), attachments);
     if (note.trashed) {

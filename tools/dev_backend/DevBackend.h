@@ -38,7 +38,7 @@ public:
     // The origin followed by "/api/v1": the app's base URL.
     QUrl apiBaseUrl() const;
 
-    // Seconds after an upload until its note is "processed" (0 in tests).
+    // Milliseconds after an upload until its note is "processed".
     void setProcessingDelayMs(int delayMs) { m_processingDelayMs = delayMs; }
 
 private:

@@ -1,10 +1,10 @@
 #include "SampleLibrary.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QDataStream>
 #include <QImage>
 #include <QtEndian>
-#include <QColor>
 #include <cmath>
 #include <numbers>
 
@@ -38,10 +38,11 @@ QJsonObject quiz(const QList<Question> &questions) {
             options.append(QJsonObject{{QStringLiteral("id"), QString(QChar(char16_t(u'a' + i)))},
                                        {QStringLiteral("text"), q.options.at(i)}});
         }
-        array.append(QJsonObject{{QStringLiteral("question"), q.question},
-                                 {QStringLiteral("options"), options},
-                                 {QStringLiteral("correctOptionId"), QString(QChar(char16_t(u'a' + q.correct)))},
-                                 {QStringLiteral("explanation"), q.explanation}});
+        array.append(
+            QJsonObject{{QStringLiteral("question"), q.question},
+                        {QStringLiteral("options"), options},
+                        {QStringLiteral("correctOptionId"), QString(QChar(char16_t(u'a' + q.correct)))},
+                        {QStringLiteral("explanation"), q.explanation}});
     }
     return {{QStringLiteral("questions"), array}};
 }
@@ -153,8 +154,8 @@ QList<Note> notes() {
          QStringLiteral("And we want two rounds of interviews, one early and one after the release.")},
     };
     planning.tasks = {
-        {7001, QStringLiteral("Freeze the sync format"), QStringLiteral("Write down the fields and share them"),
-         false, 2},
+        {7001, QStringLiteral("Freeze the sync format"),
+         QStringLiteral("Write down the fields and share them"), false, 2},
         {7002, QStringLiteral("Draft the interview script"), QStringLiteral("Ten questions at most"), false,
          std::nullopt},
         {7003, QStringLiteral("Book the review meeting"), QString(), true, std::nullopt},
@@ -194,11 +195,14 @@ QList<Note> notes() {
          quiz({{QStringLiteral("When do neap tides happen?"),
                 {QStringLiteral("At full moon"), QStringLiteral("When Sun and Moon stand at right angles"),
                  QStringLiteral("Only in winter")},
-                1, QStringLiteral("At right angles the Sun's pull partly cancels the Moon's.")},
+                1,
+                QStringLiteral("At right angles the Sun's pull partly cancels the Moon's.")},
                {QStringLiteral("Why are there two tidal bulges?"),
-                {QStringLiteral("Because of the wind"), QStringLiteral("Because of the Earth's rotation alone"),
+                {QStringLiteral("Because of the wind"),
+                 QStringLiteral("Because of the Earth's rotation alone"),
                  QStringLiteral("Because the pull differs between near and far side")},
-                2, QStringLiteral("The near side is pulled more, the far side less, than the centre.")}})},
+                2,
+                QStringLiteral("The near side is pulled more, the far side less, than the centre.")}})},
     };
     tides.tasks = {{7004, QStringLiteral("Review the flashcards"), QString(), false, 1}};
     tides.attachments = {{8002, QStringLiteral("reading-list.txt"), QStringLiteral("text/plain")}};
@@ -207,8 +211,10 @@ QList<Note> notes() {
     Note garden;
     garden.id = 503;
     garden.title = QStringLiteral("Garden club ideas");
-    garden.summary = QStringLiteral("Ideas for the spring swap: seed library, a compost demo and a kids' corner.");
-    garden.text = QStringLiteral("Seed library by the gate. Compost demo at eleven. Kids' corner with cress pots.");
+    garden.summary =
+        QStringLiteral("Ideas for the spring swap: seed library, a compost demo and a kids' corner.");
+    garden.text =
+        QStringLiteral("Seed library by the gate. Compost demo at eleven. Kids' corner with cress pots.");
     garden.ageInDays = 2.5;
     garden.tagId = 13;
     garden.durationSeconds = 245;
@@ -233,7 +239,8 @@ QList<Note> notes() {
     Note recipe;
     recipe.id = 505;
     recipe.title = QStringLiteral("Soup recipe voice memo");
-    recipe.summary = QStringLiteral("A quick lentil soup: onions, carrots, red lentils, stock and a squeeze of lemon.");
+    recipe.summary =
+        QStringLiteral("A quick lentil soup: onions, carrots, red lentils, stock and a squeeze of lemon.");
     recipe.text = QStringLiteral("Onions, carrots, red lentils, stock. Twenty minutes. Lemon at the end.");
     recipe.noteType = QStringLiteral("TEXT");
     recipe.ageInDays = 8;
