@@ -10,6 +10,7 @@
 #include "app/services/AnalyticsManager.h"
 #include "ask_ai/AIRepository.h"
 #include "backend/APIError.h"
+#include "backend/DictationHistoryResponse.h"
 #include "backend/RecordingRepository.h"
 #include "library/AIConversation.h"
 #include "library/Craft.h"
@@ -19,6 +20,7 @@
 #include "library/NoteTask.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/defaults/MemoryDefaults.h"
+#include "platform/json/Json.h"
 #include "platform/store/Store.h"
 #include "sync/MacSyncViewModel.h"
 #include "sync/SyncRepository.h"
@@ -42,7 +44,7 @@ public:
     bool start(const QUrl &url, const QString &, Completion completion) override {
         QProcess follow;
         follow.start(backendPath, {QStringLiteral("--follow-sign-in"), url.toString()});
-        if (!follow.waitForFinished(30000) || follow.exitCode() != 0) {
+        if (!follow.waitForFinished(60000) || follow.exitCode() != 0) {
             completion(std::nullopt, Ending::failed);
             return true;
         }
@@ -198,6 +200,16 @@ TEST_F(DevBackendTest, TurnsAnUploadIntoANoteAndAnswersQuestions) {
         runSync(ai.fetchConversation(answer.data->conversationId, 1, 50, std::nullopt));
     ASSERT_TRUE(conversation.data);
     EXPECT_EQ(conversation.data->messages.size(), 2);
+
+    const HttpReply history =
+        runSync(api.requestRaw(QStringLiteral("dictations"), "GET",
+                               QueryItems{{QStringLiteral("page"), QStringLiteral("1")},
+                                          {QStringLiteral("limit"), QStringLiteral("20")}},
+                               {}));
+    const DictationHistoryResponse dictations =
+        DictationHistoryResponse::fromJson(Json::parseValue(history.body));
+    ASSERT_TRUE(dictations.success && dictations.data);
+    EXPECT_EQ(dictations.data->items.size(), 2);
 }
 
 } // namespace

@@ -145,6 +145,10 @@ DevBackend::DevBackend(LocalHttpServer &server, QString stateFile, QDateTime now
            QStringLiteral("Three goals: **offline mode** in the March release, a faster first note, and two "
                           "rounds of user interviews."),
            asked.addSecs(4)}}});
+    m_dictations.append(dictationJson(601, QStringLiteral("Let's move the review to Thursday morning."), 3.2,
+                                      m_now.addSecs(-2 * 3600), QStringLiteral("Mail")));
+    m_dictations.append(dictationJson(602, QStringLiteral("Remember to water the seedlings before leaving."),
+                                      2.6, m_now.addDays(-1), QStringLiteral("Text Editor")));
     loadState();
     m_server.routeFallback([this](const RecordedRequest &request) { return handle(request); });
 }
@@ -322,6 +326,21 @@ ScriptedResponse DevBackend::handleApi(const RecordedRequest &request, const QSt
             m_conversations.removeIf([id](const Conversation &c) { return c.id == id; });
             return envelope(QJsonObject{{QStringLiteral("message"), QStringLiteral("Deleted")}});
         }
+    }
+    if (path == QLatin1String("dictations") && method == "POST") {
+        return dictate(request);
+    }
+    if (path == QLatin1String("dictations") && method == "GET") {
+        return dictationHistory(request);
+    }
+    if (path.startsWith(QLatin1String("dictations/")) && method == "DELETE") {
+        bool ok = false;
+        const qint64 id = path.mid(11).toLongLong(&ok);
+        const auto removed = m_dictations.removeIf(
+            [id](const QJsonObject &d) { return d.value(QStringLiteral("id")).toInteger() == id; });
+        return ok && removed > 0
+                   ? envelope(QJsonObject{{QStringLiteral("message"), QStringLiteral("Deleted")}})
+                   : failure(404, QStringLiteral("Dictation not found"));
     }
     if (method == "POST" && path == QLatin1String("ask-ai/query")) {
         return ask(body);
@@ -703,6 +722,56 @@ ScriptedResponse DevBackend::ask(const QJsonObject &body) {
                                                 {QStringLiteral("role"), answer.role},
                                                 {QStringLiteral("content"), answer.content},
                                                 {QStringLiteral("createdAt"), stamp(answer.createdAt)}}}});
+}
+
+QJsonObject DevBackend::dictationJson(qint64 id, const QString &text, double seconds,
+                                      const QDateTime &createdAt, const QString &destinationApp) const {
+    QJsonObject object{{QStringLiteral("id"), id},
+                       {QStringLiteral("status"), QStringLiteral("COMPLETED")},
+                       {QStringLiteral("text"), text},
+                       {QStringLiteral("cleanedText"), text},
+                       {QStringLiteral("smartFormattingApplied"), true},
+                       {QStringLiteral("language"), QStringLiteral("en")},
+                       {QStringLiteral("durationInSeconds"), seconds},
+                       {QStringLiteral("totalWordsCount"), qint64(text.split(QLatin1Char(' ')).size())},
+                       {QStringLiteral("createdAt"), stamp(createdAt)}};
+    if (!destinationApp.isEmpty()) {
+        object.insert(QStringLiteral("destinationApp"), destinationApp);
+    }
+    return object;
+}
+
+ScriptedResponse DevBackend::dictate(const RecordedRequest &request) {
+    const QHash<QString, Part> parts = multipartParts(request);
+    if (parts.value(QStringLiteral("file")).bytes.isEmpty()) {
+        return failure(400, QStringLiteral("No audio"));
+    }
+    // Roughly the length of the audio, at the 64 kbit/s the app records with.
+    const double seconds = double(parts.value(QStringLiteral("file")).bytes.size()) / 8000.0;
+    const QJsonObject dictation =
+        dictationJson(++m_nextId, QStringLiteral("This is what the development backend heard."), seconds,
+                      QDateTime::currentDateTimeUtc(),
+                      QString::fromUtf8(parts.value(QStringLiteral("destinationApp")).bytes));
+    m_dictations.prepend(dictation);
+    return ScriptedResponse::json(
+        200, compact(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), dictation}}));
+}
+
+ScriptedResponse DevBackend::dictationHistory(const RecordedRequest &request) const {
+    const qint64 page = queryNumber(request, QStringLiteral("page"), 1);
+    const qint64 limit = queryNumber(request, QStringLiteral("limit"), 20);
+    QJsonArray items;
+    for (qint64 i = (page - 1) * limit; i < std::min<qint64>(m_dictations.size(), page * limit); ++i) {
+        items.append(m_dictations.at(i));
+    }
+    const qint64 total = m_dictations.size();
+    const QJsonObject data{{QStringLiteral("items"), items},
+                           {QStringLiteral("total"), total},
+                           {QStringLiteral("page"), page},
+                           {QStringLiteral("limit"), limit},
+                           {QStringLiteral("totalPages"), (total + limit - 1) / limit}};
+    return ScriptedResponse::json(
+        200, compact(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}}));
 }
 
 ScriptedResponse DevBackend::file(const QString &encodedName) const {

@@ -81,6 +81,10 @@ private:
     ScriptedResponse listConversations(const RecordedRequest &request);
     ScriptedResponse conversation(const RecordedRequest &request, qint64 id);
     ScriptedResponse ask(const QJsonObject &body);
+    ScriptedResponse dictate(const RecordedRequest &request);
+    ScriptedResponse dictationHistory(const RecordedRequest &request) const;
+    QJsonObject dictationJson(qint64 id, const QString &text, double seconds, const QDateTime &createdAt,
+                              const QString &destinationApp) const;
     ScriptedResponse file(const QString &name) const;
 
     bool isUserToken(const RecordedRequest &request) const;
@@ -104,6 +108,7 @@ private:
     QList<StoredNote> m_notes;
     QList<SampleLibrary::Tag> m_tags;
     QList<Conversation> m_conversations;
+    QList<QJsonObject> m_dictations; // newest first
     QHash<QString, Code> m_codes;
     QSet<QString> m_userTokens;
     QSet<QString> m_guestTokens;
