@@ -189,6 +189,8 @@ ScriptedResponse DevBackend::handle(const RecordedRequest &request) {
     // One line per request: method, path and status; never tokens or bodies.
     std::fprintf(stderr, "%s %s -> %d\n", request.method.constData(), qPrintable(request.path),
                  response.status);
+    // The server keeps every request for tests to inspect; a long run must not.
+    m_server.clearRequests();
     return response;
 }
 
