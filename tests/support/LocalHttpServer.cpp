@@ -14,6 +14,7 @@ QByteArray reasonPhrase(int status) {
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -106,6 +107,10 @@ void LocalHttpServer::routeSequence(const QByteArray &method, const QString &pat
 
 void LocalHttpServer::routeHandler(const QByteArray &method, const QString &path, Handler handler) {
     m_routes.insert({method, path}, std::move(handler));
+}
+
+void LocalHttpServer::routeFallback(Handler handler) {
+    m_fallback = std::move(handler);
 }
 
 QList<RecordedRequest> LocalHttpServer::requests(const QByteArray &method, const QString &path) const {
@@ -224,6 +229,8 @@ void LocalHttpServer::respond(Connection *connection, const RecordedRequest &req
     const auto route = m_routes.constFind({request.method, request.path});
     if (route != m_routes.constEnd()) {
         response = route.value()(request);
+    } else if (m_fallback) {
+        response = m_fallback(request);
     }
     if (response.dropConnection) {
         connection->buffer.clear();

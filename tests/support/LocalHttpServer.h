@@ -60,6 +60,8 @@ public:
     void routeSequence(const QByteArray &method, const QString &path, const QList<ScriptedResponse> &responses);
     // Computes the answer from the request.
     void routeHandler(const QByteArray &method, const QString &path, Handler handler);
+    // Answers every request that no route matches (instead of 404).
+    void routeFallback(Handler handler);
 
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QByteArray &method, const QString &path) const;
@@ -79,5 +81,6 @@ private:
 
     QTcpServer m_server;
     QMap<QPair<QByteArray, QString>, Handler> m_routes;
+    Handler m_fallback;
     QList<RecordedRequest> m_requests;
 };

@@ -63,6 +63,24 @@ TEST(LocalHttpServer, SequencesRepeatTheirLastAnswerAndUnroutedIs404) {
     EXPECT_EQ(statuses, (QList<int>{503, 200, 200, 404}));
 }
 
+TEST(LocalHttpServer, TheFallbackAnswersWhatNoRouteMatches) {
+    LocalHttpServer server;
+    server.route("GET", "/routed", ScriptedResponse{200, "routed", {}, {}});
+    server.routeFallback([](const RecordedRequest &request) {
+        return ScriptedResponse{202, request.method + " " + request.path.toUtf8(), {}, {}};
+    });
+    QNetworkAccessManager manager;
+    QList<QByteArray> bodies;
+    for (const char *path : {"/routed", "/notes/7"}) {
+        QUrl url = server.baseUrl();
+        url.setPath(QString::fromLatin1(path));
+        std::unique_ptr<QNetworkReply> reply(runSync(send(manager, QNetworkRequest(url), "GET", {})));
+        bodies.append(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toByteArray() + " " +
+                      reply->readAll());
+    }
+    EXPECT_EQ(bodies, (QList<QByteArray>{"200 routed", "202 GET /notes/7"}));
+}
+
 TEST(QmlHarness, LoadsFindsAndGrabs) {
     QmlHarness harness;
     QObject *root = harness.loadData(R"(
