@@ -12,6 +12,18 @@
 #include "app/MacMoveToApplications.h"
 #include "app/MacNotificationCoordinator.h"
 #include "app/MacShellDictationSession.h"
+#include "app/model/MacDictationSessionAdapter.h"
+#include "app/services/MacConnectivity.h"
+#include "dictation_ui/MacDictationOverlays.h"
+#include "app/MacAppModelShell.h"
+#include "app/model/MacAppModel.h"
+#include "app/model/MacMeetingDetectionAdapter.h"
+#include "app/model/MacMeetingPromptSlot.h"
+#include "dictation_ui/MacDictationNotchController.h"
+#include "dictation_ui/MacDictationOverlayModel.h"
+#include "dictation_ui/MacDictationPillController.h"
+#include "meetings/MacMeetingDetection.h"
+#include "platform/windows/FloatingWindow.h"
 #include "app/MacShellRecordingSession.h"
 #include "app/MacSyncPushProcessing.h"
 #include "app/MacUpdates.h"
@@ -55,7 +67,9 @@
 #include "tasks/MacTaskReminderScheduler.h"
 #include "tasks/MacTasksScreenModel.h"
 
+#include <QCursor>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -284,6 +298,7 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
             dictation->session(), *m_engine, JsonFileDefaults::standard(),
             [] { return MacConnectivity::shared().isOnline(); });
     }
+    wireMeetingPrompts();
     wireMainWindowContent();
     connect(m_appModel.get(), &MacShellAppModel::changed, this, [this] {
         const bool hasLibrary = !m_appModel->libraryContainer().isNull();
@@ -298,6 +313,44 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     m_coordinator->applicationDidFinishLaunching();
     m_urlEvents->open(launchUrls);
     return true;
+}
+
+void CorvaneMacApp::wireMeetingPrompts() {
+    auto *shell = dynamic_cast<MacAppModelShell *>(m_appModel.get());
+    auto *adapter =
+        shell ? dynamic_cast<MacMeetingDetectionAdapter *>(shell->model().meetingDetection()) : nullptr;
+    if (!adapter) {
+        return;
+    }
+    const QPointer<CorvaneMacApp> self(this);
+    adapter->detection().openSettingsWindow = [self] {
+        if (self) {
+            self->openSettings();
+        }
+    };
+    auto *slot = dynamic_cast<MacMeetingPromptSlot *>(adapter->promptHost());
+    if (!slot || !m_dictationOverlays) {
+        return;
+    }
+    // The countdowns hold while the pointer rests on the pill or inside the
+    // notch, and the detected one while the notch peeks.
+    slot->pointerOverOverlay = [self] {
+        const MacDictationOverlays *overlays = self ? self->m_dictationOverlays.get() : nullptr;
+        if (!overlays) {
+            return false;
+        }
+        const QPoint pointer = QCursor::pos();
+        if (overlays->pill() && overlays->pill()->isVisible() &&
+            overlays->pill()->window().geometry().contains(pointer)) {
+            return true;
+        }
+        return overlays->notch() && overlays->notch()->isVisible() &&
+               overlays->notch()->targetFrame().contains(pointer);
+    };
+    slot->notchPeeking = [self] {
+        const MacDictationOverlays *overlays = self ? self->m_dictationOverlays.get() : nullptr;
+        return overlays && overlays->notch() && overlays->notch()->isVisible() && overlays->model().peeking();
+    };
 }
 
 void CorvaneMacApp::wireMainWindowContent() {

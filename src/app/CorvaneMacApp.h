@@ -62,6 +62,8 @@ public Q_SLOTS:
 
 private:
     void wireMainWindowContent();
+    // The meeting prompts: their settings entry and what the overlays tell their countdowns.
+    void wireMeetingPrompts();
     bool hasVisibleMainWindow() const;
 
     std::unique_ptr<DBusNotificationPresenter> m_presenter;

@@ -21,6 +21,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_TasksPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_MeetingsPlugin)
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);

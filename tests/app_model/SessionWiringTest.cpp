@@ -15,6 +15,7 @@
 #include "dictation/MacDictationInsertion.h"
 #include "dictation/MacDictationSession.h"
 #include "dictation/SimulatedMacDictationBackend.h"
+#include "meetings/MacMeetingCard.h"
 #include "meetings/MacMeetingPromptController.h"
 #include "platform/desktop/MemoryAccessibilityReader.h"
 #include "platform/desktop/MemoryGlobalInputMonitor.h"
@@ -241,30 +242,49 @@ TEST_F(SessionWiringTest, MeetingCardsReachTheDictationPromptSlot) {
     actions.start = [&] {
         ++starts;
     };
+    const auto cardOf = [](const QVariant &view) {
+        return qobject_cast<MacMeetingCard *>(view.value<QObject *>());
+    };
 
     prompts.showDetected(zoom, actions);
     ASSERT_TRUE(dictation->hasPrompt());
     EXPECT_EQ(slot.promptID(), prompts.promptID());
-    const QVariantMap card = dictation->promptView().toMap();
-    EXPECT_EQ(card.value("card").toString(), QStringLiteral("detected"));
-    EXPECT_EQ(card.value("meeting").toString(), QStringLiteral("Zoom"));
-    EXPECT_EQ(card.value("countdown").value<QObject *>(), prompts.countdown());
+    MacMeetingCard *pill = cardOf(dictation->promptView());
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->form(), MacMeetingCard::Form::PillDetected);
+    EXPECT_EQ(pill->subtitle(), QStringLiteral("Zoom \u00B7 now"));
+    EXPECT_EQ(dictation->pillPrompt()->size, pill->size());
     ASSERT_TRUE(dictation->pillPrompt()->notch);
-    EXPECT_TRUE(dictation->pillPrompt()->notch->peek.has_value());
+    const MacNotchPrompt &notch = *dictation->pillPrompt()->notch;
+    ASSERT_NE(cardOf(notch.view), nullptr);
+    EXPECT_EQ(cardOf(notch.view)->form(), MacMeetingCard::Form::NotchDetected);
+    EXPECT_EQ(notch.size.width(), MacMeetingCard::kNotchWidth);
+    ASSERT_TRUE(notch.peek.has_value());
+    EXPECT_EQ(cardOf(notch.peek->view)->form(), MacMeetingCard::Form::NotchPeek);
+    EXPECT_EQ(notch.peek->size, MacMeetingCard::kPeekSize);
     EXPECT_EQ(dictation->overlay(), MacDictationSession::Overlay::Notch) << "the prompt brings the notch up";
+    // The card's countdown is the controller's.
+    clock.advance(MacMeetingPromptController::tickInterval);
+    EXPECT_DOUBLE_EQ(cardOf(notch.view)->remaining(), prompts.countdown()->remaining());
+    EXPECT_LT(cardOf(notch.view)->remaining(), 1.0);
+    pill->start();
+    EXPECT_EQ(starts, 1);
 
     // A flash card shows in the notch only and gives the meeting card back afterwards.
     prompts.flashRecordingStarted(recordingSession, MacMeetingPrompt::Glow::flashAccent);
     ASSERT_TRUE(dictation->hasPrompt());
     EXPECT_TRUE(dictation->pillPrompt()->notchOnly);
+    EXPECT_FALSE(dictation->promptView().isValid());
     EXPECT_EQ(dictation->pillPrompt()->notch->glow, MacNotchGlow::flash(MacNotchGlow::Tone::accent));
-    EXPECT_EQ(dictation->promptView().toMap().value("recording").value<QObject *>(), recordingSession);
+    EXPECT_EQ(cardOf(dictation->pillPrompt()->notch->view)->form(), MacMeetingCard::Form::RecordingStarted);
+    EXPECT_EQ(dictation->pillPrompt()->notch->size, MacMeetingCard::kFlashSize);
     clock.advance(MacMeetingPromptController::flashDuration);
-    EXPECT_EQ(dictation->promptView().toMap().value("card").toString(), QStringLiteral("detected"));
+    ASSERT_NE(cardOf(dictation->promptView()), nullptr);
+    EXPECT_EQ(cardOf(dictation->promptView())->form(), MacMeetingCard::Form::PillDetected);
 
     prompts.dismiss();
     EXPECT_FALSE(dictation->hasPrompt());
-    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(starts, 1);
 }
 
 TEST_F(SessionWiringTest, TheDefaultPartsAreAllPresentAndReachTheShell) {

@@ -33,6 +33,8 @@ public:
                                                                       MacDictationSessionProtocol *dictation);
 
     MacMeetingDetection &detection() const { return *m_detection; }
+    // Where the detection shows its prompts.
+    MacMeetingPromptHost *promptHost() const { return m_sources.promptHost.get(); }
 
     void setStartRecording(std::function<void()> startRecording) override;
     bool isAvailable() const override;

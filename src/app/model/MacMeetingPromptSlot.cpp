@@ -1,79 +1,33 @@
 #include "MacMeetingPromptSlot.h"
 
 #include "dictation/MacDictationSession.h"
-
-#include <QVariantMap>
-
-namespace {
-
-// Nominal card sizes until the overlays measure the hosted cards.
-constexpr QSizeF pillCardSize(340, 120);
-constexpr QSizeF notchCardSize(380, 110);
-constexpr QSizeF notchFlashSize(300, 44);
-constexpr QSizeF peekSize(220, 36);
-
-MacNotchGlow notchGlow(MacMeetingPrompt::Glow glow) {
-    switch (glow) {
-    case MacMeetingPrompt::Glow::breathe:
-        break;
-    case MacMeetingPrompt::Glow::flashAccent:
-        return MacNotchGlow::flash(MacNotchGlow::Tone::accent);
-    case MacMeetingPrompt::Glow::flashSuccess:
-        return MacNotchGlow::flash(MacNotchGlow::Tone::success);
-    case MacMeetingPrompt::Glow::flashWarning:
-        return MacNotchGlow::flash(MacNotchGlow::Tone::warning);
-    }
-    return MacNotchGlow::breathe();
-}
-
-QVariantMap cardView(const MacMeetingPrompt &prompt) {
-    QVariantMap view{{QStringLiteral("card"), MacMeetingPromptSlot::cardName(prompt.card)}};
-    if (prompt.meeting) {
-        view.insert(QStringLiteral("meeting"), prompt.meeting->name);
-    }
-    if (prompt.countdown) {
-        view.insert(QStringLiteral("countdown"), QVariant::fromValue<QObject *>(prompt.countdown.data()));
-    }
-    if (prompt.recording) {
-        view.insert(QStringLiteral("recording"), QVariant::fromValue<QObject *>(prompt.recording.data()));
-    }
-    return view;
-}
-
-} // namespace
+#include "meetings/MacMeetingCards.h"
 
 MacMeetingPromptSlot::MacMeetingPromptSlot(MacDictationSession &session) : m_session(session) {}
 
-QString MacMeetingPromptSlot::cardName(MacMeetingPrompt::Card card) {
-    switch (card) {
-    case MacMeetingPrompt::Card::detected:
-        break;
-    case MacMeetingPrompt::Card::ended:
-        return QStringLiteral("ended");
-    case MacMeetingPrompt::Card::saved:
-        return QStringLiteral("saved");
-    case MacMeetingPrompt::Card::recordingStarted:
-        return QStringLiteral("recordingStarted");
-    }
-    return QStringLiteral("detected");
+MacMeetingPromptSlot::~MacMeetingPromptSlot() = default;
+
+MacMeetingCard *MacMeetingPromptSlot::pillCard() const {
+    return m_cards ? m_cards->pill() : nullptr;
+}
+
+MacMeetingCard *MacMeetingPromptSlot::notchCard() const {
+    return m_cards ? m_cards->notch() : nullptr;
+}
+
+MacMeetingCard *MacMeetingPromptSlot::peekCard() const {
+    return m_cards ? m_cards->peek() : nullptr;
 }
 
 void MacMeetingPromptSlot::showPrompt(const MacMeetingPrompt &prompt) {
-    const QVariantMap view = cardView(prompt);
-    MacNotchPrompt notch;
-    notch.size = prompt.notchOnly ? notchFlashSize : notchCardSize;
-    notch.view = view;
-    notch.glow = notchGlow(prompt.glow);
-    if (prompt.hasPeek) {
-        notch.peek = MacNotchPrompt::Peek{peekSize, view};
+    // The same prompt back keeps its cards; a new one gets new ones. The
+    // overlays let go of the old cards only when they load the new ones:
+    // those go with the prompt after this one.
+    if (!m_cards || m_cards->id() != prompt.id) {
+        m_retired = std::move(m_cards);
+        m_cards = std::make_unique<MacMeetingCards>(prompt);
     }
-    MacPillPrompt pill;
-    pill.id = prompt.id;
-    pill.size = pillCardSize;
-    pill.view = view;
-    pill.notch = notch;
-    pill.notchOnly = prompt.notchOnly;
-    m_session.setPillPrompt(std::move(pill));
+    m_session.setPillPrompt(m_cards->pillPrompt());
     m_session.updatePresentation();
 }
 
@@ -91,11 +45,11 @@ bool MacMeetingPromptSlot::isDictationIdle() const {
 }
 
 bool MacMeetingPromptSlot::isPointerOverOverlay() const {
-    return false;
+    return pointerOverOverlay && pointerOverOverlay();
 }
 
 bool MacMeetingPromptSlot::isNotchPeeking() const {
-    return false;
+    return notchPeeking && notchPeeking();
 }
 
 bool MacMeetingPromptSlot::canUseNotch() const {

@@ -68,12 +68,12 @@ Item {
             clip: true
 
             // Prompt cards and another feature's row fill the area themselves.
-            Loader {
+            PromptCardLoader {
                 objectName: "notchForeign"
                 anchors.fill: parent
                 active: notch.model.notchContent === MacDictationOverlayModel.NotchPrompt
                         || notch.model.notchContent === MacDictationOverlayModel.Activity
-                source: active ? notch.model.notchView : ""
+                view: active ? notch.model.notchView : undefined
             }
 
             // Idle, pointer over the notch: how to dictate.

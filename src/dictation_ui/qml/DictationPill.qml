@@ -164,11 +164,11 @@ Item {
         }
 
         // A prompt card another feature placed in the pill.
-        Loader {
+        PromptCardLoader {
             objectName: "pillPrompt"
             anchors.fill: parent
             active: pill.model.pillContent === MacDictationOverlayModel.Prompt
-            source: active ? pill.model.promptView : ""
+            view: active ? pill.model.promptView : undefined
             opacity: active ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: pill.model.reduceMotion ? 0 : 200 } }
         }

@@ -1,0 +1,49 @@
+#include "meetings/MacMeetingOptionsMenu.h"
+
+#include "app/services/L10n.h"
+#include "meetings/MacMeetingCard.h"
+
+#include <QCursor>
+#include <QMenu>
+
+namespace {
+
+void addEntry(QMenu &menu, const QString &title, std::function<void()> handler) {
+    QAction *action = menu.addAction(title);
+    QObject::connect(action, &QAction::triggered, &menu, [handler = std::move(handler)] {
+        // The handler may take the prompt down; it holds its own copy.
+        if (handler) {
+            handler();
+        }
+    });
+}
+
+} // namespace
+
+QMenu *MacMeetingOptionsMenu::build(const MacMeetingApp &meeting, const MacMeetingDetectedActions &actions,
+                                    QWidget *parent) {
+    auto *menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("meetingOptionsMenu"));
+    addEntry(*menu, L10n::text("mac.meeting.prompt.snooze", "Snooze for 1 hour"), actions.snooze);
+    addEntry(*menu,
+             L10n::formatWithDefault(QStringLiteral("mac.meeting.prompt.ignore"),
+                                     QStringLiteral("Don\u2019t detect in %@"),
+                                     MacMeetingCard::ignoredName(meeting)),
+             actions.ignore);
+    menu->addSeparator();
+    addEntry(*menu, L10n::text("mac.meeting.prompt.settings", "Meeting detection settings\u2026"),
+             actions.openSettings);
+    return menu;
+}
+
+QMenu *MacMeetingOptionsMenu::popUp(const MacMeetingApp &meeting, const MacMeetingDetectedActions &actions) {
+    return popUp(meeting, actions, QCursor::pos());
+}
+
+QMenu *MacMeetingOptionsMenu::popUp(const MacMeetingApp &meeting, const MacMeetingDetectedActions &actions,
+                                    QPoint position) {
+    QMenu *menu = build(meeting, actions);
+    menu->popup(position);
+    return menu;
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Templates as T
+import Corvane.Ui
+
+// The tooltip of an icon-only control of the meeting cards.
+T.ToolTip {
+    id: tip
+
+    delay: 600
+    padding: 6
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    y: parent ? parent.height + 4 : 0
+    contentItem: Text {
+        text: tip.text
+        font.pixelSize: Theme.caption
+        color: Theme.colors.primary
+    }
+    background: Rectangle {
+        radius: 5
+        color: Theme.colors.card
+        border.width: 1
+        border.color: Theme.colors.separator
+    }
+}
