@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
@@ -123,6 +124,16 @@ bool shown(QObject *popup) {
     return popup && popup->property("visible").toBool();
 }
 
+// Whether `item` is wholly inside what `viewport` shows (both on screen).
+bool inView(QQuickItem *item, QQuickItem *viewport) {
+    if (!item || !viewport || !item->isVisible()) {
+        return false;
+    }
+    const QRectF shownArea = viewport->mapRectToScene(QRectF(0, 0, viewport->width(), viewport->height()));
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return area.height() > 0 && shownArea.contains(area);
+}
+
 } // namespace
 
 TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
@@ -147,7 +158,8 @@ TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
         f.model->refreshMicrophones();
         settle();
         EXPECT_TRUE(screen.item("captureMicrophoneMissing")->isVisible());
-        EXPECT_TRUE(screen.item("captureMicrophoneLabel")->property("text").toString().startsWith("Automatic"));
+        EXPECT_TRUE(
+            screen.item("captureMicrophoneLabel")->property("text").toString().startsWith("Automatic"));
 
         // Start: preparing while the permission is asked.
         screen.click("captureStart");
@@ -170,6 +182,12 @@ TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
         QMetaObject::invokeMethod(screen.item("captureTitleInput"), "textEdited");
         EXPECT_EQ(f.session->title(), QStringLiteral("Standup"));
         screen.grab(QStringLiteral("capture-recording"));
+        // At the set size the title field and the action row are both in view, one above the other.
+        EXPECT_TRUE(inView(screen.item("captureTitle"), screen.item("captureScroller")));
+        EXPECT_LE(screen.item("captureTitle")
+                      ->mapRectToScene(QRectF(0, 0, 1, screen.item("captureTitle")->height()))
+                      .bottom(),
+                  screen.item("captureFinish")->mapRectToScene(QRectF(0, 0, 1, 1)).top());
 
         screen.click("capturePause");
         EXPECT_EQ(f.recorder().phase(), Phase::Paused);
@@ -182,6 +200,9 @@ TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
         f.engine()->recordAnswer = false;
         screen.click("capturePause");
         EXPECT_TRUE(screen.item("captureError")->isVisible());
+        settle();
+        EXPECT_TRUE(inView(screen.item("captureError"), screen.item("captureScroller")));
+        EXPECT_TRUE(inView(screen.item("captureTitle"), screen.item("captureScroller")));
         screen.grab(QStringLiteral("capture-error"));
         f.engine()->recordAnswer = true;
 
@@ -239,6 +260,86 @@ TEST(RecordingSheetsQml, CaptureSheetDiscardsThroughItsQuestion) {
     EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
 }
 
+// Keyboard: Return runs the row's prominent button, Escape closes the sheet
+// only while nothing would be lost, and Return typed in the title field never
+// ends the recording.
+TEST(RecordingSheetsQml, CaptureSheetReturnRunsTheDefaultButtonAndEscapeCloses) {
+    CaptureFixture f;
+    Screen screen(false);
+    ASSERT_NE(screen.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen.sheet->property("opened").toBool(); }));
+    QQuickWindow *window = screen.harness().window();
+
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return f.recorder().phase() == Phase::Recording; }));
+    f.engine()->time = 4;
+    f.tick();
+
+    // Escape keeps a sheet that holds a recording.
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(shown(screen.sheet));
+
+    QQuickItem *title = screen.item("captureTitleInput");
+    ASSERT_NE(title, nullptr);
+    title->forceActiveFocus();
+    for (const char letter : QByteArray("Retro")) {
+        QTest::keyClick(window, letter);
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.session->title(), QStringLiteral("Retro"));
+    EXPECT_EQ(f.recorder().phase(), Phase::Recording);
+
+    // Away from the field Return finishes and saves.
+    screen.item("captureContent")->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown(screen.sheet); }));
+    ASSERT_EQ(f.home->calls.size(), 1u);
+    EXPECT_EQ(f.home->calls[0].title, QStringLiteral("Retro"));
+
+    // A sheet without a recording closes on Escape.
+    Screen second(false);
+    ASSERT_NE(second.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return second.sheet->property("opened").toBool(); }));
+    QTest::keyClick(second.harness().window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(second.sheet); }));
+    EXPECT_EQ(f.recorder().phase(), Phase::Ready);
+    EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+    EXPECT_TRUE(second.warnings.isEmpty()) << second.warnings.join('\n').toStdString();
+}
+
+// While the stopped engine completes the file the row shows that progress in
+// place of Play and Save Note.
+TEST(RecordingSheetsQml, CaptureSheetShowsTheFileBeingCompleted) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        CaptureFixture f;
+        f.enter(Phase::Recording);
+        MainThreadCompletion file;
+        f.engine()->heldFile = file;
+        Screen screen(dark);
+        ASSERT_NE(screen.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr);
+        f.consentMissing = true;
+        screen.click("captureFinish");
+        f.model->cancelConsent();
+        ASSERT_TRUE(f.recorder().isFinishingFile());
+        ASSERT_TRUE(waitUntil([&] { return !shown(screen.object("captureConsentAlert")); }));
+        settle();
+        EXPECT_TRUE(screen.item("captureProgress")->isVisible());
+        EXPECT_EQ(screen.item("captureProgress")->property("text").toString(),
+                  QStringLiteral("Finishing the audio file\u2026"));
+        EXPECT_FALSE(screen.item("captureSaveNote")->isVisible());
+        screen.grab(QStringLiteral("capture-finishing"));
+        file.complete();
+        ASSERT_TRUE(waitUntil([&] { return !f.recorder().isFinishingFile(); }));
+        settle();
+        EXPECT_FALSE(screen.item("captureProgress")->isVisible());
+        EXPECT_TRUE(screen.item("captureSaveNote")->isVisible());
+        EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+    }
+}
+
 TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -251,9 +352,11 @@ TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
         FakeHomeState homeState;
         auto home = std::make_shared<FakeImport>(clock, QStringLiteral("/nowhere"));
         MacAudioImportLimits::Details measured{150 * 1048576LL, 95 * 60.0};
-        MacAudioImportViewModel model(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"), config,
-                                      consent, uploads);
-        model.measureFile = [&](QString) -> QCoro::Task<MacAudioImportLimits::Details> { co_return measured; };
+        MacAudioImportViewModel model(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"),
+                                      config, consent, uploads);
+        model.measureFile = [&](QString) -> QCoro::Task<MacAudioImportLimits::Details> {
+            co_return measured;
+        };
 
         {
             Screen screen(dark);
@@ -268,8 +371,8 @@ TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
         }
 
         // A file within the limits, imported while its upload runs.
-        MacAudioImportViewModel fitting(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"), config,
-                                        consent, uploads);
+        MacAudioImportViewModel fitting(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"),
+                                        config, consent, uploads);
         measured = {48 * 1000 * 1000LL, 1830.0};
         fitting.measureFile = model.measureFile;
         Screen second(dark);
