@@ -33,6 +33,10 @@ MacRecordingPanelController::MacRecordingPanelController(QQmlEngine &engine, Mac
     if (!m_view) {
         qWarning("floating recorder: %s", qPrintable(errors));
         Q_EMIT viewFailed(errors);
+    } else {
+        // The view takes the layout's size at once, not only once the window
+        // manager has confirmed the window's new size.
+        m_view->setSize(size);
     }
     connect(m_model.get(), &MacFloatingRecorderViewModel::panelHeightChanged, this,
             &MacRecordingPanelController::resize);
@@ -88,6 +92,9 @@ void MacRecordingPanelController::resize(int height) {
     const QRectF frame = MacRecordingPanelPlacement::resized(QRectF(current), height);
     m_window->setSurface(QRectF(QPointF(0, 0), frame.size()), 24);
     m_window->setFrame(frame.toRect(), false);
+    if (m_view) {
+        m_view->setSize(frame.size());
+    }
 }
 
 void MacRecordingPanelController::userMoved() {
