@@ -14,7 +14,7 @@ class FloatingWindow;
 class MacFloatingRecorderViewModel;
 class MacRecordingSession;
 class QQmlEngine;
-class QQuickItem;
+#include <QQuickItem>
 
 // The floating recorder window of the recording session: one window made on
 // construction and reused, 410 wide and as high as the view's layout asks

@@ -2,10 +2,13 @@
 
 #include "capture/MacRecordingSession.h"
 #include "recording_ui/MacFloatingRecorderViewModel.h"
+#include "recording_ui/MacRecordingMenuActions.h"
 #include "recording_ui/MacRecordingMenuSection.h"
 #include "recording_ui/MacRecordingNotchRowModel.h"
 #include "recording_ui/MacRecordingPanelPlacement.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -460,4 +463,57 @@ TEST(RecordingMenuSection, FormPerRecordingStateAndStartsOnlyWithALibrary) {
     f.consentMissing = false;
     section.finishAndSave();
     EXPECT_TRUE(waitUntil([&] { return f.home->calls.size() == 1; }));
+}
+
+// The section as status-area menu entries: what shows per form, and the
+// entries act through the section.
+TEST(RecordingMenuSection, MenuEntriesFollowTheFormAndAct) {
+    CaptureFixture f;
+    int voiceNotes = 0;
+    bool library = false;
+    MacRecordingMenuSection::Hooks hooks;
+    hooks.hasLibrary = [&] {
+        return library;
+    };
+    hooks.startVoiceNote = [&] {
+        ++voiceNotes;
+    };
+    MacRecordingMenuSection section(*f.session, hooks);
+    QMenu menu;
+    QAction *open = menu.addAction(QStringLiteral("Open Corvane"));
+    MacRecordingMenuActions actions(section, menu, open);
+    auto shown = [&] {
+        QStringList texts;
+        for (QAction *action : menu.actions()) {
+            if (action->isVisible() && !action->isSeparator() && action != open) {
+                texts.append(action->text() + (action->isEnabled() ? "" : " (off)"));
+            }
+        }
+        return texts;
+    };
+
+    const QString voiceNote = section.voiceNoteText();
+    EXPECT_EQ(shown(),
+              QStringList({voiceNote + " (off)", QStringLiteral("Meeting \u00b7 All System Audio (off)")}));
+    library = true;
+    actions.refresh();
+    actions.voiceNote()->trigger();
+    EXPECT_EQ(voiceNotes, 1);
+
+    f.enter(Phase::RequestingPermission);
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("Preparing audio capture\u2026 (off)")}));
+    f.clock.advance(5s);
+    ASSERT_TRUE(waitUntil([&] { return f.recorder().phase() == Phase::Recording; }));
+    EXPECT_EQ(shown(), QStringList({QStringLiteral("USB Mic (off)"), QStringLiteral("Show Recorder"),
+                                    QStringLiteral("Finish & Save")}));
+    actions.showRecorder()->trigger();
+    EXPECT_TRUE(f.panel->visible);
+    f.home->delay = 5s;
+    actions.finish()->trigger();
+    ASSERT_TRUE(f.session->isSaving());
+    EXPECT_EQ(shown(),
+              QStringList({QStringLiteral("Saving recording\u2026 (off)"), QStringLiteral("Show Recorder")}));
+    f.clock.advance(5s);
+    ASSERT_TRUE(waitUntil([&] { return !f.session->isSaving(); }));
+    EXPECT_EQ(f.home->calls.size(), 1u);
 }

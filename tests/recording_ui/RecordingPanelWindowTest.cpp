@@ -35,7 +35,8 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "needs the X11 platform: "
-                         << qEnvironmentVariable("CORVANE_X11_UNAVAILABLE", QStringLiteral("not on X11")).toStdString();
+                         << qEnvironmentVariable("CORVANE_X11_UNAVAILABLE", QStringLiteral("not on X11"))
+                                .toStdString();
         }
         if (qEnvironmentVariable("CORVANE_TEST_WM") != QLatin1String("openbox") ||
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
@@ -53,11 +54,15 @@ protected:
     void TearDown() override { Theme::setShared(nullptr); }
 
     QRect frame() const { return controller->window().geometry(); }
-    std::optional<QString> stored() const { return fixture.defaults.string(MacRecordingPanelPlacement::kOriginKey); }
+    std::optional<QString> stored() const {
+        return fixture.defaults.string(MacRecordingPanelPlacement::kOriginKey);
+    }
 
     MemoryDefaults themeDefaults;
     FakeColorSchemeSource desktop{DesktopColorScheme::PreferLight};
-    Theme theme{&themeDefaults, &desktop, [] { return false; }};
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
     QQmlEngine engine;
     CaptureFixture fixture;
     MacRecordingPanelController *controller = nullptr;
@@ -72,8 +77,8 @@ TEST_F(RecordingPanelFloatingWindowTest, AppearsAtTheStoredOriginAndResizesDownF
     ASSERT_NE(controller, nullptr);
     ASSERT_NE(controller->view(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return controller->window().isExposed(); }, 30s));
-    ASSERT_TRUE(waitUntil([&] { return frame() == QRect(300, 200, 410, 118); }, 30s)) << frame().x() << ","
-                                                                                     << frame().y();
+    ASSERT_TRUE(waitUntil([&] { return frame() == QRect(300, 200, 410, 118); }, 30s))
+        << frame().x() << "," << frame().y();
 
     // Expanding and collapsing keep the top edge; the app's own resizes store nothing.
     controller->model().toggleExpanded();
@@ -88,10 +93,12 @@ TEST_F(RecordingPanelFloatingWindowTest, AppearsAtTheStoredOriginAndResizesDownF
     QQuickItem *grip = controller->view()->findChild<QQuickItem *>(QStringLiteral("floatingGrip"));
     ASSERT_NE(grip, nullptr);
     const QPoint start = grip->mapToGlobal(QPointF(grip->width() / 2, grip->height() / 2)).toPoint();
-    ASSERT_TRUE(xdotool({"mousemove", QString::number(start.x()), QString::number(start.y()), "mousedown", "1"}));
+    ASSERT_TRUE(
+        xdotool({"mousemove", QString::number(start.x()), QString::number(start.y()), "mousedown", "1"}));
     ASSERT_TRUE(waitUntil([&] { return controller->window().userDragging(); }, 30s));
     for (int step = 1; step <= 5; ++step) {
-        xdotool({"mousemove", QString::number(start.x() + 20 * step), QString::number(start.y() + 10 * step)});
+        xdotool(
+            {"mousemove", QString::number(start.x() + 20 * step), QString::number(start.y() + 10 * step)});
     }
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(waitUntil([&] { return stored() != QStringLiteral("{300, 200}"); }, 30s));
@@ -106,7 +113,8 @@ TEST_F(RecordingPanelFloatingWindowTest, AppearsAtTheStoredOriginAndResizesDownF
     const QPoint left = frame().topLeft();
     fixture.enter(Phase::Recording);
     fixture.session->showPanel();
-    ASSERT_TRUE(waitUntil([&] { return controller->window().isExposed() && frame().topLeft() == left; }, 30s));
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->window().isExposed() && frame().topLeft() == left; }, 30s));
 }
 
 TEST_F(RecordingPanelFloatingWindowTest, WithoutAFittingStoredOriginItGoesTopRight) {
