@@ -142,6 +142,9 @@ QString MacFloatingRecorderViewModel::reviewMessage() const {
     if (!m_recorder.errorText().isEmpty()) {
         return m_recorder.errorText();
     }
+    if (m_exportError) {
+        return *m_exportError;
+    }
     return text("mac.recording.panel.stopped", "Recording stopped. Save it without opening the app.");
 }
 
@@ -260,6 +263,10 @@ void MacFloatingRecorderViewModel::chooseExport() {
             return;
         }
         QFile::remove(target);
-        QFile::copy(source, target);
+        const bool copied = QFile::copy(source, target);
+        self->m_exportError = copied ? std::nullopt
+                                     : std::optional<QString>(text("mac.recording.error.exportFailed",
+                                                                   "Couldn\u2019t export the audio."));
+        self->emitChanged();
     });
 }

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 class MacRecordingSession;
 
@@ -120,4 +121,5 @@ private:
     bool m_expanded = false;
     bool m_confirmDiscard = false;
     int m_lastHeight = 0;
+    std::optional<QString> m_exportError;
 };

@@ -8,6 +8,8 @@
 #include "recording_ui/MacRecordingPanelPlacement.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
 #include <cmath>
@@ -516,4 +518,37 @@ TEST(RecordingMenuSection, MenuEntriesFollowTheFormAndAct) {
     f.clock.advance(5s);
     ASSERT_TRUE(waitUntil([&] { return !f.session->isSaving(); }));
     EXPECT_EQ(f.home->calls.size(), 1u);
+}
+
+// Export copies the recording where the user chose and keeps it in place; a
+// copy that fails says so in the review message.
+TEST(FloatingRecorderViewModel, ExportCopiesTheRecordingAndSaysWhenItCannot) {
+    FloatingFixture f;
+    f.enter(Phase::Review);
+    const QString source = f.recorder().filePath();
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("recorded audio");
+    }
+    QString suggested;
+    QUrl answer;
+    f.floating.chooseExportFile = [&](const QString &name, std::function<void(const QUrl &)> chosen) {
+        suggested = name;
+        chosen(answer);
+    };
+    const QString target = f.folder.filePath(QStringLiteral("Exported.m4a"));
+    answer = QUrl::fromLocalFile(target);
+    f.floating.chooseExport();
+    EXPECT_EQ(suggested, QFileInfo(source).fileName());
+    QFile exported(target);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), QByteArray("recorded audio"));
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_EQ(f.floating.reviewMessage(),
+              QStringLiteral("Recording stopped. Save it without opening the app."));
+
+    answer = QUrl::fromLocalFile(f.folder.filePath(QStringLiteral("missing/folder/Exported.m4a")));
+    f.floating.chooseExport();
+    EXPECT_EQ(f.floating.reviewMessage(), QStringLiteral("Couldn\u2019t export the audio."));
 }
