@@ -31,7 +31,12 @@
 #include "app/NoteSyncPageWriter.h"
 #include "app/model/MacDictationSessionAdapter.h"
 #include "app/model/MacLibraryHomeModel.h"
+#include "app/MacAppModelShell.h"
+#include "app/model/MacAppModel.h"
 #include "app/model/MacRecordingSessionAdapter.h"
+#include "capture/MacRecordingSession.h"
+#include "app/services/ConfigService.h"
+#include "app/services/PrivacyConsentManager.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/ConfigService.h"
 #include "app/services/LanguageManager.h"
@@ -47,6 +52,14 @@
 #include "home/MacUploadProgress.h"
 #include "main_window/MacRootViewModel.h"
 #include "main_window/MacRouteRegistry.h"
+#include "capture/MacMicrophoneCatalog.h"
+#include "home/MacUploadProgress.h"
+#include "recording_ui/MacAudioImportViewModel.h"
+#include "recording_ui/MacRecordingMenuSection.h"
+#include "recording_ui/MacRecordingPanelController.h"
+#include "recording_ui/MacRecordingSheetModels.h"
+#include "backend/ServiceRetryStatus.h"
+#include "capture/MacUserNotification.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
@@ -224,6 +237,50 @@ CorvaneMacApp::~CorvaneMacApp() {
     m_rootModel.reset();
 }
 
+namespace {
+
+// The recording session's floating recorder and the status-area menu's
+// recording section.
+void wireRecordingControls(MacShellAppModel *appModel, QQmlEngine &engine, MacMenuBarItem &menuBar) {
+    auto *recording = dynamic_cast<MacRecordingSessionAdapter *>(appModel->recordingSession());
+    if (!recording) {
+        return;
+    }
+    QPointer<QQmlEngine> panelEngine(&engine);
+    recording->session().makePanel = [panelEngine](MacRecordingSession &session) -> std::unique_ptr<MacRecordingPanel> {
+        if (!panelEngine) {
+            return nullptr;
+        }
+        return std::make_unique<MacRecordingPanelController>(*panelEngine, session, JsonFileDefaults::standard());
+    };
+    QPointer<MacShellAppModel> model(appModel);
+    auto start = [model](bool meeting) {
+        auto *shell = qobject_cast<MacAppModelShell *>(model.data());
+        if (!shell) {
+            return;
+        }
+        if (meeting) {
+            shell->model().startMeetingRecording();
+        } else {
+            shell->model().startVoiceNoteRecording();
+        }
+    };
+    MacRecordingMenuSection::Hooks hooks;
+    hooks.hasLibrary = [model] {
+        return model && !model->libraryContainer().isNull();
+    };
+    hooks.startVoiceNote = [start] {
+        start(false);
+    };
+    hooks.startMeeting = [start] {
+        start(true);
+    };
+    auto *section = new MacRecordingMenuSection(recording->session(), hooks, &menuBar);
+    menuBar.addRecordingSection(*section);
+}
+
+} // namespace
+
 MacUpdates &CorvaneMacApp::updates() const {
     return sharedUpdates();
 }
@@ -293,6 +350,7 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
                                    QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     UiKit::prepare(*m_engine);
+    wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);
     if (auto *dictation = dynamic_cast<MacDictationSessionAdapter *>(m_appModel->dictationSession())) {
         m_dictationOverlays = std::make_unique<MacDictationOverlays>(
             dictation->session(), *m_engine, JsonFileDefaults::standard(),

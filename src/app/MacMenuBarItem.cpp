@@ -7,6 +7,7 @@
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
 #include "platform/ui/SymbolFont.h"
+#include "recording_ui/MacRecordingMenuActions.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAction>
@@ -66,6 +67,10 @@ QIcon MacMenuBarItem::iconFor(const QString &symbol) {
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+void MacMenuBarItem::addRecordingSection(MacRecordingMenuSection &section) {
+    new MacRecordingMenuActions(section, *m_menu, m_open, this);
 }
 
 bool MacMenuBarItem::show() {

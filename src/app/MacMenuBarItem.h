@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+class MacRecordingMenuSection;
 class MacShellAppModel;
 class MacUpdates;
 class QAction;
@@ -33,6 +34,8 @@ public:
     QMenu *menu() const { return m_menu.get(); }
     QAction *quitAction() const { return m_quit; }
     QAction *updateAction() const { return m_update; }
+    // Puts the recording section's entries at the top of the menu.
+    void addRecordingSection(MacRecordingMenuSection &section);
     // Shows the item when the desktop has a status area; answers whether it did.
     bool show();
     // Whether the item is in the status area now.

@@ -1,16 +1,16 @@
 #include "recording_ui/MacCaptureViewModel.h"
 
-#include "recording_ui/HomeBusyChanges.h"
 #include "app/services/L10n.h"
 #include "capture/MacMicrophoneCatalog.h"
 #include "capture/MacRecordingImporting.h"
 #include "capture/MacRecordingSession.h"
+#include "recording_ui/HomeBusyChanges.h"
 #include "recording_ui/RecordingDurationText.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QStandardPaths>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cmath>
 #include <limits>
 
@@ -57,11 +57,13 @@ MacCaptureViewModel::MacCaptureViewModel(MacRecordingSession &session, MacMicrop
     connect(&m_session, &MacRecordingSession::titleChanged, this, &MacCaptureViewModel::changed);
     connect(&m_session, &MacRecordingSession::needsConsentChanged, this, &MacCaptureViewModel::changed);
     connect(&m_recorder, &MacMicrophoneRecorder::changed, this, &MacCaptureViewModel::changed);
-    connect(&m_recorder, &MacMicrophoneRecorder::phaseChanged, this, &MacCaptureViewModel::recorderPhaseChanged);
+    connect(&m_recorder, &MacMicrophoneRecorder::phaseChanged, this,
+            &MacCaptureViewModel::recorderPhaseChanged);
     if (m_microphones) {
         connect(m_microphones, &MacMicrophoneCatalog::optionsChanged, this, &MacCaptureViewModel::changed);
         connect(m_microphones, &MacMicrophoneCatalog::selectedIDChanged, this, &MacCaptureViewModel::changed);
-        connect(m_microphones, &MacMicrophoneCatalog::automaticNameChanged, this, &MacCaptureViewModel::changed);
+        connect(m_microphones, &MacMicrophoneCatalog::automaticNameChanged, this,
+                &MacCaptureViewModel::changed);
         connect(m_microphones, &MacMicrophoneCatalog::availableSelectedIDChanged, this,
                 &MacCaptureViewModel::changed);
     }
@@ -220,14 +222,14 @@ QVariantList MacCaptureViewModel::microphoneEntries() const {
         automatic = text("mac.recording.microphone.systemDefault", "System default");
     }
     QVariantList entries;
-    entries.append(QVariantMap{
-        {QStringLiteral("title"),
-         L10n::formatWithDefault(QStringLiteral("mac.recording.microphone.automatic"),
-                                 QStringLiteral("Automatic (%@)"), automatic)},
-        {QStringLiteral("id"), QString()}});
+    entries.append(QVariantMap{{QStringLiteral("title"),
+                                L10n::formatWithDefault(QStringLiteral("mac.recording.microphone.automatic"),
+                                                        QStringLiteral("Automatic (%@)"), automatic)},
+                               {QStringLiteral("id"), QString()}});
     if (m_microphones) {
         for (const MacMicrophoneOption &option : m_microphones->options()) {
-            entries.append(QVariantMap{{QStringLiteral("title"), option.name}, {QStringLiteral("id"), option.id}});
+            entries.append(
+                QVariantMap{{QStringLiteral("title"), option.name}, {QStringLiteral("id"), option.id}});
         }
     }
     return entries;
@@ -264,7 +266,8 @@ QString MacCaptureViewModel::sourceDescription() const {
 }
 
 QString MacCaptureViewModel::sourceSymbol() const {
-    return m_recorder.mode() == MacRecordingMode::Meeting ? QStringLiteral("waveform") : QStringLiteral("mic");
+    return m_recorder.mode() == MacRecordingMode::Meeting ? QStringLiteral("waveform")
+                                                          : QStringLiteral("mic");
 }
 
 QString MacCaptureViewModel::notice() const {
@@ -308,7 +311,25 @@ QString MacCaptureViewModel::actionRow() const {
     case Phase::Review:
         break;
     }
+    // The stopped engine is still completing the file: no playback yet.
+    if (m_recorder.isFinishingFile()) {
+        return QStringLiteral("finishing");
+    }
     return QStringLiteral("review");
+}
+
+QString MacCaptureViewModel::defaultAction() const {
+    const QString row = actionRow();
+    if (row == QLatin1String("start")) {
+        return QStringLiteral("start");
+    }
+    if (row == QLatin1String("capture")) {
+        return QStringLiteral("finish");
+    }
+    if (row == QLatin1String("review") && saveNoteEnabled()) {
+        return QStringLiteral("saveNote");
+    }
+    return QString();
 }
 
 QString MacCaptureViewModel::pauseText() const {
@@ -385,33 +406,39 @@ QVariantMap MacCaptureViewModel::texts() const {
         {QStringLiteral("moveToFloating"), text("mac.recording.moveToFloating", "Move to floating recorder")},
         {QStringLiteral("modePicker"), text("mac.recording.modePicker", "Recording mode")},
         {QStringLiteral("meetingHint"),
-         text("mac.recording.meetingHint", "Records audio from all other apps, including calls and "
-                                           "notifications. Use headphones to avoid echo. No screen video is saved.")},
+         text("mac.recording.meetingHint",
+              "Records audio from all other apps, including calls and "
+              "notifications. Use headphones to avoid echo. No screen video is saved.")},
         {QStringLiteral("microphone"), text("mac.recording.microphone.label", "Microphone")},
         {QStringLiteral("microphoneMissing"),
          text("mac.recording.microphone.missing",
               "Your chosen microphone isn\u2019t connected, so Automatic will be used.")},
-        {QStringLiteral("titlePlaceholder"), text("mac.recording.titlePlaceholder", "Recording title (optional)")},
+        {QStringLiteral("titlePlaceholder"),
+         text("mac.recording.titlePlaceholder", "Recording title (optional)")},
         {QStringLiteral("saving"), text("mac.recording.savingYourRecording", "Saving your recording\u2026")},
         {QStringLiteral("start"), text("mac.recording.start", "Start Recording")},
         {QStringLiteral("preparing"), text("mac.recording.preparing", "Preparing audio capture\u2026")},
+        {QStringLiteral("finishing"), text("mac.recording.finishingFile", "Finishing the audio file\u2026")},
         {QStringLiteral("finishAndSave"), text("mac.recording.finishAndSave", "Finish & Save")},
-        {QStringLiteral("finalSeconds"), text("mac.recording.finalSeconds", "Final seconds of your recording")},
+        {QStringLiteral("finalSeconds"),
+         text("mac.recording.finalSeconds", "Final seconds of your recording")},
         {QStringLiteral("meter"), text("mac.recording.recordingAudioLevel", "Recording audio level")},
         {QStringLiteral("playbackPosition"), text("mac.recording.playbackPosition", "Playback position")},
-        {QStringLiteral("saveHint"), text("mac.recording.saveHint", "Save to create your transcript and AI notes.")},
+        {QStringLiteral("saveHint"),
+         text("mac.recording.saveHint", "Save to create your transcript and AI notes.")},
         {QStringLiteral("saveNote"), text("mac.recording.saveNote", "Save Note")},
         {QStringLiteral("exportAudio"), text("mac.recording.exportAudio", "Export audio")},
         {QStringLiteral("localNotice"), text("mac.recording.localNotice", "On this computer until you save")},
         {QStringLiteral("discardTitle"), text("mac.recording.discard.title", "Discard this recording?")},
         {QStringLiteral("discardMessage"),
-         text("mac.recording.discard.message", "Your captured audio will be removed. This cannot be undone.")},
+         text("mac.recording.discard.message",
+              "Your captured audio will be removed. This cannot be undone.")},
         {QStringLiteral("keepAudio"), text("mac.recording.keepAudio", "Keep Audio")},
         {QStringLiteral("discard"), L10n::text(QStringLiteral("recording.discard"))},
         {QStringLiteral("consentTitle"), text("mac.recording.consent.title", "AI processing")},
         {QStringLiteral("consentMessage"),
-         text("mac.recording.consent.message",
-              "Your audio and note content will be sent to our services for transcription and AI processing.")},
+         text("mac.recording.consent.message", "Your audio and note content will be sent to our services for "
+                                               "transcription and AI processing.")},
         {QStringLiteral("cancel"), L10n::text(QStringLiteral("common.cancel"))},
         {QStringLiteral("continueAndSave"), text("mac.recording.continueAndSave", "Continue & Save")},
     };
@@ -506,6 +533,15 @@ void MacCaptureViewModel::continueConsent() {
     m_session.acceptConsentAndSave();
 }
 
+void MacCaptureViewModel::runDefaultAction() {
+    const QString action = defaultAction();
+    if (action == QLatin1String("start")) {
+        startRecording();
+    } else if (!action.isEmpty()) {
+        finish();
+    }
+}
+
 void MacCaptureViewModel::moveToFloating() {
     // Without a floating recorder the sheet stays: it is the only view of the recording.
     if (!canShowFloatingRecorder()) {
@@ -527,8 +563,8 @@ bool MacCaptureViewModel::exportTo(const QUrl &destination) {
     QFile::remove(target);
     const bool copied = QFile::copy(source, target);
     m_exportError = copied ? std::nullopt
-                           : std::optional<QString>(text("mac.recording.error.exportFailed",
-                                                         "Couldn\u2019t export the audio."));
+                           : std::optional<QString>(
+                                 text("mac.recording.error.exportFailed", "Couldn\u2019t export the audio."));
     Q_EMIT changed();
     return copied;
 }

@@ -74,8 +74,10 @@ class MacCaptureViewModel : public QObject {
     Q_PROPERTY(bool showTitleField READ showTitleField NOTIFY changed)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // Bottom area: "start", "preparing", "capture", "review" or "saving".
+    // Bottom area: "start", "preparing", "capture", "finishing", "review" or "saving".
     Q_PROPERTY(QString actionRow READ actionRow NOTIFY changed)
+    // What Return runs: "start", "finish", "saveNote" or "" (nothing).
+    Q_PROPERTY(QString defaultAction READ defaultAction NOTIFY changed)
     Q_PROPERTY(QString pauseText READ pauseText NOTIFY changed)
     Q_PROPERTY(QString pauseSymbol READ pauseSymbol NOTIFY changed)
     // Review block.
@@ -160,6 +162,7 @@ public:
     QString errorText() const;
 
     QString actionRow() const;
+    QString defaultAction() const;
     QString pauseText() const;
     QString pauseSymbol() const;
 
@@ -203,6 +206,9 @@ public:
     Q_INVOKABLE void continueConsent();
     Q_INVOKABLE void toggleCompact() { setCompact(!m_compact); }
     Q_INVOKABLE void moveToFloating();
+    // Return in the sheet: the prominent button of the action row, when it is
+    // on screen and enabled.
+    Q_INVOKABLE void runDefaultAction();
     // Copies the recording to `destination` (a file the user picked); the
     // recording stays where it is. False when there is nothing to copy or the
     // copy failed (the error line then says so).
@@ -210,7 +216,8 @@ public:
     // Asks where to export (a save dialog suggesting the file's own name), then exports there.
     Q_INVOKABLE void chooseExport();
     // How the export destination is chosen; default: a non-modal save dialog.
-    std::function<void(const QString &suggestedName, std::function<void(const QUrl &)> chosen)> chooseExportFile;
+    std::function<void(const QString &suggestedName, std::function<void(const QUrl &)> chosen)>
+        chooseExportFile;
     // The sheet went away, whatever closed it.
     Q_INVOKABLE void disappeared();
 

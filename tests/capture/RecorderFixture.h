@@ -36,6 +36,8 @@ struct EngineState {
     int pauses = 0;
     int stops = 0;
     int meterUpdates = 0;
+    // Set before the stop: the file stays being completed until it is completed.
+    std::optional<MainThreadCompletion> heldFile;
 };
 
 class FakeEngine : public MacRecordingEngine {
@@ -56,6 +58,12 @@ public:
     void stop() override {
         ++m_state->stops;
         m_state->recording = false;
+    }
+    MainThreadCompletion fileCompletion() override {
+        if (m_state->heldFile) {
+            return *m_state->heldFile;
+        }
+        return MacRecordingEngine::fileCompletion();
     }
     void updateMeters() override { ++m_state->meterUpdates; }
     float averagePower(int) override { return m_state->power; }

@@ -25,8 +25,8 @@ struct ImportFixture {
     }
 
     std::unique_ptr<MacAudioImportViewModel> makeModel() {
-        auto made = std::make_unique<MacAudioImportViewModel>(home, &homeState, QStringLiteral("/music/Interview.m4a"),
-                                                              config, consent, uploads);
+        auto made = std::make_unique<MacAudioImportViewModel>(
+            home, &homeState, QStringLiteral("/music/Interview.m4a"), config, consent, uploads);
         made->measureFile = [this](QString) -> QCoro::Task<Details> {
             ++measurements;
             co_return measured;
@@ -57,7 +57,8 @@ struct ImportFixture {
 
 TEST(AudioImportViewModel, LimitsRefuseLargeOrLongFilesAndSizeWinsOverLength) {
     const QString sizeText = QStringLiteral("This file is larger than %1 MB. Choose a smaller file.");
-    const QString lengthText = QStringLiteral("This recording is longer than %1 minutes. Choose a shorter one.");
+    const QString lengthText =
+        QStringLiteral("This recording is longer than %1 minutes. Choose a shorter one.");
     const struct {
         const char *name;
         bool configured;
@@ -71,12 +72,21 @@ TEST(AudioImportViewModel, LimitsRefuseLargeOrLongFilesAndSizeWinsOverLength) {
         {"one byte over 100 MiB", true, std::nullopt, std::nullopt, {100 * MiB + 1, 60.0}, sizeText.arg(100)},
         {"95 min over 90", true, std::nullopt, QStringLiteral("90"), {MiB, 95 * 60.0}, lengthText.arg(90)},
         {"exactly 5400 s", true, std::nullopt, QStringLiteral("90"), {MiB, 5400.0}, QString()},
-        {"both over: size wins", true, std::nullopt, QStringLiteral("90"), {150 * MiB, 95 * 60.0},
+        {"both over: size wins",
+         true,
+         std::nullopt,
+         QStringLiteral("90"),
+         {150 * MiB, 95 * 60.0},
          sizeText.arg(100)},
         {"configured size", true, QStringLiteral("20"), std::nullopt, {25 * MiB, 60.0}, sizeText.arg(20)},
         {"no configuration: 100 MiB", false, std::nullopt, std::nullopt, {150 * MiB, 1e6}, sizeText.arg(100)},
         {"no configuration: no length limit", false, std::nullopt, std::nullopt, {MiB, 1e6}, QString()},
-        {"nothing measured", true, std::nullopt, QStringLiteral("90"), {std::nullopt, std::nullopt}, QString()},
+        {"nothing measured",
+         true,
+         std::nullopt,
+         QStringLiteral("90"),
+         {std::nullopt, std::nullopt},
+         QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

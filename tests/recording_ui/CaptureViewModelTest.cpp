@@ -14,11 +14,16 @@ namespace {
 
 const char *name(Phase phase) {
     switch (phase) {
-    case Phase::Ready: return "ready";
-    case Phase::RequestingPermission: return "requestingPermission";
-    case Phase::Recording: return "recording";
-    case Phase::Paused: return "paused";
-    case Phase::Review: return "review";
+    case Phase::Ready:
+        return "ready";
+    case Phase::RequestingPermission:
+        return "requestingPermission";
+    case Phase::Recording:
+        return "recording";
+    case Phase::Paused:
+        return "paused";
+    case Phase::Review:
+        return "review";
     }
     return "?";
 }
@@ -37,8 +42,8 @@ TEST(CaptureViewModel, StatusSubtitleAndHeadlineFollowPhaseAndMode) {
     } cases[] = {
         {Phase::Ready, MacRecordingMode::VoiceNote, "Ready", "Your next idea starts here.",
          "A thought worth keeping.", "start"},
-        {Phase::RequestingPermission, MacRecordingMode::VoiceNote, "Audio access", "Your next idea starts here.",
-         "A thought worth keeping.", "preparing"},
+        {Phase::RequestingPermission, MacRecordingMode::VoiceNote, "Audio access",
+         "Your next idea starts here.", "A thought worth keeping.", "preparing"},
         {Phase::Recording, MacRecordingMode::VoiceNote, "Recording", "Take your time. Let the ideas flow.",
          "A thought worth keeping.", "capture"},
         {Phase::Paused, MacRecordingMode::VoiceNote, "Paused", "A moment to gather your thoughts.",
@@ -48,7 +53,8 @@ TEST(CaptureViewModel, StatusSubtitleAndHeadlineFollowPhaseAndMode) {
         {Phase::Ready, MacRecordingMode::Meeting, "Ready", meetingSource, "Keep the conversation.", "start"},
         {Phase::Recording, MacRecordingMode::Meeting, "Recording", meetingSource, "Keep the conversation.",
          "capture"},
-        {Phase::Paused, MacRecordingMode::Meeting, "Paused", meetingSource, "Keep the conversation.", "capture"},
+        {Phase::Paused, MacRecordingMode::Meeting, "Paused", meetingSource, "Keep the conversation.",
+         "capture"},
         {Phase::Review, MacRecordingMode::Meeting, "Ready to save", "Listen back before you save.",
          "Make it a note.", "review"},
     };
@@ -94,6 +100,86 @@ TEST(CaptureViewModel, PreparingAudioCaptureWhileTheMicrophoneIsBeingPrepared) {
     ASSERT_TRUE(waitUntil([&] { return f.recorder().phase() == Phase::Recording; }));
     EXPECT_EQ(f.model->actionRow(), QStringLiteral("capture"));
     EXPECT_FALSE(f.model->showSetup());
+}
+
+// After the stop the engine may still be completing the file: the row shows
+// that progress (no Play or Save Note on a file without a player yet) and
+// returns to the review buttons once the file is complete.
+TEST(CaptureViewModel, ReviewShowsProgressWhileTheFileIsBeingCompleted) {
+    CaptureFixture f;
+    f.enter(Phase::Recording);
+    MainThreadCompletion file;
+    f.engine()->heldFile = file;
+    // Finished with the consent question left unanswered: review, no save yet.
+    f.consentMissing = true;
+    f.model->finish();
+    f.model->cancelConsent();
+    f.consentMissing = false;
+    ASSERT_EQ(f.recorder().phase(), Phase::Review);
+    ASSERT_TRUE(f.recorder().isFinishingFile());
+    QSignalSpy changes(f.model.get(), &MacCaptureViewModel::changed);
+    EXPECT_EQ(f.model->actionRow(), QStringLiteral("finishing"));
+    EXPECT_EQ(f.model->texts().value(QStringLiteral("finishing")).toString(),
+              QStringLiteral("Finishing the audio file\u2026"));
+    EXPECT_FALSE(f.model->playEnabled());
+    EXPECT_EQ(f.model->defaultAction(), QString());
+
+    file.complete();
+    ASSERT_TRUE(waitUntil([&] { return !f.recorder().isFinishingFile(); }));
+    EXPECT_GT(changes.count(), 0);
+    EXPECT_EQ(f.model->actionRow(), QStringLiteral("review"));
+    EXPECT_TRUE(f.model->playEnabled());
+    EXPECT_EQ(f.model->defaultAction(), QStringLiteral("saveNote"));
+}
+
+// Return runs the prominent button of the action row, only while it is on
+// screen and enabled.
+TEST(CaptureViewModel, ReturnRunsTheDefaultButtonOfThePhase) {
+    enum class Then { starts, nothing, saves };
+    const struct {
+        const char *name;
+        Phase phase;
+        bool homeBusy;
+        bool saving;
+        QString action;
+        Then then;
+    } cases[] = {
+        {"ready", Phase::Ready, false, false, "start", Then::starts},
+        {"preparing", Phase::RequestingPermission, false, false, "", Then::nothing},
+        {"recording", Phase::Recording, false, false, "finish", Then::saves},
+        {"paused", Phase::Paused, false, false, "finish", Then::saves},
+        {"recordingWhileHomeBusy", Phase::Recording, true, false, "finish", Then::saves},
+        {"review", Phase::Review, false, false, "saveNote", Then::saves},
+        {"reviewWhileHomeBusy", Phase::Review, true, false, "", Then::nothing},
+        {"saving", Phase::Review, false, true, "", Then::nothing},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureFixture f;
+        f.enter(c.phase);
+        f.homeState.setRefreshing(c.homeBusy);
+        if (c.saving) {
+            f.startSaving();
+            ASSERT_TRUE(f.session->isSaving());
+        }
+        EXPECT_EQ(f.model->defaultAction(), c.action);
+        const size_t callsBefore = f.home->calls.size();
+        f.model->runDefaultAction();
+        switch (c.then) {
+        case Then::starts:
+            EXPECT_NE(f.recorder().phase(), Phase::Ready);
+            break;
+        case Then::nothing:
+            EXPECT_EQ(f.recorder().phase(), c.phase);
+            break;
+        case Then::saves:
+            EXPECT_TRUE(waitUntil([&] { return f.home->calls.size() == callsBefore + 1; }));
+            break;
+        }
+        f.clock.advance(10s);
+        EXPECT_TRUE(waitUntil([&] { return !f.session->isSaving(); }));
+        EXPECT_LE(f.home->calls.size(), callsBefore + 1);
+    }
 }
 
 TEST(CaptureViewModel, SizesFollowTheLayoutAndThePhase) {

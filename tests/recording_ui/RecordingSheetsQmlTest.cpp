@@ -7,11 +7,12 @@
 #include "platform/ui/UiKit.h"
 #include "recording_ui/MacAudioImportViewModel.h"
 
-#include "QmlHarness.h"
+#include "RecordingScreen.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
@@ -20,110 +21,6 @@ Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
 
 using namespace recording_ui_test;
 using namespace std::chrono_literals;
-
-namespace {
-
-QQuickItem *findItem(QQuickItem *from, const QString &name) {
-    if (!from) {
-        return nullptr;
-    }
-    if (from->objectName() == name) {
-        return from;
-    }
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
-// One sheet of this area in a window, in light or dark, over its real model;
-// every QML warning is kept and fails the test.
-class Screen {
-public:
-    explicit Screen(bool dark)
-        : desktop(dark ? DesktopColorScheme::PreferDark : DesktopColorScheme::PreferLight),
-          theme(&themeDefaults, &desktop, [] { return false; }), suffix(dark ? "-dark" : "-light") {
-        Theme::setShared(&theme);
-        UiKit::prepare(harness().engine());
-        QObject::connect(&harness().engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-            for (const QQmlError &warning : list) {
-                warnings.append(warning.toString());
-            }
-        });
-    }
-    ~Screen() {
-        harnessOwner.reset();
-        Theme::setShared(nullptr);
-    }
-
-    // Loads `component` with `model` and opens it.
-    QObject *open(const char *component, QObject *model, QSize size) {
-        const QByteArray qml = QByteArray("import QtQuick\nimport Corvane.RecordingUi\n"
-                                          "Item { id: host; required property var model\n"
-                                          "  property alias sheet: sheet\n  ") +
-                               component + " { id: sheet; model: host.model } }";
-        root = harness().loadData(qml, {{QStringLiteral("model"), QVariant::fromValue(model)}}, size);
-        if (!root) {
-            return nullptr;
-        }
-        sheet = root->property("sheet").value<QObject *>();
-        QMetaObject::invokeMethod(sheet, "open");
-        settle();
-        return sheet;
-    }
-
-    QQuickItem *item(const char *name) {
-        if (auto *found = harness().find<QQuickItem>(QString::fromUtf8(name))) {
-            return found;
-        }
-        QQuickItem *top = harness().window()->contentItem();
-        while (top->parentItem()) {
-            top = top->parentItem();
-        }
-        return findItem(top, QString::fromUtf8(name));
-    }
-    QObject *object(const char *name) {
-        if (auto *found = harness().find<QObject>(QString::fromUtf8(name))) {
-            return found;
-        }
-        return item(name);
-    }
-    void click(const char *name) {
-        QQuickItem *button = item(name);
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
-        QMetaObject::invokeMethod(button, "clicked");
-        settle();
-    }
-    void grab(const QString &state) {
-        settle();
-        EXPECT_FALSE(harness().grab(QStringLiteral("recording_ui/") + state + suffix).isEmpty());
-    }
-    QmlHarness &harness() { return *harnessOwner; }
-
-    MemoryDefaults themeDefaults;
-    FakeColorSchemeSource desktop;
-    Theme theme;
-    QString suffix;
-    QStringList warnings;
-    std::unique_ptr<QmlHarness> harnessOwner = std::make_unique<QmlHarness>();
-    QObject *root = nullptr;
-    QObject *sheet = nullptr;
-};
-
-bool shown(QObject *popup) {
-    return popup && popup->property("visible").toBool();
-}
-
-} // namespace
 
 TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
     for (const bool dark : {false, true}) {
@@ -147,7 +44,8 @@ TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
         f.model->refreshMicrophones();
         settle();
         EXPECT_TRUE(screen.item("captureMicrophoneMissing")->isVisible());
-        EXPECT_TRUE(screen.item("captureMicrophoneLabel")->property("text").toString().startsWith("Automatic"));
+        EXPECT_TRUE(
+            screen.item("captureMicrophoneLabel")->property("text").toString().startsWith("Automatic"));
 
         // Start: preparing while the permission is asked.
         screen.click("captureStart");
@@ -170,6 +68,12 @@ TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
         QMetaObject::invokeMethod(screen.item("captureTitleInput"), "textEdited");
         EXPECT_EQ(f.session->title(), QStringLiteral("Standup"));
         screen.grab(QStringLiteral("capture-recording"));
+        // At the set size the title field and the action row are both in view, one above the other.
+        EXPECT_TRUE(inView(screen.item("captureTitle"), screen.item("captureScroller")));
+        EXPECT_LE(screen.item("captureTitle")
+                      ->mapRectToScene(QRectF(0, 0, 1, screen.item("captureTitle")->height()))
+                      .bottom(),
+                  screen.item("captureFinish")->mapRectToScene(QRectF(0, 0, 1, 1)).top());
 
         screen.click("capturePause");
         EXPECT_EQ(f.recorder().phase(), Phase::Paused);
@@ -182,6 +86,9 @@ TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
         f.engine()->recordAnswer = false;
         screen.click("capturePause");
         EXPECT_TRUE(screen.item("captureError")->isVisible());
+        settle();
+        EXPECT_TRUE(inView(screen.item("captureError"), screen.item("captureScroller")));
+        EXPECT_TRUE(inView(screen.item("captureTitle"), screen.item("captureScroller")));
         screen.grab(QStringLiteral("capture-error"));
         f.engine()->recordAnswer = true;
 
@@ -239,6 +146,86 @@ TEST(RecordingSheetsQml, CaptureSheetDiscardsThroughItsQuestion) {
     EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
 }
 
+// Keyboard: Return runs the row's prominent button, Escape closes the sheet
+// only while nothing would be lost, and Return typed in the title field never
+// ends the recording.
+TEST(RecordingSheetsQml, CaptureSheetReturnRunsTheDefaultButtonAndEscapeCloses) {
+    CaptureFixture f;
+    Screen screen(false);
+    ASSERT_NE(screen.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen.sheet->property("opened").toBool(); }));
+    QQuickWindow *window = screen.harness().window();
+
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return f.recorder().phase() == Phase::Recording; }));
+    f.engine()->time = 4;
+    f.tick();
+
+    // Escape keeps a sheet that holds a recording.
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(shown(screen.sheet));
+
+    QQuickItem *title = screen.item("captureTitleInput");
+    ASSERT_NE(title, nullptr);
+    title->forceActiveFocus();
+    for (const char letter : QByteArray("Retro")) {
+        QTest::keyClick(window, letter);
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.session->title(), QStringLiteral("Retro"));
+    EXPECT_EQ(f.recorder().phase(), Phase::Recording);
+
+    // Away from the field Return finishes and saves.
+    screen.item("captureContent")->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !shown(screen.sheet); }));
+    ASSERT_EQ(f.home->calls.size(), 1u);
+    EXPECT_EQ(f.home->calls[0].title, QStringLiteral("Retro"));
+
+    // A sheet without a recording closes on Escape.
+    Screen second(false);
+    ASSERT_NE(second.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return second.sheet->property("opened").toBool(); }));
+    QTest::keyClick(second.harness().window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shown(second.sheet); }));
+    EXPECT_EQ(f.recorder().phase(), Phase::Ready);
+    EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+    EXPECT_TRUE(second.warnings.isEmpty()) << second.warnings.join('\n').toStdString();
+}
+
+// While the stopped engine completes the file the row shows that progress in
+// place of Play and Save Note.
+TEST(RecordingSheetsQml, CaptureSheetShowsTheFileBeingCompleted) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        CaptureFixture f;
+        f.enter(Phase::Recording);
+        MainThreadCompletion file;
+        f.engine()->heldFile = file;
+        Screen screen(dark);
+        ASSERT_NE(screen.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr);
+        f.consentMissing = true;
+        screen.click("captureFinish");
+        f.model->cancelConsent();
+        ASSERT_TRUE(f.recorder().isFinishingFile());
+        ASSERT_TRUE(waitUntil([&] { return !shown(screen.object("captureConsentAlert")); }));
+        settle();
+        EXPECT_TRUE(screen.item("captureProgress")->isVisible());
+        EXPECT_EQ(screen.item("captureProgress")->property("text").toString(),
+                  QStringLiteral("Finishing the audio file\u2026"));
+        EXPECT_FALSE(screen.item("captureSaveNote")->isVisible());
+        screen.grab(QStringLiteral("capture-finishing"));
+        file.complete();
+        ASSERT_TRUE(waitUntil([&] { return !f.recorder().isFinishingFile(); }));
+        settle();
+        EXPECT_FALSE(screen.item("captureProgress")->isVisible());
+        EXPECT_TRUE(screen.item("captureSaveNote")->isVisible());
+        EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+    }
+}
+
 TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -251,9 +238,11 @@ TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
         FakeHomeState homeState;
         auto home = std::make_shared<FakeImport>(clock, QStringLiteral("/nowhere"));
         MacAudioImportLimits::Details measured{150 * 1048576LL, 95 * 60.0};
-        MacAudioImportViewModel model(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"), config,
-                                      consent, uploads);
-        model.measureFile = [&](QString) -> QCoro::Task<MacAudioImportLimits::Details> { co_return measured; };
+        MacAudioImportViewModel model(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"),
+                                      config, consent, uploads);
+        model.measureFile = [&](QString) -> QCoro::Task<MacAudioImportLimits::Details> {
+            co_return measured;
+        };
 
         {
             Screen screen(dark);
@@ -268,8 +257,8 @@ TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
         }
 
         // A file within the limits, imported while its upload runs.
-        MacAudioImportViewModel fitting(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"), config,
-                                        consent, uploads);
+        MacAudioImportViewModel fitting(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"),
+                                        config, consent, uploads);
         measured = {48 * 1000 * 1000LL, 1830.0};
         fitting.measureFile = model.measureFile;
         Screen second(dark);

@@ -18,7 +18,9 @@ MacSheet {
     objectName: "captureSheet"
     padding: 0
     width: model.panelWidth
-    height: model.panelHeight
+    // The set height, grown to the content where this desktop's fonts need
+    // more, within the window; below that the content scrolls.
+    height: Math.min(parent ? parent.height - 32 : model.panelHeight, Math.max(model.panelHeight, implicitHeight))
     closePolicy: model.canDismiss ? T.Popup.CloseOnEscape : T.Popup.NoAutoClose
     onClosed: model.disappeared()
     background: Rectangle {
@@ -33,8 +35,25 @@ MacSheet {
         function onDismissRequested() { sheet.close() }
     }
 
+    // Keeps `item` (inside the scrolling content) in view, e.g. when it takes the focus.
+    function reveal(item) {
+        const top = item.mapToItem(content, 0, 0).y + content.y
+        const bottom = top + item.height
+        if (top < scroller.contentY) {
+            scroller.contentY = Math.max(0, top - 8)
+        } else if (bottom > scroller.contentY + scroller.height) {
+            scroller.contentY = Math.min(scroller.contentHeight - scroller.height, bottom - scroller.height + 8)
+        }
+    }
+
     contentItem: ColumnLayout {
+        objectName: "captureContent"
         spacing: 0
+        focus: true
+        // Return runs the row's prominent button (what it is, and whether it
+        // may run now, is the model's); Escape closes through closePolicy.
+        Keys.onReturnPressed: sheet.model.runDefaultAction()
+        Keys.onEnterPressed: sheet.model.runDefaultAction()
 
         // Header.
         RowLayout {
@@ -83,8 +102,11 @@ MacSheet {
 
         Flickable {
             id: scroller
+            objectName: "captureScroller"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
+            Layout.minimumHeight: 120
             clip: true
             contentWidth: width
             contentHeight: content.implicitHeight + 2 * sheet.model.contentPadding
@@ -334,6 +356,7 @@ MacSheet {
                         model: sheet.model
                         colors: sheet.colors
                         enabled: !sheet.model.isSaving
+                        onEditingStarted: sheet.reveal(this)
                     }
                     T.Slider {
                         id: slider
@@ -450,6 +473,7 @@ MacSheet {
                     visible: sheet.model.showTitleField
                     model: sheet.model
                     colors: sheet.colors
+                    onEditingStarted: sheet.reveal(this)
                 }
 
                 TextEdit {
@@ -486,11 +510,12 @@ MacSheet {
             Row {
                 anchors.centerIn: parent
                 visible: sheet.model.actionRow === "saving" || sheet.model.actionRow === "preparing"
+                         || sheet.model.actionRow === "finishing"
                 spacing: 8
                 MacSpinner { anchors.verticalCenter: parent.verticalCenter; size: 16 }
                 Text {
                     objectName: "captureProgress"
-                    text: sheet.model.actionRow === "saving" ? sheet.t.saving : sheet.t.preparing
+                    text: sheet.t[sheet.model.actionRow] ?? ""
                     font.pixelSize: Theme.callout
                     color: sheet.colors.secondary
                 }

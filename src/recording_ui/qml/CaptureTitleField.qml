@@ -8,6 +8,9 @@ Rectangle {
     required property var model
     property ThemeColors colors: Theme.colors
 
+    // The field took the keyboard focus (the sheet keeps it in view).
+    signal editingStarted()
+
     implicitHeight: 30
     radius: 6
     color: colors.card
@@ -28,6 +31,10 @@ Rectangle {
         color: field.colors.primary
         Accessible.name: field.model.texts.titlePlaceholder
         onTextEdited: field.model.title = text
+        onActiveFocusChanged: if (activeFocus) field.editingStarted()
+        // Committing the title does nothing (Return here never ends a recording).
+        Keys.onReturnPressed: (event) => event.accepted = true
+        Keys.onEnterPressed: (event) => event.accepted = true
         Text {
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter

@@ -1,0 +1,272 @@
+#include "recording_ui/MacFloatingRecorderViewModel.h"
+
+#include "app/services/L10n.h"
+#include "capture/MacRecordingSession.h"
+#include "recording_ui/MacCaptureViewModel.h"
+#include "recording_ui/MacRecordingPanelPlacement.h"
+#include "recording_ui/RecordingDurationText.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace {
+
+using L10n::text;
+
+// Fires a task the caller does not wait for.
+template <typename T> void detachFloating(QCoro::Task<T> task) {
+    [](QCoro::Task<T> running) -> QCoro::Task<void> {
+        co_await std::move(running);
+    }(std::move(task));
+}
+
+} // namespace
+
+MacFloatingRecorderViewModel::MacFloatingRecorderViewModel(MacRecordingSession &session, QObject *parent)
+    : QObject(parent), m_session(session), m_recorder(*session.recorder()) {
+    chooseExportFile = [](const QString &suggestedName, std::function<void(const QUrl &)> chosen) {
+        auto *dialog = new QFileDialog(nullptr, text("mac.noteDetails.share.export", "Export"),
+                                       QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->selectFile(suggestedName);
+        QObject::connect(dialog, &QFileDialog::urlSelected, dialog,
+                         [chosen = std::move(chosen)](const QUrl &url) { chosen(url); });
+        dialog->open();
+    };
+    for (auto signal : {&MacRecordingSession::changed, &MacRecordingSession::isSavingChanged,
+                        &MacRecordingSession::errorChanged, &MacRecordingSession::titleChanged,
+                        &MacRecordingSession::needsConsentChanged}) {
+        connect(&m_session, signal, this, &MacFloatingRecorderViewModel::emitChanged);
+    }
+    connect(&m_recorder, &MacMicrophoneRecorder::changed, this, &MacFloatingRecorderViewModel::emitChanged);
+    m_lastHeight = panelHeight();
+}
+
+void MacFloatingRecorderViewModel::emitChanged() {
+    Q_EMIT changed();
+    const int height = panelHeight();
+    if (height != m_lastHeight) {
+        m_lastHeight = height;
+        Q_EMIT panelHeightChanged(height);
+    }
+}
+
+void MacFloatingRecorderViewModel::setExpanded(bool expanded) {
+    if (m_expanded != expanded) {
+        m_expanded = expanded;
+        emitChanged();
+    }
+}
+
+bool MacFloatingRecorderViewModel::isExpanded() const {
+    return m_expanded || !m_session.isCapturing() || m_recorder.error().has_value();
+}
+
+int MacFloatingRecorderViewModel::panelHeight() const {
+    return isExpanded() ? MacRecordingPanelPlacement::kExpandedHeight
+                        : MacRecordingPanelPlacement::kCompactHeight;
+}
+
+void MacFloatingRecorderViewModel::setConfirmDiscard(bool shown) {
+    if (m_confirmDiscard != shown) {
+        m_confirmDiscard = shown;
+        emitChanged();
+    }
+}
+
+QString MacFloatingRecorderViewModel::modeTitle() const {
+    return MacRecordingModes::noteTitle(m_recorder.mode());
+}
+
+QString MacFloatingRecorderViewModel::expandSymbol() const {
+    return m_expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down");
+}
+
+QString MacFloatingRecorderViewModel::expandTooltip() const {
+    return m_expanded ? text("mac.recording.collapseRecorder", "Collapse recorder")
+                      : text("mac.recording.expandRecorder", "Expand recorder");
+}
+
+bool MacFloatingRecorderViewModel::dotRed() const {
+    return m_recorder.phase() == Phase::Recording;
+}
+
+QString MacFloatingRecorderViewModel::clockText() const {
+    return recordingDurationText(m_recorder.duration());
+}
+
+QList<float> MacFloatingRecorderViewModel::levels() const {
+    const QList<float> &all = m_recorder.levels();
+    return all.size() <= kLevelCount ? all : all.mid(all.size() - kLevelCount);
+}
+
+double MacFloatingRecorderViewModel::meterOpacity() const {
+    return m_session.isCapturing() ? 0.8 : 0.3;
+}
+
+bool MacFloatingRecorderViewModel::showControls() const {
+    return m_session.isCapturing();
+}
+
+QString MacFloatingRecorderViewModel::pauseSymbol() const {
+    return m_recorder.phase() == Phase::Recording ? QStringLiteral("pause.fill")
+                                                  : QStringLiteral("play.fill");
+}
+
+QString MacFloatingRecorderViewModel::pauseTooltip() const {
+    return m_recorder.phase() == Phase::Recording ? text("mac.recording.pauseRecording", "Pause recording")
+                                                  : text("mac.recording.resumeRecording", "Resume recording");
+}
+
+QString MacFloatingRecorderViewModel::statusBlock() const {
+    if (m_session.isSaving()) {
+        return QStringLiteral("saving");
+    }
+    if (m_session.needsConsent()) {
+        return QStringLiteral("consent");
+    }
+    if (m_recorder.phase() == Phase::Review) {
+        return QStringLiteral("review");
+    }
+    return QStringLiteral("capturing");
+}
+
+QString MacFloatingRecorderViewModel::reviewMessage() const {
+    if (!m_session.errorText().isEmpty()) {
+        return m_session.errorText();
+    }
+    if (!m_recorder.errorText().isEmpty()) {
+        return m_recorder.errorText();
+    }
+    if (m_exportError) {
+        return *m_exportError;
+    }
+    return text("mac.recording.panel.stopped", "Recording stopped. Save it without opening the app.");
+}
+
+bool MacFloatingRecorderViewModel::saveNoteEnabled() const {
+    return m_session.hasHome() && !m_session.isSaving();
+}
+
+bool MacFloatingRecorderViewModel::showExport() const {
+    return m_recorder.hasRecording();
+}
+
+QString MacFloatingRecorderViewModel::title() const {
+    return m_session.title();
+}
+
+void MacFloatingRecorderViewModel::setTitle(const QString &title) {
+    m_session.setTitle(title);
+}
+
+QString MacFloatingRecorderViewModel::recorderError() const {
+    return m_recorder.errorText();
+}
+
+QString MacFloatingRecorderViewModel::statusLineKind() const {
+    if (m_recorder.phase() == Phase::Paused) {
+        return QStringLiteral("paused");
+    }
+    if (m_recorder.notice()) {
+        return QStringLiteral("notice");
+    }
+    return QStringLiteral("source");
+}
+
+QString MacFloatingRecorderViewModel::statusLine() const {
+    const QString kind = statusLineKind();
+    if (kind == QLatin1String("paused")) {
+        return text("mac.recording.panel.paused", "Paused \u00b7 Resume when you\u2019re ready");
+    }
+    if (kind == QLatin1String("notice")) {
+        return m_recorder.noticeText();
+    }
+    return m_recorder.sourceDescription();
+}
+
+bool MacFloatingRecorderViewModel::footerEnabled() const {
+    return !m_session.isSaving();
+}
+
+QVariantMap MacFloatingRecorderViewModel::texts() const {
+    return {
+        {QStringLiteral("drag"), text("mac.recording.dragRecorder", "Drag recorder")},
+        {QStringLiteral("audioLevel"), text("mac.recording.audioLevel", "Audio level")},
+        {QStringLiteral("finish"), text("mac.recording.finishAndSaveRecording", "Finish and save recording")},
+        {QStringLiteral("saving"), text("mac.recording.savingRecording", "Saving recording\u2026")},
+        {QStringLiteral("consent"), text("mac.recording.panel.consent",
+                                         "Send this audio to Corvane for transcription and AI processing?")},
+        {QStringLiteral("continueAndSave"), text("mac.recording.continueAndSave", "Continue & Save")},
+        {QStringLiteral("saveNote"), text("mac.recording.saveNote", "Save Note")},
+        {QStringLiteral("export"), text("mac.noteDetails.share.export", "Export")},
+        {QStringLiteral("titlePlaceholder"),
+         text("mac.recording.titlePlaceholder", "Recording title (optional)")},
+        {QStringLiteral("discardEllipsis"), text("mac.recording.discardEllipsis", "Discard\u2026")},
+        {QStringLiteral("localNotice"),
+         text("mac.recording.panel.localNotice", "Audio stays on this computer until saved")},
+        {QStringLiteral("discardTitle"), text("mac.recording.discard.title", "Discard this recording?")},
+        {QStringLiteral("discardMessage"),
+         text("mac.recording.panel.discardMessage", "The captured audio will be permanently removed.")},
+        {QStringLiteral("keepAudio"), text("mac.recording.keepAudio", "Keep Audio")},
+        {QStringLiteral("discard"), L10n::text(QStringLiteral("recording.discard"))},
+    };
+}
+
+QColor MacFloatingRecorderViewModel::noticeColor(bool dark) {
+    return MacCaptureViewModel::noticeColor(dark);
+}
+
+void MacFloatingRecorderViewModel::togglePause() {
+    if (m_recorder.phase() == Phase::Recording) {
+        m_recorder.pause();
+    } else {
+        m_recorder.resume();
+    }
+}
+
+void MacFloatingRecorderViewModel::finish() {
+    if (m_session.finish() == MacRecordingSession::FinishResult::Saved) {
+        detachFloating(m_session.save());
+    }
+}
+
+void MacFloatingRecorderViewModel::continueConsent() {
+    m_session.acceptConsentAndSave();
+}
+
+void MacFloatingRecorderViewModel::requestDiscard() {
+    if (footerEnabled()) {
+        setConfirmDiscard(true);
+    }
+}
+
+void MacFloatingRecorderViewModel::discard() {
+    setConfirmDiscard(false);
+    m_session.discard();
+}
+
+void MacFloatingRecorderViewModel::chooseExport() {
+    const QString source = m_recorder.filePath();
+    if (source.isEmpty()) {
+        return;
+    }
+    QPointer<MacFloatingRecorderViewModel> self(this);
+    chooseExportFile(QFileInfo(source).fileName(), [self, source](const QUrl &destination) {
+        const QString target = destination.toLocalFile();
+        if (!self || target.isEmpty() ||
+            QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
+            return;
+        }
+        QFile::remove(target);
+        const bool copied = QFile::copy(source, target);
+        self->m_exportError = copied ? std::nullopt
+                                     : std::optional<QString>(text("mac.recording.error.exportFailed",
+                                                                   "Couldn\u2019t export the audio."));
+        self->emitChanged();
+    });
+}
