@@ -81,6 +81,24 @@ bool xdotool(const QStringList &arguments) {
 class FocusWindow : public QRasterWindow {
 public:
     FocusWindow() { setTitle(QStringLiteral("focus test window")); }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+// Counts the presses a window receives.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            ++presses;
+        }
+        return false;
+    }
 };
 
 class FloatingWindowX11Test : public ::testing::Test {
@@ -198,4 +216,47 @@ TEST_F(FloatingWindowX11Test, TheAppsOwnMovesAreNeverTheUsers) {
     QGuiApplication::processEvents();
     EXPECT_TRUE(moves.isEmpty());
     EXPECT_FALSE(floating.userDragging());
+}
+
+TEST_F(FloatingWindowX11Test, ClicksOutsideTheInputRectReachTheWindowBelow) {
+    FocusWindow below;
+    below.setFlag(Qt::FramelessWindowHint);
+    focusTestWindow(below);
+    const QRect area = below.geometry();
+
+    // A window with no visible shape of its own (as with a compositor), taking
+    // input only in its middle.
+    FloatingWindow floating;
+    PressCounter floatingPresses;
+    floating.installEventFilter(&floatingPresses);
+    const QRect frame(area.x() + 100, area.y() + 100, 240, 120);
+    floating.setFrame(frame);
+    floating.setInputRect(QRect(60, 30, 120, 60));
+    floating.present();
+    ASSERT_TRUE(waitUntil([&] { return viewable(xcb_window_t(floating.winId())); }, 30s));
+
+    struct Click {
+        const char *where;
+        QPoint at;
+        bool floatingTakesIt;
+    };
+    const QList<Click> clicks = {
+        {"left margin", frame.topLeft() + QPoint(20, 60), false},
+        {"bottom margin", frame.topLeft() + QPoint(120, 110), false},
+        {"input rect", frame.topLeft() + QPoint(120, 60), true},
+    };
+    for (const Click &click : clicks) {
+        SCOPED_TRACE(click.where);
+        const int before = below.presses + floatingPresses.presses;
+        const int floatingBefore = floatingPresses.presses;
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(click.at.x()), QString::number(click.at.y()), "click", "1"}));
+        ASSERT_TRUE(waitUntil([&] { return below.presses + floatingPresses.presses > before; }, 30s));
+        EXPECT_EQ(floatingPresses.presses - floatingBefore, click.floatingTakesIt ? 1 : 0);
+    }
+
+    // An empty rect gives the whole window its input back.
+    floating.setInputRect(QRect());
+    const int before = floatingPresses.presses;
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(frame.x() + 20), QString::number(frame.y() + 60), "click", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return floatingPresses.presses > before; }, 30s));
 }
