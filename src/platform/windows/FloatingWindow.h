@@ -21,7 +21,9 @@
 // reported by userMoved(). X11 reports positions after the fact, so a move is
 // the user's only while the drag the user started is the latest thing that
 // moved the window; any setFrame() ends it. (Button events say nothing: the
-// window manager owns the pointer while it moves the window.)
+// window manager owns the pointer while it moves the window, and some, like
+// openbox, tell the window its new place only when the button is released.)
+// The hover area moves along with a user drag.
 //
 // Hover: the pointer entering or leaving the window, or recheckHover(), starts
 // a re-check after enterDelay or leaveDelay of whether the pointer lies in
