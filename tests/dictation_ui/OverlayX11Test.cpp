@@ -66,6 +66,33 @@ bool windowManagerRunning() {
     return running;
 }
 
+// The top-level window (the window manager's frame) under the pointer, as the
+// X server decides where a click goes.
+xcb_window_t underPointer() {
+    xcb_query_pointer_reply_t *reply =
+        xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), root()), nullptr);
+    const xcb_window_t child = reply ? reply->child : xcb_window_t(XCB_NONE);
+    free(reply);
+    return child;
+}
+
+// The frame the window manager put around `window` (its top-level ancestor below the root).
+xcb_window_t topLevel(xcb_window_t window) {
+    for (;;) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr);
+        if (!tree) {
+            return window;
+        }
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t rootWindow = tree->root;
+        free(tree);
+        if (parent == rootWindow || parent == XCB_NONE) {
+            return window;
+        }
+        window = parent;
+    }
+}
+
 bool xdotool(const QStringList &arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
@@ -213,7 +240,10 @@ TEST_F(OverlayX11Test, TheUsersDragSavesThePillCentreTheAppsOwnMovesDoNot) {
     int step = 0;
     const bool moved = waitUntil(
         [&] {
-            const QPointF pointer = home + QPointF(delta) * std::min(1.0, ++step / 10.0);
+            // At the end it keeps stirring by a pixel, should the window manager take the pointer late.
+            ++step;
+            const QPointF stir(step > 10 && step % 2 ? 1 : 0, 0);
+            const QPointF pointer = home + QPointF(delta) * std::min(1.0, step / 10.0) + stir;
             xdotool({"mousemove", number(pointer.x()), number(pointer.y())});
             return serverPosition(pill.window()) == start + delta;
         },
@@ -314,7 +344,15 @@ TEST_F(OverlayX11Test, TheNotchMarginLetsClicksThroughToTheWindowBelow) {
         SCOPED_TRACE(click.where);
         const int before = other.presses;
         const int notchBefore = notchPresses.presses;
-        ASSERT_TRUE(xdotool({"mousemove", number(click.at.x()), number(click.at.y()), "click", "1"}));
+        // Clicked once the window manager has shaped its frame too.
+        const QWindow &target = click.notchTakesIt ? static_cast<QWindow &>(notch.window()) : other;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                xdotool({"mousemove", number(click.at.x()), number(click.at.y())});
+                return underPointer() == topLevel(xcb_window_t(target.winId()));
+            },
+            30s));
+        ASSERT_TRUE(xdotool({"click", "1"}));
         ASSERT_TRUE(waitUntil([&] { return other.presses + notchPresses.presses > before + notchBefore; }, 30s));
         EXPECT_EQ(notchPresses.presses - notchBefore, click.notchTakesIt ? 1 : 0);
         EXPECT_EQ(other.presses - before, click.notchTakesIt ? 0 : 1);

@@ -73,6 +73,16 @@ xcb_window_t topLevel(xcb_window_t window) {
     }
 }
 
+// The top-level window (the window manager's frame) under the pointer, as the
+// X server decides where a click goes.
+xcb_window_t underPointer() {
+    xcb_query_pointer_reply_t *reply =
+        xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), root()), nullptr);
+    const xcb_window_t child = reply ? reply->child : xcb_window_t(XCB_NONE);
+    free(reply);
+    return child;
+}
+
 bool xdotool(const QStringList &arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
@@ -249,7 +259,15 @@ TEST_F(FloatingWindowX11Test, ClicksOutsideTheInputRectReachTheWindowBelow) {
         SCOPED_TRACE(click.where);
         const int before = below.presses + floatingPresses.presses;
         const int floatingBefore = floatingPresses.presses;
-        ASSERT_TRUE(xdotool({"mousemove", QString::number(click.at.x()), QString::number(click.at.y()), "click", "1"}));
+        // Clicked once the window manager has shaped its frame too.
+        const QWindow &target = click.floatingTakesIt ? static_cast<QWindow &>(floating) : below;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                xdotool({"mousemove", QString::number(click.at.x()), QString::number(click.at.y())});
+                return underPointer() == topLevel(xcb_window_t(target.winId()));
+            },
+            30s));
+        ASSERT_TRUE(xdotool({"click", "1"}));
         ASSERT_TRUE(waitUntil([&] { return below.presses + floatingPresses.presses > before; }, 30s));
         EXPECT_EQ(floatingPresses.presses - floatingBefore, click.floatingTakesIt ? 1 : 0);
     }
@@ -257,6 +275,12 @@ TEST_F(FloatingWindowX11Test, ClicksOutsideTheInputRectReachTheWindowBelow) {
     // An empty rect gives the whole window its input back.
     floating.setInputRect(QRect());
     const int before = floatingPresses.presses;
-    ASSERT_TRUE(xdotool({"mousemove", QString::number(frame.x() + 20), QString::number(frame.y() + 60), "click", "1"}));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            xdotool({"mousemove", QString::number(frame.x() + 20), QString::number(frame.y() + 60)});
+            return underPointer() == topLevel(xcb_window_t(floating.winId()));
+        },
+        30s));
+    ASSERT_TRUE(xdotool({"click", "1"}));
     ASSERT_TRUE(waitUntil([&] { return floatingPresses.presses > before; }, 30s));
 }
