@@ -399,6 +399,14 @@ void MacDictationSession::discardRecording() {
     emit recorderChanged();
 }
 
+std::optional<QString> MacDictationSession::targetAppName() const {
+    const auto &target = m_parts.insertion->target();
+    if (!target || !target->appName || target->appName->isEmpty()) {
+        return std::nullopt;
+    }
+    return target->appName;
+}
+
 void MacDictationSession::cancel() {
     m_generation.invalidate();
     m_taskCancel.cancel();

@@ -164,6 +164,9 @@ public:
     std::optional<qint64> userID() const { return m_userID; }
     bool signedIn() const { return m_userID.has_value(); }
     std::optional<QUuid> requestID() const { return m_requestID; }
+    // The application the dictation goes to (where the focus was when the hold
+    // was confirmed); none without a target or when its window names none.
+    std::optional<QString> targetAppName() const;
 
     // History.
     const QList<MacDictationEntry> &history() const { return m_history; }

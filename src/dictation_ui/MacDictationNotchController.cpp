@@ -28,7 +28,9 @@ MacDictationNotchController::MacDictationNotchController(QQmlEngine &engine, Mac
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] {
-        m_window->setFrame(windowFrame(m_target), false);
+        const QRect exact = windowFrame(m_target);
+        m_window->setFrame(exact, false);
+        fitShape(exact);
         m_window->recheckHover();
     });
     m_peekEnd.setSingleShot(true);
@@ -102,6 +104,14 @@ bool MacDictationNotchController::isVisible() const {
     return m_window->isVisible();
 }
 
+void MacDictationNotchController::fitShape(const QRect &windowGeometry) {
+    // Only the shape is the notch: the glow room around it lets clicks through
+    // to the windows below.
+    const QRect local = m_target.translated(-windowGeometry.topLeft());
+    m_window->setSurface(QRectF(local), 0);
+    m_window->setInputRect(local);
+}
+
 void MacDictationNotchController::layout() {
     QScreen *target = screen();
     if (!target) {
@@ -134,8 +144,6 @@ void MacDictationNotchController::layout() {
     m_model.setNotchShape(content, housing.height());
     m_window->setHitRect(m_target);
     const QRect frame = windowFrame(m_target);
-    const QRect local = m_target.translated(-frame.topLeft());
-    m_window->setSurface(QRectF(local), 0);
     // The shape animates inside the window: while it shrinks the window keeps
     // the union with its old frame and settles on the exact one afterwards.
     m_settle.stop();
@@ -146,6 +154,7 @@ void MacDictationNotchController::layout() {
     if (applied != m_window->geometry()) {
         m_window->setFrame(applied, false);
     }
+    fitShape(applied);
     if (applied != frame) {
         m_settle.start();
     }

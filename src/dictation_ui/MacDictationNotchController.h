@@ -49,6 +49,8 @@ public:
 
 private:
     QScreen *screen() const;
+    // The visible and clickable shape inside a window at `windowGeometry`.
+    void fitShape(const QRect &windowGeometry);
 
     MacDictationOverlayModel &m_model;
     std::unique_ptr<FloatingWindow> m_window;

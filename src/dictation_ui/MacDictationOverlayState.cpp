@@ -11,6 +11,7 @@ MacDictationOverlayState MacDictationOverlayState::from(const MacDictationSessio
     state.online = online;
     state.shortcutReady = session.shortcutReady();
     state.shortcutKey = session.shortcutKey();
+    state.targetAppName = session.targetAppName();
     state.prompt = session.pillPrompt();
     state.hasNotchActivity = session.hasNotchActivity();
     state.recordedSeconds = session.recordedSeconds();

@@ -356,6 +356,8 @@ TEST_F(DictationSession, HoldRecordReleasePasteAndHide) {
     EXPECT_EQ(session->message(), QStringLiteral("Paste sent"));
     EXPECT_EQ(session->lastInsertionMessage(), QStringLiteral("Paste sent"));
     EXPECT_TRUE(session->resultPasted());
+    // The overlays name the application the text went to ("Pasted in Kate").
+    EXPECT_EQ(session->targetAppName(), QStringLiteral("Kate"));
     EXPECT_EQ(clipboard, QStringList{"hello dictated  world"});
     EXPECT_GT(keystrokes, 0);
     EXPECT_EQ(texts(session->history()), QStringList{"hello dictated  world"});
@@ -370,6 +372,7 @@ TEST_F(DictationSession, HoldRecordReleasePasteAndHide) {
     clock.advance(1ms);
     EXPECT_EQ(session->phase(), Phase::Idle);
     EXPECT_TRUE(session->message().isEmpty());
+    EXPECT_EQ(session->targetAppName(), std::nullopt);
 }
 
 TEST_F(DictationSession, StartChecksFailWithTheirReasons) {

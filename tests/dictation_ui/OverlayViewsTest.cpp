@@ -60,7 +60,11 @@ QList<ViewState> states() {
         {"recording", state(Phase::Recording, [](auto &s) { s.recordedSeconds = 12; }), false, speech()},
         {"recording-hover", state(Phase::Recording, [](auto &s) { s.recordedSeconds = 107; }), true, speech()},
         {"processing", state(Phase::Processing, same)},
-        {"result-pasted", state(Phase::Result, [](auto &s) { s.resultPasted = true; })},
+        {"result-pasted", state(Phase::Result,
+                                [](auto &s) {
+                                    s.resultPasted = true;
+                                    s.targetAppName = QStringLiteral("Text Editor");
+                                })},
         {"result-limit", state(Phase::Result,
                                [](auto &s) {
                                    s.resultPasted = true;

@@ -6,8 +6,11 @@
 #include "dictation/MacDictationInsertion.h"
 #include "dictation/MacDictationSession.h"
 #include "dictation/MacDictationStore.h"
+#include "dictation/SimulatedDictationCapture.h"
+#include "dictation/SimulatedMacDictationBackend.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
+#include "platform/audio/RecordingFiles.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/desktop/AtSpiAccessibilityReader.h"
 #include "platform/desktop/EwmhWindowFocusReader.h"
@@ -52,9 +55,24 @@ MacDictationSessionAdapter::~MacDictationSessionAdapter() = default;
 std::unique_ptr<MacDictationSessionAdapter> MacDictationSessionAdapter::makeForDesktop() {
     auto desktop = std::make_unique<DesktopDictation>();
     MacDictationSession::Parts parts;
-    parts.backend = std::make_unique<APIMacDictationBackend>(APIMacDictationBackend::appStore(),
-                                                             APIMacDictationBackend::appDependencies());
-    parts.recorder = std::make_unique<MacMicrophoneDictationRecorder>();
+    if (const std::optional<QString> sound = SimulatedDictationCapture::configured()) {
+        // A developer's run without microphone or dictation server: the sound
+        // is recorded as if spoken and the simulated service answers.
+        using namespace std::chrono_literals;
+        parts.backend = std::make_unique<SimulatedMacDictationBackend>(SimulatedMacDictationBackend::appDirectory(),
+                                                                       1500ms, SystemSleeper::shared());
+        MacMicrophoneRecorder::Collaborators simulated;
+        simulated.requestPermission = []() -> QCoro::Task<bool> { co_return true; };
+        simulated.makeRecorder = [sound = *sound](const QString &path) {
+            return SimulatedDictationCapture::makeRecorder(sound, path);
+        };
+        simulated.makeFilePath = &RecordingFiles::newDictationPath;
+        parts.recorder = std::make_unique<MacMicrophoneDictationRecorder>(std::move(simulated));
+    } else {
+        parts.backend = std::make_unique<APIMacDictationBackend>(APIMacDictationBackend::appStore(),
+                                                                 APIMacDictationBackend::appDependencies());
+        parts.recorder = std::make_unique<MacMicrophoneDictationRecorder>();
+    }
     parts.shortcut = &desktop->shortcut;
     parts.insertion = &desktop->insertion;
     parts.defaults = &JsonFileDefaults::standard();

@@ -54,6 +54,15 @@ Item {
             }
         }
 
+        // The idle pill is dragged by its whole surface.
+        PillDragArea {
+            objectName: "pillIdleDrag"
+            anchors.fill: parent
+            visible: pill.model.pillContent === MacDictationOverlayModel.Idle
+            floating: pill.floating
+            help: pill.model.dragHelp
+        }
+
         // Recording, transcribing and a pasted result: the level line.
         RowLayout {
             objectName: "pillLevelRow"

@@ -4,12 +4,14 @@
 #include <QQmlComponent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <array>
 #include <cstring>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -140,6 +142,36 @@ void FloatingWindow::applyMask() {
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
+void FloatingWindow::setInputRect(const QRect &rect) {
+    if (m_inputRect == rect) {
+        return;
+    }
+    m_inputRect = rect;
+    applyInputShape();
+}
+
+void FloatingWindow::applyInputShape() {
+    // Before the window exists there is nothing to shape; showEvent() applies it.
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !handle()) {
+        return;
+    }
+    const xcb_window_t window = xcb_window_t(winId());
+    if (m_inputRect.isEmpty()) {
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_NONE);
+    } else {
+        // Window coordinates are logical; the X server counts device pixels.
+        const qreal ratio = devicePixelRatio();
+        const QRect device = QRectF(QPointF(m_inputRect.topLeft()) * ratio, QSizeF(m_inputRect.size()) * ratio)
+                                 .toAlignedRect();
+        const xcb_rectangle_t rectangle{int16_t(device.x()), int16_t(device.y()), uint16_t(device.width()),
+                                        uint16_t(device.height())};
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window,
+                             0, 0, 1, &rectangle);
+    }
+    xcb_flush(connection);
+}
+
 void FloatingWindow::setHoverDelays(int enterMs, int leaveMs) {
     m_enterDelay = enterMs;
     m_leaveDelay = leaveMs;
@@ -189,6 +221,10 @@ void FloatingWindow::setUserDragging(bool dragging) {
 void FloatingWindow::moveEvent(QMoveEvent *event) {
     QQuickWindow::moveEvent(event);
     if (m_userDragging) {
+        // The hover area travels with the window the user carries.
+        if (!m_hitRect.isEmpty()) {
+            m_hitRect.translate(event->pos() - event->oldPos());
+        }
         m_target = geometry();
         Q_EMIT userMoved(QRectF(geometry()).center());
     }
@@ -197,6 +233,16 @@ void FloatingWindow::moveEvent(QMoveEvent *event) {
 void FloatingWindow::showEvent(QShowEvent *event) {
     QQuickWindow::showEvent(event);
     applyDesktopHints();
+    applyInputShape();
+}
+
+void FloatingWindow::exposeEvent(QExposeEvent *event) {
+    QQuickWindow::exposeEvent(event);
+    // A window manager that frames the window learns of its input shape only
+    // from changes made while it manages it: set it again once mapped.
+    if (isExposed() && !m_inputRect.isEmpty()) {
+        applyInputShape();
+    }
 }
 
 bool FloatingWindow::event(QEvent *event) {

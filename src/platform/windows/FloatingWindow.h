@@ -21,7 +21,9 @@
 // reported by userMoved(). X11 reports positions after the fact, so a move is
 // the user's only while the drag the user started is the latest thing that
 // moved the window; any setFrame() ends it. (Button events say nothing: the
-// window manager owns the pointer while it moves the window.)
+// window manager owns the pointer while it moves the window, and some, like
+// openbox, tell the window its new place only when the button is released.)
+// The hover area moves along with a user drag.
 //
 // Hover: the pointer entering or leaving the window, or recheckHover(), starts
 // a re-check after enterDelay or leaveDelay of whether the pointer lies in
@@ -56,6 +58,10 @@ public:
     // The fill without a compositor (the content is drawn over it).
     void setOpaqueColor(const QColor &color);
     void setHitRect(const QRect &globalRect) { m_hitRect = globalRect; }
+    // The part of the window that takes pointer input (window coordinates);
+    // clicks elsewhere reach the windows below. Empty: the whole window.
+    void setInputRect(const QRect &rect);
+    QRect inputRect() const { return m_inputRect; }
     void setHoverDelays(int enterMs, int leaveMs);
     // Animations off (the desktop asks for reduced motion, or tests).
     void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
@@ -92,11 +98,13 @@ protected:
     bool event(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
 
 private:
     void applyUnmappedHints();
     void applyDesktopHints();
     void applyMask();
+    void applyInputShape();
     void setUserDragging(bool dragging);
     void scheduleHoverCheck(bool entering);
     void decideHover();
@@ -109,6 +117,7 @@ private:
     bool m_reduceMotion = false;
     QRect m_target;
     QRect m_hitRect;
+    QRect m_inputRect;
     QRectF m_surface;
     qreal m_radius = 0;
     int m_enterDelay = 0;

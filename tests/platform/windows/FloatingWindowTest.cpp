@@ -73,6 +73,16 @@ xcb_window_t topLevel(xcb_window_t window) {
     }
 }
 
+// The top-level window (the window manager's frame) under the pointer, as the
+// X server decides where a click goes.
+xcb_window_t underPointer() {
+    xcb_query_pointer_reply_t *reply =
+        xcb_query_pointer_reply(connection(), xcb_query_pointer(connection(), root()), nullptr);
+    const xcb_window_t child = reply ? reply->child : xcb_window_t(XCB_NONE);
+    free(reply);
+    return child;
+}
+
 bool xdotool(const QStringList &arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
@@ -81,6 +91,24 @@ bool xdotool(const QStringList &arguments) {
 class FocusWindow : public QRasterWindow {
 public:
     FocusWindow() { setTitle(QStringLiteral("focus test window")); }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+// Counts the presses a window receives.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            ++presses;
+        }
+        return false;
+    }
 };
 
 class FloatingWindowX11Test : public ::testing::Test {
@@ -198,4 +226,61 @@ TEST_F(FloatingWindowX11Test, TheAppsOwnMovesAreNeverTheUsers) {
     QGuiApplication::processEvents();
     EXPECT_TRUE(moves.isEmpty());
     EXPECT_FALSE(floating.userDragging());
+}
+
+TEST_F(FloatingWindowX11Test, ClicksOutsideTheInputRectReachTheWindowBelow) {
+    FocusWindow below;
+    below.setFlag(Qt::FramelessWindowHint);
+    focusTestWindow(below);
+    const QRect area = below.geometry();
+
+    // A window with no visible shape of its own (as with a compositor), taking
+    // input only in its middle.
+    FloatingWindow floating;
+    PressCounter floatingPresses;
+    floating.installEventFilter(&floatingPresses);
+    const QRect frame(area.x() + 100, area.y() + 100, 240, 120);
+    floating.setFrame(frame);
+    floating.setInputRect(QRect(60, 30, 120, 60));
+    floating.present();
+    ASSERT_TRUE(waitUntil([&] { return viewable(xcb_window_t(floating.winId())); }, 30s));
+
+    struct Click {
+        const char *where;
+        QPoint at;
+        bool floatingTakesIt;
+    };
+    const QList<Click> clicks = {
+        {"left margin", frame.topLeft() + QPoint(20, 60), false},
+        {"bottom margin", frame.topLeft() + QPoint(120, 110), false},
+        {"input rect", frame.topLeft() + QPoint(120, 60), true},
+    };
+    for (const Click &click : clicks) {
+        SCOPED_TRACE(click.where);
+        const int before = below.presses + floatingPresses.presses;
+        const int floatingBefore = floatingPresses.presses;
+        // Clicked once the window manager has shaped its frame too.
+        const QWindow &target = click.floatingTakesIt ? static_cast<QWindow &>(floating) : below;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                xdotool({"mousemove", QString::number(click.at.x()), QString::number(click.at.y())});
+                return underPointer() == topLevel(xcb_window_t(target.winId()));
+            },
+            30s));
+        ASSERT_TRUE(xdotool({"click", "1"}));
+        ASSERT_TRUE(waitUntil([&] { return below.presses + floatingPresses.presses > before; }, 30s));
+        EXPECT_EQ(floatingPresses.presses - floatingBefore, click.floatingTakesIt ? 1 : 0);
+    }
+
+    // An empty rect gives the whole window its input back.
+    floating.setInputRect(QRect());
+    const int before = floatingPresses.presses;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            xdotool({"mousemove", QString::number(frame.x() + 20), QString::number(frame.y() + 60)});
+            return underPointer() == topLevel(xcb_window_t(floating.winId()));
+        },
+        30s));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return floatingPresses.presses > before; }, 30s));
 }

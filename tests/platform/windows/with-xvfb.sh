@@ -21,10 +21,33 @@ export QT_QPA_PLATFORM=xcb
 # overwrite, so they run without.
 with_wm=0
 case " $* " in
-*FloatingWindow*) with_wm=1 ;;
+*FloatingWindow* | *OverlayX11*) with_wm=1 ;;
 esac
 export CORVANE_WITH_WM=$with_wm
-exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
+# Tests named for two screens get one wide screen split into two monitors
+# (RandR 1.5, as a desktop with two displays side by side reports them): LEFT
+# 1280x800 at the origin and RIGHT 1024x768 to its right. -noreset keeps the
+# monitors when the last client leaves.
+size=1280x800
+two_screens=0
+case " $* " in
+*TwoScreens*)
+    size=2304x800
+    two_screens=1
+    ;;
+esac
+export CORVANE_TWO_SCREENS=$two_screens
+exec xvfb-run -a -s "-screen 0 ${size}x24 -noreset -nolisten tcp" bash -c '
+    if [ "$CORVANE_TWO_SCREENS" = 1 ]; then
+        if command -v xrandr >/dev/null 2>&1; then
+            xrandr --setmonitor LEFT 1280/338x800/211+0+0 screen >/dev/null &&
+                xrandr --setmonitor RIGHT 1024/270x768/203+1280+0 none >/dev/null &&
+                xrandr --output screen --primary >/dev/null 2>&1
+            export CORVANE_TEST_SCREENS="LEFT RIGHT"
+        else
+            export CORVANE_X11_UNAVAILABLE="xrandr is not installed (scripts/deps)"
+        fi
+    fi
     wm=
     if [ "$CORVANE_WITH_WM" = 1 ] && command -v openbox >/dev/null 2>&1; then
         openbox --sm-disable 2>/dev/null &
