@@ -7,9 +7,12 @@
 // In the same run, every 10 s of audio, FFmpeg's AAC encoder alone encodes the
 // very samples the pipeline mixed and wrote in those 10 s, so both see the same
 // machine state. `ratio` is the pipeline's speed as a share of the encoder's
-// alone (1.0: mixing and writing cost nothing on top of encoding). Also
-// reported: both speeds as multiples of real time, the stop (finish) time and
-// the process's peak memory. Run with --minutes=N (default 60).
+// alone (1.0: mixing and writing cost nothing on top of encoding), both timed
+// in this thread's CPU time. Also reported: both speeds as multiples of real
+// time, the stop (finish) time, the process's peak memory, the writer's share
+// of the pipeline (wall-clock, so only a guide on a busy machine) and a hash
+// of the mixed samples (equal between builds that record the same audio).
+// Run with --minutes=N (default 60).
 #include "capture/MacMeetingAudioSink.h"
 #include "platform/audio/AacFileWriter.h"
 
@@ -22,12 +25,14 @@ extern "C" {
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -37,6 +42,18 @@ constexpr double windowSeconds = 10.0;
 constexpr int largestBuffer = 560;
 
 using Clock = std::chrono::steady_clock;
+
+// This thread's CPU time: on a machine busy with other work, time spent
+// waiting for a processor counts for neither side.
+struct CpuClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<CpuClock, duration>;
+    static time_point now() {
+        timespec spec{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
+        return time_point(std::chrono::seconds(spec.tv_sec) + std::chrono::nanoseconds(spec.tv_nsec));
+    }
+};
 
 long peakResidentKiB() {
     std::ifstream status("/proc/self/status");
@@ -163,6 +180,18 @@ std::vector<float> oneSecondOf(double frequency) {
     return tone;
 }
 
+// FNV-1a over the bits of the samples (outside the timed parts).
+uint32_t fnv1a(uint32_t hash, const std::vector<float> &samples) {
+    for (const float sample : samples) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &sample, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            hash = (hash ^ ((bits >> (8 * i)) & 0xffu)) * 16777619u;
+        }
+    }
+    return hash;
+}
+
 void MeetingMixAndEncode(benchmark::State &state) {
     QTemporaryDir dir;
     const double audioSeconds = minutes * 60.0;
@@ -175,9 +204,9 @@ void MeetingMixAndEncode(benchmark::State &state) {
         mixed.reserve(static_cast<size_t>(windowSeconds * rate * 1.2));
         auto tee = std::make_unique<TeeWriter>(std::make_unique<AacFileWriter>(path, rate, 64000), &mixed);
         TeeWriter *writer = tee.get();
-        MacMeetingAudioSink sink(std::move(tee),
-                                 MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; },
-                                 0.5f);
+        MacMeetingAudioSink sink(
+            std::move(tee), MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; },
+            0.5f);
         EncoderAlone alone;
         sink.beginSegment();
 
@@ -192,12 +221,13 @@ void MeetingMixAndEncode(benchmark::State &state) {
             source.pendingSize = size(random);
         }
 
-        Clock::duration pipeline{};
-        Clock::duration encoder{};
+        uint32_t mixHash = 2166136261u;
+        CpuClock::duration pipeline{};
+        CpuClock::duration encoder{};
         long delivered = 0;
         const double end = start + audioSeconds;
         for (double windowEnd = start + windowSeconds;; windowEnd += windowSeconds) {
-            const auto began = Clock::now();
+            const auto began = CpuClock::now();
             bool more = false;
             while (true) {
                 // The next delivery of either source, in order of arrival.
@@ -230,11 +260,12 @@ void MeetingMixAndEncode(benchmark::State &state) {
                     benchmark::DoNotOptimize(sink.snapshot());
                 }
             }
-            const auto mixedAt = Clock::now();
+            const auto mixedAt = CpuClock::now();
             alone.encode(mixed);
-            const auto encodedAt = Clock::now();
+            const auto encodedAt = CpuClock::now();
             pipeline += mixedAt - began;
             encoder += encodedAt - mixedAt;
+            mixHash = fnv1a(mixHash, mixed);
             mixed.clear();
             if (!more) {
                 break;
@@ -245,6 +276,7 @@ void MeetingMixAndEncode(benchmark::State &state) {
         const auto stopping = Clock::now();
         sink.finish();
         const auto stopped = Clock::now();
+        mixHash = fnv1a(mixHash, mixed);
         alone.encode(mixed);
         alone.finish();
 
@@ -257,6 +289,8 @@ void MeetingMixAndEncode(benchmark::State &state) {
         state.counters["writer_share"] = inWriter / pipelineSeconds;
         state.counters["stop_s"] = std::chrono::duration<double>(stopped - stopping).count();
         state.counters["late"] = static_cast<double>(sink.lateFrames());
+        // Equal between two builds: both mixed the very same samples.
+        state.counters["mix_hash"] = static_cast<double>(mixHash);
         if (sink.snapshot().failure) {
             state.SkipWithError(sink.snapshot().failure->c_str());
         }

@@ -2,12 +2,67 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 int64_t floorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Four samples at a time (SSE on every x86-64; other targets split it). The
+// results are exactly those of the one-sample forms that finish each loop.
+using Four = float __attribute__((vector_size(16)));
+using FourMask = int __attribute__((vector_size(16)));
+
+inline Four loadFour(const float *from) {
+    Four value;
+    std::memcpy(&value, from, sizeof value);
+    return value;
+}
+
+inline void storeFour(float *to, Four value) {
+    std::memcpy(to, &value, sizeof value);
+}
+
+// to[k] += from[k] · gain, a sample that is not finite counting as silence.
+void addScaled(float *__restrict to, const float *__restrict from, int64_t count, float gain) {
+    int64_t k = 0;
+    const Four zero{};
+    for (; k + 4 <= count; k += 4) {
+        const Four x = loadFour(from + k);
+        // x − x is 0 exactly when x is finite (infinities and NaN give NaN).
+        const FourMask finite = (x - x) == zero;
+        storeFour(to + k, loadFour(to + k) + (finite ? x * gain : zero));
+    }
+    for (; k < count; ++k) {
+        const float x = from[k];
+        to[k] += std::isfinite(x) ? x * gain : 0.0f;
+    }
+}
+
+// to[k] = from[k] limited to [−1, 1]; returns the largest magnitude written.
+float clampWithPeak(float *__restrict to, const float *__restrict from, int64_t count) {
+    int64_t k = 0;
+    const Four one{1.0f, 1.0f, 1.0f, 1.0f};
+    const Four minusOne = -one;
+    Four peaks{};
+    for (; k + 4 <= count; k += 4) {
+        Four x = loadFour(from + k);
+        x = x < minusOne ? minusOne : x;
+        x = x > one ? one : x;
+        storeFour(to + k, x);
+        const Four magnitude = x < 0 ? -x : x;
+        peaks = magnitude > peaks ? magnitude : peaks;
+    }
+    float peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
+    for (; k < count; ++k) {
+        const float clamped = std::min(std::max(from[k], -1.0f), 1.0f);
+        to[k] = clamped;
+        peak = std::max(peak, std::fabs(clamped));
+    }
+    return peak;
 }
 
 } // namespace
@@ -33,10 +88,7 @@ void MacMeetingAudioMixer::add(const float *samples, int64_t count, int64_t firs
         Block &block = it->second;
         const int64_t offset = index - blockNumber * blockFrames;
         const int64_t run = std::min(count - i, blockFrames - offset);
-        for (int64_t k = 0; k < run; ++k) {
-            const float x = samples[i + k];
-            block[static_cast<size_t>(offset + k)] += std::isfinite(x) ? x * m_inputGain : 0.0f;
-        }
+        addScaled(block.data() + offset, samples + i, run, m_inputGain);
         i += run;
     }
 }
@@ -50,12 +102,7 @@ void MacMeetingAudioMixer::flush(int64_t target) {
         const int64_t count = std::min(target - m_writtenFrames, blockFrames - offset);
         const auto found = m_blocks.find(blockNumber);
         const Block &block = found == m_blocks.end() ? silence : found->second;
-        float peak = 0;
-        for (int64_t k = 0; k < count; ++k) {
-            const float clamped = std::min(std::max(block[static_cast<size_t>(offset + k)], -1.0f), 1.0f);
-            chunk[static_cast<size_t>(k)] = clamped;
-            peak = std::max(peak, std::fabs(clamped));
-        }
+        const float peak = clampWithPeak(chunk.data(), block.data() + offset, count);
         m_write(chunk.data(), static_cast<int>(count));
         m_peak = peak;
         m_writtenFrames += count;

@@ -7,9 +7,9 @@ namespace {
 
 // Four-point cubic (Catmull-Rom) between x0 and x1; exactly x0 at t = 0.
 inline float cubic(float xm1, float x0, float x1, float x2, float t) {
-    return x0 + 0.5f * t *
-                    (x1 - xm1 +
-                     t * (2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2 + t * (3.0f * (x0 - x1) + x2 - xm1)));
+    return x0 +
+           0.5f * t *
+               (x1 - xm1 + t * (2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2 + t * (3.0f * (x0 - x1) + x2 - xm1)));
 }
 
 } // namespace
@@ -97,34 +97,46 @@ void MacSourceTimeline::emitResampled(const float *samples, int64_t count) {
     const double whole = std::floor(m_position);
     auto index = static_cast<int64_t>(whole);
     double fraction = m_position - whole;
+    // The previous buffer's last samples in front of this one's, so that every
+    // output reads its four neighbours from one run.
+    m_input.resize(static_cast<size_t>(count) + historyLength);
+    std::copy(m_history.begin(), m_history.end(), m_input.begin());
+    std::copy(samples, samples + count, m_input.begin() + historyLength);
+    const float *input = m_input.data() + historyLength;
     const size_t first = m_output.size();
     m_output.resize(first + static_cast<size_t>(count) + historyLength + 2);
     float *out = m_output.data() + first;
     size_t made = 0;
     // Each output needs two input samples after it; the rest waits for the next buffer.
-    while (index + 2 <= count - 1) {
-        const auto t = static_cast<float>(fraction);
-        if (index >= 1) {
-            const float *x = samples + index - 1;
-            out[made++] = cubic(x[0], x[1], x[2], x[3], t);
-        } else {
-            out[made++] = cubic(at(samples, index - 1), at(samples, index), at(samples, index + 1),
-                                at(samples, index + 2), t);
+    const int64_t last = count - 3;
+    if (m_correcting) {
+        while (index <= last) {
+            const float *x = input + index - 1;
+            out[made++] = cubic(x[0], x[1], x[2], x[3], static_cast<float>(fraction));
+            fraction += step;
+            const auto carried = static_cast<int64_t>(fraction);
+            index += carried;
+            fraction -= static_cast<double>(carried);
         }
-        fraction += step;
-        const auto carried = static_cast<int64_t>(fraction);
-        index += carried;
-        fraction -= static_cast<double>(carried);
-        if (!m_correcting && step != 1.0) {
-            // Back in place: return to whole samples at the next chance that
-            // moves the position by no more than one corrected step would.
-            if (fraction <= deviation) {
-                fraction = 0;
-                step = 1.0;
-            } else if (1.0 - fraction <= deviation) {
-                fraction = 0;
-                ++index;
-                step = 1.0;
+    } else {
+        while (index <= last) {
+            const float *x = input + index - 1;
+            out[made++] = cubic(x[0], x[1], x[2], x[3], static_cast<float>(fraction));
+            fraction += step;
+            const auto carried = static_cast<int64_t>(fraction);
+            index += carried;
+            fraction -= static_cast<double>(carried);
+            if (step != 1.0) {
+                // Back in place: return to whole samples at the next chance that
+                // moves the position by no more than one corrected step would.
+                if (fraction <= deviation) {
+                    fraction = 0;
+                    step = 1.0;
+                } else if (1.0 - fraction <= deviation) {
+                    fraction = 0;
+                    ++index;
+                    step = 1.0;
+                }
             }
         }
     }

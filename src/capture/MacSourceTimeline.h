@@ -89,4 +89,6 @@ private:
     // The last input samples of the previous buffer, oldest first.
     std::array<float, historyLength> m_history{};
     std::vector<float> m_output;
+    // The history followed by the buffer being resampled.
+    std::vector<float> m_input;
 };

@@ -61,6 +61,37 @@ QString loadModule(const QStringList &arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// Unloads the module loaded with `argument` (e.g. "sink_name=speakers"), as
+// unplugging the device would.
+bool unloadModuleWith(const QString &argument) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"),
+                  {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+    if (!process.waitForFinished(5000)) {
+        return false;
+    }
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.contains(argument)) {
+            return pactl({QStringLiteral("unload-module"), line.section(QLatin1Char('\t'), 0, 0)});
+        }
+    }
+    return false;
+}
+
+// How many record streams the server has.
+int recordStreams() {
+    QProcess process;
+    process.start(QStringLiteral("pactl"),
+                  {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    if (!process.waitForFinished(5000)) {
+        return -1;
+    }
+    return static_cast<int>(QString::fromUtf8(process.readAllStandardOutput())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                .size());
+}
+
 // Amplitude of `frequency` in samples[from, to) (Goertzel).
 double toneAmplitude(const std::vector<float> &samples, double frequency, size_t from, size_t to) {
     const double strength = toneStrength(samples, 48000, frequency, from, to);
@@ -214,13 +245,14 @@ TEST(CaptureIntegrationTest, MeetingSystemAudioFollowsTheDefaultOutput) {
         bool unload;
         bool callBefore;
     };
-    for (const Case &c : {Case{"switch to the headset", false, false}, Case{"headset unloaded", true, true}}) {
+    for (const Case &c :
+         {Case{"switch to the headset", false, false}, Case{"headset unloaded", true, true}}) {
         SCOPED_TRACE(c.name);
         const QString output =
             loadModule({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=headset")});
         ASSERT_FALSE(output.isEmpty());
-        const QString callTone = loadModule({QStringLiteral("module-sine"), QStringLiteral("sink=headset"),
-                                             QStringLiteral("frequency=550")});
+        const QString callTone = loadModule(
+            {QStringLiteral("module-sine"), QStringLiteral("sink=headset"), QStringLiteral("frequency=550")});
         ASSERT_FALSE(callTone.isEmpty());
         // Outputs that run at a device's pace: with no low-latency client a
         // null output renders two-second blocks, and its monitor is silent
@@ -230,9 +262,9 @@ TEST(CaptureIntegrationTest, MeetingSystemAudioFollowsTheDefaultOutput) {
         for (auto [process, source] : {std::pair{&speakersPace, QStringLiteral("speakers.monitor")},
                                        std::pair{&headsetPace, QStringLiteral("headset.monitor")}}) {
             process->setStandardOutputFile(QProcess::nullDevice());
-            process->start(QStringLiteral("pacat"), {QStringLiteral("--record"), QStringLiteral("--raw"),
-                                                     QStringLiteral("--latency-msec=10"),
-                                                     QStringLiteral("-d"), source});
+            process->start(QStringLiteral("pacat"),
+                           {QStringLiteral("--record"), QStringLiteral("--raw"),
+                            QStringLiteral("--latency-msec=10"), QStringLiteral("-d"), source});
             ASSERT_TRUE(process->waitForStarted(5000));
         }
         if (c.unload) {
@@ -251,7 +283,8 @@ TEST(CaptureIntegrationTest, MeetingSystemAudioFollowsTheDefaultOutput) {
             // The microphone alone peaks at 0.25, one more tone takes it to 0.5, both outputs' to 0.75.
             ASSERT_TRUE(recordUntilLouder(meeting, 0.4)) << "no system audio";
             flowing = meeting.currentTime();
-            ASSERT_TRUE(recordFor(meeting, flowing + 1.0)) << meeting.failure().value_or(QString()).toStdString();
+            ASSERT_TRUE(recordFor(meeting, flowing + 1.0))
+                << meeting.failure().value_or(QString()).toStdString();
             changed = meeting.currentTime();
             if (c.unload) {
                 ASSERT_TRUE(pactl({QStringLiteral("unload-module"), output}));
@@ -262,7 +295,8 @@ TEST(CaptureIntegrationTest, MeetingSystemAudioFollowsTheDefaultOutput) {
                 EXPECT_TRUE(recordUntilLouder(meeting, 0.6)) << "the call never came";
             }
             heard = meeting.currentTime();
-            EXPECT_TRUE(recordFor(meeting, heard + 1.5)) << meeting.failure().value_or(QString()).toStdString();
+            EXPECT_TRUE(recordFor(meeting, heard + 1.5))
+                << meeting.failure().value_or(QString()).toStdString();
             meeting.stop();
             EXPECT_FALSE(meeting.failure());
         }
@@ -277,7 +311,9 @@ TEST(CaptureIntegrationTest, MeetingSystemAudioFollowsTheDefaultOutput) {
         const auto decoded = decodeAudioFile(file.toStdString());
         ASSERT_TRUE(decoded);
         const std::vector<float> &samples = decoded->samples;
-        auto frame = [&](double seconds) { return std::min(samples.size(), size_t(seconds * 48000)); };
+        auto frame = [&](double seconds) {
+            return std::min(samples.size(), size_t(seconds * 48000));
+        };
         const size_t beforeFrom = frame(flowing + 0.1);
         const size_t beforeTo = frame(changed - 0.1);
         const size_t afterFrom = frame(heard + 0.6); // past the sink's half-second write lag
@@ -298,4 +334,72 @@ TEST(CaptureIntegrationTest, MeetingSystemAudioFollowsTheDefaultOutput) {
         EXPECT_NEAR(micAfter / micBefore, 1.0, 0.3);
         QFile::remove(file);
     }
+}
+
+// With every output unloaded mid-recording the server moves the system-audio
+// capture onto the microphone; the capture layer finds no output to follow and
+// the meeting fails with its text, keeping what it recorded.
+TEST(CaptureIntegrationTest, AMeetingFailsWhenNoOutputIsLeft) {
+    REQUIRE_PRIVATE_PULSEAUDIO();
+    // A (silent) microphone that needs no output of its own: the daemon's
+    // microphones are fed by null outputs, which would count as outputs to follow.
+    ASSERT_FALSE(
+        loadModule({QStringLiteral("module-null-source"), QStringLiteral("source_name=livemic")}).isEmpty());
+    ASSERT_TRUE(pactl({QStringLiteral("set-default-source"), QStringLiteral("livemic")}));
+    ASSERT_TRUE(unloadModuleWith(QStringLiteral("sink_name=micfeed1")));
+    ASSERT_TRUE(unloadModuleWith(QStringLiteral("sink_name=micfeed2")));
+    const QString headset =
+        loadModule({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=headset")});
+    ASSERT_FALSE(headset.isEmpty());
+    // Outputs and microphone run at a device's pace (see above).
+    QProcess speakersPace;
+    QProcess headsetPace;
+    QProcess microphonePace;
+    for (auto [process, source] : {std::pair{&speakersPace, QStringLiteral("speakers.monitor")},
+                                   std::pair{&headsetPace, QStringLiteral("headset.monitor")},
+                                   std::pair{&microphonePace, QStringLiteral("livemic")}}) {
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(QStringLiteral("pacat"),
+                       {QStringLiteral("--record"), QStringLiteral("--raw"),
+                        QStringLiteral("--latency-msec=10"), QStringLiteral("-d"), source});
+        ASSERT_TRUE(process->waitForStarted(5000));
+    }
+    // Paced before the capture starts: a null output that renders a long block
+    // delivers it at once, stamped seconds back, which the sink takes as late.
+    ASSERT_TRUE(waitUntil([] { return recordStreams() >= 3; }, 10s));
+    LiveCapture live;
+    ASSERT_TRUE(waitUntil([&] { return live.devices.inputs().size() == 1; }, 10s));
+
+    const QString file = RecordingFiles::newRecordingPath(QStringLiteral("Meeting"));
+    double before = 0;
+    {
+        MacMeetingRecorder meeting(file, live.dependencies);
+        runSync(meeting.start());
+        ASSERT_TRUE(meeting.record());
+        // The microphone is silent: any level is the speakers' tone.
+        ASSERT_TRUE(recordUntilLouder(meeting, 0.1))
+            << "no system audio: " << meeting.failure().value_or(QString()).toStdString();
+        ASSERT_TRUE(recordFor(meeting, meeting.currentTime() + 1.0))
+            << meeting.failure().value_or(QString()).toStdString();
+        before = meeting.currentTime();
+
+        ASSERT_TRUE(pactl({QStringLiteral("unload-module"), headset}));
+        ASSERT_TRUE(unloadModuleWith(QStringLiteral("sink_name=speakers")));
+        ASSERT_TRUE(waitUntil([&] { return meeting.failure().has_value(); }, 10s)) << "the meeting went on";
+        EXPECT_EQ(*meeting.failure(),
+                  QStringLiteral("System audio can’t be recorded any more because no audio output is left. "
+                                 "Save the audio captured so far."));
+        EXPECT_FALSE(meeting.isRecording());
+        meeting.stop();
+    }
+    for (QProcess *process : {&speakersPace, &headsetPace, &microphonePace}) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
+    const auto decoded = decodeAudioFile(file.toStdString());
+    ASSERT_TRUE(decoded);
+    EXPECT_GE(decoded->containerDuration, before - 0.1);
+    // The speakers' tone, recorded while they were there.
+    EXPECT_GT(toneStrength(decoded->samples, 48000, 440), 0.02);
+    QFile::remove(file);
 }

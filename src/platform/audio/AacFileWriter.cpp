@@ -6,13 +6,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -102,11 +102,23 @@ AacFileWriter::AacFileWriter(std::string path, int sampleRate, int bitRate)
         }
         avio_flush(m_format->pb);
 
-        m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 1, m_codec->frame_size * 4);
+        // One frame in the encoder's own format and size, filled in place
+        // and reused: the encoder copies what it is sent.
         m_frame = av_frame_alloc();
         m_packet = av_packet_alloc();
-        if (!m_fifo || !m_frame || !m_packet) {
+        if (!m_frame || !m_packet) {
             fail(AudioError::Code::fileOpen, QStringLiteral("Couldn’t prepare the encoder"), AVERROR(ENOMEM));
+        }
+        m_frameSize = m_codec->frame_size;
+        m_frame->nb_samples = m_frameSize;
+        m_frame->format = AV_SAMPLE_FMT_FLTP;
+        m_frame->sample_rate = m_sampleRate;
+        status = av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout);
+        if (status >= 0) {
+            status = av_frame_get_buffer(m_frame, 0);
+        }
+        if (status < 0) {
+            fail(AudioError::Code::fileOpen, QStringLiteral("Couldn’t prepare the encoder"), status);
         }
     } catch (...) {
         release();
@@ -127,10 +139,6 @@ void AacFileWriter::release() {
         m_format = nullptr;
     }
     avcodec_free_context(&m_codec);
-    if (m_fifo) {
-        av_audio_fifo_free(m_fifo);
-        m_fifo = nullptr;
-    }
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
 }
@@ -143,29 +151,31 @@ void AacFileWriter::write(const float *samples, int count) {
         // The first failure is the one that tells why (a full disk, say).
         throw AudioError(AudioError::Code::fileWrite, m_brokenReason);
     }
-    void *planes[1] = {const_cast<float *>(samples)};
-    if (av_audio_fifo_write(m_fifo, planes, count) < count) {
-        breakWith(QStringLiteral("Couldn’t buffer audio"), AVERROR(ENOMEM));
-    }
-    while (av_audio_fifo_size(m_fifo) >= m_codec->frame_size) {
-        encodeFromFifo(m_codec->frame_size);
+    while (count > 0) {
+        const int take = std::min(count, m_frameSize - m_filled);
+        std::memcpy(reinterpret_cast<float *>(m_frame->data[0]) + m_filled, samples,
+                    static_cast<size_t>(take) * sizeof(float));
+        m_filled += take;
+        samples += take;
+        count -= take;
+        if (m_filled == m_frameSize) {
+            encodeFilled();
+        }
     }
 }
 
-void AacFileWriter::encodeFromFifo(int frameSamples) {
-    av_frame_unref(m_frame);
-    m_frame->nb_samples = frameSamples;
-    m_frame->format = AV_SAMPLE_FMT_FLTP;
-    m_frame->sample_rate = m_sampleRate;
-    av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout);
-    int status = av_frame_get_buffer(m_frame, 0);
+void AacFileWriter::encodeFilled() {
+    m_frame->nb_samples = m_filled;
+    m_frame->pts = m_nextPts;
+    m_nextPts += m_filled;
+    m_filled = 0;
+    sendFrame(m_frame);
+    // The encoder has copied the samples and let the buffer go, so this
+    // normally keeps the same buffer.
+    const int status = av_frame_make_writable(m_frame);
     if (status < 0) {
         breakWith(QStringLiteral("Couldn’t encode audio"), status);
     }
-    av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(m_frame->data), frameSamples);
-    m_frame->pts = m_nextPts;
-    m_nextPts += frameSamples;
-    sendFrame(m_frame);
 }
 
 void AacFileWriter::sendFrame(AVFrame *frame) {
@@ -176,7 +186,8 @@ void AacFileWriter::sendFrame(AVFrame *frame) {
     while ((status = avcodec_receive_packet(m_codec, m_packet)) >= 0) {
         av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
         m_packet->stream_index = m_stream->index;
-        status = av_interleaved_write_frame(m_format, m_packet);
+        // One stream, packets in order: nothing to interleave.
+        status = av_write_frame(m_format, m_packet);
         av_packet_unref(m_packet);
         if (status < 0) {
             breakWith(QStringLiteral("Couldn’t write audio"), status);
@@ -207,9 +218,8 @@ void AacFileWriter::finish() {
     }
     int64_t delay = 0;
     try {
-        const int rest = av_audio_fifo_size(m_fifo);
-        if (rest > 0) {
-            encodeFromFifo(rest);
+        if (m_filled > 0) {
+            encodeFilled();
         }
         sendFrame(nullptr);
         const int status = av_write_trailer(m_format);

@@ -8,7 +8,6 @@
 
 struct AVFormatContext;
 struct AVCodecContext;
-struct AVAudioFifo;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
@@ -48,7 +47,8 @@ public:
     const std::string &path() const { return m_path; }
 
 private:
-    void encodeFromFifo(int frameSamples);
+    // Sends the samples gathered in m_frame to the encoder.
+    void encodeFilled();
     void sendFrame(AVFrame *frame);
     void release();
     [[noreturn]] void breakWith(const QString &what, int status);
@@ -58,8 +58,10 @@ private:
     AVFormatContext *m_format = nullptr;
     AVCodecContext *m_codec = nullptr;
     AVStream *m_stream = nullptr;
-    AVAudioFifo *m_fifo = nullptr;
     AVFrame *m_frame = nullptr;
+    int m_frameSize = 0;
+    // Samples gathered in m_frame so far.
+    int m_filled = 0;
     AVPacket *m_packet = nullptr;
     int64_t m_nextPts = 0;
     bool m_finished = false;
