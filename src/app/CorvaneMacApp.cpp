@@ -26,6 +26,7 @@
 #include "app/services/PrivacyConsentManager.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/LanguageManager.h"
+#include "ask_ai/MacAskAIScreens.h"
 #include "backend/APIService.h"
 #include "home/MacHomeViewModel.h"
 #include "main_window/MacRootViewModel.h"
@@ -242,6 +243,15 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     m_menuBar->show();
 
     MacRouteRegistry::shared().add(MacRecordingSheetModels::captureRoute(), MacRecordingSheetModels::captureScreen());
+    // Ask AI's full page; a session it finds expired ends as the window's own do.
+    MacAskAIScreenDependencies askAI;
+    askAI.sessionExpired = [appModel = QPointer<MacShellAppModel>(m_appModel.get())] {
+        if (appModel) {
+            appModel->handleSessionExpired();
+        }
+    };
+    MacAskAIScreens::setDefaults(std::move(askAI));
+    MacRouteRegistry::shared().add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
     MacRouteRegistry::shared().add(MacRecordingSheetModels::audioImportRoute(),
                                    MacRecordingSheetModels::audioImportScreen());
     m_engine = std::make_unique<QQmlApplicationEngine>();

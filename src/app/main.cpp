@@ -16,6 +16,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AskAIPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
 
