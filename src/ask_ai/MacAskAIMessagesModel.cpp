@@ -40,6 +40,25 @@ QVariantList MacAskAIMessagesModel::sources(const QList<AICitationDTO> &citation
     return chips;
 }
 
+QVariantList MacAskAIMessagesModel::withLinkColor(QVariantList blocks, const QString &color) {
+    if (color.isEmpty()) {
+        return blocks;
+    }
+    const QString tag = QStringLiteral("<a href=\"");
+    const QString colored = QStringLiteral("<a style=\"color:%1\" href=\"").arg(color.toHtmlEscaped());
+    for (QVariant &block : blocks) {
+        QVariantMap map = block.toMap();
+        map.insert(QStringLiteral("html"), map.value(QStringLiteral("html")).toString().replace(tag, colored));
+        QStringList items = map.value(QStringLiteral("itemsHtml")).toStringList();
+        for (QString &item : items) {
+            item.replace(tag, colored);
+        }
+        map.insert(QStringLiteral("itemsHtml"), items);
+        block = map;
+    }
+    return blocks;
+}
+
 QVariantMap MacAskAIMessagesModel::row(AIMessage *message, const State &state) {
     const QString key = message->id().toString(QUuid::WithoutBraces);
     QVariantMap row{
@@ -70,7 +89,7 @@ QVariantMap MacAskAIMessagesModel::row(AIMessage *message, const State &state) {
     const bool copied = state.copiedID == message->id();
     const QString feedback = message->feedback().value_or(QString());
     row.insert(QStringLiteral("isAssistant"), true);
-    row.insert(QStringLiteral("blocks"), cached->second);
+    row.insert(QStringLiteral("blocks"), withLinkColor(cached->second, state.linkColor));
     row.insert(QStringLiteral("showsRetry"), false);
     row.insert(QStringLiteral("retryEnabled"), false);
     row.insert(QStringLiteral("sources"), sources(citations, state.notes, m_zone));

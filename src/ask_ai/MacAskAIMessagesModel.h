@@ -30,6 +30,7 @@ public:
         std::optional<QUuid> copiedID;
         bool canAsk = false;
         bool compact = false;
+        QString linkColor; // "#rrggbb" of the links in answers; the document's own when empty
     };
 
     MacAskAIMessagesModel(QTimeZone zone, QObject *parent = nullptr);
@@ -48,6 +49,9 @@ public:
 
 private:
     QVariantMap row(AIMessage *message, const State &state);
+    // The blocks with their links drawn in `color`. Only the renderer's own
+    // link tags are touched: text from the answer is escaped and cannot form one.
+    static QVariantList withLinkColor(QVariantList blocks, const QString &color);
 
     QTimeZone m_zone;
     // Laid-out answers by message, with the text they were laid out from.

@@ -15,6 +15,7 @@
 #include "platform/async/LifetimeGuard.h"
 #include "platform/core/AppError.h"
 #include "platform/store/StoreContext.h"
+#include "platform/ui/Theme.h"
 #include "sync/ConversationSyncStore.h"
 
 #include <QClipboard>
@@ -101,6 +102,7 @@ MacAskAIScreenModel::MacAskAIScreenModel(MacHomeViewModel &home, Note *note, boo
     // Looked at once the chat's change is complete: a selection passes
     // through an empty, idle moment that is no welcome state.
     connect(this, &MacAskAIScreenModel::changed, this, &MacAskAIScreenModel::updateWelcome, Qt::QueuedConnection);
+    connect(Theme::shared(), &Theme::darkChanged, this, &MacAskAIScreenModel::updateMessages);
     connect(m_picker.get(), &MacAskAIContextPickerModel::chosen, this, &MacAskAIScreenModel::chooseContext);
     m_showsWelcome = showsWelcome();
     updateMessages();
@@ -320,6 +322,7 @@ void MacAskAIScreenModel::updateMessages() {
     state.copiedID = m_copiedID;
     state.canAsk = canAsk();
     state.compact = m_compact;
+    state.linkColor = Theme::shared()->colors()->accent().name();
     bool cites = false;
     for (const AIMessage *message : state.messages) {
         cites = cites || message->citationsJson().has_value();

@@ -110,6 +110,8 @@ protected:
         }
     }
     void picture(const QString &state) {
+        // No hover tooltip in the picture.
+        QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() - 4));
         QTest::qWait(300);
         const QString path = harness->grab(QStringLiteral("ask_ai/ask-ai-") + state + '-' + scheme);
         EXPECT_FALSE(path.isEmpty()) << state.toStdString();

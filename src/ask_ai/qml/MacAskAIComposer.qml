@@ -164,6 +164,8 @@ Rectangle {
                     objectName: "contextPopup"
                     y: -height - 6
                     padding: 8
+                    implicitWidth: 330 + leftPadding + rightPadding
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
                     focus: true
                     onOpened: picker.focusSearch()
                     visible: card.active && card.screen.showContextPicker
@@ -184,6 +186,7 @@ Rectangle {
                             radius: parent.radius
                             blur: 12
                             offsetY: 5
+                            color: Theme.colors.glassShadowWide
                         }
                     }
                 }

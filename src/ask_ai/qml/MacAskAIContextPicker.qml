@@ -13,8 +13,6 @@ ColumnLayout {
     required property MacAskAIScreenModel screen
     readonly property MacAskAIContextPickerModel rows: screen.picker
 
-    width: 330
-    implicitWidth: 330
     spacing: 4
 
     function focusSearch() {

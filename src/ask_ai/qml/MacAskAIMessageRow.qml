@@ -41,16 +41,26 @@ Item {
             anchors.right: parent.right
             width: Math.min(parent.width, questionText.implicitWidth + 30)
             height: questionText.implicitHeight + 20
-            radius: 18
-            color: Theme.colors.inkAt(Theme.dark ? 0.09 : 0.05)
-            // The corner under the text is less rounded.
-            Rectangle {
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                width: 18
-                height: 18
-                radius: 6
-                color: parent.color
+            color: "transparent"
+            // One faint shape: round corners, the one under the text less
+            // rounded (drawn as a layer so the two parts do not add up).
+            Item {
+                anchors.fill: parent
+                opacity: Theme.dark ? 0.09 : 0.05
+                layer.enabled: true
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 18
+                    color: Theme.colors.inkAt(1)
+                }
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    width: 18
+                    height: 18
+                    radius: 6
+                    color: Theme.colors.inkAt(1)
+                }
             }
             TextEdit {
                 id: questionText
