@@ -43,6 +43,7 @@
 #include "app/services/MacConnectivity.h"
 #include "app/services/PrivacyConsentManager.h"
 #include "app/services/SystemMacPermissionManager.h"
+#include "ask_ai/MacAskAIScreens.h"
 #include "backend/APIService.h"
 #include "backend/ServiceRetryStatus.h"
 #include "capture/MacMicrophoneCatalog.h"
@@ -344,6 +345,15 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
 
     MacRouteRegistry::shared().add(MacRecordingSheetModels::captureRoute(),
                                    MacRecordingSheetModels::captureScreen());
+    // Ask AI's full page; a session it finds expired ends as the window's own do.
+    MacAskAIScreenDependencies askAI;
+    askAI.sessionExpired = [appModel = QPointer<MacShellAppModel>(m_appModel.get())] {
+        if (appModel) {
+            appModel->handleSessionExpired();
+        }
+    };
+    MacAskAIScreens::setDefaults(std::move(askAI));
+    MacRouteRegistry::shared().add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
     MacRouteRegistry::shared().add(MacRecordingSheetModels::audioImportRoute(),
                                    MacRecordingSheetModels::audioImportScreen());
     MacRouteRegistry::shared().add(QStringLiteral("tasks"),

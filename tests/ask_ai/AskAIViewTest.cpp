@@ -1,0 +1,391 @@
+// The Ask AI screen's QML over the real screen, chat, home and root models:
+// no QML warning, typing, sending, picking the note context and opening a
+// cited note by objectName, a long thread that keeps its place, and a picture
+// of each pane state in light and dark under build/screens/ask_ai/.
+
+#include "AskAIScreenFixture.h"
+
+#include "QmlHarness.h"
+#include "RunSync.h"
+#include "backend/APIError.h"
+#include "ask_ai/MacAskAIMessagesModel.h"
+#include "home/MacHomeDestination.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AskAIPlugin)
+
+namespace {
+
+using Kind = MacHomeDestination::Kind;
+
+const QString answerText = QStringLiteral(
+    "## Launch plan\n"
+    "We agreed on **May 12** for the launch.\n\n"
+    "- Ada owns the *press kit*\n"
+    "- Grace books the venue\n\n"
+    "1. Freeze features\n"
+    "2. Ship `v2.0`\n\n"
+    "Details: [the brief](https://example.com/brief) and <script>alert(1)</script>.");
+
+class AskAIView : public AskAIScreenFixture {
+protected:
+    AskAIView() { Theme::setShared(&theme); }
+    ~AskAIView() override {
+        harness.reset();
+        Theme::setShared(nullptr);
+    }
+
+    void useScheme(bool dark) {
+        themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        theme.refresh();
+        scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    }
+    QmlHarness &newHarness() {
+        harness = std::make_unique<QmlHarness>();
+        warnings.clear();
+        UiKit::prepare(harness->engine());
+        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &error : list) {
+                warnings.append(error.toString());
+            }
+        });
+        return *harness;
+    }
+    // The screen alone, over `screen`.
+    QObject *loadView(MacAskAIScreenModel *screen, QSize size = QSize(1100, 720)) {
+        QObject *view = newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/AskAI/qml/MacAskAIView.qml")),
+                                          {{QStringLiteral("screen"), QVariant::fromValue<QObject *>(screen)}},
+                                          size);
+        EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
+        return view;
+    }
+    QQuickItem *item(const QString &name) const {
+        auto *found = harness->find<QQuickItem>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QQuickItem *item(const char *name) const { return item(QString::fromLatin1(name)); }
+    // A delegate of a list view by its index.
+    QQuickItem *delegate(const char *list, int index) const {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(item(list), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+        return entry;
+    }
+    // The item a Repeater made at `index`.
+    QQuickItem *repeated(QQuickItem *repeater, int index) const {
+        QQuickItem *entry = nullptr;
+        EXPECT_NE(repeater, nullptr);
+        if (repeater) {
+            QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+        }
+        EXPECT_NE(entry, nullptr) << index;
+        return entry;
+    }
+    QQuickItem *inside(QQuickItem *parent, const char *name) const {
+        QQuickItem *found = parent ? parent->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->isVisible());
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(harness->window(), button, Qt::NoModifier, centre);
+    }
+    void type(const QString &text) {
+        for (const QChar c : text) {
+            QTest::keyClick(harness->window(), c.toLatin1());
+        }
+    }
+    void picture(const QString &state) {
+        // No hover tooltip in the picture.
+        QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() - 4));
+        QTest::qWait(300);
+        const QString path = harness->grab(QStringLiteral("ask_ai/ask-ai-") + state + '-' + scheme);
+        EXPECT_FALSE(path.isEmpty()) << state.toStdString();
+    }
+    void expectNoWarnings() { EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString(); }
+
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
+    std::unique_ptr<QmlHarness> harness;
+    QStringList warnings;
+    QString scheme;
+};
+
+TEST_F(AskAIView, EveryPaneStateInLightAndDark) {
+    clock.setNow(at(20, 12));
+    Note *standup = libraryNote(QStringLiteral("Weekly standup"), QStringLiteral("7"), 15, true);
+    libraryNote(QStringLiteral("Launch brief"), QStringLiteral("8"), 17);
+    libraryNote(QStringLiteral("Venue options"), QStringLiteral("9"), 18);
+    AIConversation *launch = conversation(QStringLiteral("When do we launch?"), 11, at(20, 9));
+    message(launch, QStringLiteral("USER"), QStringLiteral("When do we launch, and who owns what?"), at(20, 9));
+    message(launch, QStringLiteral("ASSISTANT"), answerText, at(20, 9, 1), QStringLiteral("sent"),
+            QStringLiteral(R"([{"noteId":7,"title":"Weekly standup","relevance":0.9},)"
+                           R"({"noteId":8,"title":"Launch brief","relevance":0.7},)"
+                           R"({"noteId":99,"title":"Not on this computer","relevance":0.2}])"));
+    conversation(QStringLiteral("Budget review"), 12, at(19, 16), 8, QStringLiteral("Launch brief"));
+    AIConversation *hiring = conversation(QStringLiteral("Hiring plan for the autumn"), 13, at(16, 10));
+    hiring->setIsStarred(true);
+    conversation(QStringLiteral("Kickoff notes"), 14, at(2, 10));
+    context->save();
+    const QList<AIConversation *> seeded = context->fetch<AIConversation>();
+
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        useScheme(dark);
+        fake.hold = false;
+        fake.calls.clear();
+        fake.answer = [](const AskAIRequest &) -> AskAIResponse {
+            throw APIError::responseError(500, QByteArrayLiteral(R"({"message":"Quota reached"})"));
+        };
+        auto screen = makeScreen(&fake);
+        ASSERT_NE(loadView(screen.get()), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !screen->chat()->isRefreshing(); }));
+
+        // Welcome, with the history sidebar by day.
+        EXPECT_TRUE(item("welcomeState")->isVisible());
+        EXPECT_FALSE(item("threadState")->isVisible());
+        EXPECT_EQ(screen->history()->count(), 4);
+        picture(QStringLiteral("welcome"));
+
+        // Typing: Shift+Return is a new line, a suggestion replaces the text.
+        click(item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("mac.askAI.composer")));
+        type(QStringLiteral("Hi"));
+        QTest::keyClick(harness->window(), Qt::Key_Return, Qt::ShiftModifier);
+        type(QStringLiteral("there"));
+        EXPECT_EQ(screen->chat()->input(), QStringLiteral("Hi\nthere"));
+        EXPECT_TRUE(fake.calls.size() == 1 && fake.calls.first().kind == QStringLiteral("list"));
+        click(repeated(item("suggestionChips"), 1));
+        EXPECT_EQ(screen->chat()->input(), QStringLiteral("What are my action items?"));
+
+        // The note-context picker: search, arrow down, Return.
+        click(item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("contextChip")));
+        ASSERT_TRUE(screen->showContextPicker());
+        ASSERT_TRUE(waitUntil([&] { return item("pickerSearchField")->hasActiveFocus(); }));
+        picture(QStringLiteral("context-picker"));
+        type(QStringLiteral("week"));
+        EXPECT_EQ(screen->picker()->count(), 1);
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        EXPECT_FALSE(screen->showContextPicker());
+        EXPECT_EQ(screen->chat()->noteID(), 7);
+        EXPECT_EQ(screen->contextTitle(), QStringLiteral("Weekly standup"));
+        EXPECT_EQ(screen->chat()->input(), QStringLiteral("What are my action items?"));
+
+        // Opening a conversation: the loading row over its cached messages.
+        fake.hold = true;
+        click(delegate("historyList", 0));
+        ASSERT_TRUE(screen->chat()->isLoading());
+        EXPECT_TRUE(item("threadState")->isVisible());
+        picture(QStringLiteral("loading"));
+        fake.release(int(fake.calls.size()) - 1);
+        ASSERT_TRUE(waitUntil([&] { return !screen->chat()->isLoading(); }));
+        fake.hold = false;
+
+        // The thread: Markdown and the cited notes; a chip opens its note.
+        ASSERT_EQ(screen->messages()->count(), 2);
+        EXPECT_FALSE(harness->find<QQuickItem>(QStringLiteral("loadingRow"))->isVisible());
+        picture(QStringLiteral("thread"));
+        QQuickItem *answer = delegate("messageList", 1);
+        ASSERT_NE(answer, nullptr);
+        click(repeated(inside(answer, "sourceChips"), 0));
+        ASSERT_TRUE(waitUntil([&] { return !shownNotes.isEmpty(); }));
+        EXPECT_EQ(shownNotes.first(), standup);
+        click(inside(answer, "copyButton"));
+        EXPECT_EQ(copied.last(), answerText);
+
+        // Sending: the question shows at once with the thinking row.
+        click(item("newChatButton"));
+        EXPECT_TRUE(item("welcomeState")->isVisible());
+        ASSERT_TRUE(waitUntil([&] {
+            return item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("mac.askAI.composer"))->hasActiveFocus();
+        }));
+        fake.hold = true;
+        type(QStringLiteral("Who books the venue?"));
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        ASSERT_TRUE(screen->chat()->isSending());
+        EXPECT_EQ(fake.calls.last().request->question, QStringLiteral("Who books the venue?"));
+        ASSERT_TRUE(waitUntil([&] { return item("threadState")->isVisible(); }));
+        EXPECT_TRUE(harness->find<QQuickItem>(QStringLiteral("sendingRow"))->isVisible());
+        picture(QStringLiteral("sending"));
+
+        // Error: the question stays with "Try sending again", the error line above the composer.
+        fake.release(int(fake.calls.size()) - 1);
+        ASSERT_TRUE(waitUntil([&] { return !screen->chat()->isSending(); }));
+        fake.hold = false;
+        EXPECT_EQ(screen->errorText(), QStringLiteral("Quota reached"));
+        EXPECT_TRUE(inside(item("composerArea"), "errorRow")->isVisible());
+        QQuickItem *failed = delegate("messageList", 0);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_TRUE(inside(failed, "retryButton")->isVisible());
+        picture(QStringLiteral("error"));
+        fake.answer = [](const AskAIRequest &request) {
+            return AskAIResponse{200,
+                                 true,
+                                 QStringLiteral("ok"),
+                                 AskAIData{21,
+                                           {900, QStringLiteral("ASSISTANT"),
+                                            QStringLiteral("Grace books the venue (%1).").arg(request.question),
+                                            std::nullopt, QStringLiteral("2026-01-20T12:00:05Z")}},
+                                 {}};
+        };
+        click(inside(failed, "retryButton"));
+        ASSERT_TRUE(waitUntil([&] { return !screen->chat()->isSending() && screen->messages()->count() == 2; }));
+        EXPECT_EQ(screen->errorText(), QString());
+
+        // The history searched by title.
+        click(item("askAISearchField"));
+        type(QStringLiteral("budget"));
+        EXPECT_EQ(screen->chat()->search(), QStringLiteral("budget"));
+        EXPECT_EQ(screen->history()->count(), 1);
+        picture(QStringLiteral("history-search"));
+        QTest::keyClick(harness->window(), Qt::Key_Escape);
+        EXPECT_EQ(screen->history()->count(), 5);
+        click(repeated(item("historyFilterSegments"), 1));
+        EXPECT_TRUE(screen->chat()->favoritesOnly());
+        EXPECT_EQ(screen->history()->count(), 1);
+        picture(QStringLiteral("history-favorites"));
+        click(repeated(item("historyFilterSegments"), 0));
+
+        // Offline: the notice and no sending.
+        connectivity.setOnline(false);
+        EXPECT_TRUE(item("askAIOfflineNotice")->isVisible());
+        EXPECT_FALSE(item("threadComposer")->findChild<QQuickItem *>(QStringLiteral("sendButton"))->isEnabled());
+        picture(QStringLiteral("offline"));
+        connectivity.setOnline(true);
+
+        expectNoWarnings();
+
+        // The compact panel of a note.
+        auto panel = makeScreen(&fake, standup, true);
+        ASSERT_NE(loadView(panel.get(), QSize(420, 640)), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !panel->chat()->isRefreshing() && !panel->chat()->isLoading(); }));
+        EXPECT_TRUE(item("compactHeader")->isVisible());
+        EXPECT_FALSE(item("askAISidebar")->isVisible());
+        picture(QStringLiteral("compact-welcome"));
+        expectNoWarnings();
+        harness.reset();
+
+        // The next scheme starts from the seeded history again.
+        for (AIConversation *asked : context->fetch<AIConversation>()) {
+            if (!seeded.contains(asked)) {
+                context->remove(asked);
+            }
+        }
+        context->save();
+    }
+}
+
+TEST_F(AskAIView, LongThreadKeepsItsPlaceWhenOlderMessagesLoad) {
+    AIConversation *open = conversation(QStringLiteral("Long"), 11, at(20, 9));
+    for (int i = 0; i < 500; ++i) {
+        message(open, i % 2 ? QStringLiteral("ASSISTANT") : QStringLiteral("USER"),
+                QStringLiteral("Message %1 with a few words to wrap a little in the thread.").arg(i),
+                at(10, 0).addSecs(60 * i));
+    }
+    useScheme(false);
+    auto screen = makeScreen(&fake);
+    ASSERT_NE(loadView(screen.get()), nullptr);
+    runSync(screen->chat()->select(open));
+    ASSERT_EQ(screen->messages()->count(), 500);
+    auto *list = item("messageList");
+    // The thread opens at its end.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *last = delegate("messageList", 499);
+        const qreal top = list->property("contentY").toReal();
+        return last && last->y() >= top && last->y() + last->height() <= top + list->height() + 1;
+    }));
+
+    // Scroll to the middle, note what is at the top.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 250), Q_ARG(int, 1 /* Beginning */));
+    QTest::qWait(50);
+    const auto topRow = [&] {
+        const qreal y = list->property("contentY").toReal() + list->height() / 2;
+        int index = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, list->width() / 2),
+                                  Q_ARG(qreal, y));
+        return index < 0 ? QString() : screen->messages()->value(index, QStringLiteral("text")).toString();
+    };
+    const QString before = topRow();
+    ASSERT_TRUE(before.startsWith(QStringLiteral("Message 2"))) << before.toStdString();
+
+    // Forty older messages arrive above.
+    for (int i = 0; i < 40; ++i) {
+        message(open, QStringLiteral("USER"), QStringLiteral("Older %1").arg(i), at(9, 0).addSecs(60 * i));
+    }
+    screen->chat()->reloadLocal();
+    ASSERT_EQ(screen->messages()->count(), 540);
+    QTest::qWait(50);
+    EXPECT_EQ(topRow(), before);
+    expectNoWarnings();
+    harness.reset();
+}
+
+TEST_F(AskAIView, AsksTheServerAndOpensTheCitedNote) {
+    Note *standup = libraryNote(QStringLiteral("Weekly standup"), QStringLiteral("7"), 3, true);
+    server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
+                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                             R"("data":{"data":[],"pagination":{"total_count":0,)"
+                                             R"("current_page":1,"totalPages":1}}})"));
+    server.route("POST", QStringLiteral("/api/v1/ask-ai/query"),
+                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                             R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
+                                             R"("content":"The launch is on **May 12**.",)"
+                                             R"("citations":[{"noteId":7,"title":"Weekly standup","relevance":0.8}],)"
+                                             R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
+    routes.add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
+    appear();
+    useScheme(false);
+    ASSERT_NE(newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
+                                {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
+                                QSize(1280, 760)),
+              nullptr)
+        << harness->errors().join('\n').toStdString();
+
+    model->selectDestination(Kind::askAI);
+    ASSERT_EQ(root->detailRoute(), QStringLiteral("askAI"));
+    ASSERT_TRUE(waitUntil([&] { return harness->find<QQuickItem>(QStringLiteral("mac.askAI")) != nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !server.requests("GET", QStringLiteral("/api/v1/ask-ai/conversations")).isEmpty(); }));
+
+    QQuickItem *composer = item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("mac.askAI.composer"));
+    click(composer);
+    type(QStringLiteral("When is the launch?"));
+    QTest::keyClick(harness->window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !server.requests("POST", QStringLiteral("/api/v1/ask-ai/query")).isEmpty(); }));
+    const QJsonObject body =
+        QJsonDocument::fromJson(server.requests("POST", QStringLiteral("/api/v1/ask-ai/query")).first().body).object();
+    EXPECT_EQ(body.value(QStringLiteral("question")).toString(), QStringLiteral("When is the launch?"));
+    EXPECT_FALSE(body.contains(QStringLiteral("noteId")));
+
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *answer = delegate("messageList", 1);
+        auto *chips = answer ? answer->findChild<QQuickItem *>(QStringLiteral("sourceChips")) : nullptr;
+        return chips && chips->property("count").toInt() == 1;
+    }));
+    QTest::qWait(300);
+    harness->grab(QStringLiteral("ask_ai/ask-ai-main-window-answer-light"));
+    click(repeated(delegate("messageList", 1)->findChild<QQuickItem *>(QStringLiteral("sourceChips")), 0));
+    ASSERT_TRUE(waitUntil([&] { return root->pathDepth() == 1; }));
+    EXPECT_EQ(root->currentNote(), standup);
+    EXPECT_EQ(model->selectionKind(), Kind::notes);
+    EXPECT_EQ(root->detailRoute(), QStringLiteral("note"));
+    expectNoWarnings();
+}
+
+} // namespace
