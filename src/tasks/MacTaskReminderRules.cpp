@@ -1,24 +1,11 @@
 #include "tasks/MacTaskReminderRules.h"
 
+#include "tasks/TaskRepeatTitle.h"
+
 #include <QStringList>
 #include <algorithm>
 
 namespace {
-
-// First letter of every word upper case, all others lower case.
-QString capitalized(const QString &text) {
-    QString out = text.toLower();
-    bool wordStart = true;
-    for (QChar &c : out) {
-        if (c.isSpace()) {
-            wordStart = true;
-        } else if (wordStart) {
-            c = c.toUpper();
-            wordStart = false;
-        }
-    }
-    return out;
-}
 
 QString componentText(const std::optional<int> &value) {
     return value ? QString::number(*value) : QStringLiteral("-");
@@ -32,7 +19,7 @@ QString MacTaskReminderRules::idText(const QUuid &id) {
 
 std::optional<DateComponents::Fields> MacTaskReminderRules::repeatComponents(const QString &repeatRate) {
     using F = DateComponents;
-    const QString rate = capitalized(repeatRate);
+    const QString rate = capitalizedWords(repeatRate);
     if (rate == QLatin1String("Daily")) {
         return F::Hour | F::Minute;
     }

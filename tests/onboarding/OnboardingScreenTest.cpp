@@ -142,21 +142,7 @@ protected:
         harness.reset();
         Theme::setShared(nullptr);
     }
-    QQuickItem *item(const QString &name) const { return visual(harness->window()->contentItem(), name); }
-    static QQuickItem *visual(QQuickItem *from, const QString &name) {
-        if (!from) {
-            return nullptr;
-        }
-        if (from->objectName() == name) {
-            return from;
-        }
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = visual(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
+    QQuickItem *item(const QString &name) const { return harness->findVisual(name); }
     void click(const QString &name) {
         QQuickItem *target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();

@@ -278,21 +278,7 @@ TEST_F(SettingsWindowTest, LinksAndTheTrash) {
 class SettingsViewTest : public SettingsWindowTest {
 protected:
     // An item anywhere in the window's visual tree (repeated rows and alerts included).
-    QQuickItem *item(const QString &name) const { return visual(harness->window()->contentItem(), name); }
-    static QQuickItem *visual(QQuickItem *from, const QString &name) {
-        if (!from) {
-            return nullptr;
-        }
-        if (from->objectName() == name) {
-            return from;
-        }
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = visual(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
+    QQuickItem *item(const QString &name) const { return harness->findVisual(name); }
     SettingsViewTest() { Theme::setShared(&theme); }
     ~SettingsViewTest() override {
         harness.reset();

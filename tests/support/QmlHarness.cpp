@@ -76,3 +76,27 @@ QString QmlHarness::grab(const QString &name) {
     QDir().mkpath(QFileInfo(path).absolutePath()); // names may hold an area folder
     return image.save(path) ? path : QString();
 }
+
+namespace {
+
+QQuickItem *visualNamed(QQuickItem *from, const QString &objectName) {
+    if (!from) {
+        return nullptr;
+    }
+    if (from->objectName() == objectName) {
+        return from;
+    }
+    const QList<QQuickItem *> children = from->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = visualNamed(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *QmlHarness::findVisual(const QString &objectName) const {
+    return m_window ? visualNamed(m_window->contentItem(), objectName) : nullptr;
+}

@@ -32,8 +32,7 @@ public:
     QObject *root() const { return m_root; }
     QQuickWindow *window() const { return m_window; }
 
-    template <typename T = QObject>
-    T *find(const QString &objectName) const {
+    template <typename T = QObject> T *find(const QString &objectName) const {
         if (!m_root) {
             return nullptr;
         }
@@ -48,6 +47,11 @@ public:
         }
         return nullptr;
     }
+
+    // An item anywhere in the window's visual tree by objectName: list
+    // delegates, repeated items, popups and sheets (the window's overlay)
+    // included; null when there is none.
+    QQuickItem *findVisual(const QString &objectName) const;
 
     // Renders the window and writes <build>/screens/<name>.png (`name` may hold
     // folders); returns the path or "" on failure.

@@ -354,23 +354,7 @@ protected:
     }
     // An item anywhere in the window's visual tree: popups and sheets (in the
     // window's overlay) and list delegates included; null when there is none.
-    QQuickItem *overlayItem(const QString &name) const {
-        return visual(harness->window()->contentItem(), name);
-    }
-    static QQuickItem *visual(QQuickItem *from, const QString &name) {
-        if (!from || !from->isVisible()) {
-            return nullptr;
-        }
-        if (from->objectName() == name) {
-            return from;
-        }
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = visual(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
+    QQuickItem *overlayItem(const QString &name) const { return harness->findVisual(name); }
     void click(QQuickItem *target) {
         ASSERT_NE(target, nullptr);
         const QPoint centre =
