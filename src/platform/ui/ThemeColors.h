@@ -21,6 +21,7 @@ class ThemeColors : public QObject {
     Q_PROPERTY(QColor card READ card NOTIFY darkChanged)
     Q_PROPERTY(QColor separator READ separator NOTIFY darkChanged)
     Q_PROPERTY(QColor destructive READ destructive NOTIFY darkChanged)
+    Q_PROPERTY(QColor warning READ warning NOTIFY darkChanged)
     Q_PROPERTY(QColor glassFill READ glassFill NOTIFY darkChanged)
     Q_PROPERTY(QColor glassBorder READ glassBorder NOTIFY darkChanged)
     Q_PROPERTY(QColor glassShadowWide READ glassShadowWide NOTIFY darkChanged)
@@ -48,6 +49,8 @@ public:
     QColor card() const;
     QColor separator() const { return inkAt(0.1); }
     QColor destructive() const;
+    // The system orange: a step the user should take again (a failed upload).
+    QColor warning() const;
     // The translucent fill standing in for the regular material of floating surfaces.
     QColor glassFill() const;
     QColor glassBorder() const { return inkAt(m_dark ? 0.12 : 0.08); }
