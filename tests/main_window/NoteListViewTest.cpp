@@ -309,6 +309,8 @@ TEST_F(NoteListViewTest, EveryStateInLightAndDark) {
         QObject *sheet = harness->find<QObject>(QStringLiteral("attachmentPreviewSheet"));
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
+        QQuickItem *image = item("previewImage");
+        ASSERT_TRUE(waitUntil([&] { return image->property("status").toInt() == 1; })) << "the image loads";
         shot(QStringLiteral("attachment-preview-image"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return root->attachmentPreviewModel() == nullptr; }));
@@ -326,6 +328,7 @@ TEST_F(NoteListViewTest, EveryStateInLightAndDark) {
         ASSERT_TRUE(waitUntil([&] { return root->noteRows()->count() == 1 && row(0); }));
         EXPECT_TRUE(item("trashWarning")->isVisible());
         EXPECT_TRUE(item("emptyTrashButton")->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return model->isIdle(); }));
         row(0)->forceActiveFocus();
         shot(QStringLiteral("trash"));
         click(inRow(0, "restoreButton"));

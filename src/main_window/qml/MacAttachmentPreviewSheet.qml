@@ -70,7 +70,6 @@ MacSheet {
                 sourceSize.width: 2048
                 sourceSize.height: 2048
                 fillMode: Image.PreserveAspectFit
-                asynchronous: true
                 Accessible.role: Accessible.Graphic
                 Accessible.name: sheet.preview ? sheet.preview.title : ""
             }

@@ -161,27 +161,34 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                Text {
-                    objectName: "rowTitle"
+                // The title at its width (cut short when the line is full), the star right after it.
+                Item {
+                    id: titleArea
                     Layout.fillWidth: true
-                    Layout.preferredWidth: implicitWidth
-                    Layout.maximumWidth: implicitWidth
-                    Layout.minimumWidth: 40
-                    text: row.title
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    color: Theme.colors.primary
+                    Layout.rightMargin: 4
+                    implicitHeight: titleText.implicitHeight
+                    Text {
+                        id: titleText
+                        objectName: "rowTitle"
+                        width: Math.min(implicitWidth, titleArea.width - (star.visible ? star.width + 6 : 0))
+                        text: row.title
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        color: Theme.colors.primary
+                    }
+                    Symbol {
+                        id: star
+                        objectName: "rowStar"
+                        x: titleText.width + 6
+                        anchors.verticalCenter: titleText.verticalCenter
+                        visible: row.pinned
+                        name: "star.fill"
+                        size: Theme.caption
+                        color: Theme.colors.accent
+                    }
                 }
-                Symbol {
-                    objectName: "rowStar"
-                    visible: row.pinned
-                    name: "star.fill"
-                    size: Theme.caption
-                    color: Theme.colors.accent
-                }
-                Item { Layout.fillWidth: true; Layout.minimumWidth: 10; Layout.preferredWidth: 10 }
                 Rectangle {
                     objectName: "rowTag"
                     visible: row.tagName !== ""

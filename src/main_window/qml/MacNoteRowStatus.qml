@@ -22,7 +22,7 @@ Item {
         implicitWidth: status.kind === "uploading" ? uploading.implicitWidth
                      : status.kind === "waiting" ? waiting.implicitWidth : retry.implicitWidth
         implicitHeight: status.kind === "uploading" ? uploading.implicitHeight
-                      : status.kind === "waiting" ? waiting.implicitHeight : retry.implicitHeight
+                      : status.kind === "waiting" ? waiting.implicitHeight : retry.implicitHeight - 12
 
         RowLayout {
             id: uploading
@@ -87,6 +87,7 @@ Item {
             textSize: Theme.caption
             foreground: Theme.colors.warning
             x: -6
+            y: -6
             Accessible.name: status.text
             onClicked: status.retryClicked()
         }
