@@ -297,6 +297,10 @@ void MacNoteRowsModel::watch(Note *note) const {
     for (auto signal : watchedSignals) {
         connect(note, signal, self, &MacNoteRowsModel::noteChanged);
     }
+    // A note the store lets go of is forgotten, never disconnected afterwards.
+    connect(note, &QObject::destroyed, self, [self, note] {
+        self->m_watched.remove(note);
+    });
 }
 
 void MacNoteRowsModel::unwatch(Note *note) {

@@ -229,7 +229,7 @@ Item {
                         symbol: "arrow.uturn.backward"
                         text: row.texts.restore
                         textSize: Theme.callout
-                        foreground: Theme.colors.tint
+                        foreground: Theme.colors.accent
                         Accessible.name: row.texts.restore
                         onClicked: row.root.restoreNote(row.note)
                     }
