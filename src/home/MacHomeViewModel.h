@@ -186,6 +186,8 @@ public:
     void setPendingAskAIPrompt(const std::optional<QString> &prompt);
 
     std::optional<qint64> accountID() const { return m_accountID; }
+    // Whether notes may show and take tags (the remote configuration's switch).
+    bool tagsEnabled() const { return m_tagsEnabled(); }
     bool started() const { return m_started; }
     MacHomeLibraryStoring &library() const { return m_library; }
 

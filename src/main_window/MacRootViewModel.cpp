@@ -11,9 +11,26 @@
 #include "main_window/MacRouteRegistry.h"
 #include "main_window/MacSidebarModel.h"
 #include "main_window/MacTrashUndoTimer.h"
+#include "home/MacUploadProgress.h"
+#include "library/NoteAttachment.h"
+#include "main_window/MacAttachmentPreviewModel.h"
+#include "note/MacAttachmentDownloadError.h"
+#include "note/MacNoteAudioPlayer.h"
+#include "note/MacNoteShareModel.h"
+#include "note/QtMediaPlayback.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
+#include "platform/core/AppError.h"
 #include "platform/core/AppNotices.h"
+#include "platform/core/Paths.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
 
 namespace {
 using Kind = MacHomeDestination::Kind;
@@ -44,7 +61,26 @@ MacRootViewModel::MacRootViewModel(MacHomeViewModel &home, MacRootDependencies d
     m_sidebar = std::make_unique<MacSidebarModel>(m_home, m_deps.connectivity, clock,
                                                   m_deps.timeZone.value_or(QTimeZone::systemTimeZone()),
                                                   m_deps.askAISwitch ? m_deps.askAISwitch : &cachedAskAISwitch);
-    m_rows = std::make_unique<MacNoteRowsModel>(m_home);
+    MacNoteRowsModel::Inputs rowInputs;
+    rowInputs.connectivity = m_deps.connectivity;
+    rowInputs.uploads = m_deps.uploads;
+    rowInputs.clock = &clock;
+    rowInputs.zone = m_deps.timeZone.value_or(QTimeZone::systemTimeZone());
+    m_rows = std::make_unique<MacNoteRowsModel>(m_home, rowInputs);
+    m_listPlayer = m_deps.playback ? std::make_unique<MacNoteAudioPlayer>(*m_deps.playback)
+                                   : std::make_unique<MacNoteAudioPlayer>();
+    connect(m_listPlayer.get(), &MacNoteAudioPlayer::isPlayingChanged, this, &MacRootViewModel::changed);
+    QNetworkAccessManager *network = m_deps.network;
+    if (!network) {
+        m_ownNetwork = std::make_unique<QNetworkAccessManager>();
+        network = m_ownNetwork.get();
+    }
+    MacAttachmentDownloadOptions downloads = m_deps.attachmentDownloads;
+    if (downloads.folder.isEmpty()) {
+        downloads.folder = QDir(Paths::tempDir()).filePath(QStringLiteral("CorvaneAttachments"));
+    }
+    m_downloader = std::make_unique<MacAttachmentDownloader>(*network, downloads);
+    connect(this, &MacRootViewModel::changed, this, &MacRootViewModel::stopPlaybackOffList);
     m_toastTimer = std::make_unique<MacTrashUndoTimer>(sleeper);
     connect(m_toastTimer.get(), &MacTrashUndoTimer::dismissed, this, &MacRootViewModel::dismissUndo);
 
@@ -78,7 +114,10 @@ void MacRootViewModel::onlineChanged(bool online) {
     Q_EMIT changed();
 }
 
-MacRootViewModel::~MacRootViewModel() = default;
+MacRootViewModel::~MacRootViewModel() {
+    disconnect(this, &MacRootViewModel::changed, this, &MacRootViewModel::stopPlaybackOffList);
+    m_listPlayer->unload();
+}
 
 // ---- derived ------------------------------------------------------------------
 
@@ -203,7 +242,7 @@ QString MacRootViewModel::emptyMessage() const {
         return L10n::text(QStringLiteral("mac.home.empty.text.message"),
                           QStringLiteral("Create a text note to get started."));
     case Kind::pinned:
-        return L10n::text(QStringLiteral("home.empty.starred.message"));
+        return L10n::text(QStringLiteral("home.empty.starred.subtitle"));
     case Kind::trash:
         return L10n::text(QStringLiteral("mac.home.empty.trash.message"),
                           QStringLiteral("Notes moved to Trash will appear here."));
@@ -302,7 +341,368 @@ QVariantMap MacRootViewModel::texts() const {
              "All notes in Trash are deleted from your account on all your devices. This can’t be undone.")},
         {QStringLiteral("notYetAvailable"), mac("mac.route.notYetAvailable", "This screen isn’t available yet.")},
         {QStringLiteral("close"), mac("mac.common.close", "Close")},
+        {QStringLiteral("newNote"), mac("mac.home.newNote", "New note")},
+        {QStringLiteral("importAudio"), mac("mac.home.importAudio", "Import audio")},
+        {QStringLiteral("loadMore"), mac("mac.home.loadMoreNotes", "Load more notes")},
+        {QStringLiteral("dropHint"), mac("mac.home.dropAudio.import", "Drop audio anywhere in this window to import")},
+        {QStringLiteral("emptyTrashEllipsis"), mac("mac.trash.emptyEllipsis", "Empty Trash…")},
+        {QStringLiteral("trashWarning"), shared("trash.autoDeleteWarning")},
+        {QStringLiteral("savingChange"), mac("mac.home.savingChange", "Saving change")},
+        {QStringLiteral("moreActions"), mac("mac.common.moreActions", "More actions")},
+        {QStringLiteral("restore"), mac("mac.common.restore", "Restore")},
+        {QStringLiteral("deletePermanentlyEllipsis"), mac("mac.trash.deletePermanentlyEllipsis", "Delete Permanently…")},
+        {QStringLiteral("regenerating"), mac("mac.noteDetails.regenerating", "Regenerating note")},
+        {QStringLiteral("attachmentOpenFailed"), mac("mac.home.attachment.openFailed", "Unable to open attachment")},
+        {QStringLiteral("noteList"), mac("mac.home.noteList", "Notes")},
     };
+}
+
+// ---- the note list ---------------------------------------------------------------
+
+QString MacRootViewModel::listTitle() const {
+    if (!m_home.searchText().isEmpty()) {
+        return L10n::text("mac.home.searchResults", "Search results");
+    }
+    return m_home.destinationTitle();
+}
+
+bool MacRootViewModel::showsTrashHeader() const {
+    return kindOf(m_home) == Kind::trash && m_home.searchText().isEmpty();
+}
+
+bool MacRootViewModel::showsEmptyTrash() const {
+    return showsTrashHeader() && !m_home.notes().isEmpty();
+}
+
+bool MacRootViewModel::listActionsEnabled() const {
+    return !m_home.isRefreshing() && !m_home.isMutating();
+}
+
+bool MacRootViewModel::showsLoadMore() const {
+    return !m_home.notes().isEmpty() && m_home.canLoadMore();
+}
+
+bool MacRootViewModel::showsEmptyAction() const {
+    const Kind kind = kindOf(m_home);
+    return m_home.searchText().isEmpty() && kind != Kind::pinned && kind != Kind::trash && kind != Kind::tag;
+}
+
+bool MacRootViewModel::showsListEmptyState() const {
+    return m_home.notes().isEmpty();
+}
+
+bool MacRootViewModel::isSaving() const {
+    return m_home.isMutating();
+}
+
+QString MacRootViewModel::playingNoteIDText() const {
+    return m_playingNoteID ? m_playingNoteID->toString(QUuid::WithoutBraces) : QString();
+}
+
+QObject *MacRootViewModel::attachmentPreview() const {
+    return m_attachmentPreview.get();
+}
+
+QString MacRootViewModel::noteShareText(const Note &note) {
+    return MacNoteShareModel::shareText(note);
+}
+
+void MacRootViewModel::loadMoreNotes() {
+    if (listActionsEnabled()) {
+        m_home.reloadFromLibrary(true, false);
+    }
+}
+
+void MacRootViewModel::scrollPhaseChanged(bool scrolling) {
+    if (m_isScrollingList != scrolling) {
+        m_isScrollingList = scrolling;
+        Q_EMIT changed();
+    }
+}
+
+void MacRootViewModel::restoreNote(QObject *note) {
+    if (listActionsEnabled()) {
+        m_home.requestRestore(note);
+    }
+}
+
+void MacRootViewModel::retryUpload(QObject *note) {
+    m_home.requestRetryUpload(note);
+}
+
+MacNoteMenu::State MacRootViewModel::menuState(const Note &note) const {
+    MacNoteMenu::State state;
+    state.busy = !listActionsEnabled();
+    state.unlockedNoteID = m_home.unlockedNoteID();
+    state.tags = m_home.tags();
+    state.tagsEnabled = m_home.tagsEnabled();
+    state.regenerating = m_home.isRegenerating(&note);
+    return state;
+}
+
+QVariantList MacRootViewModel::noteMenu(QObject *object) const {
+    auto *note = qobject_cast<Note *>(object);
+    return note ? MacNoteMenu::toVariant(MacNoteMenu::entries(*note, menuState(*note))) : QVariantList();
+}
+
+void MacRootViewModel::runNoteAction(QObject *object, const QString &action, qint64 tagID) {
+    auto *note = qobject_cast<Note *>(object);
+    if (!note) {
+        return;
+    }
+    // Only what the note's menu offers right now, and only while it is enabled.
+    const QList<MacNoteMenu::Entry> entries = MacNoteMenu::entries(*note, menuState(*note));
+    const auto offered = [&](const QList<MacNoteMenu::Entry> &list, const auto &self) -> bool {
+        for (const MacNoteMenu::Entry &entry : list) {
+            if (!entry.enabled) {
+                continue;
+            }
+            if (entry.kind == MacNoteMenu::Entry::Kind::submenu && self(entry.items, self)) {
+                return true;
+            }
+            if (entry.kind == MacNoteMenu::Entry::Kind::action && entry.action == action &&
+                (action != QLatin1String("tag") || entry.tagID == tagID)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!offered(entries, offered)) {
+        return;
+    }
+    if (action == QLatin1String("retryUpload")) {
+        m_home.requestRetryUpload(note);
+    } else if (action == QLatin1String("togglePinned")) {
+        m_home.requestTogglePinned(note);
+    } else if (action == QLatin1String("toggleLock")) {
+        m_home.requestToggleLock(note);
+    } else if (action == QLatin1String("regenerateTitle")) {
+        m_home.requestRegenerateTitle(note);
+    } else if (action == QLatin1String("regenerateSummary")) {
+        m_home.requestRegenerateSummary(note);
+    } else if (action == QLatin1String("aiCrafts")) {
+        open(note, inspectorRawValue(MacNoteInspector::crafts));
+    } else if (action == QLatin1String("unlock")) {
+        open(note);
+    } else if (action == QLatin1String("tagNone") || action == QLatin1String("tag")) {
+        std::optional<TagItem> tag;
+        for (const TagItem &item : m_home.tags()) {
+            if (action == QLatin1String("tag") && item.id == tagID) {
+                tag = item;
+            }
+        }
+        auto assigning = assignTag(note, tag);
+        Q_UNUSED(assigning);
+    } else if (action == QLatin1String("copyText")) {
+        copyNoteText(*note);
+    } else if (action == QLatin1String("share")) {
+        const QUrl mail(QStringLiteral("mailto:?body=") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(noteShareText(*note))));
+        if (m_deps.openUrl) {
+            m_deps.openUrl(mail);
+        } else {
+            QDesktopServices::openUrl(mail);
+        }
+    } else if (action == QLatin1String("moveToTrash")) {
+        m_home.requestMoveToTrash(note);
+    } else if (action == QLatin1String("restore")) {
+        m_home.requestRestore(note);
+    } else if (action == QLatin1String("deletePermanently")) {
+        askPermanentDelete(note);
+    }
+}
+
+void MacRootViewModel::copyNoteText(const Note &note) {
+    const QString text = noteShareText(note);
+    if (m_deps.copyText) {
+        m_deps.copyText(text);
+    } else if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+}
+
+QCoro::Task<bool> MacRootViewModel::assignTag(Note *note, std::optional<TagItem> tag) {
+    QPointer<MacRootViewModel> self(this);
+    if (!note || !m_home.isOpen(note)) {
+        co_return false;
+    }
+    if (m_home.isRefreshing() || m_home.isMutating() || m_home.sessionExpired()) {
+        co_return false;
+    }
+    const QString title = note->title();
+    const QString text = note->text();
+    auto change = tag ? MacHomeViewModel::TagChange::set(*tag) : MacHomeViewModel::TagChange::clear();
+    auto updating = m_home.updateNote(note, title, text, change);
+    const bool changed = co_await std::move(updating);
+    if (!self) {
+        co_return false;
+    }
+    self->m_home.reloadFromLibrary(false, false);
+    co_return changed;
+}
+
+bool MacRootViewModel::isPlayingInList(QObject *object) const {
+    auto *note = qobject_cast<Note *>(object);
+    return note && m_playingNoteID == note->id() && m_listPlayer->isPlaying();
+}
+
+void MacRootViewModel::toggleListPlayback(QObject *object) {
+    auto *note = qobject_cast<Note *>(object);
+    if (!note) {
+        return;
+    }
+    if (m_playingNoteID != note->id()) {
+        m_listPlayer->load(note);
+        m_playingNoteID = m_listPlayer->isAvailable() ? std::optional<QUuid>(note->id()) : std::nullopt;
+    }
+    if (m_playingNoteID == note->id()) {
+        m_listPlayer->togglePlayback();
+    }
+    Q_EMIT changed();
+}
+
+void MacRootViewModel::stopListPlayback() {
+    m_listPlayer->unload();
+    if (m_playingNoteID) {
+        m_playingNoteID.reset();
+        Q_EMIT changed();
+    }
+}
+
+void MacRootViewModel::stopPlaybackOffList() {
+    if (!m_playingNoteID && !m_listPlayer->isAvailable()) {
+        return;
+    }
+    const QString route = detailRoute();
+    if (route != QLatin1String("noteList") && route != QLatin1String("homeDashboard") &&
+        route != QLatin1String("welcome")) {
+        stopListPlayback();
+    }
+}
+
+// ---- attachments ----------------------------------------------------------------------
+
+QCoro::Task<void> MacRootViewModel::openAttachment(NoteAttachment *attachment) {
+    QPointer<MacRootViewModel> self(this);
+    if (!attachment) {
+        co_return;
+    }
+    const QUuid id = attachment->id();
+    const QUuid noteID = attachment->note() ? attachment->note()->id() : QUuid();
+    const QString fileName = attachment->fileName();
+    const bool downloads = !m_downloader->localCopy(*attachment).has_value();
+    if (downloads) {
+        m_rows->setAttachmentLoading(noteID, id, true);
+    }
+    std::optional<QString> path;
+    std::optional<QString> failure;
+    try {
+        auto fetching = m_downloader->fetch(*attachment);
+        path = co_await std::move(fetching);
+    } catch (const CancelledError &) {
+        co_return;
+    } catch (const MacAttachmentDownloadError &error) {
+        failure = error.kind() == MacAttachmentDownloadError::Kind::invalidUrl
+                      ? L10n::text("mac.home.attachment.urlUnavailable", "The attachment URL is unavailable.")
+                      : error.localizedDescription();
+    } catch (const AppError &error) {
+        failure = error.localizedDescription();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (downloads) {
+        self->m_rows->setAttachmentLoading(noteID, id, false);
+    }
+    if (failure) {
+        self->m_attachmentError = failure;
+    } else if (path) {
+        if (self->m_attachmentPreview) {
+            self->m_attachmentPreview.release()->deleteLater();
+        }
+        self->m_attachmentPreview =
+            std::make_unique<MacAttachmentPreviewModel>(*path, fileName, self->m_deps.revealFile);
+    }
+    Q_EMIT self->changed();
+}
+
+void MacRootViewModel::requestOpenAttachment(QObject *attachment) {
+    auto opening = openAttachment(qobject_cast<NoteAttachment *>(attachment));
+    Q_UNUSED(opening);
+}
+
+void MacRootViewModel::closeAttachmentPreview() {
+    if (m_attachmentPreview) {
+        // The closing preview may still read it until the event loop runs.
+        m_attachmentPreview.release()->deleteLater();
+        Q_EMIT changed();
+    }
+}
+
+void MacRootViewModel::dismissAttachmentError() {
+    if (m_attachmentError) {
+        m_attachmentError.reset();
+        Q_EMIT changed();
+    }
+}
+
+// ---- dropped files ----------------------------------------------------------------------
+
+bool MacRootViewModel::isAudio(const QUrl &url) {
+    static const QStringList suffixes{QStringLiteral("m4a"),  QStringLiteral("mp3"),  QStringLiteral("wav"),
+                                      QStringLiteral("aac"),  QStringLiteral("flac"), QStringLiteral("ogg"),
+                                      QStringLiteral("oga"),  QStringLiteral("opus"), QStringLiteral("aif"),
+                                      QStringLiteral("aiff"), QStringLiteral("caf"),  QStringLiteral("webm"),
+                                      QStringLiteral("mp4")};
+    if (!url.isValid() || url.path().isEmpty()) {
+        return false;
+    }
+    const QString name = url.fileName();
+    if (suffixes.contains(QFileInfo(name).suffix().toLower())) {
+        return true;
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    return type.name().startsWith(QLatin1String("audio/"));
+}
+
+std::optional<QUrl> MacRootViewModel::droppedAudio(const QList<QUrl> &urls) {
+    for (const QUrl &url : urls) {
+        if (isAudio(url)) {
+            return url;
+        }
+    }
+    return std::nullopt;
+}
+
+bool MacRootViewModel::dragEntered(const QList<QUrl> &urls) {
+    const bool audio = droppedAudio(urls).has_value();
+    if (m_dropTargeted != audio) {
+        m_dropTargeted = audio;
+        Q_EMIT changed();
+    }
+    return audio;
+}
+
+void MacRootViewModel::dragExited() {
+    if (m_dropTargeted) {
+        m_dropTargeted = false;
+        Q_EMIT changed();
+    }
+}
+
+bool MacRootViewModel::dropFiles(const QList<QUrl> &urls) {
+    dragExited();
+    const std::optional<QUrl> audio = droppedAudio(urls);
+    if (!audio) {
+        return false;
+    }
+    // An item that is not a file on this computer is taken and left alone.
+    if (audio->isLocalFile() && QFileInfo(audio->toLocalFile()).isFile()) {
+        present(QStringLiteral("audioImport"), QStringLiteral("UploadAudio"),
+                {{QStringLiteral("path"), audio->toLocalFile()}});
+    }
+    return true;
 }
 
 // ---- the window ---------------------------------------------------------------

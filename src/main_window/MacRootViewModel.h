@@ -1,6 +1,8 @@
 #pragma once
 
 #include "home/MacHomeViewModel.h"
+#include "note/MacAttachmentDownloader.h"
+#include "main_window/MacNoteMenu.h"
 #include "main_window/MacNoteRoute.h"
 #include "main_window/MacNoteRowsModel.h"
 #include "main_window/MacRouteRegistry.h"
@@ -20,6 +22,12 @@
 
 class AppNotices;
 class Clock;
+class MacAttachmentPreviewModel;
+class MacNoteAudioPlayer;
+class MacUploadProgress;
+class MediaPlaybackFactory;
+class NoteAttachment;
+class QNetworkAccessManager;
 class MacTrashUndoTimer;
 class Note;
 class Sleeper;
@@ -47,6 +55,20 @@ struct MacRootDependencies {
     std::function<void(std::function<void(const QString &path)> chosen)> chooseAudioFile;
     // Kept alive as long as the root model (the owner of the home model).
     std::shared_ptr<void> owner;
+    // The upload registry the note rows show (the shared one when null).
+    MacUploadProgress *uploads = nullptr;
+    // Where the list's player plays from (QMediaPlayer when null).
+    MediaPlaybackFactory *playback = nullptr;
+    // Attachment downloads: the client (one of the root's own when null) and
+    // the options (the folder "CorvaneAttachments" of the temporary directory
+    // when it names none).
+    QNetworkAccessManager *network = nullptr;
+    MacAttachmentDownloadOptions attachmentDownloads;
+    // Shows a file in its folder; puts text on the clipboard; opens a mailto
+    // address. Unset: the desktop's own.
+    std::function<void(const QString &path)> revealFile;
+    std::function<void(const QString &text)> copyText;
+    std::function<void(const QUrl &url)> openUrl;
 };
 
 // The main window's root over one account library: the note stack of the
@@ -89,6 +111,21 @@ class MacRootViewModel : public QObject {
     Q_PROPERTY(QString sheetName READ sheetName NOTIFY changed)
     Q_PROPERTY(QObject *sheetModel READ sheetModel NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    // The note list around its rows.
+    Q_PROPERTY(QString listTitle READ listTitle NOTIFY changed)
+    Q_PROPERTY(bool showsTrashHeader READ showsTrashHeader NOTIFY changed)
+    Q_PROPERTY(bool showsEmptyTrash READ showsEmptyTrash NOTIFY changed)
+    Q_PROPERTY(bool listActionsEnabled READ listActionsEnabled NOTIFY changed)
+    Q_PROPERTY(bool showsLoadMore READ showsLoadMore NOTIFY changed)
+    Q_PROPERTY(bool showsEmptyAction READ showsEmptyAction NOTIFY changed)
+    Q_PROPERTY(bool showsListEmptyState READ showsListEmptyState NOTIFY changed)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
+    Q_PROPERTY(bool isScrollingList READ isScrollingList NOTIFY changed)
+    Q_PROPERTY(bool dropTargeted READ dropTargeted NOTIFY changed)
+    Q_PROPERTY(QString playingNoteID READ playingNoteIDText NOTIFY changed)
+    Q_PROPERTY(QObject *attachmentPreview READ attachmentPreview NOTIFY changed)
+    Q_PROPERTY(bool attachmentErrorVisible READ attachmentErrorVisible NOTIFY changed)
+    Q_PROPERTY(QString attachmentError READ attachmentError NOTIFY changed)
 
 public:
     MacRootViewModel(MacHomeViewModel &home, MacRootDependencies dependencies = {}, QObject *parent = nullptr);
@@ -141,6 +178,34 @@ public:
     // Every fixed text of the window, by key.
     QVariantMap texts() const;
 
+    // ---- the note list ------------------------------------------------------
+    // "Search results" while any search text is typed, else the destination's title.
+    QString listTitle() const;
+    // The trash without search text: its header with the warning.
+    bool showsTrashHeader() const;
+    // Empty Trash… is offered while the trash lists notes.
+    bool showsEmptyTrash() const;
+    // Neither a refresh nor a change runs: Load more, Empty Trash and the
+    // trash rows' actions may run.
+    bool listActionsEnabled() const;
+    bool showsLoadMore() const;
+    // The empty state's New note: without search text, except in Starred, the trash and a tag.
+    bool showsEmptyAction() const;
+    bool showsListEmptyState() const;
+    bool isSaving() const;
+    bool isScrollingList() const { return m_isScrollingList; }
+    bool dropTargeted() const { return m_dropTargeted; }
+    std::optional<QUuid> playingNoteID() const { return m_playingNoteID; }
+    QString playingNoteIDText() const;
+    MacNoteAudioPlayer &listAudioPlayer() const { return *m_listPlayer; }
+    QObject *attachmentPreview() const;
+    MacAttachmentPreviewModel *attachmentPreviewModel() const { return m_attachmentPreview.get(); }
+    bool attachmentErrorVisible() const { return m_attachmentError.has_value(); }
+    QString attachmentError() const { return m_attachmentError.value_or(QString()); }
+    MacAttachmentDownloader &attachmentDownloader() const { return *m_downloader; }
+    // The note's title, summary and text, the empty ones left out, joined by a blank line.
+    static QString noteShareText(const Note &note);
+
     // ---- the window ---------------------------------------------------------
     // The first showing: records the initial destination and starts the home model once.
     Q_INVOKABLE void appeared();
@@ -158,6 +223,42 @@ public:
     Q_INVOKABLE void openSource(QObject *note);
     QCoro::Task<void> trashFromDetail(Note *note);
     Q_INVOKABLE void requestTrashFromDetail(QObject *note);
+
+    // ---- the note list and its rows -------------------------------------------
+    Q_INVOKABLE void loadMoreNotes();
+    Q_INVOKABLE void scrollPhaseChanged(bool scrolling);
+    Q_INVOKABLE void restoreNote(QObject *note);
+    Q_INVOKABLE void retryUpload(QObject *note);
+    // The note's menu as {kind, action, text, symbol, enabled, destructive, tagID, items} entries.
+    Q_INVOKABLE QVariantList noteMenu(QObject *note) const;
+    // Runs a menu entry's action for the note (`tagID` for "tag").
+    Q_INVOKABLE void runNoteAction(QObject *note, const QString &action, qint64 tagID = 0);
+    void copyNoteText(const Note &note);
+    // Sets the note's tag (none clears it) unless the note is closed or the
+    // model busy; reloads the list after the update. True when it changed.
+    QCoro::Task<bool> assignTag(Note *note, std::optional<TagItem> tag);
+    // The dashboard's play button: plays or pauses the note's recording in the list player.
+    Q_INVOKABLE bool isPlayingInList(QObject *note) const;
+    Q_INVOKABLE void toggleListPlayback(QObject *note);
+    Q_INVOKABLE void stopListPlayback();
+
+    // ---- attachments ------------------------------------------------------------
+    // A local copy when there is one, else a download; then the preview.
+    QCoro::Task<void> openAttachment(NoteAttachment *attachment);
+    Q_INVOKABLE void requestOpenAttachment(QObject *attachment);
+    Q_INVOKABLE void closeAttachmentPreview();
+    Q_INVOKABLE void dismissAttachmentError();
+
+    // ---- dropped files ------------------------------------------------------------
+    // The first dropped item that is audio; none when nothing is.
+    static std::optional<QUrl> droppedAudio(const QList<QUrl> &urls);
+    static bool isAudio(const QUrl &url);
+    // A drag over the window: whether it carries audio (and so is highlighted).
+    Q_INVOKABLE bool dragEntered(const QList<QUrl> &urls);
+    Q_INVOKABLE void dragExited();
+    // A drop: the import sheet opens for the first audio file when it is a
+    // file on this computer. False when nothing dropped is audio (refused).
+    Q_INVOKABLE bool dropFiles(const QList<QUrl> &urls);
 
     // ---- the toast ------------------------------------------------------------
     QCoro::Task<void> undoTrash();
@@ -197,6 +298,9 @@ private:
     void updateToast();
     void present(const QString &sheet, const QString &screenName, const QVariantMap &arguments = {});
     void recordScreen(const QString &name, const std::optional<QVariantMap> &properties = std::nullopt);
+    // The list player stops when the column shows neither list nor dashboard.
+    void stopPlaybackOffList();
+    MacNoteMenu::State menuState(const Note &note) const;
 
     MacHomeViewModel &m_home;
     MacRootDependencies m_deps;
@@ -212,4 +316,12 @@ private:
     bool m_appeared = false;
     QString m_sheet;
     std::unique_ptr<QObject> m_sheetModel;
+    bool m_isScrollingList = false;
+    bool m_dropTargeted = false;
+    std::unique_ptr<MacNoteAudioPlayer> m_listPlayer;
+    std::optional<QUuid> m_playingNoteID;
+    std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    std::unique_ptr<MacAttachmentDownloader> m_downloader;
+    std::unique_ptr<MacAttachmentPreviewModel> m_attachmentPreview;
+    std::optional<QString> m_attachmentError;
 };

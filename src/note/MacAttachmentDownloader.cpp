@@ -1,7 +1,7 @@
 #include "note/MacAttachmentDownloader.h"
 
 #include "library/NoteAttachment.h"
-#include "note/MacAttachmentError.h"
+#include "note/MacAttachmentDownloadError.h"
 #include "platform/core/AppError.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/Paths.h"
@@ -71,7 +71,7 @@ QCoro::Task<QString> MacAttachmentDownloader::fetch(const NoteAttachment &attach
     const QString address = attachment.fileUrl().value_or(QString());
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !isAllowedUrl(url, m_options.allowLoopbackHttp)) {
-        throw MacAttachmentError(MacAttachmentError::Kind::invalidUrl);
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::invalidUrl);
     }
     auto downloading = download(id, fileName, url);
     QString path = co_await std::move(downloading);
@@ -80,7 +80,7 @@ QCoro::Task<QString> MacAttachmentDownloader::fetch(const NoteAttachment &attach
 
 QString MacAttachmentDownloader::prepareFolder() const {
     if (!PrivateFiles::ensureFolder(m_folder)) {
-        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::saveFailed);
     }
     return m_folder;
 }
@@ -93,7 +93,7 @@ QCoro::Task<QString> MacAttachmentDownloader::download(QUuid id, QString fileNam
 
     auto part = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral(".download-XXXXXX")));
     if (!part->open()) {
-        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::saveFailed);
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -162,32 +162,32 @@ QCoro::Task<QString> MacAttachmentDownloader::download(QUuid id, QString fileNam
         throw CancelledError();
     }
     if (transfer->tooLarge) {
-        throw MacAttachmentError(MacAttachmentError::Kind::tooLarge);
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::tooLarge);
     }
     if (transfer->writeFailed || !file->flush()) {
-        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::saveFailed);
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        throw MacAttachmentError(MacAttachmentError::Kind::transferFailed, raw->errorString());
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::transferFailed, raw->errorString());
     }
     if (status.toInt() < 200 || status.toInt() > 299) {
-        throw MacAttachmentError(MacAttachmentError::Kind::badServerResponse);
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::badServerResponse);
     }
     if (raw->error() != QNetworkReply::NoError) {
-        throw MacAttachmentError(MacAttachmentError::Kind::transferFailed, raw->errorString());
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::transferFailed, raw->errorString());
     }
 
     const QString destination = QDir(folder).filePath(copyName(id, fileName));
     if (QDir::cleanPath(QFileInfo(destination).absolutePath()) != folder) {
-        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::saveFailed);
     }
     QFile::remove(destination); // an older copy; the rename decides
     file->close();
     part->setAutoRemove(false);
     if (!QFile::rename(file->fileName(), destination)) {
         QFile::remove(file->fileName());
-        throw MacAttachmentError(MacAttachmentError::Kind::saveFailed);
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::saveFailed);
     }
     self->m_cached.insert(id, destination);
     co_return destination;

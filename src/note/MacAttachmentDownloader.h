@@ -44,7 +44,7 @@ public:
     // user's own plain file), else the attachment's own local file.
     std::optional<QString> localCopy(const NoteAttachment &attachment) const;
     // The local copy, or a fresh download of the server copy (replacing an
-    // older one). Throws MacAttachmentError, or CancelledError when the
+    // older one). Throws MacAttachmentDownloadError, or CancelledError when the
     // downloader goes first.
     QCoro::Task<QString> fetch(const NoteAttachment &attachment);
 

@@ -1,5 +1,5 @@
 #include "note/MacAttachmentDownloader.h"
-#include "note/MacAttachmentError.h"
+#include "note/MacAttachmentDownloadError.h"
 
 #include "library/NoteAttachment.h"
 #include "platform/core/Paths.h"
@@ -93,11 +93,11 @@ protected:
     QStringList folderEntries() const {
         return QDir(options.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-    // The kind of MacAttachmentError a fetch throws; nullopt when it succeeds.
-    std::optional<MacAttachmentError::Kind> failure() {
+    // The kind of MacAttachmentDownloadError a fetch throws; nullopt when it succeeds.
+    std::optional<MacAttachmentDownloadError::Kind> failure() {
         try {
             runSync(downloader.fetch(attachment));
-        } catch (const MacAttachmentError &error) {
+        } catch (const MacAttachmentDownloadError &error) {
             return error.kind();
         }
         return std::nullopt;
@@ -163,18 +163,18 @@ TEST_F(AttachmentDownload, RefusedAddressesAndAnswersLeaveNoFile) {
     struct Case {
         const char *name;
         std::optional<QString> url;
-        std::optional<MacAttachmentError::Kind> kind;
+        std::optional<MacAttachmentDownloadError::Kind> kind;
         int requests;
     };
     const Case cases[] = {
-        {"no address", std::nullopt, MacAttachmentError::Kind::invalidUrl, 0},
-        {"empty address", QStringLiteral(""), MacAttachmentError::Kind::invalidUrl, 0},
-        {"not a URL", QStringLiteral("::::"), MacAttachmentError::Kind::invalidUrl, 0},
+        {"no address", std::nullopt, MacAttachmentDownloadError::Kind::invalidUrl, 0},
+        {"empty address", QStringLiteral(""), MacAttachmentDownloadError::Kind::invalidUrl, 0},
+        {"not a URL", QStringLiteral("::::"), MacAttachmentDownloadError::Kind::invalidUrl, 0},
         {"plain http elsewhere", QStringLiteral("http://files.example/a.pdf"),
-         MacAttachmentError::Kind::invalidUrl, 0},
-        {"local file address", QStringLiteral("file:///etc/passwd"), MacAttachmentError::Kind::invalidUrl, 0},
-        {"404", serverUrl(QStringLiteral("/missing")), MacAttachmentError::Kind::badServerResponse, 1},
-        {"over the size limit", serverUrl(QStringLiteral("/huge")), MacAttachmentError::Kind::tooLarge, 1},
+         MacAttachmentDownloadError::Kind::invalidUrl, 0},
+        {"local file address", QStringLiteral("file:///etc/passwd"), MacAttachmentDownloadError::Kind::invalidUrl, 0},
+        {"404", serverUrl(QStringLiteral("/missing")), MacAttachmentDownloadError::Kind::badServerResponse, 1},
+        {"over the size limit", serverUrl(QStringLiteral("/huge")), MacAttachmentDownloadError::Kind::tooLarge, 1},
         {"at the size limit", serverUrl(QStringLiteral("/limit")), std::nullopt, 1},
     };
     for (const Case &c : cases) {
@@ -187,7 +187,7 @@ TEST_F(AttachmentDownload, RefusedAddressesAndAnswersLeaveNoFile) {
         EXPECT_EQ(folderEntries().size(), c.kind ? 0 : 1) << folderEntries().join(u',').toStdString();
     }
     EXPECT_FALSE(
-        MacAttachmentError(MacAttachmentError::Kind::badServerResponse).localizedDescription().isEmpty());
+        MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::badServerResponse).localizedDescription().isEmpty());
 }
 
 TEST_F(AttachmentDownload, AFolderThatIsALinkElsewhereIsNeverWrittenThrough) {
@@ -195,7 +195,7 @@ TEST_F(AttachmentDownload, AFolderThatIsALinkElsewhereIsNeverWrittenThrough) {
     ASSERT_TRUE(QFile::link(elsewhere.path(), options.folder));
     server.route("GET", "/files/slides.pdf", {200, "PDF-BYTES", {}, {}});
     attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
-    EXPECT_EQ(failure(), MacAttachmentError::Kind::saveFailed);
+    EXPECT_EQ(failure(), MacAttachmentDownloadError::Kind::saveFailed);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -215,7 +215,7 @@ TEST_F(AttachmentDownload, AFolderOfAnotherUserIsNeverUsed) {
     ASSERT_EQ(::chown(QFile::encodeName(options.folder).constData(), otherUser, otherUser), 0);
     server.route("GET", "/files/slides.pdf", {200, "PDF-BYTES", {}, {}});
     attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
-    EXPECT_EQ(failure(), MacAttachmentError::Kind::saveFailed);
+    EXPECT_EQ(failure(), MacAttachmentDownloadError::Kind::saveFailed);
     EXPECT_TRUE(folderEntries().isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
 }

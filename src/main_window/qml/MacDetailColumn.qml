@@ -168,7 +168,7 @@ Rectangle {
                 actionText: column.texts.tryAgain
                 onActionClicked: column.root.tryAgain()
             }
-            MacNoteListPlaceholder {
+            MacNoteList {
                 objectName: "noteList"
                 anchors.fill: parent
                 visible: column.root.detailRoute === "noteList" && !screen.active
@@ -188,6 +188,28 @@ Rectangle {
                 visible: column.root.showsRouteEmptyState
                 name: column.root.detailRouteName
                 message: column.texts.notYetAvailable
+            }
+
+            // Dropping an audio file anywhere here opens the import sheet for it.
+            DropArea {
+                objectName: "audioDropArea"
+                anchors.fill: parent
+                onEntered: (drag) => { drag.accepted = column.root.dragEntered(drag.urls) }
+                onExited: column.root.dragExited()
+                onDropped: (drop) => {
+                    if (column.root.dropFiles(drop.urls))
+                        drop.acceptProposedAction()
+                }
+            }
+            Rectangle {
+                objectName: "dropOutline"
+                anchors.fill: parent
+                anchors.margins: 10
+                visible: column.root.dropTargeted
+                radius: 12
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.colors.accent
             }
 
             MacToast {

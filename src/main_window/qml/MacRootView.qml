@@ -88,6 +88,19 @@ Rectangle {
         onCancelled: view.root.cancelEmptyTrash()
     }
 
+    MacAttachmentPreviewSheet {
+        root: view.root
+    }
+    MacAlert {
+        objectName: "attachmentErrorAlert"
+        title: view.texts.attachmentOpenFailed
+        message: view.root.attachmentError
+        confirmText: view.texts.ok
+        visible: view.root.attachmentErrorVisible
+        onConfirmed: view.root.dismissAttachmentError()
+        onCancelled: view.root.dismissAttachmentError()
+    }
+
     // A sheet route's screen presents its own sheet; a route nobody added
     // shows the empty state in a plain one.
     Loader {

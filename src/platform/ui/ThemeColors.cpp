@@ -27,6 +27,10 @@ QColor ThemeColors::destructive() const {
     return m_dark ? QColor::fromRgbF(1.0f, 0.271f, 0.227f) : QColor::fromRgbF(1.0f, 0.231f, 0.188f);
 }
 
+QColor ThemeColors::warning() const {
+    return m_dark ? QColor::fromRgbF(1.0f, 0.624f, 0.039f) : QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+}
+
 QColor ThemeColors::glassFill() const {
     return m_dark ? QColor::fromRgbF(0.165f, 0.165f, 0.18f, 0.88f)
                   : QColor::fromRgbF(0.97f, 0.97f, 0.975f, 0.88f);
@@ -48,10 +52,6 @@ QColor ThemeColors::blackAt(double opacity) const {
     QColor color(Qt::black);
     color.setAlphaF(static_cast<float>(opacity));
     return color;
-}
-
-QColor ThemeColors::warning() const {
-    return m_dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
 }
 
 QColor ThemeColors::success() const {

@@ -34,7 +34,7 @@ T.AbstractButton {
                 name: button.symbol
                 size: button.textSize
                 color: button.foreground
-                height: label.visible ? label.implicitHeight : implicitHeight
+                height: label.visible ? label.implicitHeight : undefined
             }
             Text {
                 id: label

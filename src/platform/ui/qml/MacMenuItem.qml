@@ -37,6 +37,14 @@ T.MenuItem {
             font.pixelSize: Theme.body
             color: item.ink
         }
+        // A submenu opens to the side.
+        Symbol {
+            height: label.implicitHeight
+            visible: item.subMenu !== null
+            name: "chevron.right"
+            size: Theme.caption
+            color: item.ink
+        }
     }
     background: Rectangle {
         radius: 4

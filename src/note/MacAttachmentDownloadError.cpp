@@ -1,11 +1,11 @@
-#include "note/MacAttachmentError.h"
+#include "note/MacAttachmentDownloadError.h"
 
 #include "app/services/L10n.h"
 
-MacAttachmentError::MacAttachmentError(Kind kind, QString detail)
+MacAttachmentDownloadError::MacAttachmentDownloadError(Kind kind, QString detail)
     : m_kind(kind), m_detail(std::move(detail)) {}
 
-QString MacAttachmentError::localizedDescription() const {
+QString MacAttachmentDownloadError::localizedDescription() const {
     switch (m_kind) {
     case Kind::invalidUrl:
         return L10n::text(QStringLiteral("attachments.error.invalidUrl"));

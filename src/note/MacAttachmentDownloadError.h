@@ -3,7 +3,7 @@
 #include "platform/core/AppError.h"
 
 // Why an attachment could not be opened from its server copy.
-class MacAttachmentError : public AppError {
+class MacAttachmentDownloadError : public AppError {
 public:
     enum class Kind {
         invalidUrl,        // no server address, or not an https one
@@ -13,7 +13,7 @@ public:
         saveFailed,        // the copy could not be written
     };
 
-    explicit MacAttachmentError(Kind kind, QString detail = {});
+    explicit MacAttachmentDownloadError(Kind kind, QString detail = {});
     Kind kind() const { return m_kind; }
     QString localizedDescription() const override;
 
