@@ -48,7 +48,7 @@ QVariantMap MacHomeCommands::texts() const {
         {QStringLiteral("joinCommunity"), L10n::text(QStringLiteral("settings.joinCommunity"))},
         {QStringLiteral("privacy"), text("mac.auth.footer.privacy", "Privacy Policy")},
         {QStringLiteral("terms"), text("mac.auth.footer.terms", "Terms of Service")},
-        {QStringLiteral("phoneApp"), text("mac.app.command.iphoneApp", "Corvane for iPhone…")},
+        {QStringLiteral("phoneApp"), text("mac.app.command.iphoneApp", "Corvane on Your Phone…")},
     };
 }
 
