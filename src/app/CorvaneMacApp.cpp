@@ -7,12 +7,15 @@
 #include "account/UserDefaultsMacSessionStore.h"
 #include "account/UserRepository.h"
 #include "app/ApiMacNotesPageSource.h"
+#include "app/MacAppModelShell.h"
 #include "app/MacAppRootModel.h"
 #include "app/MacMenuBarItem.h"
 #include "app/MacMoveToApplications.h"
 #include "app/MacNotificationCoordinator.h"
 #include "app/MacShellDictationSession.h"
+#include "app/model/MacAppModel.h"
 #include "app/model/MacDictationSessionAdapter.h"
+#include "app/model/MacMeetingDetectionAdapter.h"
 #include "app/services/MacConnectivity.h"
 #include "dictation_ui/MacDictationOverlays.h"
 #include "app/MacShellRecordingSession.h"
@@ -28,6 +31,8 @@
 #include "app/services/LanguageManager.h"
 #include "backend/APIService.h"
 #include "home/MacHomeViewModel.h"
+#include "home_dashboard/MacHomeDashboardEnvironment.h"
+#include "home_dashboard/MacHomeDashboardScreens.h"
 #include "main_window/MacRootViewModel.h"
 #include "main_window/MacRouteRegistry.h"
 #include "capture/MacMicrophoneCatalog.h"
@@ -241,6 +246,8 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
             &MacNotificationCoordinator::requestQuit);
     m_menuBar->show();
 
+    configureHomePane();
+    MacHomeDashboardScreens::registerRoutes(MacRouteRegistry::shared());
     MacRouteRegistry::shared().add(MacRecordingSheetModels::captureRoute(), MacRecordingSheetModels::captureScreen());
     MacRouteRegistry::shared().add(MacRecordingSheetModels::audioImportRoute(),
                                    MacRecordingSheetModels::audioImportScreen());
@@ -265,6 +272,26 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     m_coordinator->applicationDidFinishLaunching();
     m_urlEvents->open(launchUrls);
     return true;
+}
+
+void CorvaneMacApp::configureHomePane() {
+    MacHomeDashboardEnvironment::Services services;
+    services.meetingDetection = [guard = QPointer<MacShellAppModel>(m_appModel.get())]() -> QObject * {
+        auto *shell = dynamic_cast<MacAppModelShell *>(guard.data());
+        auto *adapter = shell ? dynamic_cast<MacMeetingDetectionAdapter *>(shell->model().meetingDetection()) : nullptr;
+        return adapter ? &adapter->detection() : nullptr;
+    };
+    services.dictation = [guard = QPointer<MacShellAppModel>(m_appModel.get())]() -> QObject * {
+        auto *adapter = guard ? dynamic_cast<MacDictationSessionAdapter *>(guard->dictationSession()) : nullptr;
+        return adapter ? &adapter->session() : nullptr;
+    };
+    // The settings window has no page to ask for yet: it opens as it is.
+    services.openDictationSettings = [guard = QPointer<CorvaneMacApp>(this)] {
+        if (guard) {
+            guard->openSettings();
+        }
+    };
+    MacHomeDashboardEnvironment::shared().configure(std::move(services));
 }
 
 void CorvaneMacApp::wireMainWindowContent() {

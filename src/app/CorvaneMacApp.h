@@ -60,6 +60,8 @@ public Q_SLOTS:
     void openSettings();
 
 private:
+    // The home pane's ways to meeting detection, dictation and the settings window.
+    void configureHomePane();
     void wireMainWindowContent();
     bool hasVisibleMainWindow() const;
 

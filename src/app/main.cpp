@@ -18,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_HomeDashboardPlugin)
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);

@@ -27,6 +27,14 @@ QColor ThemeColors::destructive() const {
     return m_dark ? QColor::fromRgbF(1.0f, 0.271f, 0.227f) : QColor::fromRgbF(1.0f, 0.231f, 0.188f);
 }
 
+QColor ThemeColors::orange() const {
+    return m_dark ? QColor::fromRgbF(1.0f, 0.624f, 0.039f) : QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+}
+
+QColor ThemeColors::green() const {
+    return m_dark ? QColor::fromRgbF(0.188f, 0.82f, 0.345f) : QColor::fromRgbF(0.204f, 0.78f, 0.349f);
+}
+
 QColor ThemeColors::glassFill() const {
     return m_dark ? QColor::fromRgbF(0.165f, 0.165f, 0.18f, 0.88f)
                   : QColor::fromRgbF(0.97f, 0.97f, 0.975f, 0.88f);

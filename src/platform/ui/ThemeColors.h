@@ -21,6 +21,9 @@ class ThemeColors : public QObject {
     Q_PROPERTY(QColor card READ card NOTIFY darkChanged)
     Q_PROPERTY(QColor separator READ separator NOTIFY darkChanged)
     Q_PROPERTY(QColor destructive READ destructive NOTIFY darkChanged)
+    Q_PROPERTY(QColor orange READ orange NOTIFY darkChanged)
+    Q_PROPERTY(QColor green READ green NOTIFY darkChanged)
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY darkChanged)
     Q_PROPERTY(QColor glassFill READ glassFill NOTIFY darkChanged)
     Q_PROPERTY(QColor glassBorder READ glassBorder NOTIFY darkChanged)
     Q_PROPERTY(QColor glassShadowWide READ glassShadowWide NOTIFY darkChanged)
@@ -48,6 +51,11 @@ public:
     QColor card() const;
     QColor separator() const { return inkAt(0.1); }
     QColor destructive() const;
+    // The system orange (warnings such as an overdue task) and green (a granted permission).
+    QColor orange() const;
+    QColor green() const;
+    // Text and symbols on an accent fill.
+    QColor onAccent() const { return QColor(Qt::white); }
     // The translucent fill standing in for the regular material of floating surfaces.
     QColor glassFill() const;
     QColor glassBorder() const { return inkAt(m_dark ? 0.12 : 0.08); }
