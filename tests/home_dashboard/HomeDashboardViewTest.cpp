@@ -99,6 +99,12 @@ protected:
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(waitUntil([&] { return !sheet->property("visible").toBool(); }));
     }
+    void resize(int width, int height) {
+        harness->window()->resize(width, height);
+        if (auto *view = qobject_cast<QQuickItem *>(harness->root())) {
+            view->setSize(QSizeF(width, height));
+        }
+    }
     void picture(const QString &state) {
         QTest::qWait(300);
         const QString path = harness->grab(QStringLiteral("home_dashboard/") + state + '-' + scheme);
@@ -182,9 +188,9 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         click(item("changeShortcut"));
         EXPECT_EQ(dictationSettingsOpened, opened + 1);
         // In a narrow window the setup card stands above the example note.
-        harness->window()->resize(820, 1400);
+        resize(900, 1400);
         picture(QStringLiteral("welcome-narrow"));
-        harness->window()->resize(1180, 1000);
+        resize(1180, 1000);
 
         // ---- notes, but nothing starred or due: those sections stay out -------------
         recentNote(QStringLiteral("Morning pages"), 0.5)->setText(QStringLiteral("Slept badly, big day ahead."));
@@ -283,7 +289,9 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         ASSERT_TRUE(waitUntil([&] { return root->sheet().isEmpty(); }));
 
         // ---- a narrow window: stacked greeting, no chips, blocks one above the other ----
-        harness->window()->resize(640, 1400);
+        resize(900, 1250); // the window's minimum width
+        ASSERT_TRUE(waitUntil([&] { return item("captureBar")->width() < 700; }));
+        EXPECT_LE(item("starredArea")->width(), item("captureBar")->width());
         picture(QStringLiteral("dashboard-narrow"));
 
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();

@@ -15,6 +15,8 @@ MacHomeCard {
     required property var buttons
     required property string dropHint
     property bool disabled: false
+    // The width the buttons may take (the bar's own follows its layout).
+    property real available: width - 20
     signal triggered(string key)
 
     implicitHeight: row.implicitHeight + 20
@@ -22,7 +24,7 @@ MacHomeCard {
     // The widths of the four layouts, measured on hidden copies.
     readonly property var widths: [wide.implicitWidth, titled.implicitWidth, regular.implicitWidth,
                                           iconsOnly.implicitWidth]
-    readonly property int layout: model.fitting(widths, width - 20)
+    readonly property int layout: model.fitting(widths, available)
 
     component ButtonRow: RowLayout {
         id: buttonRow

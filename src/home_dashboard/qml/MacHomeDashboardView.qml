@@ -45,7 +45,7 @@ Flickable {
                 Layout.fillWidth: true
                 readonly property bool sideBySide:
                     dashboard.fitting([greetingText.implicitWidth + 12 + dateLabel.implicitWidth, 0],
-                                           width) === 0
+                                      column.width - (phoneButton.visible ? phoneButton.implicitWidth + 12 : 0)) === 0
                 columns: sideBySide ? 2 : 1
                 columnSpacing: 12
                 rowSpacing: 4
@@ -53,7 +53,6 @@ Flickable {
                     id: greetingText
                     objectName: "greeting"
                     Layout.alignment: Qt.AlignBaseline
-                    Layout.maximumWidth: greetingHeader.width
                     text: dashboard.greeting
                     wrapMode: greetingHeader.sideBySide ? Text.NoWrap : Text.Wrap
                     font.pixelSize: 26
@@ -73,6 +72,7 @@ Flickable {
                 }
             }
             MacIPhoneAppButton {
+                id: phoneButton
                 Layout.alignment: Qt.AlignTop
             }
         }
@@ -83,6 +83,7 @@ Flickable {
             Layout.fillWidth: true
             Layout.topMargin: 18
             model: dashboard
+            available: column.width - 20
             buttons: dashboard.captureButtons
             dropHint: view.texts.dropAudio
             disabled: dashboard.sessionExpired
@@ -100,7 +101,7 @@ Flickable {
             Layout.topMargin: 12
             implicitHeight: Math.max(32, askRow.implicitHeight) + 12
             readonly property bool showsChips:
-                dashboard.fitting([askLabel.implicitWidth + 10 + chips.implicitWidth, 0], width - 28) === 0
+                dashboard.fitting([askLabel.implicitWidth + 10 + chips.implicitWidth, 0], column.width - 28) === 0
             RowLayout {
                 id: askRow
                 anchors.fill: parent
@@ -179,7 +180,7 @@ Flickable {
             Layout.topMargin: 26
             readonly property real rowWidth: dashboard.showsStarred && dashboard.showsDueSoon
                                              ? 430 + 18 + 340 : (dashboard.showsStarred ? 430 : 0)
-            readonly property bool sideBySide: dashboard.fitting([rowWidth, 0], width) === 0
+            readonly property bool sideBySide: dashboard.fitting([rowWidth, 0], column.width) === 0
             columns: sideBySide ? 2 : 1
             columnSpacing: 18
             rowSpacing: 22

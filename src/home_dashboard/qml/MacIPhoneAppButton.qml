@@ -50,7 +50,8 @@ T.AbstractButton {
         padding: 0
         topPadding: arrowSize
         visible: buttonModel.showing
-        x: button.width - width + 8
+        // Kept inside the window: the button sits at its trailing edge.
+        margins: 8
         onClosed: buttonModel.showing = false
         contentItem: MacIPhoneAppPanel {
             objectName: "iPhoneAppPopoverPanel"

@@ -12,6 +12,7 @@ ColumnLayout {
     property bool offersHide: false
     signal hideRequested()
 
+    implicitWidth: 300
     width: 300
     spacing: 0
 

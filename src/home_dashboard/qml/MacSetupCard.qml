@@ -94,10 +94,32 @@ MacHomeCard {
             title: card.model.texts.detectionTitle
             message: card.model.texts.detectionMessage
             Switch {
+                id: detectionSwitch
                 objectName: "detectionSwitch"
                 checked: card.model.detectionEnabled
+                padding: 0
+                implicitWidth: 32
+                implicitHeight: 18
                 Accessible.name: card.model.texts.detectionTitle
                 onToggled: card.model.detectionEnabled = checked
+                indicator: Rectangle {
+                    x: 0
+                    y: 0
+                    implicitWidth: 32
+                    implicitHeight: 18
+                    radius: height / 2
+                    color: detectionSwitch.checked ? Theme.colors.accent : Theme.colors.inkAt(0.15)
+                    Rectangle {
+                        width: 14
+                        height: 14
+                        radius: 7
+                        y: 2
+                        x: detectionSwitch.checked ? parent.width - width - 2 : 2
+                        color: Theme.lightColors.card
+                        Behavior on x { NumberAnimation { duration: 120 } }
+                    }
+                }
+                contentItem: Item {}
             }
         }
         MacSetupRow {
