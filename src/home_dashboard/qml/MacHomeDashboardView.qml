@@ -71,6 +71,7 @@ Flickable {
                     color: Theme.colors.secondary
                 }
             }
+            Item { Layout.fillWidth: true }
             MacIPhoneAppButton {
                 id: phoneButton
                 Layout.alignment: Qt.AlignTop
