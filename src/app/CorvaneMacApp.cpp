@@ -33,6 +33,8 @@
 #include "home/MacHomeViewModel.h"
 #include "home_dashboard/MacHomeDashboardEnvironment.h"
 #include "home_dashboard/MacHomeDashboardScreens.h"
+#include "meetings/MacMeetingDetection.h"
+#include "dictation/MacDictationSession.h"
 #include "main_window/MacRootViewModel.h"
 #include "main_window/MacRouteRegistry.h"
 #include "capture/MacMicrophoneCatalog.h"
