@@ -22,11 +22,11 @@ void MacIPhoneAppButtonModel::setShowing(bool showing) {
 }
 
 QString MacIPhoneAppButtonModel::title() const {
-    return L10n::text("mac.home.iphone.button", "Get iPhone app");
+    return L10n::text("mac.home.iphone.button", "Get the phone app");
 }
 
 QString MacIPhoneAppButtonModel::help() const {
-    return L10n::text("mac.home.iphone.title", "Get Corvane on iPhone");
+    return L10n::text("mac.home.iphone.title", "Get Corvane on your phone");
 }
 
 void MacIPhoneAppButtonModel::toggle() {

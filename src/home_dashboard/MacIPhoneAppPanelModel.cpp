@@ -21,12 +21,12 @@ QString MacIPhoneAppPanelModel::copyText() const {
 QVariantMap MacIPhoneAppPanelModel::texts() const {
     return {
         {QStringLiteral("qr"), L10n::text("mac.home.iphone.qr", "QR code for Corvane on the App Store")},
-        {QStringLiteral("title"), L10n::text("mac.home.iphone.title", "Get Corvane on iPhone")},
+        {QStringLiteral("title"), L10n::text("mac.home.iphone.title", "Get Corvane on your phone")},
         {QStringLiteral("message"),
-         L10n::text("mac.home.iphone.popover.message", "Scan with your iPhone camera to open the App Store. Your notes "
-                                                       "stay in sync between your computer and iPhone.")},
+         L10n::text("mac.home.iphone.popover.message", "Scan with your phone’s camera to open the App Store. Your notes "
+                                                       "stay in sync between your computer and phone.")},
         {QStringLiteral("openAppStore"), L10n::text("mac.home.iphone.openAppStore", "Open App Store")},
-        {QStringLiteral("helpHint"), L10n::text("mac.home.iphone.helpHint", "Also in Help ▸ Corvane for iPhone")},
+        {QStringLiteral("helpHint"), L10n::text("mac.home.iphone.helpHint", "Also in Help ▸ Corvane for phones")},
         {QStringLiteral("hide"), L10n::text("mac.home.iphone.hide", "Hide button")},
         {QStringLiteral("done"), L10n::text(QStringLiteral("common.done"))},
     };
