@@ -7,12 +7,15 @@
 #include "account/UserDefaultsMacSessionStore.h"
 #include "account/UserRepository.h"
 #include "app/ApiMacNotesPageSource.h"
+#include "app/MacAppModelShell.h"
 #include "app/MacAppRootModel.h"
 #include "app/MacMenuBarItem.h"
 #include "app/MacMoveToApplications.h"
 #include "app/MacNotificationCoordinator.h"
 #include "app/MacShellDictationSession.h"
+#include "app/model/MacAppModel.h"
 #include "app/model/MacDictationSessionAdapter.h"
+#include "app/model/MacMeetingDetectionAdapter.h"
 #include "app/services/MacConnectivity.h"
 #include "dictation_ui/MacDictationOverlays.h"
 #include "app/MacAppModelShell.h"
@@ -51,6 +54,10 @@
 #include "dictation_ui/MacDictationOverlays.h"
 #include "home/MacHomeViewModel.h"
 #include "home/MacUploadProgress.h"
+#include "home_dashboard/MacHomeDashboardEnvironment.h"
+#include "home_dashboard/MacHomeDashboardScreens.h"
+#include "meetings/MacMeetingDetection.h"
+#include "dictation/MacDictationSession.h"
 #include "main_window/MacRootViewModel.h"
 #include "main_window/MacRouteRegistry.h"
 #include "capture/MacMicrophoneCatalog.h"
@@ -354,6 +361,8 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     };
     MacAskAIScreens::setDefaults(std::move(askAI));
     MacRouteRegistry::shared().add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
+    configureHomePane();
+    MacHomeDashboardScreens::registerRoutes(MacRouteRegistry::shared());
     MacRouteRegistry::shared().add(MacRecordingSheetModels::audioImportRoute(),
                                    MacRecordingSheetModels::audioImportScreen());
     MacRouteRegistry::shared().add(QStringLiteral("tasks"),
@@ -419,6 +428,27 @@ void CorvaneMacApp::wireMeetingPrompts() {
         const MacDictationOverlays *overlays = self ? self->m_dictationOverlays.get() : nullptr;
         return overlays && overlays->notch() && overlays->notch()->isVisible() && overlays->model().peeking();
     };
+}
+
+void CorvaneMacApp::configureHomePane() {
+    MacHomeDashboardEnvironment::Services services;
+    services.meetingDetection = [guard = QPointer<MacShellAppModel>(m_appModel.get())]() -> QObject * {
+        auto *shell = dynamic_cast<MacAppModelShell *>(guard.data());
+        auto *adapter = shell ? dynamic_cast<MacMeetingDetectionAdapter *>(shell->model().meetingDetection()) : nullptr;
+        return adapter ? &adapter->detection() : nullptr;
+    };
+    services.dictation = [guard = QPointer<MacShellAppModel>(m_appModel.get())]() -> QObject * {
+        auto *adapter = guard ? dynamic_cast<MacDictationSessionAdapter *>(guard->dictationSession()) : nullptr;
+        return adapter ? &adapter->session() : nullptr;
+    };
+    // The settings window opens on its Dictation tab.
+    services.openDictationSettings = [guard = QPointer<CorvaneMacApp>(this)] {
+        if (guard) {
+            MacSettingsRoute::shared().setRequestedTab(MacSettingsTab::rawValue(MacSettingsTab::Dictation));
+            guard->openSettings();
+        }
+    };
+    MacHomeDashboardEnvironment::shared().configure(std::move(services));
 }
 
 void CorvaneMacApp::wireMainWindowContent() {

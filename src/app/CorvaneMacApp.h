@@ -61,6 +61,8 @@ public Q_SLOTS:
     void openSettings();
 
 private:
+    // The home pane's ways to meeting detection, dictation and the settings window.
+    void configureHomePane();
     void wireMainWindowContent();
     // The meeting prompts: their settings entry and what the overlays tell their countdowns.
     void wireMeetingPrompts();

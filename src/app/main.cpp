@@ -23,6 +23,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_TasksPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MeetingsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_HomeDashboardPlugin)
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);

@@ -55,5 +55,5 @@ QColor ThemeColors::blackAt(double opacity) const {
 }
 
 QColor ThemeColors::success() const {
-    return m_dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+    return m_dark ? QColor::fromRgbF(0.188f, 0.82f, 0.345f) : QColor::fromRgbF(0.204f, 0.78f, 0.349f);
 }

@@ -23,6 +23,7 @@ class ThemeColors : public QObject {
     Q_PROPERTY(QColor destructive READ destructive NOTIFY darkChanged)
     Q_PROPERTY(QColor warning READ warning NOTIFY darkChanged)
     Q_PROPERTY(QColor success READ success NOTIFY darkChanged)
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY darkChanged)
     Q_PROPERTY(QColor glassFill READ glassFill NOTIFY darkChanged)
     Q_PROPERTY(QColor glassBorder READ glassBorder NOTIFY darkChanged)
     Q_PROPERTY(QColor glassShadowWide READ glassShadowWide NOTIFY darkChanged)
@@ -53,6 +54,8 @@ public:
     // The system orange and green.
     QColor warning() const;
     QColor success() const;
+    // Text and symbols on an accent fill.
+    QColor onAccent() const { return QColor(Qt::white); }
     // The translucent fill standing in for the regular material of floating surfaces.
     QColor glassFill() const;
     QColor glassBorder() const { return inkAt(m_dark ? 0.12 : 0.08); }

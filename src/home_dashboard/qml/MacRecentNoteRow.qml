@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+
+// One recent note: the play, lock or document tile, title and preview, the
+// time and duration. A click opens the note; hover and selection tint it.
+Item {
+    id: noteRow
+
+    // The row's texts and flags, as the dashboard's recent rows give them.
+    property string title
+    property string preview
+    property string dateText
+    property string durationText
+    property string symbol
+    property string playHelp
+    property string playName
+    property bool playable: false
+    property bool playing: false
+    property bool pinned: false
+    property bool selected: false
+    property bool regenerating: false
+    property bool divider: false
+    required property var texts
+    signal open()
+    signal togglePlayback()
+
+    readonly property bool lit: hover.hovered || noteRow.playing
+    implicitHeight: content.implicitHeight + 18
+    Accessible.role: Accessible.Button
+    Accessible.name: noteRow.title
+
+    Rectangle {
+        objectName: "dividerLine"
+        visible: noteRow.divider
+        x: 60
+        width: parent.width - 60 - 14
+        height: 1
+        color: Theme.colors.separator
+    }
+    Rectangle {
+        objectName: "hoverBackground"
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        radius: 10
+        visible: hover.hovered || noteRow.selected
+        color: Theme.colors.accentAt(noteRow.selected ? 0.1 : 0.05)
+    }
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    TapHandler { onTapped: noteRow.open() }
+
+    RowLayout {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+
+        AbstractButton {
+            id: tile
+            objectName: "playButton"
+            enabled: noteRow.playable
+            implicitWidth: 32
+            implicitHeight: 32
+            Accessible.name: noteRow.playable ? noteRow.playName : noteRow.title
+            ToolTip.visible: enabled && hovered
+            ToolTip.text: noteRow.playHelp
+            onClicked: noteRow.togglePlayback()
+            background: Rectangle {
+                radius: width / 2
+                color: noteRow.lit ? Theme.colors.accentAt(0.12) : Theme.colors.inkAt(0.05)
+            }
+            contentItem: Symbol {
+                name: noteRow.symbol
+                size: 11
+                font.weight: Font.DemiBold
+                color: noteRow.lit ? Theme.colors.accent : Theme.colors.secondary
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Text {
+                    objectName: "rowTitle"
+                    Layout.fillWidth: implicitWidth > parent.width - 40
+                    text: noteRow.title
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Theme.colors.primary
+                }
+                Symbol {
+                    visible: noteRow.pinned
+                    name: "star.fill"
+                    size: Theme.caption - 1
+                    color: Theme.colors.accent
+                }
+                MacSpinner {
+                    visible: noteRow.regenerating
+                    size: 10
+                    ToolTip.visible: regeneratingHover.hovered
+                    ToolTip.text: noteRow.texts.regenerating
+                    HoverHandler { id: regeneratingHover }
+                }
+                Item { Layout.fillWidth: true }
+            }
+            Text {
+                objectName: "rowPreview"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: noteRow.preview
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Theme.callout
+                color: Theme.colors.secondary
+            }
+        }
+        Item { Layout.minimumWidth: 12; Layout.preferredWidth: 12 }
+        ColumnLayout {
+            spacing: 3
+            Text {
+                objectName: "rowDate"
+                Layout.alignment: Qt.AlignRight
+                text: noteRow.dateText
+                font.pixelSize: Theme.caption
+                color: Theme.colors.secondary
+            }
+            Text {
+                objectName: "rowDuration"
+                Layout.alignment: Qt.AlignRight
+                text: noteRow.durationText
+                font.pixelSize: Theme.caption
+                color: Theme.colors.secondary
+            }
+        }
+    }
+}

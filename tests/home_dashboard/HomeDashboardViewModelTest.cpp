@@ -1,0 +1,376 @@
+// The dashboard's and the welcome page's view models over the real root and
+// home models: greeting by the hour, which sections show for a library,
+// what each row says, the hand-offs to Ask AI and the capture sheets.
+
+#include "DashboardFixture.h"
+
+#include "app/services/L10n.h"
+#include "backend/APIError.h"
+#include "home/MacHomeDashboard.h"
+#include "home_dashboard/MacHomeDashboardViewModel.h"
+#include "home_dashboard/MacHomeWelcomeViewModel.h"
+#include "home_dashboard/MacSetupChecklist.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using Kind = MacHomeDestination::Kind;
+
+class DashboardModelTest : public DashboardFixture {
+protected:
+    DashboardModelTest() {
+        appear();
+        dashboard.setRoot(root.get());
+    }
+    QStringList column(MacDashboardRows *rows, const char *role) const {
+        QStringList values;
+        for (int i = 0; i < rows->count(); ++i) {
+            values << rows->value(i, QString::fromLatin1(role)).toString();
+        }
+        return values;
+    }
+
+    MacHomeDashboardViewModel dashboard;
+};
+
+TEST_F(DashboardModelTest, GreetsByTheHourAndNoticesANewHourWithoutAChange) {
+    const struct {
+        int hour;
+        const char *greeting;
+    } cases[] = {{0, "Good morning"},    {11, "Good morning"},  {12, "Good afternoon"},
+                 {17, "Good afternoon"}, {18, "Good evening"}, {23, "Good evening"}};
+    // The profile of the fixture names Ada Lovelace.
+    ASSERT_EQ(model->firstName(), "Ada");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hour);
+        setTime(c.hour, 30);
+        EXPECT_EQ(dashboard.greeting(), QString::fromLatin1(c.greeting) + QStringLiteral(", Ada"));
+    }
+
+    // Nothing in the library changes: the turn of the hour alone updates it.
+    setTime(11, 59);
+    ticks.advance(std::chrono::minutes(1));
+    QSignalSpy changed(&dashboard, &MacHomeDashboardViewModel::changed);
+    setTime(12, 0);
+    ticks.advance(std::chrono::minutes(1));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(dashboard.greeting(), "Good afternoon, Ada");
+    EXPECT_EQ(dashboard.dateText(), "Thursday, January 1");
+}
+
+TEST_F(DashboardModelTest, RecentDaysRegroupAtMidnightWithoutARestart) {
+    setTime(23, 30);
+    recentNote(QStringLiteral("Late call"), 0.25);
+    recentNote(QStringLiteral("Last week"), 24 * 7);
+    reload();
+    EXPECT_EQ(column(dashboard.recentRows(), "title"), QStringList({"TODAY", "Late call", "EARLIER", "Last week"}));
+
+    clock.setNow(QDateTime(QDate(2026, 1, 2), QTime(0, 0, 30), Qt::UTC));
+    ticks.advance(std::chrono::minutes(1));
+    EXPECT_EQ(column(dashboard.recentRows(), "title"),
+              QStringList({"YESTERDAY", "Late call", "EARLIER", "Last week"}));
+    EXPECT_EQ(dashboard.dateText(), "Friday, January 2");
+}
+
+TEST_F(DashboardModelTest, SectionsFollowTheLibrary) {
+    struct Case {
+        const char *name;
+        std::function<void()> fill;
+        bool recent, starred, due;
+        const char *route;
+    };
+    const Case cases[] = {
+        {"new account", [] {}, false, false, false, "welcome"},
+        {"notes without tasks",
+         [&] {
+             recentNote(QStringLiteral("Planning"), 1);
+             recentNote(QStringLiteral("Retro"), 30);
+         },
+         true, false, false, "homeDashboard"},
+        {"tasks due today and overdue",
+         [&] {
+             Note *n = recentNote(QStringLiteral("Launch"), 2);
+             dueTask(n, QStringLiteral("Send the deck"), 3);
+             dueTask(n, QStringLiteral("Call the printer"), -26);
+         },
+         true, false, true, "homeDashboard"},
+        {"starred notes",
+         [&] { recentNote(QStringLiteral("Keeper"), 5)->setIsPinned(true); },
+         true, true, false, "homeDashboard"},
+        {"a completed task and one beyond the week",
+         [&] {
+             Note *n = recentNote(QStringLiteral("Later"), 2);
+             dueTask(n, QStringLiteral("Done already"), 1)->setIsCompleted(true);
+             dueTask(n, QStringLiteral("Next month"), 24 * 30);
+         },
+         true, false, false, "homeDashboard"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLibrary();
+        c.fill();
+        reload();
+        EXPECT_EQ(dashboard.showsRecent(), c.recent);
+        EXPECT_EQ(dashboard.showsStarred(), c.starred);
+        EXPECT_EQ(dashboard.showsDueSoon(), c.due);
+        EXPECT_EQ(dashboard.showsStarredArea(), c.starred || c.due);
+        EXPECT_EQ(root->detailRoute(), c.route);
+    }
+    // The last filled case with due tasks: overdue first, in orange words.
+    clearLibrary();
+    Note *n = recentNote(QStringLiteral("Launch"), 2);
+    dueTask(n, QStringLiteral("Tomorrow's"), 24);
+    dueTask(n, QStringLiteral("A minute late"), -1.0 / 60);
+    dueTask(n, QStringLiteral("Tonight"), 3);
+    reload();
+    EXPECT_EQ(column(dashboard.dueRows(), "title"), QStringList({"A minute late", "Tonight", "Tomorrow's"}));
+    EXPECT_EQ(column(dashboard.dueRows(), "dueText"), QStringList({"Overdue", "Today", "Tomorrow"}));
+    EXPECT_EQ(column(dashboard.dueRows(), "overdue"), QStringList({"true", "false", "false"}));
+    EXPECT_EQ(column(dashboard.dueRows(), "completeName").first(), "Complete A minute late");
+}
+
+TEST_F(DashboardModelTest, ALockedNoteHidesItsWordsUntilUnlocked) {
+    Note *secret = recentNote(QStringLiteral("Salary review"), 1);
+    secret->setText(QStringLiteral("Numbers nobody should see"));
+    secret->setIsPinned(true);
+    secret->setServerNoteId(QStringLiteral("7"));
+    dueTask(secret, QStringLiteral("Tell Sam the new figure"), 2);
+    reload();
+    ASSERT_EQ(dashboard.dueRows()->count(), 1);
+    EXPECT_EQ(dashboard.dueRows()->value(0, QStringLiteral("title")).toString(), "Tell Sam the new figure");
+
+    // The note is locked while its task is listed (the library drops it only
+    // on its next reload): every row masks it at once.
+    secret->setIsLocked(true);
+    const QString placeholder = L10n::text(QStringLiteral("noteDetails.locked.title"));
+    ASSERT_TRUE(waitUntil([&] {
+        return dashboard.dueRows()->value(0, QStringLiteral("title")).toString() == placeholder;
+    }));
+    EXPECT_FALSE(dashboard.dueRows()->value(0, QStringLiteral("completeName")).toString().contains("Sam"));
+    EXPECT_EQ(dashboard.recentRows()->value(1, QStringLiteral("title")).toString(), placeholder);
+    EXPECT_EQ(dashboard.recentRows()->value(1, QStringLiteral("preview")).toString(),
+              L10n::text(QStringLiteral("noteDetails.locked.subtitle")));
+    EXPECT_EQ(dashboard.recentRows()->value(1, QStringLiteral("symbol")).toString(), "lock");
+    EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("title")).toString(), placeholder);
+    EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("symbol")).toString(), "lock");
+    // Still a task due today for the sidebar's figure.
+    EXPECT_EQ(MacHomeDashboard::dueTodayCount(model->tasks(), clock.now(), QTimeZone::utc()), 1);
+
+    // Unlocked by its owner: its words show until the model forgets the unlock.
+    ASSERT_TRUE(finish(model->openNote(secret)));
+    EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("title")).toString(), "Salary review");
+    EXPECT_EQ(dashboard.recentRows()->value(1, QStringLiteral("title")).toString(), "Salary review");
+    EXPECT_TRUE(dashboard.recentRows()->value(1, QStringLiteral("selected")).toBool());
+    if (dashboard.dueRows()->count() == 1) {
+        EXPECT_EQ(dashboard.dueRows()->value(0, QStringLiteral("title")).toString(), "Tell Sam the new figure");
+    }
+    model->clearUnlockedNote();
+    EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("title")).toString(), placeholder);
+}
+
+TEST_F(DashboardModelTest, RowsSayWhatKindOfNoteTheyHold) {
+    setTime(15, 0);
+    Note *text = recentNote(QStringLiteral("Shopping"), 2);
+    text->setSummary(QStringLiteral("eggs\nmilk"));
+    Note *unknownLength = recentNote(QStringLiteral("Uploaded"), 3);
+    unknownLength->setServerAudioUrl(QString());
+    Note *short_ = recentNote(QStringLiteral("Quick thought"), 4);
+    short_->setAudioLength(59.6);
+    short_->setLocalAudioPath(QStringLiteral("/tmp/a.m4a"));
+    Note *long_ = recentNote(QStringLiteral("Board meeting"), 24 * 3);
+    long_->setAudioLength(3725);
+    long_->setIsPinned(true);
+    reload();
+
+    const QStringList titles = column(dashboard.recentRows(), "title");
+    EXPECT_EQ(titles, QStringList({"TODAY", "Shopping", "Uploaded", "Quick thought", "EARLIER", "Board meeting"}));
+    EXPECT_EQ(column(dashboard.recentRows(), "durationText"), QStringList({"", "Text", "", "60s", "", "1h 2m"}));
+    EXPECT_EQ(column(dashboard.recentRows(), "symbol"),
+              QStringList({"", "doc.text", "play.fill", "play.fill", "", "play.fill"}));
+    EXPECT_EQ(column(dashboard.recentRows(), "preview")[1], "eggs milk");
+    EXPECT_EQ(column(dashboard.recentRows(), "dateText"),
+              QStringList({"", "1:00 PM", "12:00 PM", "11:00 AM", "", "Dec 29"}));
+    // No divider above the first row of a day.
+    EXPECT_EQ(column(dashboard.recentRows(), "divider"),
+              QStringList({"false", "false", "true", "true", "false", "false"}));
+    EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("meta")).toString(), "Dec 29 · 1h 2m");
+    EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("symbol")).toString(), "waveform");
+}
+
+TEST_F(DashboardModelTest, AskBoxFollowsTheRemoteConfiguration) {
+    const struct {
+        std::optional<ConfigList> config;
+        bool shown;
+    } cases[] = {
+        {std::nullopt, false},
+        {askBoxConfig(std::nullopt, QStringLiteral("TRUE")), true},
+        {askBoxConfig(QStringLiteral("true"), QStringLiteral("true")), true},
+        {askBoxConfig(QStringLiteral("FaLsE"), QStringLiteral("true")), false},
+        {askBoxConfig(std::nullopt, std::nullopt), false},
+        {askBoxConfig(std::nullopt, QStringLiteral("1")), false},
+    };
+    for (const auto &c : cases) {
+        config = c.config;
+        EXPECT_EQ(dashboard.showsAskBox(), c.shown);
+    }
+}
+
+TEST_F(DashboardModelTest, ClicksGoToAskAIAndTheLists) {
+    recentNote(QStringLiteral("Planning"), 1);
+    reload();
+    dashboard.askSuggestion(QStringLiteral("What are my open action items?"));
+    EXPECT_EQ(model->selectionKind(), Kind::askAI);
+    EXPECT_EQ(model->pendingAskAIPrompt(), "What are my open action items?");
+
+    model->setPendingAskAIPrompt(std::nullopt);
+    model->selectDestination(Kind::home);
+    dashboard.ask();
+    EXPECT_EQ(model->selectionKind(), Kind::askAI);
+    EXPECT_EQ(model->pendingAskAIPrompt(), std::nullopt);
+
+    const struct {
+        void (MacHomeDashboardViewModel::*link)();
+        Kind destination;
+    } links[] = {{&MacHomeDashboardViewModel::showAllNotes, Kind::notes},
+                 {&MacHomeDashboardViewModel::showStarred, Kind::pinned},
+                 {&MacHomeDashboardViewModel::showTasks, Kind::tasks}};
+    for (const auto &l : links) {
+        model->selectDestination(Kind::home);
+        (dashboard.*l.link)();
+        EXPECT_EQ(model->selectionKind(), l.destination);
+    }
+}
+
+TEST_F(DashboardModelTest, CaptureOpensTheRootsSheetsAndNothingOnceTheSessionEnds) {
+    const struct {
+        const char *key;
+        const char *sheet;
+    } cases[] = {{"meeting", "capture"}, {"voiceNote", "capture"}, {"newNote", "noteEditor"},
+                 {"importAudio", "audioImport"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        root->closeSheet();
+        dashboard.capture(QString::fromLatin1(c.key));
+        EXPECT_EQ(root->sheet(), c.sheet);
+    }
+    root->closeSheet();
+    model->messageForError(std::make_exception_ptr(APIError(APIError::Kind::unauthorized)), false);
+    ASSERT_TRUE(model->sessionExpired());
+    EXPECT_TRUE(dashboard.sessionExpired());
+    dashboard.capture(QStringLiteral("newNote"));
+    dashboard.ask();
+    EXPECT_EQ(root->sheet(), "");
+    EXPECT_NE(model->selectionKind(), Kind::askAI);
+}
+
+TEST_F(DashboardModelTest, FirstFittingLayout) {
+    EXPECT_EQ(MacHomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 1000), 0);
+    EXPECT_EQ(MacHomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 700), 1);
+    EXPECT_EQ(MacHomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 650), 2);
+    EXPECT_EQ(MacHomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 200), 3);
+}
+
+// ---- the welcome page ------------------------------------------------------------
+
+class WelcomeModelTest : public DashboardFixture {
+protected:
+    WelcomeModelTest() {
+        appear();
+        welcome = std::make_unique<MacHomeWelcomeViewModel>();
+        welcome->setRoot(root.get());
+    }
+    std::unique_ptr<MacHomeWelcomeViewModel> welcome;
+};
+
+TEST_F(WelcomeModelTest, TitleTilesAndColumns) {
+    EXPECT_EQ(welcome->title(), "Welcome to Corvane, Ada");
+    EXPECT_EQ(welcome->tiles().size(), 4);
+    EXPECT_TRUE(welcome->twoColumns()); // before any measurement
+    for (const auto &[width, two] : {std::pair{900.0, true}, {899.5, false}, {1200.0, true}}) {
+        welcome->setWidth(width);
+        EXPECT_EQ(welcome->twoColumns(), two) << width;
+    }
+    EXPECT_EQ(welcome->dictationMessage(), "Hold Right Ctrl and speak. Text goes where you’re typing.");
+    QSignalSpy changed(welcome.get(), &MacHomeWelcomeViewModel::changed);
+    dictation.setShortcutKey(1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(welcome->dictationMessage(), "Hold Right Alt and speak. Text goes where you’re typing.");
+
+    welcome->setDetectionEnabled(false);
+    EXPECT_FALSE(detection.enabled());
+    welcome->changeDictationShortcut();
+    EXPECT_EQ(dictationSettingsOpened, 1);
+
+    const struct {
+        const char *key;
+        const char *sheet;
+    } tiles[] = {{"meeting", "capture"}, {"voiceNote", "capture"}, {"newNote", "noteEditor"},
+                 {"importAudio", "audioImport"}};
+    for (const auto &t : tiles) {
+        root->closeSheet();
+        welcome->activateTile(QString::fromLatin1(t.key));
+        EXPECT_EQ(root->sheet(), t.sheet) << t.key;
+    }
+}
+
+TEST_F(WelcomeModelTest, ChecklistShowsEachStateAndAsksOrOpensSettings) {
+    using Control = MacSetupChecklist::Control;
+    MacSetupChecklist &checklist = *welcome->checklist();
+    const auto controls = [&] {
+        QList<Control> shown;
+        for (const QVariant &row : checklist.rows()) {
+            shown << Control(row.toMap().value(QStringLiteral("control")).toInt());
+        }
+        return shown;
+    };
+    EXPECT_EQ(controls(), QList<Control>(4, Control::Progress));
+    EXPECT_EQ(checklist.progressText(), "0 of 4 allowed");
+
+    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Authorized},
+                            {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined},
+                            {MacPermission::Notifications, MacPermissionStatus::Denied},
+                            {MacPermission::Accessibility, MacPermissionStatus::Authorized}};
+    welcome->appeared();
+    ASSERT_TRUE(waitUntil([&] { return !controls().contains(Control::Progress); }));
+    EXPECT_EQ(controls(), QList<Control>({Control::Allowed, Control::Allow, Control::OpenSettings, Control::Allowed}));
+    EXPECT_EQ(checklist.progressText(), "2 of 4 allowed");
+
+    struct Request {
+        MacPermission permission;
+        MacPermissionStatus before;
+        std::optional<MacPermissionStatus> granted; // none: the settings open instead
+        int registrations;
+    };
+    const Request requests[] = {
+        {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined, MacPermissionStatus::Authorized, 0},
+        {MacPermission::Notifications, MacPermissionStatus::Denied, std::nullopt, 0},
+        {MacPermission::Notifications, MacPermissionStatus::NotDetermined, MacPermissionStatus::Denied, 0},
+        {MacPermission::Notifications, MacPermissionStatus::NotDetermined, MacPermissionStatus::Authorized, 1},
+        {MacPermission::Microphone, MacPermissionStatus::Authorized, std::nullopt, 0},
+    };
+    for (const Request &r : requests) {
+        SCOPED_TRACE(permissionRawValue(r.permission).toStdString());
+        permissions.requested.clear();
+        permissions.openedSettings.clear();
+        remoteRegistrations = 0;
+        permissions.statuses.insert(r.permission, r.before);
+        permissions.afterRequest.clear();
+        if (r.granted) {
+            permissions.afterRequest.insert(r.permission, *r.granted);
+        }
+        const std::optional<MacPermissionStatus> shownBefore = checklist.status(r.permission);
+        runSync(checklist.request(r.permission));
+        if (r.granted) {
+            EXPECT_EQ(permissions.requested, QList<MacPermission>({r.permission}));
+            EXPECT_EQ(checklist.status(r.permission), r.granted);
+        } else {
+            EXPECT_EQ(permissions.openedSettings, QList<MacPermission>({r.permission}));
+            EXPECT_TRUE(permissions.requested.isEmpty());
+            EXPECT_EQ(checklist.status(r.permission), shownBefore);
+        }
+        EXPECT_EQ(remoteRegistrations, r.registrations);
+    }
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// The home pane in the main window with the real root and home models: the
+// welcome page of a new account, the dashboard of a library, the companion
+// app popover and sheet. No QML warning; clicks by objectName reach the
+// models; a picture of each state in light and dark under
+// build/screens/home_dashboard/.
+
+#include "DashboardFixture.h"
+
+#include "QmlHarness.h"
+#include "home_dashboard/MacIPhoneAppButtonModel.h"
+#include "home_dashboard/MacSetupChecklist.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_HomeDashboardPlugin)
+
+namespace {
+
+using Kind = MacHomeDestination::Kind;
+
+class HomeDashboardViewTest : public DashboardFixture {
+protected:
+    HomeDashboardViewTest() { Theme::setShared(&theme); }
+    ~HomeDashboardViewTest() override {
+        harness.reset();
+        Theme::setShared(nullptr);
+    }
+
+    QObject *load(bool dark) {
+        harness.reset();
+        warnings.clear();
+        themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        theme.refresh();
+        scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        makeRoot();
+        harness = std::make_unique<QmlHarness>();
+        UiKit::prepare(harness->engine());
+        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &error : list) {
+                warnings.append(error.toString());
+            }
+        });
+        QObject *view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
+                                      {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
+                                      QSize(1180, 1000));
+        EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
+        return view;
+    }
+    // The item called `name` in the window's item tree (delegates and popups included).
+    QQuickItem *lookUp(const QString &name) const {
+        QList<QQuickItem *> pending{harness->window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeFirst();
+            if (next->objectName() == name) {
+                return next;
+            }
+            pending.append(next->childItems());
+        }
+        return nullptr;
+    }
+    bool shows(const char *name) const {
+        QQuickItem *found = lookUp(QString::fromLatin1(name));
+        return found && found->isVisible();
+    }
+    QQuickItem *item(const char *name) const {
+        QQuickItem *found = lookUp(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Lets the window lay out and draw what changed (a new screen's layouts
+    // settle in the frame after it is made).
+    void settle() {
+        QSignalSpy drawn(harness->window(), &QQuickWindow::frameSwapped);
+        harness->window()->update();
+        ASSERT_TRUE(waitUntil([&] { return drawn.count() > 0; }));
+    }
+    void click(QQuickItem *target) {
+        settle();
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    // Ends the root's sheet and waits until the window takes clicks again.
+    void closeSheet() {
+        root->closeSheet();
+        QObject *sheet = harness->find<QObject>(QStringLiteral("routeSheet"));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !sheet->property("visible").toBool(); }));
+    }
+    void resize(int width, int height) {
+        harness->window()->resize(width, height);
+        if (auto *view = qobject_cast<QQuickItem *>(harness->root())) {
+            view->setSize(QSizeF(width, height));
+        }
+    }
+    void picture(const QString &state) {
+        QTest::qWait(300);
+        const QString path = harness->grab(QStringLiteral("home_dashboard/") + state + '-' + scheme);
+        EXPECT_FALSE(path.isEmpty()) << state.toStdString();
+    }
+    void backHome() {
+        closeSheet();
+        model->selectDestination(Kind::home);
+        ASSERT_TRUE(waitUntil([&] { return !model->isRefreshing() && model->hasLoaded(); }));
+    }
+    // A library with starred notes, tasks due soon and notes of several days.
+    void fillBusyLibrary() {
+        const struct {
+            const char *title;
+            double hoursAgo;
+            double length;
+            bool pinned;
+        } notes[] = {{"Design review with the checkout team", 1, 1860, true},
+                     {"Idea: weekly digest email", 3, 42, false},
+                     {"Grocery list", 5, 0, false},
+                     {"Customer call: Northwind", 26, 2710, true},
+                     {"Quarterly planning", 24 * 6, 5400, true}};
+        for (const auto &n : notes) {
+            Note *made = recentNote(QString::fromUtf8(n.title), n.hoursAgo);
+            made->setAudioLength(n.length);
+            made->setIsPinned(n.pinned);
+            made->setServerNoteId(QString::number(qHash(QString::fromUtf8(n.title)) % 100000));
+            made->setText(n.length > 0 ? QStringLiteral("We agreed to ship the new flow on the 14th and to "
+                                                         "review the pricing page copy on Friday.")
+                                       : QStringLiteral("Eggs, oat milk, coffee beans, lemons"));
+            if (n.hoursAgo == 1) {
+                NoteTask *t = dueTask(made, QStringLiteral("Send the revised mockups"), 4);
+                t->setServerTaskId(QStringLiteral("501"));
+                dueTask(made, QStringLiteral("Confirm the launch date with legal"), -20)
+                    ->setServerTaskId(QStringLiteral("502"));
+                dueTask(made, QStringLiteral("Book the launch-day call"), 24 * 3)->setServerTaskId(QStringLiteral("503"));
+            }
+        }
+        reload();
+    }
+
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
+    std::unique_ptr<QmlHarness> harness;
+    QStringList warnings;
+    QString scheme;
+};
+
+TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
+    setTime(10, 15);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        clearLibrary();
+        paneDefaults.remove(MacIPhoneAppButtonModel::hiddenKey);
+        permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Authorized},
+                                {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined},
+                                {MacPermission::Notifications, MacPermissionStatus::Denied}};
+        permissions.requested.clear();
+        detection.setEnabled(true);
+        ASSERT_NE(load(dark), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return model->hasLoaded() && !model->isRefreshing(); }));
+
+        // ---- a new account: the welcome page --------------------------------------
+        ASSERT_EQ(root->detailRoute(), "welcome");
+        ASSERT_TRUE(waitUntil([&] { return lookUp(QStringLiteral("homeWelcome")); }))
+            << warnings.join('\n').toStdString() << root->detailComponent().toString().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return shows("allowed-microphone"); }));
+        picture(QStringLiteral("welcome-new-account"));
+        click(item("tile-newNote"));
+        EXPECT_EQ(root->sheet(), "noteEditor");
+        closeSheet();
+        click(item("allow-systemAudio"));
+        ASSERT_TRUE(waitUntil([&] { return permissions.requested.size() == 1; }));
+        EXPECT_EQ(permissions.requested.first(), MacPermission::SystemAudio);
+        click(item("detectionSwitch"));
+        EXPECT_FALSE(detection.enabled());
+        const int opened = dictationSettingsOpened;
+        click(item("changeShortcut"));
+        EXPECT_EQ(dictationSettingsOpened, opened + 1);
+        // In a narrow window the setup card stands above the example note.
+        resize(900, 1400);
+        picture(QStringLiteral("welcome-narrow"));
+        resize(1180, 1000);
+
+        // ---- notes, but nothing starred or due: those sections stay out -------------
+        recentNote(QStringLiteral("Morning pages"), 0.5)->setText(QStringLiteral("Slept badly, big day ahead."));
+        recentNote(QStringLiteral("Podcast notes"), 30)->setAudioLength(1320);
+        reload();
+        ASSERT_EQ(root->detailRoute(), "homeDashboard");
+        ASSERT_TRUE(waitUntil([&] { return lookUp(QStringLiteral("recentSection")); }));
+        EXPECT_FALSE(item("starredArea")->isVisible());
+        EXPECT_TRUE(item("recentSection")->isVisible());
+        picture(QStringLiteral("dashboard-empty-sections"));
+
+        // ---- a busy library ----------------------------------------------------------
+        clearLibrary();
+        fillBusyLibrary();
+        ASSERT_TRUE(waitUntil([&] { return lookUp(QStringLiteral("completeButton-2")); }));
+        EXPECT_TRUE(item("starredArea")->isVisible());
+        picture(QStringLiteral("dashboard-busy-library"));
+
+        click(item("chipActionItems"));
+        EXPECT_EQ(model->selectionKind(), Kind::askAI);
+        EXPECT_EQ(model->pendingAskAIPrompt(), "What are my open action items?");
+        model->setPendingAskAIPrompt(std::nullopt);
+        const struct {
+            const char *control;
+            Kind destination;
+        } links[] = {{"askButton", Kind::askAI},
+                     {"allNotesLink", Kind::notes},
+                     {"seeAllStarred", Kind::pinned},
+                     {"allTasksLink", Kind::tasks},
+                     {"openTask-0", Kind::tasks}};
+        for (const auto &l : links) {
+            SCOPED_TRACE(l.control);
+            backHome();
+            ASSERT_TRUE(waitUntil([&] { return lookUp(QString::fromLatin1(l.control)); }));
+            click(item(l.control));
+            EXPECT_EQ(model->selectionKind(), l.destination);
+        }
+        EXPECT_EQ(model->pendingAskAIPrompt(), std::nullopt);
+
+        backHome();
+        ASSERT_TRUE(waitUntil([&] { return lookUp(QStringLiteral("recentRow-2")); }));
+        click(item("recentRow-2"));
+        ASSERT_TRUE(waitUntil([&] { return root->pathDepth() == 1; }));
+        EXPECT_EQ(root->currentNote(), model->notes().at(1));
+        root->back();
+
+        click(item("starredCard-0"));
+        ASSERT_TRUE(waitUntil([&] { return root->pathDepth() == 1; }));
+        root->back();
+
+        server.route("PUT", "/api/v1/tasks",
+                     ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                                 R"("data":{"id":502}})"));
+        server.clearRequests();
+        ASSERT_TRUE(waitUntil([&] { return lookUp(QStringLiteral("completeButton-0")); }));
+        click(item("completeButton-0"));
+        ASSERT_TRUE(server.waitForRequests(1));
+        EXPECT_EQ(server.requests().first().method, "PUT");
+        EXPECT_EQ(server.requests().first().path, "/api/v1/tasks");
+        // The overdue task was first; once done it leaves the card.
+        ASSERT_TRUE(waitUntil([&] { return model->isIdle() && root->detailRoute() == "homeDashboard"; }));
+        EXPECT_FALSE(model->actionError().has_value());
+
+        const struct {
+            const char *button;
+            const char *sheet;
+        } captures[] = {{"capture-meeting", "capture"}, {"capture-newNote", "noteEditor"},
+                        {"capture-importAudio", "audioImport"}};
+        for (const auto &c : captures) {
+            closeSheet();
+            click(item(c.button));
+            EXPECT_EQ(root->sheet(), c.sheet) << c.button;
+        }
+        closeSheet();
+
+        // ---- the companion app: popover from the button, then the sheet ----------------
+        click(item("iPhoneAppButton"));
+        ASSERT_TRUE(waitUntil([&] { return shows("copyLink"); }));
+        EXPECT_TRUE(item("qrCode")->property("hasCode").toBool());
+        EXPECT_TRUE(item("hideButton")->isVisible());
+        picture(QStringLiteral("dashboard-companion-app-popover"));
+        click(item("copyLink"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://apps.example.test/app/corvane?id=42");
+        EXPECT_EQ(item("copyLink")->property("text").toString(), "Copied");
+        click(item("openAppStore"));
+        ASSERT_FALSE(openedUrls.isEmpty());
+        EXPECT_EQ(openedUrls.last(), QUrl(QStringLiteral("https://apps.example.test/app/corvane?id=42")));
+        click(item("hideButton"));
+        EXPECT_TRUE(paneDefaults.value(MacIPhoneAppButtonModel::hiddenKey).toBool());
+        ASSERT_TRUE(waitUntil([&] { return !item("iPhoneAppButton")->isVisible(); }));
+
+        root->showPhoneApp();
+        ASSERT_TRUE(waitUntil([&] { return shows("doneButton"); }));
+        picture(QStringLiteral("companion-app-sheet"));
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return root->sheet().isEmpty(); }));
+
+        // ---- a narrow window: stacked greeting, no chips, blocks one above the other ----
+        resize(900, 1250); // the window's minimum width
+        ASSERT_TRUE(waitUntil([&] { return item("captureBar")->width() < 700; }));
+        EXPECT_LE(item("starredArea")->width(), item("captureBar")->width());
+        picture(QStringLiteral("dashboard-narrow"));
+
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+}
+
+} // namespace
