@@ -56,7 +56,7 @@ Item {
 
             // Capture bar.
             RowLayout {
-                objectName: "captureBar"
+                objectName: "listCaptureBar"
                 spacing: 4
                 enabled: listPane.root.recordEnabled
                 Layout.bottomMargin: 22
