@@ -237,6 +237,21 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         EXPECT_EQ(root->currentNote(), model->notes().at(1));
         root->back();
 
+        // A right click on a recent row opens the note's actions, as in the note list.
+        ASSERT_TRUE(waitUntil([&] { return lookUp(QStringLiteral("recentRow-2")); }));
+        {
+            QQuickItem *row = item("recentRow-2");
+            settle();
+            QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier,
+                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+            auto *menu = row->findChild<QObject *>(QStringLiteral("recentNoteMenu"));
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+            EXPECT_GT(menu->property("count").toInt(), 3);
+            QMetaObject::invokeMethod(menu, "close");
+            ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+        }
+
         click(item("starredCard-0"));
         ASSERT_TRUE(waitUntil([&] { return root->pathDepth() == 1; }));
         root->back();

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Ui
+import Corvane.MainWindow
 
 // One recent note: the play, lock or document tile, title and preview, the
 // time and duration. A click opens the note; hover and selection tint it.
@@ -23,6 +24,9 @@ Item {
     property bool regenerating: false
     property bool divider: false
     required property var texts
+    // The root and the note for the note's actions menu (right click, Shift+F10).
+    property MacRootViewModel root: null
+    property QtObject note: null
     signal open()
     signal togglePlayback()
 
@@ -50,6 +54,23 @@ Item {
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: noteRow.open() }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: noteRow.root !== null && noteRow.note !== null
+        onTapped: (eventPoint) => noteMenu.openAt(noteRow, eventPoint.position.x, eventPoint.position.y)
+    }
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) && noteRow.root && noteRow.note) {
+            noteMenu.openAt(noteRow, 24, noteRow.height / 2)
+            event.accepted = true
+        }
+    }
+    MacNoteMenu {
+        id: noteMenu
+        objectName: "recentNoteMenu"
+        root: noteRow.root
+        note: noteRow.note
+    }
 
     RowLayout {
         id: content

@@ -83,6 +83,8 @@ ColumnLayout {
                     regenerating: entry.regenerating
                     divider: entry.divider
                     texts: section.model.texts
+                    root: section.model.root
+                    note: entry.kind === "note" ? entry.note : null
                     onOpen: section.model.openNote(entry.note)
                     onTogglePlayback: section.model.togglePlayback(entry.note)
                 }
