@@ -74,8 +74,8 @@ Item {
                 Symbol { name: "doc.text"; size: Theme.caption; color: Theme.colors.secondary }
                 Text {
                     objectName: "taskNoteTitle"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Its own width, elided only when the row is too narrow.
+                    Layout.maximumWidth: Math.max(0, row.width - 140)
                     text: row.task.noteTitle
                     elide: Text.ElideRight
                     maximumLineCount: 1
