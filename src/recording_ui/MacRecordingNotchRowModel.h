@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <chrono>
 
@@ -19,7 +20,9 @@ class Sleeper;
 // takes two presses: the first turns the row into "Finish and save" for 4 s
 // and only a press on that finishes; the time running out, the pointer
 // leaving the notch or the row going away ends the question. While a save
-// started in the notch runs the row shows the saving line. Main thread only.
+// started in the notch runs the row shows the saving line. The model is also
+// the card the notch loads: `source` draws it, `hovering` is the pointer over
+// the notch. Main thread only.
 class MacRecordingNotchRowModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hovering READ hovering WRITE setHovering NOTIFY changed)
@@ -41,6 +44,8 @@ class MacRecordingNotchRowModel : public QObject {
     Q_PROPERTY(QColor dimmedWhite READ dimmedWhite CONSTANT)
     Q_PROPERTY(QColor white READ white CONSTANT)
     Q_PROPERTY(QColor buttonFill READ buttonFill CONSTANT)
+    // The view that draws this model as a card (given the model as `card`).
+    Q_PROPERTY(QUrl source READ source CONSTANT)
 public:
     static constexpr std::chrono::seconds kConfirmWindow{4};
     static constexpr int kLevels = 20;
@@ -70,6 +75,7 @@ public:
     static QColor dimmedWhite() { return QColor::fromRgbF(1, 1, 1, 0.5f); }
     static QColor white() { return QColor(Qt::white); }
     static QColor buttonFill() { return QColor::fromRgbF(1, 1, 1, 0.14f); }
+    static QUrl source() { return QUrl(QStringLiteral("qrc:/Corvane/RecordingUi/qml/NotchRecordingCard.qml")); }
 
     Q_INVOKABLE void togglePause();
     Q_INVOKABLE void beginStopConfirmation();

@@ -409,7 +409,7 @@ TEST_F(AppModelEventsTest, RecordingRowGoesIntoTheNotchOnlyWhenItCanShow) {
     dictation->notch = true;
     EXPECT_TRUE(recording->showInNotch([&fallbacks] { ++fallbacks; }));
     ASSERT_TRUE(dictation->activity.has_value());
-    EXPECT_EQ(dictation->activity->view, QVariant(MacDictationSessionProtocol::recordingRowView));
+    EXPECT_EQ(dictation->activity->view, recording->notchRow);
     dictation->activity->fallback();
     EXPECT_EQ(fallbacks, 1);
     EXPECT_EQ(dictation->presentationUpdates, 1);

@@ -125,6 +125,7 @@ public:
         showInNotch = std::move(show);
     }
     void setHideFromNotch(std::function<void()> hide) override { hideFromNotch = std::move(hide); }
+    QVariant notchRowView() const override { return notchRow; }
     void offerLeftoverRecordings(std::function<std::shared_ptr<MacHomeModelProtocol>()> makeHome) override {
         ++leftoverOffers;
         if (hasLeftovers && makeHome()) {
@@ -148,6 +149,7 @@ public:
     std::function<bool()> canStartCapture;
     std::function<bool(std::function<void()>)> showInNotch;
     std::function<void()> hideFromNotch;
+    QVariant notchRow = QStringLiteral("the recording row");
     FakeChanges changes;
 
 private:

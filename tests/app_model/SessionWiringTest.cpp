@@ -22,10 +22,29 @@
 #include "platform/desktop/MemoryWindowFocusReader.h"
 #include "platform/desktop/SessionLockState.h"
 
+#include "dictation_ui/MacDictationNotchController.h"
+#include "dictation_ui/MacDictationOverlayModel.h"
+#include "dictation_ui/MacDictationOverlaySizing.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+#include "recording_ui/MacRecordingNotchRowModel.h"
+
 #include "QStringPrinter.h"
+#include "QmlHarness.h"
 #include "RunSync.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
 
 using namespace std::chrono_literals;
 
@@ -211,7 +230,7 @@ TEST_F(SessionWiringTest, ARunningRecordingRefusesDictationAndARunningDictationR
     ASSERT_TRUE(waitUntil([&] { return recordingSession->isCapturing(); }))
         << recordingSession->errorText().toStdString();
     EXPECT_TRUE(recordingSession->inNotch());
-    EXPECT_EQ(dictation->notchActivityView(), QVariant(MacDictationSessionProtocol::recordingRowView));
+    EXPECT_EQ(dictation->notchActivityView(), model->recordingSession()->notchRowView());
     shellRecording->discard();
     EXPECT_FALSE(dictation->hasNotchActivity());
 }
@@ -307,3 +326,99 @@ TEST_F(SessionWiringTest, TheDefaultPartsAreAllPresentAndReachTheShell) {
 }
 
 } // namespace
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *from, const QString &name) {
+    if (!from || from->objectName() == name) {
+        return from;
+    }
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The notch overlay as the app shows it, drawn twice its size on a desktop backdrop.
+const QByteArray notchScene = "import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
+                              "Rectangle {\n  required property MacDictationOverlayModel overlay\n"
+                              "  color: Theme.colors.background\n"
+                              "  DictationNotch { model: overlay; width: parent.width / 2; height: parent.height / 2; "
+                              "scale: 2; transformOrigin: Item.TopLeft }\n}\n";
+
+} // namespace
+
+TEST_F(SessionWiringTest, RunningRecordingShowsItsRowInTheNotchOverlay) {
+    buildAtHome();
+    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
+    ASSERT_TRUE(waitUntil([&] { return recordingSession->isCapturing(); }))
+        << recordingSession->errorText().toStdString();
+    ASSERT_TRUE(recordingSession->inNotch());
+    engineSeconds = 75;
+    clock.advance(MacMicrophoneRecorder::sampleInterval);
+
+    auto *row = qobject_cast<MacRecordingNotchRowModel *>(dictation->notchActivityView().value<QObject *>());
+    ASSERT_NE(row, nullptr) << "the notch gets the recording row's card, not a name";
+
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        MemoryDefaults themeDefaults;
+        FakeColorSchemeSource desktop(dark ? DesktopColorScheme::PreferDark : DesktopColorScheme::PreferLight);
+        Theme theme(&themeDefaults, &desktop, [] { return false; });
+        Theme::setShared(&theme);
+        QStringList warnings;
+        {
+            // Outlives the view drawn from it.
+            MacDictationOverlayModel overlay;
+            QmlHarness harness;
+            UiKit::prepare(harness.engine());
+            QObject::connect(&harness.engine(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError> &list) {
+                for (const QQmlError &warning : list) {
+                    warnings.append(warning.toString());
+                }
+            });
+            overlay.setReduceMotion(true);
+            overlay.setDark(dark);
+            overlay.attach(dictation, [] { return true; });
+            ASSERT_EQ(overlay.notchContent(), MacDictationOverlayModel::NotchContent::Activity);
+            const QSizeF housing(MacDictationNotchController::kHousing);
+            const QSizeF content = MacDictationOverlaySizing::notchContentSize(overlay.state(), false, false, housing);
+            overlay.setNotchShape(content, housing.height());
+            const QSize window = (QSizeF(content.width() + 12 + 88, content.height() + 44) * 2).toSize();
+            QObject *root = harness.loadData(notchScene, {{QStringLiteral("overlay"), QVariant::fromValue(&overlay)}},
+                                             window);
+            ASSERT_NE(root, nullptr) << harness.errors().join('\n').toStdString();
+            QQuickItem *scene = harness.window()->contentItem();
+
+            auto *foreign = qobject_cast<QQuickItem *>(findItem(scene, QStringLiteral("notchForeign")));
+            ASSERT_NE(foreign, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return findItem(foreign, QStringLiteral("notchRecordingRow")); }))
+                << warnings.join('\n').toStdString();
+            QQuickItem *clockText = findItem(foreign, QStringLiteral("notchClock"));
+            ASSERT_NE(clockText, nullptr);
+            EXPECT_TRUE(clockText->isVisible());
+            EXPECT_EQ(clockText->property("text").toString(), QStringLiteral("01:15"));
+            EXPECT_FALSE(findItem(foreign, QStringLiteral("notchStop"))->isVisible());
+            const QString shots = QStringLiteral(CORVANE_APP_MODEL_SCREENS "/recording_ui/");
+            QDir().mkpath(shots);
+            const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+            EXPECT_TRUE(harness.window()->grabWindow().save(shots + "notch-overlay-recording" + suffix));
+
+            // The pointer over the notch reaches the row: its buttons come up.
+            overlay.setHovering(true);
+            EXPECT_TRUE(row->hovering());
+            ASSERT_TRUE(waitUntil([&] { return findItem(foreign, QStringLiteral("notchStop"))->isVisible(); }));
+            EXPECT_TRUE(harness.window()->grabWindow().save(shots + "notch-overlay-hover" + suffix));
+            overlay.setHovering(false);
+            EXPECT_FALSE(row->hovering());
+        }
+        Theme::setShared(nullptr);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+
+    // The recording ends: the row leaves the notch.
+    dynamic_cast<MacShellRecordingSession *>(model->recordingSession())->discard();
+    EXPECT_FALSE(dictation->hasNotchActivity());
+}

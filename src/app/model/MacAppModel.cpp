@@ -162,8 +162,9 @@ void MacAppModel::installSessionHooks() {
             if (!dictation || !dictation->canUseNotch()) {
                 return false;
             }
+            MacRecordingSessionProtocol *recording = self->m_parts.recordingSession.get();
             dictation->setNotchActivity(MacDictationSessionProtocol::NotchActivity{
-                MacDictationSessionProtocol::recordingRowView, std::move(fallback)});
+                recording ? recording->notchRowView() : QVariant(), std::move(fallback)});
             dictation->updatePresentation();
             return true;
         });

@@ -17,8 +17,6 @@ public:
         QVariant view;
         std::function<void()> fallback;
     };
-    // The view of the recording row, as the app model hands it over.
-    static inline const QString recordingRowView = QStringLiteral("MacRecordingNotchRow");
 
     virtual ~MacDictationSessionProtocol() = default;
 

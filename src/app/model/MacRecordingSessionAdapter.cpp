@@ -4,9 +4,10 @@
 #include "capture/MacRecordingImporting.h"
 #include "capture/MacRecordingSession.h"
 #include "platform/core/Log.h"
+#include "recording_ui/MacRecordingNotchRowModel.h"
 
 MacRecordingSessionAdapter::MacRecordingSessionAdapter(std::unique_ptr<MacRecordingSession> session)
-    : m_session(std::move(session)) {}
+    : m_session(std::move(session)), m_notchRow(std::make_unique<MacRecordingNotchRowModel>(*m_session)) {}
 
 MacRecordingSessionAdapter::~MacRecordingSessionAdapter() = default;
 
@@ -56,6 +57,10 @@ void MacRecordingSessionAdapter::setShowInNotch(std::function<bool(std::function
 
 void MacRecordingSessionAdapter::setHideFromNotch(std::function<void()> hide) {
     m_session->hideFromNotch = std::move(hide);
+}
+
+QVariant MacRecordingSessionAdapter::notchRowView() const {
+    return QVariant::fromValue<QObject *>(m_notchRow.get());
 }
 
 QMetaObject::Connection MacRecordingSessionAdapter::observeChanges(const QObject *context,

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class MacRecordingNotchRowModel;
 class MacRecordingSession;
 
 // The capture area's recording session as the app model and the shell drive
@@ -25,6 +26,7 @@ public:
     void setCanStartCapture(std::function<bool()> canStart) override;
     void setShowInNotch(std::function<bool(std::function<void()> fallback)> show) override;
     void setHideFromNotch(std::function<void()> hide) override;
+    QVariant notchRowView() const override;
     QMetaObject::Connection observeChanges(const QObject *context, std::function<void()> onChange) override;
 
     bool isSaving() const override;
@@ -34,4 +36,6 @@ public:
 
 private:
     std::unique_ptr<MacRecordingSession> m_session;
+    // Declared after the session it reads, so it goes first.
+    std::unique_ptr<MacRecordingNotchRowModel> m_notchRow;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QMetaObject>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ public:
     virtual void setShowInNotch(std::function<bool(std::function<void()> fallback)> show) = 0;
     // Takes the recording row out of the notch.
     virtual void setHideFromNotch(std::function<void()> hide) = 0;
+    // The recording row as the notch loads it: a card object with a `source`
+    // view, living as long as the session.
+    virtual QVariant notchRowView() const = 0;
 
     // Calls `onChange` after every change of the session's published state
     // while `context` lives.

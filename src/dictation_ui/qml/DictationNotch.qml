@@ -74,6 +74,7 @@ Item {
                 active: notch.model.notchContent === MacDictationOverlayModel.NotchPrompt
                         || notch.model.notchContent === MacDictationOverlayModel.Activity
                 view: active ? notch.model.notchView : undefined
+                hovering: notch.model.hovering
             }
 
             // Idle, pointer over the notch: how to dictate.
