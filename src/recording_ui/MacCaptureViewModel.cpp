@@ -1,5 +1,7 @@
 #include "recording_ui/MacCaptureViewModel.h"
 
+#include "recording_ui/RecordingExport.h"
+
 #include "app/services/L10n.h"
 #include "capture/MacMicrophoneCatalog.h"
 #include "capture/MacRecordingImporting.h"
@@ -8,9 +10,7 @@
 #include "recording_ui/RecordingDurationText.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <cmath>
 #include <limits>
 
@@ -42,14 +42,8 @@ MacCaptureViewModel::MacCaptureViewModel(MacRecordingSession &session, MacMicrop
     : QObject(parent), m_session(session), m_recorder(*session.recorder()), m_microphones(microphones),
       m_home(std::move(home)), m_homeState(homeState), m_lastPhase(m_recorder.phase()) {
     chooseExportFile = [](const QString &suggestedName, std::function<void(const QUrl &)> chosen) {
-        auto *dialog = new QFileDialog(nullptr, text("mac.recording.exportAudio", "Export audio"),
-                                       QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->selectFile(suggestedName);
-        QObject::connect(dialog, &QFileDialog::urlSelected, dialog,
-                         [chosen = std::move(chosen)](const QUrl &url) { chosen(url); });
-        dialog->open();
+        RecordingExport::chooseFile(text("mac.recording.exportAudio", "Export audio"), suggestedName,
+                                    std::move(chosen));
     };
     connect(&m_session, &MacRecordingSession::changed, this, &MacCaptureViewModel::changed);
     connect(&m_session, &MacRecordingSession::isSavingChanged, this, &MacCaptureViewModel::changed);
@@ -557,16 +551,13 @@ bool MacCaptureViewModel::exportTo(const QUrl &destination) {
     if (source.isEmpty() || target.isEmpty()) {
         return false;
     }
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
-        return true;
+    const std::optional<bool> copied = RecordingExport::copy(source, destination);
+    if (!copied) {
+        return true; // the recording itself
     }
-    QFile::remove(target);
-    const bool copied = QFile::copy(source, target);
-    m_exportError = copied ? std::nullopt
-                           : std::optional<QString>(
-                                 text("mac.recording.error.exportFailed", "Couldn\u2019t export the audio."));
+    m_exportError = *copied ? std::nullopt : std::optional<QString>(RecordingExport::failureText());
     Q_EMIT changed();
-    return copied;
+    return *copied;
 }
 
 void MacCaptureViewModel::chooseExport() {

@@ -1,5 +1,7 @@
 #include "recording_ui/MacFloatingRecorderViewModel.h"
 
+#include "recording_ui/RecordingExport.h"
+
 #include "app/services/L10n.h"
 #include "capture/MacRecordingSession.h"
 #include "recording_ui/MacCaptureViewModel.h"
@@ -7,10 +9,8 @@
 #include "recording_ui/RecordingDurationText.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 
 namespace {
 
@@ -28,14 +28,8 @@ template <typename T> void detachFloating(QCoro::Task<T> task) {
 MacFloatingRecorderViewModel::MacFloatingRecorderViewModel(MacRecordingSession &session, QObject *parent)
     : QObject(parent), m_session(session), m_recorder(*session.recorder()) {
     chooseExportFile = [](const QString &suggestedName, std::function<void(const QUrl &)> chosen) {
-        auto *dialog = new QFileDialog(nullptr, text("mac.noteDetails.share.export", "Export"),
-                                       QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->selectFile(suggestedName);
-        QObject::connect(dialog, &QFileDialog::urlSelected, dialog,
-                         [chosen = std::move(chosen)](const QUrl &url) { chosen(url); });
-        dialog->open();
+        RecordingExport::chooseFile(text("mac.noteDetails.share.export", "Export"), suggestedName,
+                                    std::move(chosen));
     };
     for (auto signal : {&MacRecordingSession::changed, &MacRecordingSession::isSavingChanged,
                         &MacRecordingSession::errorChanged, &MacRecordingSession::titleChanged,
@@ -257,16 +251,11 @@ void MacFloatingRecorderViewModel::chooseExport() {
     }
     QPointer<MacFloatingRecorderViewModel> self(this);
     chooseExportFile(QFileInfo(source).fileName(), [self, source](const QUrl &destination) {
-        const QString target = destination.toLocalFile();
-        if (!self || target.isEmpty() ||
-            QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) {
+        const std::optional<bool> copied = self ? RecordingExport::copy(source, destination) : std::nullopt;
+        if (!copied) {
             return;
         }
-        QFile::remove(target);
-        const bool copied = QFile::copy(source, target);
-        self->m_exportError = copied ? std::nullopt
-                                     : std::optional<QString>(text("mac.recording.error.exportFailed",
-                                                                   "Couldn\u2019t export the audio."));
+        self->m_exportError = *copied ? std::nullopt : std::optional<QString>(RecordingExport::failureText());
         self->emitChanged();
     });
 }
