@@ -73,12 +73,16 @@ MacSheet {
                 onTextChanged: if (text !== sheet.model.details) sheet.model.details = text
             }
         }
-        Switch {
-            objectName: "reminderSwitch"
-            text: sheet.t.reminder
-            checked: sheet.model.hasReminder
-            Accessible.name: sheet.t.reminder
-            onToggled: sheet.model.hasReminder = checked
+        RowLayout {
+            Layout.fillWidth: true
+            Text { text: sheet.t.reminder; font.pixelSize: Theme.body; color: Theme.colors.primary }
+            Item { Layout.fillWidth: true }
+            Switch {
+                objectName: "reminderSwitch"
+                checked: sheet.model.hasReminder
+                Accessible.name: sheet.t.reminder
+                onToggled: sheet.model.hasReminder = checked
+            }
         }
         RowLayout {
             objectName: "reminderFields"
