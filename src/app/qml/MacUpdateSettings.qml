@@ -23,7 +23,7 @@ ColumnLayout {
         font.bold: true
         color: Theme.colors.primary
     }
-    Switch {
+    MacToggle {
         objectName: "automaticSwitch"
         text: section.tr("mac.update.automatic", "Automatically download and install updates")
         checked: section.updates.automaticallyDownloadsUpdates

@@ -49,6 +49,7 @@ const QHash<QString, char32_t> &table() {
         {"chevron.left", 0xe5cb},                             // chevron_left
         {"chevron.right", 0xe5cc},                            // chevron_right
         {"chevron.up", 0xe5ce},                               // expand_less
+        {"chevron.up.chevron.down", 0xe5d7},                  // unfold_more
         {"circle", 0xe836},                                   // radio_button_unchecked
         {"circle.grid.2x2.fill", 0xe9b0},                     // grid_view
         {"circle.inset.filled", 0xe837},                      // radio_button_checked

@@ -52,7 +52,7 @@ ColumnLayout {
                         color: Theme.colors.secondary
                     }
                 }
-                Switch {
+                MacToggle {
                     objectName: "aiSwitch" + preference.index
                     checked: preference.modelData.value
                     enabled: tab.model.aiTogglesEnabled

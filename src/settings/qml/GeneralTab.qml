@@ -55,7 +55,7 @@ ColumnLayout {
         header: tab.t.permissions
         SettingsRow {
             title: tab.t.notifications
-            Switch {
+            MacToggle {
                 objectName: "notificationsSwitch"
                 checked: tab.model.notificationsOn
                 enabled: tab.model.notificationsKnown

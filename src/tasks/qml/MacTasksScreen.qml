@@ -219,7 +219,7 @@ Item {
                 Symbol { name: "bell"; size: Theme.caption; color: Theme.colors.secondary }
                 Text { text: screen.t.datesUseReminders; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
                 Item { Layout.fillWidth: true }
-                ComboBox {
+                MacPicker {
                     objectName: "statusPicker"
                     model: screen.model.statusTitles
                     currentIndex: screen.model.statusIndex

@@ -77,7 +77,7 @@ MacSheet {
             Layout.fillWidth: true
             Text { text: sheet.t.reminder; font.pixelSize: Theme.body; color: Theme.colors.primary }
             Item { Layout.fillWidth: true }
-            Switch {
+            MacToggle {
                 objectName: "reminderSwitch"
                 checked: sheet.model.hasReminder
                 Accessible.name: sheet.t.reminder
@@ -131,7 +131,7 @@ MacSheet {
             Layout.fillWidth: true
             Text { text: sheet.t.repeat; font.pixelSize: Theme.body; color: Theme.colors.primary }
             Item { Layout.fillWidth: true }
-            ComboBox {
+            MacPicker {
                 objectName: "repeatPicker"
                 model: sheet.model.repeatTitles
                 currentIndex: sheet.model.repeatIndex

@@ -2,7 +2,10 @@
 #include "UiTestSupport.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QQuickItem>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,5 +202,81 @@ TEST(UiGallery, LaysOutEveryComponentInLightAndDark) {
         QMetaObject::invokeMethod(alert, "open");
         EXPECT_TRUE(waitUntil([&] { return alert->property("opened").toBool(); }));
         EXPECT_FALSE(ui.harness->grab(QStringLiteral("ui_gallery_alert_") + scheme).isEmpty());
+    }
+}
+
+namespace {
+
+const QByteArray controls = R"(
+    import QtQuick
+    import Corvane.Ui
+    Rectangle {
+        color: Theme.colors.background
+        property int toggles: 0
+        property int choices: 0
+        MacToggle {
+            objectName: "toggle"
+            x: 20; y: 20
+            onToggled: parent.toggles += 1
+        }
+        MacPicker {
+            objectName: "picker"
+            x: 20; y: 70
+            model: ["None", "Every day", "Every week"]
+            onActivated: parent.choices += 1
+        }
+    })";
+
+void click(QQuickWindow *window, QPointF scenePoint) {
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, scenePoint.toPoint());
+}
+
+} // namespace
+
+// The switch and the pop-up choice take the user's clicks and are drawn in the
+// scheme's own colours (the stock controls stay light in dark mode).
+TEST(UiControls, ToggleAndPickerTakeClicksInTheSchemesColours) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        UiFixture ui(dark);
+        QObject *root = ui.load(controls, QSize(320, 260));
+        ASSERT_NE(root, nullptr);
+        QQuickWindow *window = ui.harness->window();
+        ThemeColors *colors = ui.theme.colors();
+
+        auto *toggle = ui.harness->find<QQuickItem>(QStringLiteral("toggle"));
+        auto *track = toggle->property("indicator").value<QQuickItem *>();
+        const QPoint trackEdge = track->mapToScene(QPointF(track->width() / 2, 3)).toPoint();
+        EXPECT_TRUE(near(window->grabWindow().pixelColor(trackEdge), over(colors->inkAt(0.16), colors->background())))
+            << window->grabWindow().pixelColor(trackEdge).name().toStdString();
+        click(window, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)));
+        EXPECT_TRUE(toggle->property("checked").toBool());
+        EXPECT_EQ(root->property("toggles").toInt(), 1);
+        EXPECT_TRUE(waitUntil([&] { return near(window->grabWindow().pixelColor(trackEdge), colors->accent()); }));
+
+        auto *picker = ui.harness->find<QQuickItem>(QStringLiteral("picker"));
+        EXPECT_EQ(picker->property("displayText").toString(), QStringLiteral("None"));
+        // Wide enough for its longest choice.
+        EXPECT_GT(picker->width(), QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("Every week")));
+        click(window, picker->mapToScene(QPointF(picker->width() / 2, picker->height() / 2)));
+        auto *popup = picker->property("popup").value<QObject *>();
+        ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }));
+        auto *popupBackground = popup->property("background").value<QQuickItem *>();
+        const QPoint inPopup = popupBackground->mapToScene(QPointF(popupBackground->width() - 3, 3)).toPoint();
+        EXPECT_TRUE(near(window->grabWindow().pixelColor(inPopup), colors->background(), 8))
+            << window->grabWindow().pixelColor(inPopup).name().toStdString();
+        ui.harness->grab(QStringLiteral("ui_controls_picker_open_") + (dark ? "dark" : "light"));
+
+        auto *list = popup->property("contentItem").value<QQuickItem *>();
+        QQuickItem *third = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, third), Q_ARG(int, 2));
+            return third != nullptr;
+        }));
+        click(window, third->mapToScene(QPointF(third->width() / 2, third->height() / 2)));
+        EXPECT_TRUE(waitUntil([&] { return !popup->property("opened").toBool(); }));
+        EXPECT_EQ(picker->property("currentIndex").toInt(), 2);
+        EXPECT_EQ(picker->property("displayText").toString(), QStringLiteral("Every week"));
+        EXPECT_EQ(root->property("choices").toInt(), 1);
     }
 }
