@@ -14,13 +14,15 @@ QString settingsText(const char *key, const char *english) {
 }
 
 QVariantMap capabilityRow(const QString &objectName, const QString &title, const QString &detail, bool ready) {
+    const QString status = ready ? settingsText("mac.dictation.settings.capability.ready", "Available")
+                                 : settingsText("mac.dictation.settings.capability.missing", "Not available");
     return {
+        {QStringLiteral("line"), title + QStringLiteral(" \u2014 ") + status},
         {QStringLiteral("objectName"), objectName},
         {QStringLiteral("title"), title},
         {QStringLiteral("detail"), ready ? QString() : detail},
         {QStringLiteral("ready"), ready},
-        {QStringLiteral("status"), ready ? settingsText("mac.dictation.settings.capability.ready", "Available")
-                                         : settingsText("mac.dictation.settings.capability.missing", "Not available")},
+        {QStringLiteral("status"), status},
         {QStringLiteral("symbol"),
          ready ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.triangle")},
     };

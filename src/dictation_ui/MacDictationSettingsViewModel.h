@@ -72,7 +72,7 @@ public:
     // Decided when the page is (re)built: shown only while consent is needed.
     bool consentButtonVisible() const { return m_consentNeeded; }
     bool consentShown() const;
-    // One row per capability: {objectName, title, detail, ready, status, symbol}.
+    // One row per capability: {objectName, title, status, line (title and status), detail, ready, symbol}.
     QVariantList capabilityRows() const;
     const MacDictationCapabilities &capabilities() const { return m_capabilities; }
 

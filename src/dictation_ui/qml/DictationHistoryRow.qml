@@ -36,20 +36,33 @@ Rectangle {
         anchors.margins: 20
         spacing: 16
 
-        Flow {
+        // Metadata and badge on one row when both fit, else the badge below.
+        Item {
+            id: metadataLine
+            readonly property bool oneRow: metadataMetrics.advanceWidth + badgeBox.implicitWidth + 16 <= width
+            readonly property real badgeHeight: badgeBox.visible ? badgeBox.implicitHeight : 0
             Layout.fillWidth: true
-            spacing: 8
+            implicitHeight: oneRow ? Math.max(metadataText.implicitHeight, badgeHeight)
+                                   : metadataText.implicitHeight + (badgeBox.visible ? 8 + badgeHeight : 0)
+            TextMetrics { id: metadataMetrics; font: metadataText.font; text: row.metadata }
             Text {
+                id: metadataText
                 objectName: "historyMetadata"
-                width: Math.min(implicitWidth, card.width)
+                width: metadataLine.oneRow ? implicitWidth : metadataLine.width
+                y: metadataLine.oneRow ? (metadataLine.height - height) / 2 : 0
                 text: row.metadata
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.caption
                 color: Theme.colors.secondary
             }
             Rectangle {
+                id: badgeBox
                 objectName: "historyFormattedBadge"
                 visible: row.formatted
+                x: metadataLine.oneRow ? metadataLine.width - width : 0
+                y: metadataLine.oneRow ? (metadataLine.height - height) / 2 : metadataText.height + 8
+                width: implicitWidth
+                height: implicitHeight
                 implicitWidth: badge.implicitWidth + 16
                 implicitHeight: badge.implicitHeight + 8
                 radius: height / 2

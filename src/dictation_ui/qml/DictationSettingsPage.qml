@@ -32,9 +32,10 @@ ColumnLayout {
         }
         SettingsRow {
             title: page.t.style
-            ComboBox {
+            DictationSegmentedPicker {
                 objectName: "dictationStylePicker"
-                model: page.model.styleTitles
+                namePrefix: "dictationStyle"
+                titles: page.model.styleTitles
                 currentIndex: page.model.styleIndex
                 Accessible.name: page.t.style
                 onActivated: index => page.model.styleIndex = index
@@ -72,9 +73,10 @@ ColumnLayout {
         }
         SettingsRow {
             title: page.t.holdToDictate
-            ComboBox {
+            DictationSegmentedPicker {
                 objectName: "dictationShortcutPicker"
-                model: page.model.shortcutTitles
+                namePrefix: "dictationShortcut"
+                titles: page.model.shortcutTitles
                 currentIndex: page.model.shortcutIndex
                 Accessible.name: page.t.holdToDictate
                 onActivated: index => page.model.shortcutIndex = index
@@ -122,7 +124,7 @@ ColumnLayout {
                     spacing: 2
                     Text {
                         Layout.fillWidth: true
-                        text: capability.modelData.title + " \u2014 " + capability.modelData.status
+                        text: capability.modelData.line
                         font.pixelSize: Theme.body
                         color: Theme.colors.primary
                         wrapMode: Text.Wrap
@@ -179,6 +181,17 @@ ColumnLayout {
                 width: 200
                 text: page.session.languageHint
                 placeholderText: page.t.languageHintPrompt
+                placeholderTextColor: Theme.colors.tertiary
+                color: Theme.colors.primary
+                font.pixelSize: Theme.body
+                leftPadding: 8
+                rightPadding: 8
+                background: Rectangle {
+                    radius: 6
+                    color: Theme.colors.inkAt(0.06)
+                    border.width: 1
+                    border.color: parent.activeFocus ? Theme.colors.accent : Theme.colors.separator
+                }
                 Accessible.name: page.t.languageHint
                 onTextEdited: page.session.languageHint = text
             }
