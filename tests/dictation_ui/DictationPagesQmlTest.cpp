@@ -207,3 +207,26 @@ TEST_F(DictationPagesQml, SettingsPageWritesTheSessionsSettings) {
     EXPECT_FALSE(item(QStringLiteral("dictationEnableSwitch"))->isEnabled());
     EXPECT_FALSE(item(QStringLiteral("dictationSetUpAccess"))->isEnabled());
 }
+
+TEST_F(DictationPagesQml, TheMainWindowRouteShowsThePageOverTheAppsSession) {
+    signIn();
+    backend->cached = sampleHistory();
+    MacDictationHistoryDependencies deps;
+    deps.session = [this] {
+        return session.get();
+    };
+    MacDictationHistoryViewModel::setDefaultDependencies(std::move(deps));
+    ASSERT_TRUE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")), {},
+                              QSize(900, 640)))
+        << harness->errors().join(QLatin1Char('\n')).toStdString();
+    // Showing the page loads the cached entries, then the first server page.
+    finishWork();
+    EXPECT_GE(backend->cachedReads, 1);
+    auto *page = qobject_cast<MacDictationHistoryViewModel *>(
+        harness->find<QQuickItem>(QStringLiteral("dictationHistoryPage"))->property("model").value<QObject *>());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->entries()->rowCount(), 3);
+    harness.reset();
+    MacDictationHistoryViewModel::setDefaultDependencies({});
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
