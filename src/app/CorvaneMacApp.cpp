@@ -17,7 +17,10 @@
 #include "app/model/MacDictationSessionAdapter.h"
 #include "app/model/MacMeetingDetectionAdapter.h"
 #include "app/services/MacConnectivity.h"
+#include "dictation_ui/MacDictationHistoryViewModel.h"
 #include "dictation_ui/MacDictationOverlays.h"
+#include "dictation_ui/MacDictationSettingsViewModel.h"
+#include "meetings/MacMeetingDetectionSettingsModel.h"
 #include "app/MacAppModelShell.h"
 #include "app/model/MacAppModel.h"
 #include "app/model/MacMeetingDetectionAdapter.h"
@@ -367,6 +370,9 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
                                    MacRecordingSheetModels::audioImportScreen());
     MacRouteRegistry::shared().add(QStringLiteral("tasks"),
                                    QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
+    configureDictationHistory();
+    MacRouteRegistry::shared().add(QStringLiteral("dictations"),
+                                   QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     UiKit::prepare(*m_engine);
     wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);
@@ -449,6 +455,20 @@ void CorvaneMacApp::configureHomePane() {
         }
     };
     MacHomeDashboardEnvironment::shared().configure(std::move(services));
+}
+
+void CorvaneMacApp::configureDictationHistory() {
+    MacDictationHistoryDependencies history;
+    history.session = [guard = QPointer<MacShellAppModel>(m_appModel.get())]() -> MacDictationSession * {
+        auto *adapter = guard ? dynamic_cast<MacDictationSessionAdapter *>(guard->dictationSession()) : nullptr;
+        return adapter ? &adapter->session() : nullptr;
+    };
+    history.openSettings = [guard = QPointer<CorvaneMacApp>(this)] {
+        if (guard) {
+            guard->openSettings();
+        }
+    };
+    MacDictationHistoryViewModel::setDefaultDependencies(std::move(history));
 }
 
 void CorvaneMacApp::wireMainWindowContent() {
@@ -540,11 +560,25 @@ void CorvaneMacApp::openSettings() {
         auto *model = new MacSettingsWindowModel(*settings, std::move(deps));
         settings->setParent(model);
 
+        // The dictation page and the meeting detection pane over the app
+        // model's sessions, when it has them.
+        QObject *dictationSettings = nullptr;
+        if (auto *dictation = dynamic_cast<MacDictationSessionAdapter *>(m_appModel->dictationSession())) {
+            dictationSettings = new MacDictationSettingsViewModel(dictation->session(), {}, model);
+        }
+        QObject *meetingSettings = nullptr;
+        auto *shell = dynamic_cast<MacAppModelShell *>(m_appModel.get());
+        if (auto *meetings =
+                shell ? dynamic_cast<MacMeetingDetectionAdapter *>(shell->model().meetingDetection()) : nullptr) {
+            meetingSettings = new MacMeetingDetectionSettingsModel(meetings->detection(), {}, model);
+        }
         QQmlComponent component(m_engine.get(),
                                 QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")));
         QObject *made = component.createWithInitialProperties(
             {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates())},
-             {QStringLiteral("model"), QVariant::fromValue<QObject *>(model)}});
+             {QStringLiteral("model"), QVariant::fromValue<QObject *>(model)},
+             {QStringLiteral("dictationSettings"), QVariant::fromValue<QObject *>(dictationSettings)},
+             {QStringLiteral("meetingDetectionSettings"), QVariant::fromValue<QObject *>(meetingSettings)}});
         m_settingsWindow = qobject_cast<QQuickWindow *>(made);
         if (!m_settingsWindow) {
             Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Settings"), component.errorString());

@@ -63,6 +63,7 @@ public Q_SLOTS:
 private:
     // The home pane's ways to meeting detection, dictation and the settings window.
     void configureHomePane();
+    void configureDictationHistory();
     void wireMainWindowContent();
     // The meeting prompts: their settings entry and what the overlays tell their countdowns.
     void wireMeetingPrompts();

@@ -4,15 +4,20 @@ import Corvane.Ui
 import Corvane.Services
 import Corvane.Settings
 import Corvane.App
+import Corvane.DictationUi
+import Corvane.Meetings
 
 // The settings window: a fixed-size window around the settings view, with
-// the updates section in its General tab.
+// the meeting detection and updates sections in its General tab and the
+// dictation page in its Dictation tab (each only when the app has its model).
 ApplicationWindow {
     id: window
     objectName: "settingsWindow"
 
     required property MacUpdates updates
     required property MacSettingsWindowModel model
+    property MacDictationSettingsViewModel dictationSettings: null
+    property MacMeetingDetectionSettingsModel meetingDetectionSettings: null
 
     title: model.texts.windowTitle
     width: 640
@@ -29,5 +34,16 @@ ApplicationWindow {
         updatesSection: Component {
             MacUpdateSettings { updates: window.updates }
         }
+        dictationPage: window.dictationSettings ? dictationComponent : null
+        meetingDetectionPane: window.meetingDetectionSettings ? meetingComponent : null
+    }
+
+    Component {
+        id: dictationComponent
+        DictationSettingsPage { model: window.dictationSettings }
+    }
+    Component {
+        id: meetingComponent
+        MeetingDetectionSettings { model: window.meetingDetectionSettings }
     }
 }

@@ -1,0 +1,229 @@
+#include "dictation_ui/MacDictationHistoryViewModel.h"
+
+#include "app/services/L10n.h"
+#include "dictation/MacDictationSession.h"
+#include "dictation/MacDictationShortcut.h"
+#include "dictation_ui/MacDictationHistoryListModel.h"
+#include "dictation_ui/MacDictationHistoryTexts.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+MacDictationHistoryDependencies &defaultDependencies() {
+    static MacDictationHistoryDependencies deps;
+    return deps;
+}
+
+QString historyText(const char *key, const char *english) {
+    return L10n::text(key, english);
+}
+
+} // namespace
+
+void MacDictationHistoryViewModel::setDefaultDependencies(MacDictationHistoryDependencies deps) {
+    defaultDependencies() = std::move(deps);
+}
+
+MacDictationHistoryViewModel::MacDictationHistoryViewModel(QObject *parent)
+    : MacDictationHistoryViewModel(defaultDependencies(), parent) {}
+
+MacDictationHistoryViewModel::MacDictationHistoryViewModel(MacDictationHistoryDependencies deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)), m_locale(m_deps.locale.value_or(QLocale())),
+      m_rows(new MacDictationHistoryListModel(this)) {
+    if (!m_deps.copyText) {
+        m_deps.copyText = [](const QString &value) {
+            QGuiApplication::clipboard()->clear();
+            QGuiApplication::clipboard()->setText(value);
+        };
+    }
+    m_session = m_deps.session ? m_deps.session() : nullptr;
+    if (m_session) {
+        connect(m_session, &MacDictationSession::historyChanged, this, &MacDictationHistoryViewModel::update);
+        connect(m_session, &MacDictationSession::settingsChanged, this, &MacDictationHistoryViewModel::update);
+    }
+    update();
+}
+
+MacDictationHistoryViewModel::~MacDictationHistoryViewModel() = default;
+
+QVariantMap MacDictationHistoryViewModel::texts() const {
+    return {
+        {QStringLiteral("title"), historyText("mac.dictation.history.title", "Dictations")},
+        {QStringLiteral("subtitle"), historyText("mac.dictation.history.subtitle", "Speak anywhere. Find your words here.")},
+        {QStringLiteral("settings"), L10n::text(QStringLiteral("settings.title"))},
+        {QStringLiteral("searchPlaceholder"), historyText("mac.dictation.history.searchPlaceholder", "Search dictations")},
+        {QStringLiteral("searchAccessibility"),
+         historyText("mac.dictation.history.searchAccessibility", "Search saved dictations")},
+        {QStringLiteral("clearSearch"), historyText("mac.dictation.history.clearSearch", "Clear search")},
+        {QStringLiteral("refreshHelp"), historyText("mac.dictation.history.refreshHelp", "Check for new dictations")},
+        {QStringLiteral("loading"), historyText("mac.dictation.history.loading", "Loading dictations\u2026")},
+        {QStringLiteral("formatted"), historyText("mac.dictation.history.formatted", "Formatted")},
+        {QStringLiteral("deleteDictation"), historyText("mac.dictation.history.deleteDictation", "Delete dictation")},
+        {QStringLiteral("deleteTitle"), historyText("mac.dictation.history.delete.title", "Delete this dictation?")},
+        {QStringLiteral("deleteMessage"),
+         historyText("mac.dictation.history.delete.message",
+              "This deletes the dictation from your Corvane account. This action cannot be undone.")},
+        {QStringLiteral("cancel"), L10n::text(QStringLiteral("common.cancel"))},
+        {QStringLiteral("delete"), L10n::text(QStringLiteral("common.delete"))},
+        {QStringLiteral("enable"), historyText("mac.dictation.settings.enable", "Enable dictation")},
+    };
+}
+
+void MacDictationHistoryViewModel::setSearch(const QString &search) {
+    if (m_search == search) {
+        return;
+    }
+    m_search = search;
+    update();
+}
+
+void MacDictationHistoryViewModel::update() {
+    const QList<MacDictationEntry> history = m_session ? m_session->history() : QList<MacDictationEntry>();
+    m_rows->setEntries(MacDictationHistoryTexts::filtered(history, m_search, m_locale), m_locale);
+    m_rows->setCopied(m_copied);
+    Q_EMIT changed();
+}
+
+MacDictationHistoryViewModel::Area MacDictationHistoryViewModel::area() const {
+    if (m_session && m_session->refreshing() && m_session->history().isEmpty()) {
+        return Area::Loading;
+    }
+    return m_rows->rowCount() > 0 ? Area::List : Area::Empty;
+}
+
+bool MacDictationHistoryViewModel::busy() const {
+    return !m_session || m_session->refreshing() || m_session->deletingHistory();
+}
+
+QString MacDictationHistoryViewModel::refreshText() const {
+    return m_session && m_session->refreshing() ? historyText("mac.dictation.history.refreshing", "Refreshing\u2026")
+                                                : historyText("mac.dictation.history.refresh", "Refresh");
+}
+
+bool MacDictationHistoryViewModel::loadMoreVisible() const {
+    return m_session && m_session->hasMoreHistory();
+}
+
+QString MacDictationHistoryViewModel::loadMoreText() const {
+    return m_session && m_session->refreshing() ? historyText("mac.dictation.history.loadingMore", "Loading\u2026")
+                                                : historyText("mac.dictation.history.loadMore", "Load more dictations");
+}
+
+QString MacDictationHistoryViewModel::errorText() const {
+    return m_session ? m_session->historyErrorText() : QString();
+}
+
+QString MacDictationHistoryViewModel::sectionTitle() const {
+    return searching() ? historyText("mac.dictation.history.searchResults", "Search results")
+                       : historyText("mac.dictation.history.recent", "Recent dictations");
+}
+
+QString MacDictationHistoryViewModel::countText() const {
+    return MacDictationHistoryTexts::countText(m_rows->rowCount());
+}
+
+QString MacDictationHistoryViewModel::emptySymbol() const {
+    return searching() ? QStringLiteral("magnifyingglass") : QStringLiteral("waveform");
+}
+
+QString MacDictationHistoryViewModel::emptyTitle() const {
+    return searching() ? historyText("mac.dictation.history.noMatches.title", "No matching dictations")
+                       : historyText("mac.dictation.history.empty.title", "Turn your voice into words");
+}
+
+QString MacDictationHistoryViewModel::emptyMessage() const {
+    if (searching()) {
+        return historyText("mac.dictation.history.noMatches.message",
+                    "Try a different word or app name, or refresh to check for more dictations.");
+    }
+    return L10n::formatText(historyText("mac.dictation.history.empty.message",
+                                 "Place your cursor in any text field, hold %@, and start speaking. Release to "
+                                 "insert your words."),
+                            {shortcutTitle()});
+}
+
+MacDictationHistoryViewModel::EmptyAction MacDictationHistoryViewModel::emptyAction() const {
+    if (searching()) {
+        return EmptyAction::ClearSearch;
+    }
+    return m_session && m_session->enabled() ? EmptyAction::HoldHint : EmptyAction::EnableDictation;
+}
+
+QString MacDictationHistoryViewModel::holdHint() const {
+    return L10n::formatText(historyText("mac.dictation.history.holdToDictate", "Hold %@ to dictate"), {shortcutTitle()});
+}
+
+QString MacDictationHistoryViewModel::shortcutTitle() const {
+    return MacDictationShortcut::title(m_session ? m_session->shortcutKey() : MacDictationShortcut::Key::Fn);
+}
+
+void MacDictationHistoryViewModel::appeared() {
+    if (m_session) {
+        m_session->refreshHistory();
+    }
+}
+
+void MacDictationHistoryViewModel::refresh() {
+    if (!busy()) {
+        m_session->loadHistory(false);
+    }
+}
+
+void MacDictationHistoryViewModel::loadMore() {
+    if (!busy() && loadMoreVisible()) {
+        m_session->loadHistory(true);
+    }
+}
+
+void MacDictationHistoryViewModel::clearSearch() {
+    setSearch(QString());
+}
+
+void MacDictationHistoryViewModel::copy(int row) {
+    const MacDictationEntry *entry = m_rows->entryAt(row);
+    if (!entry) {
+        return;
+    }
+    m_deps.copyText(entry->text);
+    m_copied = entry->id;
+    m_rows->setCopied(m_copied);
+    Q_EMIT changed();
+}
+
+void MacDictationHistoryViewModel::requestDelete(int row) {
+    const MacDictationEntry *entry = m_rows->entryAt(row);
+    if (!entry || busy()) {
+        return;
+    }
+    m_deleting = *entry;
+    Q_EMIT changed();
+}
+
+void MacDictationHistoryViewModel::cancelDelete() {
+    if (m_deleting) {
+        m_deleting.reset();
+        Q_EMIT changed();
+    }
+}
+
+void MacDictationHistoryViewModel::confirmDelete() {
+    const std::optional<MacDictationEntry> entry = std::exchange(m_deleting, std::nullopt);
+    if (entry && m_session) {
+        m_session->deleteHistoryEntry(*entry);
+    }
+    Q_EMIT changed();
+}
+
+void MacDictationHistoryViewModel::enableDictation() {
+    if (m_session) {
+        m_session->setEnabled(true);
+    }
+}
+
+void MacDictationHistoryViewModel::openSettings() {
+    if (m_deps.openSettings) {
+        m_deps.openSettings();
+    }
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import Corvane.DictationUi
+
+// The "dictations" route of the main window: the history page over the app's
+// dictation session.
+Item {
+    id: route
+    objectName: "dictationsRoute"
+
+    property var root: null
+
+    MacDictationHistoryViewModel { id: historyModel }
+    DictationHistoryPage {
+        anchors.fill: parent
+        model: historyModel
+    }
+}

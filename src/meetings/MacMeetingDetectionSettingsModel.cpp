@@ -1,0 +1,106 @@
+#include "meetings/MacMeetingDetectionSettingsModel.h"
+
+#include "app/services/L10n.h"
+#include "meetings/MacMeetingDetection.h"
+#include "platform/windows/EwmhWindowTitles.h"
+
+namespace {
+
+QString paneText(const char *key, const char *english) {
+    return L10n::text(key, english);
+}
+
+} // namespace
+
+MacMeetingDetectionSettingsModel::MacMeetingDetectionSettingsModel(MacMeetingDetection &detection,
+                                                                   Dependencies deps, QObject *parent)
+    : QObject(parent), m_detection(&detection), m_deps(std::move(deps)), m_locale(m_deps.locale.value_or(QLocale())) {
+    if (!m_deps.browserTitlesReadable) {
+        m_deps.browserTitlesReadable = [] {
+            return EwmhWindowTitles().isTrusted();
+        };
+    }
+    for (auto signal : {&MacMeetingDetection::enabledChanged, &MacMeetingDetection::ignoredAppsChanged,
+                        &MacMeetingDetection::snoozedUntilChanged}) {
+        connect(&detection, signal, this, &MacMeetingDetectionSettingsModel::rebuild);
+    }
+    m_titlesReadable = m_deps.browserTitlesReadable();
+}
+
+void MacMeetingDetectionSettingsModel::rebuild() {
+    m_titlesReadable = m_deps.browserTitlesReadable();
+    Q_EMIT changed();
+}
+
+QVariantMap MacMeetingDetectionSettingsModel::texts() const {
+    return {
+        {QStringLiteral("header"), paneText("mac.settings.meetings.header", "Meeting Detection")},
+        {QStringLiteral("toggle"), paneText("mac.settings.meetings.toggle", "Offer to record meetings")},
+        {QStringLiteral("caption"),
+         paneText("mac.settings.meetings.caption",
+              "When Zoom, Teams, Slack, FaceTime or another call app starts using your microphone, Corvane asks "
+              "whether to record. Nothing is recorded until you choose Start recording.")},
+        {QStringLiteral("browserHint"),
+         paneText("mac.settings.meetings.browserHint",
+              "Meetings in your browser, like Google Meet, are recognised by their window titles, which an X11 "
+              "session lets Corvane read.")},
+        {QStringLiteral("checkAgain"), paneText("mac.dictation.settings.checkAgain", "Check again")},
+        {QStringLiteral("resume"), paneText("mac.settings.meetings.resume", "Resume")},
+        {QStringLiteral("detectAgain"), paneText("mac.settings.meetings.detectAgain", "Detect again")},
+    };
+}
+
+bool MacMeetingDetectionSettingsModel::enabled() const {
+    return m_detection && m_detection->enabled();
+}
+
+void MacMeetingDetectionSettingsModel::setEnabled(bool enabled) {
+    if (m_detection && m_detection->enabled() != enabled) {
+        m_detection->setEnabled(enabled);
+    }
+}
+
+bool MacMeetingDetectionSettingsModel::browserHintVisible() const {
+    return enabled() && !m_titlesReadable;
+}
+
+bool MacMeetingDetectionSettingsModel::snoozeVisible() const {
+    return enabled() && m_detection->snoozedUntil().has_value();
+}
+
+QString MacMeetingDetectionSettingsModel::snoozeText() const {
+    if (!snoozeVisible()) {
+        return QString();
+    }
+    const QString time = m_locale.toString(m_detection->snoozedUntil()->toLocalTime().time(), QLocale::ShortFormat);
+    return L10n::formatText(paneText("mac.settings.meetings.snoozedUntil", "Snoozed until %@"), {time});
+}
+
+QVariantList MacMeetingDetectionSettingsModel::ignoredRows() const {
+    QVariantList rows;
+    if (!enabled()) {
+        return rows;
+    }
+    const QString pattern = paneText("mac.settings.meetings.ignored", "Not detected in %@");
+    for (const MacMeetingDetection::IgnoredApp &app : m_detection->ignoredApps()) {
+        rows.append(QVariantMap{{QStringLiteral("key"), app.key},
+                                {QStringLiteral("title"), L10n::formatText(pattern, {app.name})}});
+    }
+    return rows;
+}
+
+void MacMeetingDetectionSettingsModel::resume() {
+    if (m_detection) {
+        m_detection->resumeFromSnooze();
+    }
+}
+
+void MacMeetingDetectionSettingsModel::detectAgain(const QString &key) {
+    if (m_detection) {
+        m_detection->stopIgnoring(key);
+    }
+}
+
+void MacMeetingDetectionSettingsModel::checkAgain() {
+    rebuild();
+}

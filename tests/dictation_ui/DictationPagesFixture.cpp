@@ -1,0 +1,140 @@
+#include "DictationPagesFixture.h"
+
+#include "platform/ui/UiKit.h"
+
+#include <QCoreApplication>
+
+using namespace std::chrono_literals;
+
+namespace pages_test {
+
+QCoro::Task<MacDictationEntry> HistoryBackend::transcribe(MacDictationRequest, qint64, RequestContext) {
+    co_return MacDictationEntry{};
+}
+
+QCoro::Task<QList<MacDictationEntry>> HistoryBackend::cachedEntries(qint64, RequestContext context) {
+    auto waiting = m_clock.sleep(100ms, context.cancel);
+    co_await std::move(waiting);
+    ++cachedReads;
+    QList<MacDictationEntry> copy = cached;
+    co_return copy;
+}
+
+QCoro::Task<void> HistoryBackend::deleteEntry(MacDictationEntry entry, qint64, RequestContext context) {
+    auto waiting = m_clock.sleep(100ms, context.cancel);
+    co_await std::move(waiting);
+    deleted.append(entry.id);
+}
+
+QCoro::Task<MacDictationHistoryPage> HistoryBackend::fetchHistoryPage(qint64, qint64 page, qint64 limit,
+                                                                      RequestContext context) {
+    pagesAsked.append({page, limit});
+    auto waiting = m_clock.sleep(100ms, context.cancel);
+    co_await std::move(waiting);
+    MacDictationHistoryPage copy = pages.value(page);
+    copy.page = page;
+    co_return copy;
+}
+
+QCoro::Task<APIResponse<ConfigResponseData>> ReviewConfig::fetchConfig(RequestContext) {
+    co_return APIResponse<ConfigResponseData>{};
+}
+
+std::optional<ConfigList> ReviewConfig::cachedConfig() const {
+    if (!reviewVersion) {
+        return std::nullopt;
+    }
+    ConfigList list;
+    list.appReviewVersion = reviewVersion;
+    return list;
+}
+
+MacDictationEntry entry(const QString &text, int minute) {
+    MacDictationEntry e;
+    e.id = QUuid::createUuid();
+    e.createdAt = QDateTime(QDate(2026, 1, 1), QTime(9, minute), Qt::UTC);
+    e.text = text;
+    e.language = QStringLiteral("en");
+    e.duration = 4.2;
+    return e;
+}
+
+DictationPagesFixture::DictationPagesFixture()
+    : theme(&defaults, &desktop, [] { return false; }), harness(std::make_unique<QmlHarness>()) {
+    Theme::setShared(&theme);
+    UiKit::prepare(harness->engine());
+    QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+        for (const QQmlError &error : list) {
+            warnings.append(error.toString());
+        }
+    });
+    auto backendPtr = std::make_unique<HistoryBackend>(clock);
+    backend = backendPtr.get();
+    MacDictationSession::Parts parts;
+    parts.backend = std::move(backendPtr);
+    parts.recorder = std::make_unique<IdleRecorder>();
+    parts.shortcut = &shortcut;
+    parts.insertion = &insertion;
+    parts.defaults = &defaults;
+    parts.sleeper = &clock;
+    parts.permissionsReady = [] {
+        return true;
+    };
+    parts.accessibilityTrusted = [this] {
+        return trusted;
+    };
+    parts.playSound = [](const QString &) {
+    };
+    parts.stopStartSound = [] {
+    };
+    parts.track = [](const AnalyticsEvent &) {
+    };
+    parts.captureError = [](const std::exception &) {
+    };
+    parts.copyText = [](const QString &) {
+    };
+    parts.screens = [] {
+        return QList<MacDictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
+    };
+    parts.pointer = [] {
+        return QPointF(10, 10);
+    };
+    parts.sleepWatcher = &sleepWatcher;
+    parts.isOnline = [] {
+        return true;
+    };
+    parts.permissions = permissions;
+    session = std::make_unique<MacDictationSession>(std::move(parts));
+    consent = std::make_unique<PrivacyConsentManager>(consentDefaults, config, QStringLiteral("2.0"));
+}
+
+DictationPagesFixture::~DictationPagesFixture() {
+    harness.reset();
+    Theme::setShared(nullptr);
+}
+
+void DictationPagesFixture::signIn(const QList<MacDictationEntry> &entries) {
+    session->setAccount(kUser);
+    if (entries.isEmpty()) {
+        return;
+    }
+    backend->cached = entries;
+    session->refreshHistory();
+    finishWork();
+    backend->pagesAsked.clear();
+}
+
+void DictationPagesFixture::setDark(bool dark) {
+    defaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    theme.refresh();
+    QCoreApplication::processEvents();
+}
+
+void DictationPagesFixture::finishWork() {
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(100ms);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace pages_test
