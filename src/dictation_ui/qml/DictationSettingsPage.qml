@@ -22,7 +22,7 @@ ColumnLayout {
         header: page.t.dictationSection
         SettingsRow {
             title: page.t.enable
-            Switch {
+            MacToggle {
                 objectName: "dictationEnableSwitch"
                 checked: page.session.enabled
                 enabled: page.model.accountControlsEnabled
@@ -44,7 +44,7 @@ ColumnLayout {
         SettingsCaption { text: page.t.styleInfo }
         SettingsRow {
             title: page.t.showIdlePill
-            Switch {
+            MacToggle {
                 objectName: "dictationIdlePillSwitch"
                 checked: page.session.showIdlePill
                 Accessible.name: page.t.showIdlePill
@@ -53,7 +53,7 @@ ColumnLayout {
         }
         SettingsRow {
             title: page.t.doubleTapFn
-            Switch {
+            MacToggle {
                 objectName: "dictationDoubleTapSwitch"
                 checked: page.session.doubleTapFnEnabled
                 Accessible.name: page.t.doubleTapFn
@@ -64,7 +64,7 @@ ColumnLayout {
         SettingsCaption { text: page.t.idlePillInfo }
         SettingsRow {
             title: page.t.sounds
-            Switch {
+            MacToggle {
                 objectName: "dictationSoundsSwitch"
                 checked: page.session.sounds
                 Accessible.name: page.t.sounds
@@ -166,7 +166,7 @@ ColumnLayout {
         header: page.t.transcriptionSection
         SettingsRow {
             title: page.t.smartFormatting
-            Switch {
+            MacToggle {
                 objectName: "dictationSmartFormattingSwitch"
                 checked: page.session.smartFormatting
                 Accessible.name: page.t.smartFormatting

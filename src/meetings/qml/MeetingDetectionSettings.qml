@@ -17,7 +17,7 @@ SettingsSection {
 
     SettingsRow {
         title: pane.t.toggle
-        Switch {
+        MacToggle {
             objectName: "meetingDetectionSwitch"
             checked: pane.model.enabled
             Accessible.name: pane.t.toggle
