@@ -46,6 +46,20 @@ QString MacStudyCraftSheetModel::title() const {
     return m_kind == StudyCraft::Kind::Flashcards ? sheetText("flashcard.card.title") : sheetText("quiz.card.title");
 }
 
+QString MacStudyCraftSheetModel::stateName() const {
+    switch (m_content) {
+    case Content::Quiz:
+        return QStringLiteral("quiz");
+    case Content::Flashcards:
+        return QStringLiteral("flashcards");
+    case Content::Unavailable:
+        return QStringLiteral("unavailable");
+    case Content::Loading:
+        break;
+    }
+    return QStringLiteral("loading");
+}
+
 QVariantMap MacStudyCraftSheetModel::texts() const {
     const bool deck = m_kind == StudyCraft::Kind::Flashcards;
     return {

@@ -7,6 +7,7 @@
 #include "study/StudyCraft.h"
 
 #include "platform/async/CancelToken.h"
+#include "platform/store/StoreContext.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -18,7 +19,6 @@
 
 class Craft;
 class CraftDetailsRepositoryProtocol;
-class StoreContext;
 
 // The study sheet of one quiz or flashcards craft: obtains the content (the
 // stored text, else the backend's copy, which it keeps in the store), then
@@ -29,6 +29,7 @@ class MacStudyCraftSheetModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the note screens")
     Q_PROPERTY(Content content READ content NOTIFY contentChanged)
+    Q_PROPERTY(QString state READ stateName NOTIFY contentChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString noteTitle READ noteTitle CONSTANT)
     Q_PROPERTY(bool showsNoteTitle READ showsNoteTitle CONSTANT)
@@ -63,6 +64,8 @@ public:
     static std::optional<Decoded> decode(const QString &text, std::optional<StudyCraft::Kind> kind);
 
     Content content() const { return m_content; }
+    // The content as "loading", "quiz", "flashcards" or "unavailable".
+    QString stateName() const;
     QString title() const;
     QString noteTitle() const { return m_noteTitle; }
     bool showsNoteTitle() const { return !m_noteTitle.isEmpty(); }

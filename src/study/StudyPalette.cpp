@@ -66,6 +66,14 @@ QColor StudyPalette::color(int tone, bool dark) {
     return QColor(Qt::transparent);
 }
 
+QColor StudyPalette::colorAt(int tone, bool dark, double opacity) {
+    QColor colour = color(tone, dark);
+    if (tone != None) {
+        colour.setAlphaF(float(colour.alphaF() * opacity));
+    }
+    return colour;
+}
+
 QVariantList StudyPalette::confettiColorList() const {
     QVariantList out;
     for (const QColor &colour : confettiColors()) {

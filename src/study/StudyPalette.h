@@ -34,6 +34,8 @@ public:
 
     // The colour of `tone` in the scheme; transparent for None.
     Q_INVOKABLE static QColor color(int tone, bool dark);
+    // The same at `opacity`.
+    Q_INVOKABLE static QColor colorAt(int tone, bool dark, double opacity);
     Q_INVOKABLE static QColor gradientStartColor(bool dark) { return gradientStart(dark); }
     Q_INVOKABLE static QColor gradientEndColor(bool dark) { return gradientEnd(dark); }
     QVariantList confettiColorList() const;
