@@ -113,6 +113,7 @@ QVariantList MacQuizScreenModel::options() const {
             {QStringLiteral("letter"), QString(QChar(u'A' + char16_t(k % 26)))},
             {QStringLiteral("tone"), tone},
             {QStringLiteral("markSymbol"), mark},
+            {QStringLiteral("markTone"), tone},
             {QStringLiteral("dimmed"), review && tone == StudyPalette::None},
             {QStringLiteral("shortcut"), hasKey ? QString::number(k + 1) : QString()},
             {QStringLiteral("tooltip"), review ? QString() : QString::number(k + 1)},

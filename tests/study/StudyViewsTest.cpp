@@ -124,7 +124,7 @@ protected:
     }
     void key(Qt::Key pressed) { QTest::keyClick(harness->window(), pressed); }
     void picture(const QString &screen, const QString &state) {
-        QTest::qWait(400);
+        QTest::qWait(700);
         EXPECT_FALSE(harness->grab(QStringLiteral("study/%1-%2-%3").arg(screen, state, schemeName)).isEmpty());
     }
     void noWarnings() {

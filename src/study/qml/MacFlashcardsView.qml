@@ -315,6 +315,7 @@ Item {
                     RowLayout {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 14
+                        Layout.fillWidth: false
                         Layout.preferredWidth: Math.min(460, resultScroll.availableWidth - 80)
                         spacing: 12
                         Repeater {
