@@ -1,0 +1,149 @@
+#include "study/MacFlashcardsScreenModel.h"
+
+#include "app/services/L10n.h"
+#include "study/StudyPalette.h"
+
+#include <QVariantMap>
+
+
+namespace {
+
+QString deckText(const char *key) {
+    return L10n::text(QString::fromLatin1(key));
+}
+
+QVariantMap deckRow(const QString &symbol, const QString &text) {
+    return {{QStringLiteral("symbol"), symbol}, {QStringLiteral("text"), text}};
+}
+
+} // namespace
+
+MacFlashcardsScreenModel::MacFlashcardsScreenModel(FlashcardViewModel *deck, QObject *parent)
+    : QObject(parent), m_deck(deck), m_rows(new MacFlashcardRows(deck, this)) {
+    m_deck->setParent(this);
+    connect(m_deck, &FlashcardViewModel::changed, this, &MacFlashcardsScreenModel::changed);
+}
+
+QString MacFlashcardsScreenModel::face() const {
+    switch (m_deck->phase()) {
+    case FlashcardViewModel::FlashcardPhase::Intro:
+        return QStringLiteral("intro");
+    case FlashcardViewModel::FlashcardPhase::Result:
+        return QStringLiteral("result");
+    case FlashcardViewModel::FlashcardPhase::Study:
+        break;
+    }
+    return QStringLiteral("study");
+}
+
+QVariantMap MacFlashcardsScreenModel::texts() const {
+    return {
+        {QStringLiteral("introTitle"), deckText("flashcard.intro.title")},
+        {QStringLiteral("start"), deckText("flashcard.start")},
+        {QStringLiteral("overviewTitle"), deckText("flashcard.overview.title")},
+        {QStringLiteral("getItRight"), deckText("flashcard.getItRight")},
+        {QStringLiteral("review"), deckText("flashcard.stat.review")},
+        {QStringLiteral("known"), deckText("flashcard.stat.known")},
+        {QStringLiteral("clickToReveal"),
+         L10n::text("mac.flashcard.clickToReveal", "Click or press Space to reveal the answer")},
+        {QStringLiteral("answer"), deckText("flashcard.answer")},
+        {QStringLiteral("done"), deckText("flashcard.done")},
+        {QStringLiteral("restudyAll"), deckText("flashcard.restudyAll")},
+    };
+}
+
+QString MacFlashcardsScreenModel::introSubtitle() const {
+    return L10n::format(QStringLiteral("flashcard.intro.subtitle"), m_deck->cardCount());
+}
+
+QVariantList MacFlashcardsScreenModel::introRows() const {
+    return {deckRow(QStringLiteral("cursorarrow.click"),
+                L10n::text("mac.flashcard.intro.info.click",
+                           "Click a card or press Space to flip it and reveal the answer")),
+            deckRow(QStringLiteral("hand.thumbsup"), deckText("flashcard.intro.info.mark")),
+            deckRow(QStringLiteral("arrow.counterclockwise"), deckText("flashcard.intro.info.review"))};
+}
+
+QString MacFlashcardsScreenModel::cardsLeftText() const {
+    return L10n::format(QStringLiteral("flashcard.cardsLeft"), m_deck->cardsLeft());
+}
+
+QString MacFlashcardsScreenModel::cardNumberText() const {
+    return L10n::format(QStringLiteral("flashcard.cardNumber"), m_deck->position() + 1);
+}
+
+bool MacFlashcardsScreenModel::hasCard() const {
+    const auto index = m_deck->currentCardIndex();
+    return index && *index >= 0 && *index < m_deck->cards().size();
+}
+
+QString MacFlashcardsScreenModel::front() const {
+    return hasCard() ? m_deck->cards().at(*m_deck->currentCardIndex()).front : QString();
+}
+
+QString MacFlashcardsScreenModel::back() const {
+    return hasCard() ? m_deck->cards().at(*m_deck->currentCardIndex()).back : QString();
+}
+
+QString MacFlashcardsScreenModel::badgeSymbol() const {
+    return perfect() ? QStringLiteral("star.fill") : QStringLiteral("checkmark.seal.fill");
+}
+
+QString MacFlashcardsScreenModel::resultTitle() const {
+    return perfect() ? deckText("flashcard.result.perfect.title") : deckText("flashcard.result.title");
+}
+
+QString MacFlashcardsScreenModel::resultMessage() const {
+    return perfect() ? deckText("flashcard.result.perfect.message") : deckText("flashcard.result.message");
+}
+
+QVariantList MacFlashcardsScreenModel::stats() const {
+    auto tile = [](qint64 number, const QString &label, const QString &icon, int tone) {
+        return QVariantMap{{QStringLiteral("count"), number},
+                           {QStringLiteral("label"), label},
+                           {QStringLiteral("icon"), icon},
+                           {QStringLiteral("tone"), tone}};
+    };
+    return {tile(m_deck->knownCount(), deckText("flashcard.stat.known"), QStringLiteral("hand.thumbsup.fill"),
+                 StudyPalette::Green),
+            tile(m_deck->reviewCount(), deckText("flashcard.stat.review"), QStringLiteral("arrow.uturn.backward"),
+                 StudyPalette::Amber),
+            tile(m_deck->order().size(), deckText("flashcard.stat.total"), QStringLiteral("rectangle.stack"),
+                 StudyPalette::Accent)};
+}
+
+QString MacFlashcardsScreenModel::reviewMissedText() const {
+    return L10n::format(QStringLiteral("flashcard.reviewMissed"), qint64(m_deck->reviewIndices().size()));
+}
+
+void MacFlashcardsScreenModel::start() {
+    m_deck->restart();
+}
+
+void MacFlashcardsScreenModel::flip() {
+    m_deck->setIsFlipped(!m_deck->isFlipped());
+}
+
+void MacFlashcardsScreenModel::markKnown() {
+    m_deck->mark(true);
+}
+
+void MacFlashcardsScreenModel::markForReview() {
+    m_deck->mark(false);
+}
+
+void MacFlashcardsScreenModel::jump(qint64 index) {
+    m_deck->jump(index);
+}
+
+void MacFlashcardsScreenModel::restudyAll() {
+    m_deck->restart();
+}
+
+void MacFlashcardsScreenModel::reviewMissed() {
+    m_deck->restudyMissed();
+}
+
+void MacFlashcardsScreenModel::done() {
+    Q_EMIT doneRequested();
+}
