@@ -7,6 +7,8 @@
 #include "DashboardFixture.h"
 
 #include "QmlHarness.h"
+#include "home/MacUploadProgress.h"
+#include "home_dashboard/MacHomeDashboardViewModel.h"
 #include "home_dashboard/MacIPhoneAppButtonModel.h"
 #include "home_dashboard/MacSetupChecklist.h"
 #include "platform/ui/FakeColorSchemeSource.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -37,6 +40,11 @@ protected:
         Theme::setShared(nullptr);
     }
 
+    // The dashboard's model, as the home pane shows it.
+    MacHomeDashboardViewModel *dashboard() const {
+        QQuickItem *section = lookUp(QStringLiteral("recentSection"));
+        return section ? qvariant_cast<MacHomeDashboardViewModel *>(section->property("model")) : nullptr;
+    }
     QObject *load(bool dark) {
         harness.reset();
         warnings.clear();
@@ -308,6 +316,57 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         ASSERT_TRUE(waitUntil([&] { return item("captureBar")->width() < 700; }));
         EXPECT_LE(item("starredArea")->width(), item("captureBar")->width());
         picture(QStringLiteral("dashboard-narrow"));
+        resize(1180, 1000);
+
+        // ---- recent rows with an upload running and one failed ---------------------
+        {
+            Note *running = nullptr;
+            Note *failed = nullptr;
+            for (Note *n : model->notes()) {
+                if (n->title() == "Idea: weekly digest email") {
+                    running = n;
+                } else if (n->title() == "Customer call: Northwind") {
+                    failed = n;
+                }
+            }
+            ASSERT_TRUE(running && failed);
+            const auto finishUpload = qScopeGuard([&] { MacUploadProgress::shared().finish(running->id()); });
+            running->setIsUploading(true);
+            MacUploadProgress::shared().begin(running->id());
+            MacUploadProgress::shared().update(running->id(), 0.4);
+            failed->setIsUploadFailed(true);
+            const auto rowOf = [&](Note *n) -> QQuickItem * {
+                MacDashboardRows *rows = dashboard()->recentRows();
+                for (int i = 0; i < rows->count(); ++i) {
+                    if (rows->value(i, QStringLiteral("note")).value<QObject *>() == n) {
+                        return lookUp(QStringLiteral("recentRow-%1").arg(i));
+                    }
+                }
+                return nullptr;
+            };
+            const auto part = [](QQuickItem *row, const char *name) {
+                return row ? row->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+            };
+            ASSERT_TRUE(waitUntil([&] {
+                QQuickItem *retry = part(rowOf(failed), "uploadRetry");
+                return retry && retry->isVisible();
+            }));
+            QQuickItem *progress = part(rowOf(running), "uploadProgress");
+            ASSERT_NE(progress, nullptr);
+            EXPECT_TRUE(progress->isVisible());
+            EXPECT_TRUE(part(rowOf(running), "uploadBar")->isVisible());
+            EXPECT_EQ(part(rowOf(running), "uploadText")->property("text").toString(), "Uploading 40%");
+            EXPECT_FALSE(part(rowOf(model->notes().first()), "rowStatus")->isVisible());
+            picture(QStringLiteral("dashboard-uploads"));
+
+            // The retry asks the root to upload the note again and does not open it.
+            QSignalSpy mutating(model.get(), &MacHomeViewModel::isMutatingChanged);
+            click(part(rowOf(failed), "uploadRetry"));
+            ASSERT_TRUE(waitUntil([&] { return mutating.count() > 0; }));
+            ASSERT_TRUE(waitUntil([&] { return model->isIdle(); }));
+            EXPECT_EQ(root->pathDepth(), 0);
+            running->setIsUploading(false);
+        }
 
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }

@@ -5,7 +5,7 @@ import Corvane.Ui
 import Corvane.MainWindow
 
 // One recent note: the play, lock or document tile, title and preview, the
-// time and duration. A click opens the note; hover and selection tint it.
+// upload line, the time and duration. A click opens the note; hover and selection tint it.
 Item {
     id: noteRow
 
@@ -23,6 +23,11 @@ Item {
     property bool selected: false
     property bool regenerating: false
     property bool divider: false
+    // The upload line, as the note list's cards show it.
+    property string uploadState: "none"
+    property real uploadFraction: -1
+    property string uploadText
+    property string uploadSymbol
     required property var texts
     // The root and the note for the note's actions menu (right click, Shift+F10).
     property MacRootViewModel root: null
@@ -142,6 +147,14 @@ Item {
                 maximumLineCount: 1
                 font.pixelSize: Theme.callout
                 color: Theme.colors.secondary
+            }
+            MacNoteRowStatus {
+                objectName: "rowStatus"
+                kind: noteRow.uploadState
+                fraction: noteRow.uploadFraction
+                text: noteRow.uploadText
+                symbol: noteRow.uploadSymbol
+                onRetryClicked: if (noteRow.root && noteRow.note) noteRow.root.retryUpload(noteRow.note)
             }
         }
         Item { Layout.minimumWidth: 12; Layout.preferredWidth: 12 }
