@@ -148,13 +148,22 @@ Item {
                 font.pixelSize: Theme.callout
                 color: Theme.colors.secondary
             }
-            MacNoteRowStatus {
-                objectName: "rowStatus"
-                kind: noteRow.uploadState
-                fraction: noteRow.uploadFraction
-                text: noteRow.uploadText
-                symbol: noteRow.uploadSymbol
-                onRetryClicked: if (noteRow.root && noteRow.note) noteRow.root.retryUpload(noteRow.note)
+            // The slot stays in the column so that the line showing up on a
+            // live row lays the column out again; without a line it takes no room.
+            Item {
+                Layout.fillWidth: true
+                Layout.topMargin: rowStatus.visible ? 0 : -parent.spacing
+                implicitWidth: rowStatus.implicitWidth
+                implicitHeight: rowStatus.implicitHeight
+                MacNoteRowStatus {
+                    id: rowStatus
+                    objectName: "rowStatus"
+                    kind: noteRow.uploadState
+                    fraction: noteRow.uploadFraction
+                    text: noteRow.uploadText
+                    symbol: noteRow.uploadSymbol
+                    onRetryClicked: if (noteRow.root && noteRow.note) noteRow.root.retryUpload(noteRow.note)
+                }
             }
         }
         Item { Layout.minimumWidth: 12; Layout.preferredWidth: 12 }
