@@ -330,6 +330,16 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
                 }
             }
             ASSERT_TRUE(running && failed);
+            // Every note row's height before any upload line shows.
+            settle();
+            QHash<QObject *, qreal> heightBefore;
+            MacDashboardRows *recent = dashboard()->recentRows();
+            for (int i = 0; i < recent->count(); ++i) {
+                if (recent->value(i, QStringLiteral("kind")).toString() == "note") {
+                    heightBefore.insert(recent->value(i, QStringLiteral("note")).value<QObject *>(),
+                                        lookUp(QStringLiteral("recentRow-%1").arg(i))->height());
+                }
+            }
             const auto finishUpload = qScopeGuard([&] { MacUploadProgress::shared().finish(running->id()); });
             running->setIsUploading(true);
             MacUploadProgress::shared().begin(running->id());
@@ -357,6 +367,48 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
             EXPECT_TRUE(part(rowOf(running), "uploadBar")->isVisible());
             EXPECT_EQ(part(rowOf(running), "uploadText")->property("text").toString(), "Uploading 40%");
             EXPECT_FALSE(part(rowOf(model->notes().first()), "rowStatus")->isVisible());
+
+            // A row with an upload line grows to hold it under its preview; the
+            // others keep their height, padded alike above and below.
+            ASSERT_TRUE(waitUntil([&] { return rowOf(running)->height() > heightBefore.value(running); }));
+            ASSERT_TRUE(waitUntil([&] { return rowOf(failed)->height() > heightBefore.value(failed); }));
+            settle();
+            const auto box = [](QQuickItem *item, QQuickItem *in) {
+                return item->mapRectToItem(in, QRectF(0, 0, item->width(), item->height()));
+            };
+            int withLine = 0;
+            for (int i = 0; i < recent->count(); ++i) {
+                if (recent->value(i, QStringLiteral("kind")).toString() != "note") {
+                    continue;
+                }
+                QObject *note = recent->value(i, QStringLiteral("note")).value<QObject *>();
+                QQuickItem *row = lookUp(QStringLiteral("recentRow-%1").arg(i));
+                SCOPED_TRACE(recent->value(i, QStringLiteral("title")).toString().toStdString());
+                QQuickItem *content = part(row, "rowContent");
+                QQuickItem *preview = part(row, "rowPreview");
+                QQuickItem *title = part(row, "rowTitle");
+                QQuickItem *status = part(row, "rowStatus");
+                ASSERT_TRUE(content && preview && title && status);
+                const QRectF mainLine = preview->isVisible() ? box(preview, row) : box(title, row);
+                const QRectF main = box(content, row);
+                if (recent->value(i, QStringLiteral("uploadState")).toString() == "none") {
+                    EXPECT_FALSE(status->isVisible());
+                    EXPECT_DOUBLE_EQ(row->height(), heightBefore.value(note));
+                    EXPECT_NEAR(main.top(), row->height() - main.bottom(), 0.5);
+                } else {
+                    ++withLine;
+                    EXPECT_TRUE(status->isVisible());
+                    EXPECT_GT(row->height(), heightBefore.value(note));
+                    const QRectF line = box(status, row);
+                    EXPECT_GT(line.height(), 0);
+                    EXPECT_GE(line.top(), main.bottom());
+                    EXPECT_GE(line.top(), mainLine.bottom());
+                    EXPECT_NEAR(line.left(), mainLine.left(), 0.5);
+                    // Padded below as the main line is above.
+                    EXPECT_NEAR(row->height() - line.bottom(), main.top(), 0.5);
+                }
+            }
+            EXPECT_EQ(withLine, 2);
             picture(QStringLiteral("dashboard-uploads"));
 
             // The retry asks the root to upload the note again and does not open it.

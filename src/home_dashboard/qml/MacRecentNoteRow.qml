@@ -5,7 +5,8 @@ import Corvane.Ui
 import Corvane.MainWindow
 
 // One recent note: the play, lock or document tile, title and preview, the
-// upload line, the time and duration. A click opens the note; hover and selection tint it.
+// upload line, the time and duration. A click opens the note; hover and
+// selection tint it.
 Item {
     id: noteRow
 
@@ -36,7 +37,8 @@ Item {
     signal togglePlayback()
 
     readonly property bool lit: hover.hovered || noteRow.playing
-    implicitHeight: content.implicitHeight + 18
+    // The upload line, when there is one, adds its height under the main line.
+    implicitHeight: content.implicitHeight + 18 + (rowStatus.shown ? rowStatus.implicitHeight + 3 : 0)
     Accessible.role: Accessible.Button
     Accessible.name: noteRow.title
 
@@ -79,11 +81,13 @@ Item {
 
     RowLayout {
         id: content
+        objectName: "rowContent"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 14
         anchors.rightMargin: 14
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 9
         spacing: 12
 
         AbstractButton {
@@ -108,6 +112,8 @@ Item {
             }
         }
         ColumnLayout {
+            id: rowText
+            objectName: "rowText"
             Layout.fillWidth: true
             spacing: 3
             RowLayout {
@@ -148,23 +154,6 @@ Item {
                 font.pixelSize: Theme.callout
                 color: Theme.colors.secondary
             }
-            // The slot stays in the column so that the line showing up on a
-            // live row lays the column out again; without a line it takes no room.
-            Item {
-                Layout.fillWidth: true
-                Layout.topMargin: rowStatus.visible ? 0 : -parent.spacing
-                implicitWidth: rowStatus.implicitWidth
-                implicitHeight: rowStatus.implicitHeight
-                MacNoteRowStatus {
-                    id: rowStatus
-                    objectName: "rowStatus"
-                    kind: noteRow.uploadState
-                    fraction: noteRow.uploadFraction
-                    text: noteRow.uploadText
-                    symbol: noteRow.uploadSymbol
-                    onRetryClicked: if (noteRow.root && noteRow.note) noteRow.root.retryUpload(noteRow.note)
-                }
-            }
         }
         Item { Layout.minimumWidth: 12; Layout.preferredWidth: 12 }
         ColumnLayout {
@@ -184,5 +173,20 @@ Item {
                 color: Theme.colors.secondary
             }
         }
+    }
+
+    // Under the title and preview, from their left edge.
+    MacNoteRowStatus {
+        id: rowStatus
+        objectName: "rowStatus"
+        readonly property bool shown: noteRow.uploadState !== "none"
+        x: content.x + rowText.x
+        y: content.y + content.height + 3
+        width: rowText.width
+        kind: noteRow.uploadState
+        fraction: noteRow.uploadFraction
+        text: noteRow.uploadText
+        symbol: noteRow.uploadSymbol
+        onRetryClicked: if (noteRow.root && noteRow.note) noteRow.root.retryUpload(noteRow.note)
     }
 }
