@@ -256,8 +256,49 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
             ASSERT_NE(menu, nullptr);
             ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
             EXPECT_GT(menu->property("count").toInt(), 3);
+            const auto entries = [&] {
+                QStringList names;
+                for (int i = 0; i < menu->property("count").toInt(); ++i) {
+                    QQuickItem *entry = nullptr;
+                    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+                    names << (entry ? entry->objectName() : QString());
+                }
+                return names;
+            };
+            const QStringList byRightClick = entries();
             QMetaObject::invokeMethod(menu, "close");
             ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+
+            // The more-actions button: shown on the selected row; on another its
+            // place is kept but unseen until the pointer is over it. It opens the
+            // same menu and not the note.
+            QQuickItem *more = row->findChild<QQuickItem *>(QStringLiteral("moreActionsButton"));
+            ASSERT_NE(more, nullptr);
+            ASSERT_TRUE(row->property("selected").toBool());
+            QQuickItem *other = nullptr;
+            for (int i = 0; !other; ++i) {
+                QQuickItem *candidate = lookUp(QStringLiteral("recentRow-%1").arg(i));
+                ASSERT_NE(candidate, nullptr);
+                if (candidate->isVisible() && !candidate->property("selected").toBool()) {
+                    other = candidate;
+                }
+            }
+            QQuickItem *otherMore = other->findChild<QQuickItem *>(QStringLiteral("moreActionsButton"));
+            QTest::mouseMove(harness->window(), QPoint(2, 2));
+            ASSERT_TRUE(waitUntil([&] { return otherMore->opacity() == 0; }));
+            EXPECT_EQ(more->opacity(), 1);
+            EXPECT_EQ(otherMore->width(), more->width());
+            QTest::mouseMove(harness->window(),
+                             other->mapToScene(QPointF(other->width() / 3, other->height() / 2)).toPoint());
+            ASSERT_TRUE(waitUntil([&] { return otherMore->opacity() == 1; }));
+            click(more);
+            ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+            EXPECT_EQ(entries(), byRightClick);
+            EXPECT_EQ(root->pathDepth(), 0);
+            picture(QStringLiteral("dashboard-row-more-actions"));
+            QTest::keyClick(harness->window(), Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+            EXPECT_EQ(root->pathDepth(), 0);
         }
 
         click(item("starredCard-0"));

@@ -5,8 +5,8 @@ import Corvane.Ui
 import Corvane.MainWindow
 
 // One recent note: the play, lock or document tile, title and preview, the
-// upload line, the time and duration. A click opens the note; hover and
-// selection tint it.
+// upload line, the time and duration, the more-actions button. A click opens
+// the note; hover and selection tint it.
 Item {
     id: noteRow
 
@@ -171,6 +171,25 @@ Item {
                 text: noteRow.durationText
                 font.pixelSize: Theme.caption
                 color: Theme.colors.secondary
+            }
+        }
+        // The note's actions menu, as the right click opens it; shown on hover
+        // or selection, its place kept otherwise.
+        MacMenuButton {
+            id: moreButton
+            objectName: "moreActionsButton"
+            enabled: noteRow.root !== null && noteRow.note !== null
+            opacity: hover.hovered || noteRow.selected ? 1 : 0
+            Accessible.name: noteRow.texts.moreActions
+            ToolTip.visible: hovered
+            ToolTip.text: noteRow.texts.moreActions
+            onClicked: noteMenu.openAt(moreButton, 0, moreButton.height)
+            contentItem: MacHoverTarget {
+                size: 28
+                Symbol {
+                    name: "ellipsis"
+                    color: hover.hovered || noteRow.selected ? Theme.colors.primary : Theme.colors.secondary
+                }
             }
         }
     }
