@@ -499,6 +499,7 @@ void CorvaneMacApp::openMainWindow() {
         {QStringLiteral("root"), QVariant::fromValue<QObject *>(m_rootModel.get())},
         {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(m_coordinator.get())},
         {QStringLiteral("retries"), QVariant::fromValue<QObject *>(&ServiceRetryStatus::shared())},
+        {QStringLiteral("statusMenu"), QVariant::fromValue<QObject *>(m_menuBar.get())},
     });
     m_engine->load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")));
     const QList<QObject *> roots = m_engine->rootObjects();
