@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/MacMenuEntries.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/MacMenuEntries.h"
 class MacRecordingMenuSection;
 class MacShellAppModel;
 class MacUpdates;
