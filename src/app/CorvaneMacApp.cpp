@@ -286,7 +286,23 @@ void wireRecordingControls(MacShellAppModel *appModel, QQmlEngine &engine, MacMe
     hooks.startMeeting = [start] {
         start(true);
     };
+    // The meeting detection's live meeting, read each time the entry is drawn or clicked.
+    const auto detection = [model]() -> MacMeetingDetectionProtocol * {
+        auto *shell = qobject_cast<MacAppModelShell *>(model.data());
+        return shell ? shell->model().meetingDetection() : nullptr;
+    };
+    hooks.liveMeeting = [detection]() -> std::optional<QString> {
+        MacMeetingDetectionProtocol *meetings = detection();
+        return meetings ? meetings->liveMeetingName() : std::nullopt;
+    };
+    hooks.recordLiveMeeting = [detection] {
+        if (MacMeetingDetectionProtocol *meetings = detection()) {
+            meetings->recordLiveMeeting();
+        }
+    };
     auto *section = new MacRecordingMenuSection(recording->session(), hooks, &menuBar);
+    // The app model announces the detection's changes too.
+    QObject::connect(appModel, &MacShellAppModel::changed, section, &MacRecordingMenuSection::changed);
     menuBar.addRecordingSection(*section);
 }
 
@@ -503,6 +519,7 @@ void CorvaneMacApp::openMainWindow() {
         {QStringLiteral("root"), QVariant::fromValue<QObject *>(m_rootModel.get())},
         {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(m_coordinator.get())},
         {QStringLiteral("retries"), QVariant::fromValue<QObject *>(&ServiceRetryStatus::shared())},
+        {QStringLiteral("statusMenu"), QVariant::fromValue<QObject *>(m_menuBar.get())},
     });
     m_engine->load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")));
     const QList<QObject *> roots = m_engine->rootObjects();

@@ -1,5 +1,6 @@
 #include "MacMenuBarItem.h"
 
+#include "app/MacMenuEntries.h"
 #include "app/MacShellAppModel.h"
 #include "app/MacShellDictationSession.h"
 #include "app/MacShellRecordingSession.h"
@@ -16,8 +17,34 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-MacMenuBarItem::MacMenuBarItem(MacShellAppModel *model, MacUpdates *updates, QObject *parent)
-    : QObject(parent), m_model(model), m_updates(updates), m_menu(std::make_unique<QMenu>()) {
+MacMenuBarItem::MacMenuBarItem(MacShellAppModel *model, MacUpdates *updates, QObject *parent,
+                               std::function<bool()> statusAreaAvailable)
+    : QObject(parent), m_model(model), m_updates(updates), m_menu(std::make_unique<QMenu>()),
+      m_statusAreaAvailable(statusAreaAvailable ? std::move(statusAreaAvailable)
+                                                : &QSystemTrayIcon::isSystemTrayAvailable) {
+    // The dictation switches write through the session, which stores them.
+    m_enableDictation = m_menu->addAction(QString());
+    m_enableDictation->setCheckable(true);
+    connect(m_enableDictation, &QAction::triggered, this, [this](bool checked) {
+        if (MacShellDictationSession *dictation = m_model ? m_model->dictationSession() : nullptr) {
+            dictation->setEnabled(checked);
+        }
+        refreshDictation();
+    });
+    m_idlePill = m_menu->addAction(QString());
+    m_idlePill->setCheckable(true);
+    connect(m_idlePill, &QAction::triggered, this, [this](bool checked) {
+        if (MacShellDictationSession *dictation = m_model ? m_model->dictationSession() : nullptr) {
+            dictation->setShowIdlePill(checked);
+        }
+        refreshDictation();
+    });
+    m_cancelDictation = m_menu->addAction(QString(), this, [this] {
+        if (MacShellDictationSession *dictation = m_model ? m_model->dictationSession() : nullptr) {
+            dictation->cancel();
+        }
+    });
+    m_menu->addSeparator();
     m_open = m_menu->addAction(QString(), this, &MacMenuBarItem::openMainWindowRequested);
     m_menu->addSeparator();
     m_update = m_menu->addAction(QString());
@@ -39,10 +66,14 @@ MacMenuBarItem::MacMenuBarItem(MacShellAppModel *model, MacUpdates *updates, QOb
     });
     if (m_model) {
         connect(m_model, &MacShellAppModel::changed, this, &MacMenuBarItem::refreshSymbol);
+        connect(m_model, &MacShellAppModel::changed, this, &MacMenuBarItem::refreshDictation);
     }
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &MacMenuBarItem::refreshDictation);
     connect(&LanguageManager::shared(), &LanguageManager::retranslate, this, &MacMenuBarItem::refreshTexts);
     refreshSymbol();
     refreshTexts();
+    refreshDictation();
+    m_windowEntries = new MacMenuEntries(*m_menu, this);
 }
 
 MacMenuBarItem::~MacMenuBarItem() = default;
@@ -70,15 +101,24 @@ QIcon MacMenuBarItem::iconFor(const QString &symbol) {
 }
 
 void MacMenuBarItem::addRecordingSection(MacRecordingMenuSection &section) {
-    new MacRecordingMenuActions(section, *m_menu, m_open, this);
+    new MacRecordingMenuActions(section, *m_menu, m_enableDictation, this);
 }
 
 bool MacMenuBarItem::show() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    const bool available = m_statusAreaAvailable();
+    if (m_inWindow != !available) {
+        m_inWindow = !available;
+        Q_EMIT inWindowChanged();
+    }
+    if (!available) {
         return false;
     }
     m_tray->show();
     return true;
+}
+
+QString MacMenuBarItem::windowButtonText() const {
+    return L10n::text(QStringLiteral("mac.menuBar.windowMenu"), QStringLiteral("Corvane Menu"));
 }
 
 bool MacMenuBarItem::isShown() const {
@@ -98,7 +138,22 @@ void MacMenuBarItem::refreshSymbol() {
     Q_EMIT symbolChanged();
 }
 
+void MacMenuBarItem::refreshDictation() {
+    const MacShellDictationSession *dictation = m_model ? m_model->dictationSession() : nullptr;
+    m_enableDictation->setChecked(dictation && dictation->isEnabled());
+    m_enableDictation->setEnabled(dictation && dictation->hasAccount());
+    m_idlePill->setChecked(dictation && dictation->showsIdlePill());
+    m_idlePill->setEnabled(dictation != nullptr);
+    m_cancelDictation->setVisible(dictation && (dictation->isBusy() || dictation->hasPendingRecording()));
+}
+
 void MacMenuBarItem::refreshTexts() {
+    m_enableDictation->setText(
+        L10n::text(QStringLiteral("mac.menuBar.enableDictation"), QStringLiteral("Enable Dictation")));
+    m_idlePill->setText(
+        L10n::text(QStringLiteral("mac.menuBar.showIdleDictationPill"), QStringLiteral("Show Idle Dictation Pill")));
+    m_cancelDictation->setText(
+        L10n::text(QStringLiteral("mac.menuBar.cancelDictation"), QStringLiteral("Cancel Dictation")));
     m_open->setText(L10n::text(QStringLiteral("mac.menuBar.openCorvane"), QStringLiteral("Open Corvane")));
     m_settings->setText(L10n::text(QStringLiteral("mac.menuBar.settings"), QStringLiteral("Settings…")));
     m_quit->setText(L10n::text(QStringLiteral("mac.menuBar.quit"), QStringLiteral("Quit Corvane")));
@@ -108,4 +163,5 @@ void MacMenuBarItem::refreshTexts() {
     } else {
         m_update->setVisible(false);
     }
+    Q_EMIT textsChanged();
 }

@@ -11,4 +11,11 @@ public:
     virtual bool hasPendingRecording() const = 0;
     // Drops any dictation in progress.
     virtual void cancel() = 0;
+    // Someone is signed in: dictation can be switched on only then.
+    virtual bool hasAccount() const = 0;
+    // The user's switches; the session stores them.
+    virtual bool isEnabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool showsIdlePill() const = 0;
+    virtual void setShowIdlePill(bool show) = 0;
 };

@@ -6,8 +6,10 @@
 #include "home_dashboard/MacDashboardRowText.h"
 #include "home_dashboard/MacHomeCaptureActions.h"
 #include "home_dashboard/MacHomeDashboardEnvironment.h"
+#include "home/MacUploadProgress.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
+#include "main_window/MacNoteRowStatus.h"
 #include "main_window/MacRootViewModel.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
@@ -51,7 +53,8 @@ MacHomeDashboardViewModel::MacHomeDashboardViewModel(QObject *parent)
     : QObject(parent), m_environment(MacHomeDashboardEnvironment::shared()),
       m_recent(new MacDashboardRows({"key", "kind", "first", "title", "note", "preview", "dateText", "durationText",
                                      "symbol", "playable", "playing", "locked", "pinned", "selected", "regenerating",
-                                     "divider", "playHelp", "playName"},
+                                     "divider", "playHelp", "playName", "uploadState", "uploadFraction",
+                                     "uploadText", "uploadSymbol"},
                                     this)),
       m_starred(new MacDashboardRows({"key", "note", "title", "symbol", "meta", "locked"}, this)),
       m_due(new MacDashboardRows({"key", "task", "title", "dueText", "overdue", "completeName"}, this)) {
@@ -71,7 +74,21 @@ void MacHomeDashboardViewModel::setRoot(MacRootViewModel *root) {
     if (MacHomeViewModel *old = home()) {
         disconnect(old, nullptr, this, nullptr);
     }
+    for (const QMetaObject::Connection &connection : std::as_const(m_statusConnections)) {
+        disconnect(connection);
+    }
+    m_statusConnections.clear();
     m_root = root;
+    if (root) {
+        // An upload's progress and the network change only the upload lines:
+        // the recent rows are made again and only the rows that differ redraw.
+        m_statusConnections.append(
+            connect(&root->uploads(), &MacUploadProgress::changed, this, &MacHomeDashboardViewModel::updateRecent));
+        if (QObject *connectivity = root->connectivity()) {
+            m_statusConnections.append(
+                connect(connectivity, SIGNAL(isOnlineChanged(bool)), this, SLOT(updateRecent())));
+        }
+    }
     if (MacHomeViewModel *model = home()) {
         for (auto signal :
              {&MacHomeViewModel::notesChanged, &MacHomeViewModel::pinnedNotesChanged, &MacHomeViewModel::tasksChanged,
@@ -247,17 +264,22 @@ void MacHomeDashboardViewModel::updateRecent() {
     const QLocale locale = m_environment.locale();
     const std::optional<QUuid> unlocked = model->unlockedNoteID();
     const Note *selected = model->selectedNote();
+    // Online when no network monitor is at hand, as in the note list.
+    const bool online = !m_root->connectivity() || m_root->connectivity()->property("isOnline").toBool();
     const QList<MacHomeDashboard::RecentGroup> groups =
         MacHomeDashboard::recentGroups(model->notes(), m_environment.clock().now(), zone);
     for (const MacHomeDashboard::RecentGroup &group : groups) {
         // A day's title: every role present, so the shared delegate binds no undefined value.
         QVariantMap header{{QStringLiteral("note"), QVariant::fromValue<QObject *>(nullptr)}};
-        for (const char *role : {"preview", "dateText", "durationText", "symbol", "playHelp", "playName"}) {
+        for (const char *role :
+             {"preview", "dateText", "durationText", "symbol", "playHelp", "playName", "uploadText", "uploadSymbol"}) {
             header.insert(QString::fromLatin1(role), QString());
         }
         for (const char *role : {"playable", "playing", "locked", "pinned", "selected", "regenerating", "divider"}) {
             header.insert(QString::fromLatin1(role), false);
         }
+        header.insert(QStringLiteral("uploadState"), MacNoteRowStatus::kindName(MacNoteRowStatus::Kind::none));
+        header.insert(QStringLiteral("uploadFraction"), -1.0);
         header.insert(QStringLiteral("key"), QStringLiteral("day-%1").arg(int(group.day)));
         header.insert(QStringLiteral("kind"), QStringLiteral("header"));
         header.insert(QStringLiteral("first"), rows.isEmpty());
@@ -268,6 +290,7 @@ void MacHomeDashboardViewModel::updateRecent() {
             const bool locked = Text::isLocked(note, unlocked);
             const bool audio = Text::noteHasAudio(note);
             const bool playing = false; // the window's list player is not there yet
+            const MacNoteRowStatus status = MacNoteRowStatus::of(note, online, m_root->uploads());
             const QString symbol = locked ? QStringLiteral("lock")
                                           : (!audio ? QStringLiteral("doc.text")
                                                     : (playing ? QStringLiteral("pause.fill")
@@ -296,6 +319,10 @@ void MacHomeDashboardViewModel::updateRecent() {
                                                    note.title())
                          : L10n::formatWithDefault(QStringLiteral("mac.home.row.playNote"), QStringLiteral("Play %@"),
                                                    note.title())},
+                {QStringLiteral("uploadState"), MacNoteRowStatus::kindName(status.kind)},
+                {QStringLiteral("uploadFraction"), status.showsBar() ? *status.fraction : -1.0},
+                {QStringLiteral("uploadText"), status.text},
+                {QStringLiteral("uploadSymbol"), status.symbol},
             });
         }
     }

@@ -58,7 +58,9 @@ public:
     bool showsRecent() const { return m_recent->count() > 0; }
     bool dueBusy() const;
 
-    // Recent notes: "header" rows (a day's title) and "note" rows.
+    // Recent notes: "header" rows (a day's title) and "note" rows; a note row's
+    // upload line is "uploadState" ("none", "uploading", "waiting", "retry"),
+    // "uploadFraction" (-1 without a bar), "uploadText" and "uploadSymbol".
     MacDashboardRows *recentRows() const { return m_recent; }
     MacDashboardRows *starredCards() const { return m_starred; }
     MacDashboardRows *dueRows() const { return m_due; }
@@ -93,13 +95,13 @@ Q_SIGNALS:
 private Q_SLOTS:
     // A field of a shown note or task changed: one update after the current event.
     void shownFieldChanged();
+    void updateRecent();
 
 private:
     MacHomeViewModel *home() const;
     void update();
     // Follows every field of the shown notes and tasks (edits keep the same objects).
     void watchShown(const QList<QObject *> &shown);
-    void updateRecent();
     void updateStarred();
     void updateDue();
     QCoro::Task<void> watchTime(CancelToken cancel);
@@ -114,5 +116,7 @@ private:
     QDateTime m_shownHour;
     CancelToken m_watch;
     QList<QMetaObject::Connection> m_fieldConnections;
+    // The root's upload registry and network monitor: they redraw the recent rows' upload lines.
+    QList<QMetaObject::Connection> m_statusConnections;
     bool m_updateQueued = false;
 };

@@ -426,6 +426,10 @@ void MacRootViewModel::restoreNote(QObject *note) {
     }
 }
 
+MacUploadProgress &MacRootViewModel::uploads() const {
+    return m_deps.uploads ? *m_deps.uploads : MacUploadProgress::shared();
+}
+
 void MacRootViewModel::retryUpload(QObject *note) {
     m_home.requestRetryUpload(note);
 }

@@ -134,6 +134,9 @@ public:
     MacHomeViewModel *home() const { return &m_home; }
     MacSidebarModel *sidebar() const { return m_sidebar.get(); }
     MacNoteRowsModel *noteRows() const { return m_rows.get(); }
+    // The network monitor and the upload registry the note rows read their upload line from.
+    QObject *connectivity() const { return m_deps.connectivity; }
+    MacUploadProgress &uploads() const;
     MacRouteRegistry *routes() const { return m_routes; }
     const QList<MacNoteRoute> &path() const { return m_path; }
     std::optional<QUuid> reopenAfterUndoID() const { return m_reopenAfterUndoID; }

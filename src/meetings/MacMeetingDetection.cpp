@@ -338,6 +338,15 @@ void MacMeetingDetection::startAction(const MacMeetingApp &meeting) {
     startRecording();
 }
 
+void MacMeetingDetection::recordLiveMeeting() {
+    if (!m_liveMeeting) {
+        return;
+    }
+    track(QStringLiteral("detected"), QStringLiteral("menu_bar_start"), *m_liveMeeting);
+    m_prompt->dismiss();
+    startRecording();
+}
+
 void MacMeetingDetection::snooze() {
     m_prompt->dismiss();
     const QDateTime until = m_deps.clock->now().addSecs(snoozeSeconds);

@@ -104,6 +104,9 @@ public:
     Q_INVOKABLE void snooze();
     void ignore(const MacMeetingApp &meeting);
     Q_INVOKABLE void stopIgnoring(const QString &key);
+    // The status-area menu's entry: records the live meeting as the detected
+    // prompt's start would (its prompt goes away); nothing when none is live.
+    void recordLiveMeeting();
 
 Q_SIGNALS:
     void enabledChanged();

@@ -4,8 +4,11 @@
 #include "app/CorvaneMacApp.h"
 #include "app/MacAppModelShell.h"
 #include "app/MacNotificationCoordinator.h"
+#include "app/MacMenuBarItem.h"
 #include "app/model/MacAppModel.h"
+#include "app/model/MacRecordingSessionAdapter.h"
 #include "ask_ai/AIRepository.h"
+#include "capture/MacRecordingSession.h"
 #include "capture/MacUserNotification.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
@@ -18,9 +21,12 @@
 
 #include "RunSync.h"
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -108,6 +114,84 @@ TEST(AppStart, SettingsOpenInTheirOwnWindow) {
     ASSERT_NE(app->settingsWindow(), nullptr);
     EXPECT_TRUE(app->settingsWindow()->isVisible());
     EXPECT_NE(app->settingsWindow(), app->mainWindow());
+}
+
+// A meeting detection whose live meeting the test sets; it counts the recordings asked of it.
+struct ScriptedMeetingDetection : MacMeetingDetectionProtocol {
+    void setStartRecording(std::function<void()>) override {}
+    bool isAvailable() const override { return available; }
+    void setAvailable(bool value) override { available = value; }
+    void updateMonitoring() override {}
+    std::optional<QString> liveMeetingName() const override { return *live; }
+    void recordLiveMeeting() override { ++*recordings; }
+    QMetaObject::Connection observeChanges(const QObject *context, std::function<void()> onChange) override {
+        observers->append({QPointer<const QObject>(context), std::move(onChange)});
+        return {};
+    }
+
+    bool available = false;
+    std::shared_ptr<std::optional<QString>> live;
+    std::shared_ptr<int> recordings;
+    std::shared_ptr<QList<std::pair<QPointer<const QObject>, std::function<void()>>>> observers;
+};
+
+TEST(AppStart, TheStatusMenuOffersToRecordTheMeetingDetectionFound) {
+    QTemporaryDir libraries;
+    Defaults &defaults = JsonFileDefaults::standard();
+    defaults.set(UserDefaultsMacSessionStore::userIDKey, qint64(7));
+    defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
+    defaults.set(UserDefaultsMacSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")), true);
+    auto live = std::make_shared<std::optional<QString>>();
+    auto recordings = std::make_shared<int>(0);
+    auto observers = std::make_shared<QList<std::pair<QPointer<const QObject>, std::function<void()>>>>();
+    const auto announce = [&] {
+        for (const auto &[context, onChange] : std::as_const(*observers)) {
+            if (context) {
+                onChange();
+            }
+        }
+    };
+    std::unique_ptr<CorvaneMacApp> app = makeApp(MacStartupOutcome::ready(), libraries.path(), [&] {
+        MacAppModelParts parts;
+        parts.recordingSession =
+            std::make_unique<MacRecordingSessionAdapter>(std::make_unique<MacRecordingSession>());
+        parts.makeMeetingDetection = [&](MacRecordingSessionProtocol *, MacDictationSessionProtocol *) {
+            auto detection = std::make_unique<ScriptedMeetingDetection>();
+            detection->live = live;
+            detection->recordings = recordings;
+            detection->observers = observers;
+            return std::unique_ptr<MacMeetingDetectionProtocol>(std::move(detection));
+        };
+        return parts;
+    });
+    ASSERT_TRUE(app->launch({}));
+    ASSERT_TRUE(waitUntil([&] { return app->appModel().route() == Route::Home; }));
+    const auto entry = [&]() -> QAction * {
+        for (QAction *action : app->menuBarItem().menu()->actions()) {
+            if (action->text().startsWith(QStringLiteral("Record meeting in"))) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_FALSE(entry()->isVisible()) << "no meeting, no entry";
+
+    *live = QStringLiteral("Zoom");
+    announce();
+    EXPECT_TRUE(entry()->isVisible());
+    EXPECT_TRUE(entry()->isEnabled());
+    EXPECT_EQ(entry()->text(), QStringLiteral("Record meeting in Zoom"));
+    entry()->trigger();
+    EXPECT_EQ(*recordings, 1);
+
+    // The call ends: the entry goes, and a stale click records nothing.
+    *live = std::nullopt;
+    announce();
+    EXPECT_FALSE(entry()->isVisible());
+    entry()->trigger();
+    EXPECT_EQ(*recordings, 1);
+    app->mainWindow()->close();
 }
 
 // The whole app with library sync's first download over a local server.

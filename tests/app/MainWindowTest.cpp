@@ -5,6 +5,8 @@
 #include "account/MacWebSignInSession.h"
 #include "account/UserDefaultsMacSessionStore.h"
 #include "app/MacAppRootModel.h"
+#include "app/MacMenuBarItem.h"
+#include "app/MacMenuEntries.h"
 #include "app/MacNotesPageSource.h"
 #include "app/MacNotificationCoordinator.h"
 #include "app/MacUpdates.h"
@@ -13,13 +15,17 @@
 #include "platform/async/ManualClock.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/store/StoreContainer.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 #include "platform/web_auth/MemoryWebAuthBrowser.h"
 
 #include "QmlHarness.h"
 #include "RunSync.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -195,6 +201,87 @@ TEST_F(MainWindowTest, EachRouteShowsItsScreen) {
     settle();
     EXPECT_FALSE(model.signedOutDevice.has_value());
     EXPECT_FALSE(root->signedOutDeviceAlertVisible());
+}
+
+TEST_F(MainWindowTest, WithoutAStatusAreaTheMenuBarOpensTheStatusAreaMenu) {
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
+    Theme::setShared(&theme);
+    const auto noTheme = qScopeGuard([] { Theme::setShared(nullptr); });
+    model.dictation.enabled = true;
+    model.dictation.pendingRecording = true;
+
+    struct Case {
+        const char *scheme;
+        bool statusArea;
+    };
+    for (const Case &row : {Case{"light", true}, Case{"light", false}, Case{"dark", false}}) {
+        SCOPED_TRACE(std::string(row.scheme) + (row.statusArea ? " with a status area" : " without"));
+        themeDefaults.set(Theme::appearanceKey, QString::fromUtf8(row.scheme));
+        theme.refresh();
+        MacMenuBarItem item(&model, &updates, nullptr, [&row] { return row.statusArea; });
+        item.show();
+        QmlHarness view;
+        UiKit::prepare(view.engine());
+        QStringList warnings;
+        QObject::connect(&view.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
+            for (const QQmlError &error : list) {
+                warnings.append(error.toString());
+            }
+        });
+        QObject *made =
+            view.load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")),
+                      {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())},
+                       {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(coordinator.get())},
+                       {QStringLiteral("statusMenu"), QVariant::fromValue<QObject *>(&item)}});
+        ASSERT_NE(made, nullptr) << view.errors().join('\n').toStdString();
+        auto *button = view.find<QQuickItem>(QStringLiteral("statusMenuButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isVisible(), !row.statusArea);
+        if (row.statusArea) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+            continue;
+        }
+        QMetaObject::invokeMethod(button, "clicked");
+        QObject *menu = view.find<QObject>(QStringLiteral("statusMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+
+        // The desktop menu's shown entries, in its order, with its states.
+        const QStringList expected{"Enable Dictation", "Show Idle Dictation Pill", "Cancel Dictation",
+                                   "Open Corvane",     "Check for Updates…",       "Settings…",
+                                   "Quit Corvane"};
+        QStringList shown;
+        for (int i = 0;; ++i) {
+            QQuickItem *entry = view.findVisual(QStringLiteral("statusMenuEntry-%1").arg(i));
+            if (!entry) {
+                break;
+            }
+            shown << entry->property("text").toString();
+            const QAction *action = item.windowEntries()->actions().at(i);
+            EXPECT_EQ(entry->isEnabled(), action->isEnabled()) << action->text().toStdString();
+            EXPECT_EQ(entry->property("isOn").toBool(), action->isChecked()) << action->text().toStdString();
+        }
+        EXPECT_EQ(shown, expected);
+        QQuickItem *enable = view.findVisual(QStringLiteral("statusMenuEntry-0"));
+        EXPECT_TRUE(enable->property("isOn").toBool());
+        EXPECT_TRUE(view.findVisual(QStringLiteral("statusMenuEntry-3"))->property("separatorBefore").toBool());
+        QTest::qWait(200);
+        EXPECT_FALSE(view.grab(QStringLiteral("app/main-window-status-menu-") + row.scheme).isEmpty());
+
+        // An entry acts as the desktop menu's does; a dictation that ends takes its cancel away.
+        QMetaObject::invokeMethod(view.findVisual(QStringLiteral("statusMenuEntry-2")), "clicked");
+        EXPECT_EQ(model.dictation.cancelled, 1);
+        model.dictation.pendingRecording = false;
+        model.announce();
+        EXPECT_EQ(item.windowEntries()->rowCount(), expected.size() - 1);
+        model.dictation.pendingRecording = true;
+        model.dictation.cancelled = 0;
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, CtrlQAsksTheQuitGuard) {

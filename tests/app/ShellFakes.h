@@ -39,6 +39,14 @@ struct FakeDictationSession : MacShellDictationSession {
     bool isBusy() const override { return busy; }
     bool hasPendingRecording() const override { return pendingRecording; }
     void cancel() override { ++cancelled; }
+    bool account = true;
+    bool enabled = false;
+    bool idlePill = true;
+    bool hasAccount() const override { return account; }
+    bool isEnabled() const override { return enabled; }
+    void setEnabled(bool value) override { enabled = value; }
+    bool showsIdlePill() const override { return idlePill; }
+    void setShowIdlePill(bool value) override { idlePill = value; }
 };
 
 // The app model as the shell sees it; every call is recorded in `calls`.

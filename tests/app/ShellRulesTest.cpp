@@ -10,7 +10,9 @@
 #include "RunSync.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -75,6 +77,97 @@ TEST(MenuBarItem, ItsQuitAndUpdateEntriesAct) {
     QObject::connect(&item, &MacMenuBarItem::quitRequested, [&] { ++quits; });
     item.quitAction()->trigger();
     EXPECT_EQ(quits, 1);
+}
+
+TEST(MenuBarItem, TheDictationEntriesFollowTheSessionAndWriteThroughIt) {
+    FakeAppModel model;
+    MacMenuBarItem item(&model, nullptr);
+    QAction *enable = item.enableDictationAction();
+    QAction *pill = item.idlePillAction();
+    QAction *cancel = item.cancelDictationAction();
+    EXPECT_EQ(enable->text(), QStringLiteral("Enable Dictation"));
+    EXPECT_EQ(pill->text(), QStringLiteral("Show Idle Dictation Pill"));
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel Dictation"));
+    // The dictation part sits between the recording section and "Open Corvane".
+    const QList<QAction *> entries = item.menu()->actions();
+    ASSERT_GE(entries.indexOf(cancel), 0);
+    EXPECT_TRUE(entries.indexOf(enable) < entries.indexOf(pill) && entries.indexOf(pill) < entries.indexOf(cancel));
+    EXPECT_TRUE(entries.at(entries.indexOf(cancel) + 1)->isSeparator());
+    EXPECT_EQ(entries.at(entries.indexOf(cancel) + 2)->text(), QStringLiteral("Open Corvane"));
+
+    struct Case {
+        const char *name;
+        bool library; // the session has an account only with an open library
+        bool enabled;
+        bool idlePill;
+        bool busy;
+        bool pending;
+        bool switchUsable;
+        bool cancelShown;
+    };
+    const QList<Case> cases{
+        {"signed out", false, true, true, false, false, false, false},
+        {"signed out, switched off", false, false, false, false, false, false, false},
+        {"idle", true, true, true, false, false, true, false},
+        {"switched off, no idle pill", true, false, false, false, false, true, false},
+        {"dictating", true, true, false, true, false, true, true},
+        {"a recording waits for its text", true, true, true, false, true, true, true},
+        {"signed out with a recording left", false, true, true, false, true, false, true},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        model.container = row.library ? library() : nullptr;
+        model.dictation.account = row.library;
+        model.dictation.enabled = row.enabled;
+        model.dictation.idlePill = row.idlePill;
+        model.dictation.busy = row.busy;
+        model.dictation.pendingRecording = row.pending;
+        model.announce();
+        EXPECT_TRUE(enable->isVisible());
+        EXPECT_TRUE(pill->isVisible());
+        EXPECT_EQ(enable->isChecked(), row.enabled);
+        EXPECT_EQ(enable->isEnabled(), row.switchUsable);
+        EXPECT_EQ(pill->isChecked(), row.idlePill);
+        EXPECT_TRUE(pill->isEnabled());
+        EXPECT_EQ(cancel->isVisible(), row.cancelShown);
+    }
+
+    // Each entry writes through the session; a switch follows what the session kept.
+    model.dictation = FakeDictationSession{};
+    model.container = library();
+    model.announce();
+    enable->trigger();
+    EXPECT_TRUE(model.dictation.enabled);
+    EXPECT_TRUE(enable->isChecked());
+    enable->trigger();
+    EXPECT_FALSE(model.dictation.enabled);
+    pill->trigger();
+    EXPECT_FALSE(model.dictation.idlePill);
+    EXPECT_FALSE(pill->isChecked());
+    model.dictation.busy = true;
+    model.announce();
+    cancel->trigger();
+    EXPECT_EQ(model.dictation.cancelled, 1);
+
+    // Without a dictation session the switches cannot be used.
+    model.sessionsWired = false;
+    model.announce();
+    EXPECT_FALSE(enable->isEnabled());
+    EXPECT_FALSE(pill->isEnabled());
+    EXPECT_FALSE(cancel->isVisible());
+}
+
+TEST(MenuBarItem, WithoutAStatusAreaTheMainWindowCarriesTheMenu) {
+    FakeAppModel model;
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available);
+        MacMenuBarItem item(&model, nullptr, nullptr, [available] { return available; });
+        EXPECT_FALSE(item.inWindow());
+        QSignalSpy moved(&item, &MacMenuBarItem::inWindowChanged);
+        EXPECT_EQ(item.show(), available);
+        EXPECT_EQ(item.inWindow(), !available);
+        EXPECT_EQ(moved.count(), available ? 0 : 1);
+    }
 }
 
 TEST(MoveToApplications, OnlyATranslocatedOrReadOnlyCopyWouldBeOffered) {

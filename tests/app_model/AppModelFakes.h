@@ -199,11 +199,15 @@ public:
     bool isAvailable() const override { return available; }
     void setAvailable(bool value) override { available = value; }
     void updateMonitoring() override { monitoringUpdates.append(available); }
+    std::optional<QString> liveMeetingName() const override { return liveMeeting; }
+    void recordLiveMeeting() override { ++liveMeetingRecordings; }
     QMetaObject::Connection observeChanges(const QObject *context, std::function<void()> onChange) override {
         return changes.add(context, std::move(onChange));
     }
 
     std::function<void()> startRecording;
+    std::optional<QString> liveMeeting;
+    int liveMeetingRecordings = 0;
     bool available = false;
     QList<bool> monitoringUpdates; // `available` at each updateMonitoring()
     FakeChanges changes;

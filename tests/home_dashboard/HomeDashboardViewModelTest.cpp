@@ -10,7 +10,9 @@
 #include "home_dashboard/MacHomeDashboardViewModel.h"
 #include "home_dashboard/MacHomeWelcomeViewModel.h"
 #include "home_dashboard/MacSetupChecklist.h"
+#include "home/MacUploadProgress.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -196,6 +198,99 @@ TEST_F(DashboardModelTest, RowsSayWhatKindOfNoteTheyHold) {
               QStringList({"false", "false", "true", "true", "false", "false"}));
     EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("meta")).toString(), "Dec 29 · 1h 2m");
     EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("symbol")).toString(), "waveform");
+}
+
+TEST_F(DashboardModelTest, RecentRowsCarryTheUploadLineAndRedrawOnlyTheRowsItChanges) {
+    setTime(15, 0);
+    const auto audio = [](Note &n) { n.setLocalAudioPath(QStringLiteral("/tmp/a.m4a")); };
+    const struct {
+        const char *title;
+        std::function<void(Note &)> adjust;
+        std::optional<double> progress; // reported for the note when set
+        const char *state;
+        double fraction;
+        const char *text;
+        const char *symbol;
+        const char *offlineState;
+    } cases[] = {
+        {"Before the first report", [](Note &n) { n.setIsUploading(true); }, std::nullopt, "uploading", -1,
+         "Uploading…", "", "uploading"},
+        {"Half way", [](Note &n) { n.setIsUploading(true); }, 0.5, "uploading", 0.5, "Uploading 50%", "",
+         "uploading"},
+        {"At the end", [](Note &n) { n.setIsUploading(true); }, 1.0, "uploading", -1, "Finishing upload…", "",
+         "uploading"},
+        {"Never sent", audio, std::nullopt, "retry", -1, "Upload failed — Retry", "arrow.clockwise", "waiting"},
+        {"Failed", [](Note &n) { n.setIsUploadFailed(true); n.setServerNoteId(QStringLiteral("7")); }, std::nullopt,
+         "retry", -1, "Upload failed — Retry", "arrow.clockwise", "waiting"},
+        {"Sent", [&](Note &n) { audio(n); n.setServerNoteId(QStringLiteral("8")); }, std::nullopt, "none", -1, "",
+         "", "none"},
+        {"Typed", [](Note &) {}, std::nullopt, "none", -1, "", "", "none"},
+    };
+    MacUploadProgress &uploads = MacUploadProgress::shared();
+    QList<Note *> made;
+    double hoursAgo = 1;
+    for (const auto &c : cases) {
+        made.append(recentNote(QString::fromUtf8(c.title), hoursAgo++));
+    }
+    reload();
+    for (int i = 0; i < made.size(); ++i) {
+        cases[i].adjust(*made[i]);
+        if (cases[i].progress) {
+            uploads.begin(made[i]->id());
+            uploads.update(made[i]->id(), *cases[i].progress);
+        }
+    }
+    const auto finishUploads = qScopeGuard([&] {
+        for (Note *n : made) {
+            uploads.finish(n->id());
+        }
+    });
+    const auto rowOf = [&](const char *title) {
+        return int(column(dashboard.recentRows(), "title").indexOf(QString::fromUtf8(title)));
+    };
+    const auto value = [&](const char *title, const char *role) {
+        return dashboard.recentRows()->value(rowOf(title), QString::fromLatin1(role));
+    };
+    ASSERT_TRUE(waitUntil([&] { return value("Failed", "uploadState").toString() == "retry"; }));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(value(c.title, "uploadState").toString(), c.state);
+        EXPECT_DOUBLE_EQ(value(c.title, "uploadFraction").toDouble(), c.fraction);
+        EXPECT_EQ(value(c.title, "uploadText").toString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(value(c.title, "uploadSymbol").toString(), c.symbol);
+    }
+    // A day's title has no upload line.
+    EXPECT_EQ(dashboard.recentRows()->value(0, QStringLiteral("uploadState")).toString(), "none");
+
+    // A new fraction redraws its row alone; so does nothing else.
+    QCoreApplication::processEvents();
+    QSignalSpy redrawn(dashboard.recentRows(), &QAbstractItemModel::dataChanged);
+    const auto redrawnRows = [&] {
+        QList<int> rows;
+        for (const QList<QVariant> &signal : std::as_const(redrawn)) {
+            rows << signal.at(0).toModelIndex().row();
+        }
+        redrawn.clear();
+        return rows;
+    };
+    uploads.update(made[1]->id(), 0.75);
+    EXPECT_EQ(redrawnRows(), QList<int>{rowOf("Half way")});
+    EXPECT_EQ(value("Half way", "uploadText").toString(), "Uploading 75%");
+    EXPECT_DOUBLE_EQ(value("Half way", "uploadFraction").toDouble(), 0.75);
+
+    // Offline, the rows that would offer a retry wait instead; back online they offer it again.
+    connectivity.setOnline(false);
+    EXPECT_EQ(redrawnRows(), QList<int>({rowOf("Never sent"), rowOf("Failed")}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(value(c.title, "uploadState").toString(), c.offlineState);
+    }
+    EXPECT_EQ(value("Failed", "uploadText").toString(), "Waiting to upload");
+    EXPECT_EQ(value("Failed", "uploadSymbol").toString(), "clock");
+    connectivity.setOnline(true);
+    EXPECT_EQ(redrawnRows(), QList<int>({rowOf("Never sent"), rowOf("Failed")}));
+    EXPECT_EQ(value("Never sent", "uploadState").toString(), "retry");
+    ASSERT_TRUE(waitUntil([&] { return !model->isRefreshing(); }));
 }
 
 TEST_F(DashboardModelTest, AskBoxFollowsTheRemoteConfiguration) {

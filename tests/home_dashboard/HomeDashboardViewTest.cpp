@@ -7,6 +7,8 @@
 #include "DashboardFixture.h"
 
 #include "QmlHarness.h"
+#include "home/MacUploadProgress.h"
+#include "home_dashboard/MacHomeDashboardViewModel.h"
 #include "home_dashboard/MacIPhoneAppButtonModel.h"
 #include "home_dashboard/MacSetupChecklist.h"
 #include "platform/ui/FakeColorSchemeSource.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -37,6 +40,11 @@ protected:
         Theme::setShared(nullptr);
     }
 
+    // The dashboard's model, as the home pane shows it.
+    MacHomeDashboardViewModel *dashboard() const {
+        QQuickItem *section = lookUp(QStringLiteral("recentSection"));
+        return section ? qvariant_cast<MacHomeDashboardViewModel *>(section->property("model")) : nullptr;
+    }
     QObject *load(bool dark) {
         harness.reset();
         warnings.clear();
@@ -248,8 +256,49 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
             ASSERT_NE(menu, nullptr);
             ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
             EXPECT_GT(menu->property("count").toInt(), 3);
+            const auto entries = [&] {
+                QStringList names;
+                for (int i = 0; i < menu->property("count").toInt(); ++i) {
+                    QQuickItem *entry = nullptr;
+                    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+                    names << (entry ? entry->objectName() : QString());
+                }
+                return names;
+            };
+            const QStringList byRightClick = entries();
             QMetaObject::invokeMethod(menu, "close");
             ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+
+            // The more-actions button: shown on the selected row; on another its
+            // place is kept but unseen until the pointer is over it. It opens the
+            // same menu and not the note.
+            QQuickItem *more = row->findChild<QQuickItem *>(QStringLiteral("moreActionsButton"));
+            ASSERT_NE(more, nullptr);
+            ASSERT_TRUE(row->property("selected").toBool());
+            QQuickItem *other = nullptr;
+            for (int i = 0; !other; ++i) {
+                QQuickItem *candidate = lookUp(QStringLiteral("recentRow-%1").arg(i));
+                ASSERT_NE(candidate, nullptr);
+                if (candidate->isVisible() && !candidate->property("selected").toBool()) {
+                    other = candidate;
+                }
+            }
+            QQuickItem *otherMore = other->findChild<QQuickItem *>(QStringLiteral("moreActionsButton"));
+            QTest::mouseMove(harness->window(), QPoint(2, 2));
+            ASSERT_TRUE(waitUntil([&] { return otherMore->opacity() == 0; }));
+            EXPECT_EQ(more->opacity(), 1);
+            EXPECT_EQ(otherMore->width(), more->width());
+            QTest::mouseMove(harness->window(),
+                             other->mapToScene(QPointF(other->width() / 3, other->height() / 2)).toPoint());
+            ASSERT_TRUE(waitUntil([&] { return otherMore->opacity() == 1; }));
+            click(more);
+            ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+            EXPECT_EQ(entries(), byRightClick);
+            EXPECT_EQ(root->pathDepth(), 0);
+            picture(QStringLiteral("dashboard-row-more-actions"));
+            QTest::keyClick(harness->window(), Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+            EXPECT_EQ(root->pathDepth(), 0);
         }
 
         click(item("starredCard-0"));
@@ -308,6 +357,109 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         ASSERT_TRUE(waitUntil([&] { return item("captureBar")->width() < 700; }));
         EXPECT_LE(item("starredArea")->width(), item("captureBar")->width());
         picture(QStringLiteral("dashboard-narrow"));
+        resize(1180, 1000);
+
+        // ---- recent rows with an upload running and one failed ---------------------
+        {
+            Note *running = nullptr;
+            Note *failed = nullptr;
+            for (Note *n : model->notes()) {
+                if (n->title() == "Idea: weekly digest email") {
+                    running = n;
+                } else if (n->title() == "Customer call: Northwind") {
+                    failed = n;
+                }
+            }
+            ASSERT_TRUE(running && failed);
+            // Every note row's height before any upload line shows.
+            settle();
+            QHash<QObject *, qreal> heightBefore;
+            MacDashboardRows *recent = dashboard()->recentRows();
+            for (int i = 0; i < recent->count(); ++i) {
+                if (recent->value(i, QStringLiteral("kind")).toString() == "note") {
+                    heightBefore.insert(recent->value(i, QStringLiteral("note")).value<QObject *>(),
+                                        lookUp(QStringLiteral("recentRow-%1").arg(i))->height());
+                }
+            }
+            const auto finishUpload = qScopeGuard([&] { MacUploadProgress::shared().finish(running->id()); });
+            running->setIsUploading(true);
+            MacUploadProgress::shared().begin(running->id());
+            MacUploadProgress::shared().update(running->id(), 0.4);
+            failed->setIsUploadFailed(true);
+            const auto rowOf = [&](Note *n) -> QQuickItem * {
+                MacDashboardRows *rows = dashboard()->recentRows();
+                for (int i = 0; i < rows->count(); ++i) {
+                    if (rows->value(i, QStringLiteral("note")).value<QObject *>() == n) {
+                        return lookUp(QStringLiteral("recentRow-%1").arg(i));
+                    }
+                }
+                return nullptr;
+            };
+            const auto part = [](QQuickItem *row, const char *name) {
+                return row ? row->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+            };
+            ASSERT_TRUE(waitUntil([&] {
+                QQuickItem *retry = part(rowOf(failed), "uploadRetry");
+                return retry && retry->isVisible();
+            }));
+            QQuickItem *progress = part(rowOf(running), "uploadProgress");
+            ASSERT_NE(progress, nullptr);
+            EXPECT_TRUE(progress->isVisible());
+            EXPECT_TRUE(part(rowOf(running), "uploadBar")->isVisible());
+            EXPECT_EQ(part(rowOf(running), "uploadText")->property("text").toString(), "Uploading 40%");
+            EXPECT_FALSE(part(rowOf(model->notes().first()), "rowStatus")->isVisible());
+
+            // A row with an upload line grows to hold it under its preview; the
+            // others keep their height, padded alike above and below.
+            ASSERT_TRUE(waitUntil([&] { return rowOf(running)->height() > heightBefore.value(running); }));
+            ASSERT_TRUE(waitUntil([&] { return rowOf(failed)->height() > heightBefore.value(failed); }));
+            settle();
+            const auto box = [](QQuickItem *item, QQuickItem *in) {
+                return item->mapRectToItem(in, QRectF(0, 0, item->width(), item->height()));
+            };
+            int withLine = 0;
+            for (int i = 0; i < recent->count(); ++i) {
+                if (recent->value(i, QStringLiteral("kind")).toString() != "note") {
+                    continue;
+                }
+                QObject *note = recent->value(i, QStringLiteral("note")).value<QObject *>();
+                QQuickItem *row = lookUp(QStringLiteral("recentRow-%1").arg(i));
+                SCOPED_TRACE(recent->value(i, QStringLiteral("title")).toString().toStdString());
+                QQuickItem *content = part(row, "rowContent");
+                QQuickItem *preview = part(row, "rowPreview");
+                QQuickItem *title = part(row, "rowTitle");
+                QQuickItem *status = part(row, "rowStatus");
+                ASSERT_TRUE(content && preview && title && status);
+                const QRectF mainLine = preview->isVisible() ? box(preview, row) : box(title, row);
+                const QRectF main = box(content, row);
+                if (recent->value(i, QStringLiteral("uploadState")).toString() == "none") {
+                    EXPECT_FALSE(status->isVisible());
+                    EXPECT_DOUBLE_EQ(row->height(), heightBefore.value(note));
+                    EXPECT_NEAR(main.top(), row->height() - main.bottom(), 0.5);
+                } else {
+                    ++withLine;
+                    EXPECT_TRUE(status->isVisible());
+                    EXPECT_GT(row->height(), heightBefore.value(note));
+                    const QRectF line = box(status, row);
+                    EXPECT_GT(line.height(), 0);
+                    EXPECT_GE(line.top(), main.bottom());
+                    EXPECT_GE(line.top(), mainLine.bottom());
+                    EXPECT_NEAR(line.left(), mainLine.left(), 0.5);
+                    // Padded below as the main line is above.
+                    EXPECT_NEAR(row->height() - line.bottom(), main.top(), 0.5);
+                }
+            }
+            EXPECT_EQ(withLine, 2);
+            picture(QStringLiteral("dashboard-uploads"));
+
+            // The retry asks the root to upload the note again and does not open it.
+            QSignalSpy mutating(model.get(), &MacHomeViewModel::isMutatingChanged);
+            click(part(rowOf(failed), "uploadRetry"));
+            ASSERT_TRUE(waitUntil([&] { return mutating.count() > 0; }));
+            ASSERT_TRUE(waitUntil([&] { return model->isIdle(); }));
+            EXPECT_EQ(root->pathDepth(), 0);
+            running->setIsUploading(false);
+        }
 
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }

@@ -225,6 +225,39 @@ TEST(MeetingDetection, ACallOfTwoSecondsIsPromptedOnce) {
     EXPECT_EQ(f.host.card(), Card::detected);
 }
 
+TEST(MeetingDetection, TheMenuEntryRecordsOnlyTheLiveMeeting) {
+    Detection f;
+    f.create();
+    // Nothing live: the entry does nothing and tells nobody.
+    f.detection->recordLiveMeeting();
+    EXPECT_EQ(f.starts, 0);
+    EXPECT_TRUE(f.prompts().isEmpty());
+
+    f.callers({user(501, "us.zoom.xos")});
+    f.seconds(2);
+    ASSERT_EQ(f.detection->liveMeeting(), zoom);
+    ASSERT_EQ(f.host.card(), Card::detected);
+    f.detection->recordLiveMeeting();
+    EXPECT_EQ(f.starts, 1);
+    EXPECT_FALSE(f.host.slot) << "the detected prompt goes away";
+    const auto calls = f.prompts();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls.last().name, QStringLiteral("meeting_prompt_action"));
+    EXPECT_EQ(calls.last().properties->value("prompt").toString(), QStringLiteral("detected"));
+    EXPECT_EQ(calls.last().properties->value("action").toString(), QStringLiteral("menu_bar_start"));
+    EXPECT_EQ(calls.last().properties->value("app").toString(), QStringLiteral("Zoom"));
+
+    // The call ends before the click: no start and no event.
+    f.callers({});
+    ASSERT_TRUE(waitUntil([&] {
+        f.seconds(1);
+        return !f.detection->liveMeeting();
+    }));
+    f.detection->recordLiveMeeting();
+    EXPECT_EQ(f.starts, 1);
+    EXPECT_EQ(f.prompts().size(), 2);
+}
+
 TEST(MeetingDetection, NoPromptWhileSnoozedOrCapturing) {
     // Snoozed: the call is live but nobody is asked; an hour later they are again.
     {

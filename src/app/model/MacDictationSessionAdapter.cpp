@@ -131,3 +131,23 @@ QMetaObject::Connection MacDictationSessionAdapter::observeChanges(const QObject
 void MacDictationSessionAdapter::cancel() {
     m_session->cancel();
 }
+
+bool MacDictationSessionAdapter::hasAccount() const {
+    return m_session->signedIn();
+}
+
+bool MacDictationSessionAdapter::isEnabled() const {
+    return m_session->enabled();
+}
+
+void MacDictationSessionAdapter::setEnabled(bool enabled) {
+    m_session->setEnabled(enabled);
+}
+
+bool MacDictationSessionAdapter::showsIdlePill() const {
+    return m_session->showIdlePill();
+}
+
+void MacDictationSessionAdapter::setShowIdlePill(bool show) {
+    m_session->setShowIdlePill(show);
+}

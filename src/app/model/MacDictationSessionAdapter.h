@@ -39,6 +39,11 @@ public:
     QMetaObject::Connection observeChanges(const QObject *context, std::function<void()> onChange) override;
 
     void cancel() override;
+    bool hasAccount() const override;
+    bool isEnabled() const override;
+    void setEnabled(bool enabled) override;
+    bool showsIdlePill() const override;
+    void setShowIdlePill(bool show) override;
 
 private:
     std::unique_ptr<Keepalive> m_borrowed;

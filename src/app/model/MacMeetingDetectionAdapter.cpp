@@ -63,6 +63,17 @@ void MacMeetingDetectionAdapter::updateMonitoring() {
     m_detection->updateMonitoring();
 }
 
+std::optional<QString> MacMeetingDetectionAdapter::liveMeetingName() const {
+    if (!m_detection->hasLiveMeeting()) {
+        return std::nullopt;
+    }
+    return m_detection->liveMeetingName();
+}
+
+void MacMeetingDetectionAdapter::recordLiveMeeting() {
+    m_detection->recordLiveMeeting();
+}
+
 QMetaObject::Connection MacMeetingDetectionAdapter::observeChanges(const QObject *context,
                                                                    std::function<void()> onChange) {
     return QObject::connect(m_detection.get(), &MacMeetingDetection::changed, context, std::move(onChange));

@@ -40,6 +40,8 @@ public:
     bool isAvailable() const override;
     void setAvailable(bool available) override;
     void updateMonitoring() override;
+    std::optional<QString> liveMeetingName() const override;
+    void recordLiveMeeting() override;
     QMetaObject::Connection observeChanges(const QObject *context, std::function<void()> onChange) override;
 
 private:

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QString>
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -18,6 +20,12 @@ public:
     // Starts monitoring when detection is enabled and available; otherwise
     // stops it and dismisses open prompts.
     virtual void updateMonitoring() = 0;
+
+    // The name of the call application whose meeting could be recorded now
+    // (it uses the microphone and no recording runs); none otherwise.
+    virtual std::optional<QString> liveMeetingName() const = 0;
+    // Records that meeting, as accepting its prompt would; nothing when it has gone.
+    virtual void recordLiveMeeting() = 0;
 
     // Calls `onChange` after every change of the detection's published state
     // while `context` lives.

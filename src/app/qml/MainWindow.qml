@@ -18,6 +18,8 @@ ApplicationWindow {
     required property MacAppRootModel root
     required property MacNotificationCoordinator coordinator
     property QtObject retries: null
+    // The status-area item; where the desktop has none, its menu opens from the menu bar.
+    property MacMenuBarItem statusMenu: null
     // Opens the settings window (set by the app).
     signal settingsRequested()
 
@@ -72,6 +74,69 @@ ApplicationWindow {
             MenuItem { text: commands.texts.terms; onTriggered: commands.openTerms() }
             MenuSeparator {}
             MenuItem { objectName: "menuPhoneApp"; text: commands.texts.phoneApp; enabled: commands.hasActions; onTriggered: commands.phoneApp() }
+        }
+    }
+
+    MacIconButton {
+        id: statusMenuButton
+        objectName: "statusMenuButton"
+        parent: window.menuBar
+        visible: window.statusMenu !== null && window.statusMenu.inWindow
+        anchors.right: parent ? parent.right : undefined
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        size: 24
+        symbol: "waveform"
+        // Drawn on the menu bar, in its ink.
+        foreground: window.menuBar.palette.windowText
+        Accessible.name: window.statusMenu ? window.statusMenu.windowButtonText : ""
+        ToolTip.visible: hovered
+        ToolTip.text: Accessible.name
+        onClicked: statusMenuPopup.popup(statusMenuButton, 0, statusMenuButton.height)
+    }
+    MacMenu {
+        id: statusMenuPopup
+        objectName: "statusMenu"
+        // Kept inside the window: the button sits at its right edge.
+        margins: 8
+        Instantiator {
+            model: window.statusMenu ? window.statusMenu.windowEntries : null
+            delegate: MacMenuItem {
+                id: entry
+                required property int index
+                required property string label
+                required property bool usable
+                required property bool toggle
+                required property bool isOn
+                required property bool separatorBefore
+                objectName: "statusMenuEntry-" + index
+                text: label
+                enabled: usable
+                Accessible.checkable: toggle
+                Accessible.checked: isOn
+                // Room for the check mark on every entry, so the texts line up.
+                leftPadding: 26
+                topPadding: separatorBefore ? 13 : 4
+                indicator: Symbol {
+                    x: 8
+                    y: entry.topPadding + (entry.availableHeight - height) / 2
+                    visible: entry.isOn
+                    name: "checkmark"
+                    size: Theme.caption
+                    color: entry.ink
+                }
+                Rectangle {
+                    visible: entry.separatorBefore
+                    x: 8
+                    y: 4
+                    width: entry.width - 16
+                    height: 1
+                    color: Theme.colors.separator
+                }
+                onTriggered: window.statusMenu.windowEntries.trigger(index)
+            }
+            onObjectAdded: (index, object) => statusMenuPopup.insertItem(index, object)
+            onObjectRemoved: (index, object) => statusMenuPopup.removeItem(object)
         }
     }
 

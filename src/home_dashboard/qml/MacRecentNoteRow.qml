@@ -5,7 +5,8 @@ import Corvane.Ui
 import Corvane.MainWindow
 
 // One recent note: the play, lock or document tile, title and preview, the
-// time and duration. A click opens the note; hover and selection tint it.
+// upload line, the time and duration, the more-actions button. A click opens
+// the note; hover and selection tint it.
 Item {
     id: noteRow
 
@@ -23,6 +24,11 @@ Item {
     property bool selected: false
     property bool regenerating: false
     property bool divider: false
+    // The upload line, as the note list's cards show it.
+    property string uploadState: "none"
+    property real uploadFraction: -1
+    property string uploadText
+    property string uploadSymbol
     required property var texts
     // The root and the note for the note's actions menu (right click, Shift+F10).
     property MacRootViewModel root: null
@@ -31,7 +37,8 @@ Item {
     signal togglePlayback()
 
     readonly property bool lit: hover.hovered || noteRow.playing
-    implicitHeight: content.implicitHeight + 18
+    // The upload line, when there is one, adds its height under the main line.
+    implicitHeight: content.implicitHeight + 18 + (rowStatus.shown ? rowStatus.implicitHeight + 3 : 0)
     Accessible.role: Accessible.Button
     Accessible.name: noteRow.title
 
@@ -74,11 +81,13 @@ Item {
 
     RowLayout {
         id: content
+        objectName: "rowContent"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 14
         anchors.rightMargin: 14
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 9
         spacing: 12
 
         AbstractButton {
@@ -103,6 +112,8 @@ Item {
             }
         }
         ColumnLayout {
+            id: rowText
+            objectName: "rowText"
             Layout.fillWidth: true
             spacing: 3
             RowLayout {
@@ -162,5 +173,39 @@ Item {
                 color: Theme.colors.secondary
             }
         }
+        // The note's actions menu, as the right click opens it; shown on hover
+        // or selection, its place kept otherwise.
+        MacMenuButton {
+            id: moreButton
+            objectName: "moreActionsButton"
+            enabled: noteRow.root !== null && noteRow.note !== null
+            opacity: hover.hovered || noteRow.selected ? 1 : 0
+            Accessible.name: noteRow.texts.moreActions
+            ToolTip.visible: hovered
+            ToolTip.text: noteRow.texts.moreActions
+            onClicked: noteMenu.openAt(moreButton, 0, moreButton.height)
+            contentItem: MacHoverTarget {
+                size: 28
+                Symbol {
+                    name: "ellipsis"
+                    color: hover.hovered || noteRow.selected ? Theme.colors.primary : Theme.colors.secondary
+                }
+            }
+        }
+    }
+
+    // Under the title and preview, from their left edge.
+    MacNoteRowStatus {
+        id: rowStatus
+        objectName: "rowStatus"
+        readonly property bool shown: noteRow.uploadState !== "none"
+        x: content.x + rowText.x
+        y: content.y + content.height + 3
+        width: rowText.width
+        kind: noteRow.uploadState
+        fraction: noteRow.uploadFraction
+        text: noteRow.uploadText
+        symbol: noteRow.uploadSymbol
+        onRetryClicked: if (noteRow.root && noteRow.note) noteRow.root.retryUpload(noteRow.note)
     }
 }

@@ -48,6 +48,10 @@ ColumnLayout {
                 required property bool selected
                 required property bool regenerating
                 required property bool divider
+                required property string uploadState
+                required property real uploadFraction
+                required property string uploadText
+                required property string uploadSymbol
                 required property var note
                 width: recentList.width
                 height: kind === "header" ? dayTitle.implicitHeight + (first ? 12 : 16) + 4 : row.implicitHeight
@@ -82,6 +86,10 @@ ColumnLayout {
                     selected: entry.selected
                     regenerating: entry.regenerating
                     divider: entry.divider
+                    uploadState: entry.uploadState
+                    uploadFraction: entry.uploadFraction
+                    uploadText: entry.uploadText
+                    uploadSymbol: entry.uploadSymbol
                     texts: section.model.texts
                     root: section.model.root
                     note: entry.kind === "note" ? entry.note : null
