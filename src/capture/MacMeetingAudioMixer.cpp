@@ -81,11 +81,8 @@ void MacMeetingAudioMixer::add(const float *samples, int64_t count, int64_t firs
             continue;
         }
         const int64_t blockNumber = floorDiv(index, blockFrames);
-        auto [it, created] = m_blocks.try_emplace(blockNumber);
-        if (created) {
-            it->second.fill(0.0f);
-        }
-        Block &block = it->second;
+        // A new block is value-initialised: silence.
+        Block &block = m_blocks.try_emplace(blockNumber).first->second;
         const int64_t offset = index - blockNumber * blockFrames;
         const int64_t run = std::min(count - i, blockFrames - offset);
         addScaled(block.data() + offset, samples + i, run, m_inputGain);
