@@ -24,9 +24,8 @@
 // start, is taken off every timed stretch of both sides.
 //
 // Also reported: both speeds as multiples of real time, the stop (finish)
-// time, the process's peak memory, the writer's share of the pipeline
-// (wall-clock, so only a guide on a busy machine) and a hash of the mixed
-// samples (equal between builds that record the same audio).
+// time, the process's peak memory and a hash of the mixed samples (equal
+// between builds that record the same audio).
 // Run with --minutes=N (default 60).
 #include "capture/MacMeetingAudioSink.h"
 #include "platform/audio/AacFileWriter.h"
@@ -103,18 +102,15 @@ long peakResidentKiB() {
     return -1;
 }
 
-// The real writer, also keeping what it was given since the last take().
+// The real writer, also keeping a copy of what it was given for the encoder alone.
 class TeeWriter : public AudioFileWriter {
 public:
     TeeWriter(std::unique_ptr<AacFileWriter> inner, std::vector<float> *copy)
         : m_inner(std::move(inner)), m_copy(copy) {}
     void write(const float *samples, int count) override {
         m_copy->insert(m_copy->end(), samples, samples + count);
-        const auto began = std::chrono::steady_clock::now();
         m_inner->write(samples, count);
-        inWriter += std::chrono::steady_clock::now() - began;
     }
-    std::chrono::steady_clock::duration inWriter{};
     void finish() override { m_inner->finish(); }
 
 private:
@@ -247,7 +243,6 @@ void MeetingMixAndEncode(benchmark::State &state) {
         size_t taken = 0;
         mixed.reserve(static_cast<size_t>(windowSeconds * rate * 1.2));
         auto tee = std::make_unique<TeeWriter>(std::make_unique<AacFileWriter>(path, rate, 64000), &mixed);
-        TeeWriter *writer = tee.get();
         MacMeetingAudioSink sink(
             std::move(tee), MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; },
             0.5f);
@@ -341,7 +336,6 @@ void MeetingMixAndEncode(benchmark::State &state) {
         pipeline -= stretches * perReading;
         encoder -= stretches * perReading;
         // The sink owns the writer and lets it go at finish.
-        const double inWriter = std::chrono::duration<double>(writer->inWriter).count();
         const auto stopping = Clock::now();
         sink.finish();
         const auto stopped = Clock::now();
@@ -354,8 +348,6 @@ void MeetingMixAndEncode(benchmark::State &state) {
         state.counters["pipeline_x"] = audioSeconds / pipelineSeconds;
         state.counters["encoder_x"] = audioSeconds / encoderSeconds;
         state.counters["ratio"] = encoderSeconds / pipelineSeconds;
-        // Of the pipeline's time, the share spent in the file writer (encoder included).
-        state.counters["writer_share"] = inWriter / pipelineSeconds;
         state.counters["clock_ns"] = static_cast<double>(perReading.count());
         state.counters["stop_s"] = std::chrono::duration<double>(stopped - stopping).count();
         state.counters["late"] = static_cast<double>(sink.lateFrames());
