@@ -4,14 +4,28 @@
 // the microphone's 41 ppm fast, the microphone's buffers arriving later. They
 // go through the sink and the AAC writer into a real file.
 //
-// In the same run, every 10 s of audio, FFmpeg's AAC encoder alone encodes the
-// very samples the pipeline mixed and wrote in those 10 s, so both see the same
-// machine state. `ratio` is the pipeline's speed as a share of the encoder's
-// alone (1.0: mixing and writing cost nothing on top of encoding), both timed
-// in this thread's CPU time. Also reported: both speeds as multiples of real
-// time, the stop (finish) time, the process's peak memory, the writer's share
-// of the pipeline (wall-clock, so only a guide on a busy machine) and a hash
-// of the mixed samples (equal between builds that record the same audio).
+// In the same run FFmpeg's AAC encoder alone encodes the very samples the
+// pipeline mixed and wrote. `ratio` is the pipeline's speed as a share of the
+// encoder's alone (1.0: mixing and writing cost nothing on top of encoding),
+// both timed in this thread's CPU time.
+//
+// The encoder alone is fed as the pipeline's encoder is: the same 1024-sample
+// frames, one send per frame, taking turns with the pipeline frame by frame,
+// so both encoders run between other work, as a capture thread's encoder
+// always does. What the pipeline pays on top is then its own work and the
+// cache its mixing takes, not a colder cache than a comparison that encodes
+// ten seconds back to back would have. The encoder alone runs 16 frames
+// behind: an encoder that encodes the very frame another one has just
+// encoded runs about 5 % faster (its caches and branch history are trained
+// on the same data; two encoders taking turns on the same frames show it, and
+// it is gone a few frames apart), which would count against the pipeline.
+// --alone=burst feeds the encoder alone every 10 s of audio in one run
+// instead (its warm-cache speed). The cost of reading the clock, measured at
+// start, is taken off every timed stretch of both sides.
+//
+// Also reported: both speeds as multiples of real time, the stop (finish)
+// time, the process's peak memory and a hash of the mixed samples (equal
+// between builds that record the same audio).
 // Run with --minutes=N (default 60).
 #include "capture/MacMeetingAudioSink.h"
 #include "platform/audio/AacFileWriter.h"
@@ -29,6 +43,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -37,9 +52,12 @@ extern "C" {
 namespace {
 
 int minutes = 60;
+bool aloneInBursts = false;
 constexpr int rate = 48000;
 constexpr double windowSeconds = 10.0;
 constexpr int largestBuffer = 560;
+// How many frames the encoder alone runs behind the pipeline's encoder (see above).
+constexpr size_t aloneLagFrames = 16;
 
 using Clock = std::chrono::steady_clock;
 
@@ -55,6 +73,24 @@ struct CpuClock {
     }
 };
 
+// The CPU time one reading of the clock adds to a timed stretch: the median,
+// over blocks of back-to-back readings, of the time between two readings.
+CpuClock::duration clockCost() {
+    std::vector<CpuClock::duration> means;
+    constexpr int blocks = 21;
+    constexpr int pairs = 500;
+    for (int block = 0; block < blocks; ++block) {
+        CpuClock::duration sum{};
+        for (int i = 0; i < pairs; ++i) {
+            const auto first = CpuClock::now();
+            sum += CpuClock::now() - first;
+        }
+        means.push_back(sum / pairs);
+    }
+    std::nth_element(means.begin(), means.begin() + blocks / 2, means.end());
+    return means[blocks / 2];
+}
+
 long peakResidentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -66,18 +102,15 @@ long peakResidentKiB() {
     return -1;
 }
 
-// The real writer, also keeping what it was given since the last take().
+// The real writer, also keeping a copy of what it was given for the encoder alone.
 class TeeWriter : public AudioFileWriter {
 public:
     TeeWriter(std::unique_ptr<AacFileWriter> inner, std::vector<float> *copy)
         : m_inner(std::move(inner)), m_copy(copy) {}
     void write(const float *samples, int count) override {
         m_copy->insert(m_copy->end(), samples, samples + count);
-        const auto began = std::chrono::steady_clock::now();
         m_inner->write(samples, count);
-        inWriter += std::chrono::steady_clock::now() - began;
     }
-    std::chrono::steady_clock::duration inWriter{};
     void finish() override { m_inner->finish(); }
 
 private:
@@ -116,13 +149,13 @@ public:
     }
 
     // Encodes whole frames of `samples`; the rest waits for the next call.
-    void encode(const std::vector<float> &samples) {
+    void encode(const float *samples, size_t count) {
         size_t at = 0;
         const auto frameSize = static_cast<size_t>(m_codec->frame_size);
-        while (at < samples.size()) {
-            const size_t take = std::min(frameSize - m_filled, samples.size() - at);
+        while (at < count) {
+            const size_t take = std::min(frameSize - m_filled, count - at);
             av_frame_make_writable(m_frame);
-            std::memcpy(reinterpret_cast<float *>(m_frame->data[0]) + m_filled, samples.data() + at,
+            std::memcpy(reinterpret_cast<float *>(m_frame->data[0]) + m_filled, samples + at,
                         take * sizeof(float));
             m_filled += take;
             at += take;
@@ -133,12 +166,17 @@ public:
                 m_filled = 0;
             }
         }
-        m_samples += static_cast<int64_t>(samples.size());
+        m_samples += static_cast<int64_t>(count);
     }
     void finish() { send(nullptr); }
     int64_t samples() const { return m_samples; }
+    // Whole frames that `count` more samples would complete, and the samples
+    // that complete `frames` of them.
+    size_t framesIn(size_t count) const { return (m_filled + count) / frameSize(); }
+    size_t samplesFor(size_t frames) const { return frames * frameSize() - m_filled; }
 
 private:
+    size_t frameSize() const { return static_cast<size_t>(m_codec->frame_size); }
     void send(AVFrame *frame) {
         if (avcodec_send_frame(m_codec, frame) < 0) {
             throw std::runtime_error("the AAC encoder refused a frame");
@@ -181,10 +219,10 @@ std::vector<float> oneSecondOf(double frequency) {
 }
 
 // FNV-1a over the bits of the samples (outside the timed parts).
-uint32_t fnv1a(uint32_t hash, const std::vector<float> &samples) {
-    for (const float sample : samples) {
+uint32_t fnv1a(uint32_t hash, const float *samples, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
         uint32_t bits = 0;
-        std::memcpy(&bits, &sample, sizeof bits);
+        std::memcpy(&bits, samples + k, sizeof bits);
         for (int i = 0; i < 4; ++i) {
             hash = (hash ^ ((bits >> (8 * i)) & 0xffu)) * 16777619u;
         }
@@ -200,10 +238,11 @@ void MeetingMixAndEncode(benchmark::State &state) {
         std::remove(path.c_str());
         const double start = 1000.0;
         double now = start;
+        // What the pipeline mixed and the encoder alone has not taken yet (from `taken` on).
         std::vector<float> mixed;
+        size_t taken = 0;
         mixed.reserve(static_cast<size_t>(windowSeconds * rate * 1.2));
         auto tee = std::make_unique<TeeWriter>(std::make_unique<AacFileWriter>(path, rate, 64000), &mixed);
-        TeeWriter *writer = tee.get();
         MacMeetingAudioSink sink(
             std::move(tee), MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; },
             0.5f);
@@ -222,12 +261,33 @@ void MeetingMixAndEncode(benchmark::State &state) {
         }
 
         uint32_t mixHash = 2166136261u;
+        const CpuClock::duration perReading = clockCost();
         CpuClock::duration pipeline{};
         CpuClock::duration encoder{};
+        long stretches = 0;
         long delivered = 0;
+        // Timed in turns: the pipeline from `mark` until its encoder has taken
+        // another frame (or until the window ends), then the encoder alone on
+        // as many samples; hashing is left out of both. Each side has as many
+        // stretches as the other, each between two clock readings.
+        auto mark = CpuClock::now();
+        const auto encodeAlone = [&](size_t count) {
+            const auto mixedAt = CpuClock::now();
+            alone.encode(mixed.data() + taken, count);
+            const auto encodedAt = CpuClock::now();
+            pipeline += mixedAt - mark;
+            encoder += encodedAt - mixedAt;
+            ++stretches;
+            mixHash = fnv1a(mixHash, mixed.data() + taken, count);
+            taken += count;
+            if (taken * 2 > mixed.size()) {
+                mixed.erase(mixed.begin(), mixed.begin() + static_cast<std::ptrdiff_t>(taken));
+                taken = 0;
+            }
+            mark = CpuClock::now();
+        };
         const double end = start + audioSeconds;
         for (double windowEnd = start + windowSeconds;; windowEnd += windowSeconds) {
-            const auto began = CpuClock::now();
             bool more = false;
             while (true) {
                 // The next delivery of either source, in order of arrival.
@@ -259,25 +319,28 @@ void MeetingMixAndEncode(benchmark::State &state) {
                 if (++delivered % 16 == 0) { // the recorder model's 0.08 s tick
                     benchmark::DoNotOptimize(sink.snapshot());
                 }
+                // The pipeline's encoder has just taken a frame: the encoder alone
+                // takes the one `aloneLagFrames` before it.
+                const size_t ready = alone.framesIn(mixed.size() - taken);
+                if (!aloneInBursts && ready > aloneLagFrames) {
+                    encodeAlone(alone.samplesFor(ready - aloneLagFrames));
+                }
             }
-            const auto mixedAt = CpuClock::now();
-            alone.encode(mixed);
-            const auto encodedAt = CpuClock::now();
-            pipeline += mixedAt - began;
-            encoder += encodedAt - mixedAt;
-            mixHash = fnv1a(mixHash, mixed);
-            mixed.clear();
+            if (aloneInBursts || !more) {
+                encodeAlone(mixed.size() - taken);
+            }
             if (!more) {
                 break;
             }
         }
+        pipeline -= stretches * perReading;
+        encoder -= stretches * perReading;
         // The sink owns the writer and lets it go at finish.
-        const double inWriter = std::chrono::duration<double>(writer->inWriter).count();
         const auto stopping = Clock::now();
         sink.finish();
         const auto stopped = Clock::now();
-        mixHash = fnv1a(mixHash, mixed);
-        alone.encode(mixed);
+        mixHash = fnv1a(mixHash, mixed.data() + taken, mixed.size() - taken);
+        alone.encode(mixed.data() + taken, mixed.size() - taken);
         alone.finish();
 
         const double pipelineSeconds = std::chrono::duration<double>(pipeline).count();
@@ -285,8 +348,7 @@ void MeetingMixAndEncode(benchmark::State &state) {
         state.counters["pipeline_x"] = audioSeconds / pipelineSeconds;
         state.counters["encoder_x"] = audioSeconds / encoderSeconds;
         state.counters["ratio"] = encoderSeconds / pipelineSeconds;
-        // Of the pipeline's time, the share spent in the file writer (encoder included).
-        state.counters["writer_share"] = inWriter / pipelineSeconds;
+        state.counters["clock_ns"] = static_cast<double>(perReading.count());
         state.counters["stop_s"] = std::chrono::duration<double>(stopped - stopping).count();
         state.counters["late"] = static_cast<double>(sink.lateFrames());
         // Equal between two builds: both mixed the very same samples.
@@ -310,13 +372,16 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--minutes=", 10) == 0) {
             minutes = std::max(1, std::atoi(argv[i] + 10));
+        } else if (std::strcmp(argv[i], "--alone=burst") == 0) {
+            aloneInBursts = true;
         }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("Note: %d min of two-source meeting audio; ratio = mix + encode speed as a share of the AAC "
-                "encoder alone on the same samples (goal >= 0.95); peak memory %.1f MiB.\n",
-                minutes, static_cast<double>(peakResidentKiB()) / 1024.0);
+                "encoder alone on the same samples, fed %s (goal >= 0.95); peak memory %.1f MiB.\n",
+                minutes, aloneInBursts ? "10 s at a time" : "frame by frame as the pipeline's encoder is",
+                static_cast<double>(peakResidentKiB()) / 1024.0);
     benchmark::Shutdown();
     return 0;
 }

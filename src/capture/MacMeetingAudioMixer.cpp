@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -47,14 +50,29 @@ float clampWithPeak(float *__restrict to, const float *__restrict from, int64_t 
     int64_t k = 0;
     const Four one{1.0f, 1.0f, 1.0f, 1.0f};
     const Four minusOne = -one;
+#if defined(__SSE__)
+    const Four absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+#endif
     Four peaks{};
     for (; k + 4 <= count; k += 4) {
         Four x = loadFour(from + k);
+#if defined(__SSE__)
+        // maxps(a, b) is a > b ? a : b and minps(a, b) is a < b ? a : b, so
+        // these are exactly the two comparisons below (a NaN passes both).
+        x = _mm_max_ps(minusOne, x);
+        x = _mm_min_ps(one, x);
+        storeFour(to + k, x);
+        // The sign bit cleared: only −0 and NaN differ from x < 0 ? −x : x,
+        // and neither ever exceeds a peak, which starts at +0.
+        const Four magnitude = _mm_and_ps(x, absMask);
+        peaks = _mm_max_ps(magnitude, peaks);
+#else
         x = x < minusOne ? minusOne : x;
         x = x > one ? one : x;
         storeFour(to + k, x);
         const Four magnitude = x < 0 ? -x : x;
         peaks = magnitude > peaks ? magnitude : peaks;
+#endif
     }
     float peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
     for (; k < count; ++k) {
@@ -81,11 +99,8 @@ void MacMeetingAudioMixer::add(const float *samples, int64_t count, int64_t firs
             continue;
         }
         const int64_t blockNumber = floorDiv(index, blockFrames);
-        auto [it, created] = m_blocks.try_emplace(blockNumber);
-        if (created) {
-            it->second.fill(0.0f);
-        }
-        Block &block = it->second;
+        // A new block is value-initialised: silence.
+        Block &block = m_blocks.try_emplace(blockNumber).first->second;
         const int64_t offset = index - blockNumber * blockFrames;
         const int64_t run = std::min(count - i, blockFrames - offset);
         addScaled(block.data() + offset, samples + i, run, m_inputGain);

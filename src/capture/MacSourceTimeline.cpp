@@ -35,7 +35,7 @@ void MacSourceTimeline::anchor(int64_t frame) {
 
 MacSourceTimeline::Placed MacSourceTimeline::place(const float *samples, int64_t count, double clockFrame,
                                                    int64_t floorFrame) {
-    m_output.clear();
+    m_outputCount = 0;
     if (count <= 0 || !std::isfinite(clockFrame)) {
         return {};
     }
@@ -73,8 +73,8 @@ MacSourceTimeline::Placed MacSourceTimeline::place(const float *samples, int64_t
         emitResampled(samples, count);
     }
     keepHistory(samples, count);
-    m_nextFrame += static_cast<int64_t>(m_output.size());
-    return {m_output.data(), static_cast<int64_t>(m_output.size()), firstFrame};
+    m_nextFrame += m_outputCount;
+    return {m_output.data(), m_outputCount, firstFrame};
 }
 
 float MacSourceTimeline::at(const float *samples, int64_t index) const {
@@ -83,10 +83,12 @@ float MacSourceTimeline::at(const float *samples, int64_t index) const {
 
 void MacSourceTimeline::emitPassThrough(const float *samples, int64_t count) {
     auto index = static_cast<int64_t>(m_position);
-    m_output.reserve(static_cast<size_t>(count) + historyLength);
+    float *out = outputSpace(count);
+    int64_t made = 0;
     for (; index < count; ++index) {
-        m_output.push_back(at(samples, index));
+        out[made++] = at(samples, index);
     }
+    m_outputCount = made;
     m_position = static_cast<double>(index - count);
 }
 
@@ -103,29 +105,34 @@ void MacSourceTimeline::emitResampled(const float *samples, int64_t count) {
     std::copy(m_history.begin(), m_history.end(), m_input.begin());
     std::copy(samples, samples + count, m_input.begin() + historyLength);
     const float *input = m_input.data() + historyLength;
-    const size_t first = m_output.size();
-    m_output.resize(first + static_cast<size_t>(count) + historyLength + 2);
-    float *out = m_output.data() + first;
-    size_t made = 0;
+    float *out = outputSpace(count);
+    int64_t made = 0;
     // Each output needs two input samples after it; the rest waits for the next buffer.
     const int64_t last = count - 3;
+    // The fraction carries into the index by whole samples. Subtracting 1 is
+    // exact here and gives what subtracting the truncated value would; it keeps
+    // the conversions to and from integers off the chain of dependent steps
+    // that bounds this loop (a carry other than 1 is rare: the step is within
+    // 0.05 % of 1).
     if (m_correcting) {
         while (index <= last) {
             const float *x = input + index - 1;
             out[made++] = cubic(x[0], x[1], x[2], x[3], static_cast<float>(fraction));
             fraction += step;
-            const auto carried = static_cast<int64_t>(fraction);
-            index += carried;
-            fraction -= static_cast<double>(carried);
+            while (fraction >= 1.0) {
+                fraction -= 1.0;
+                ++index;
+            }
         }
     } else {
         while (index <= last) {
             const float *x = input + index - 1;
             out[made++] = cubic(x[0], x[1], x[2], x[3], static_cast<float>(fraction));
             fraction += step;
-            const auto carried = static_cast<int64_t>(fraction);
-            index += carried;
-            fraction -= static_cast<double>(carried);
+            while (fraction >= 1.0) {
+                fraction -= 1.0;
+                ++index;
+            }
             if (step != 1.0) {
                 // Back in place: return to whole samples at the next chance that
                 // moves the position by no more than one corrected step would.
@@ -140,9 +147,18 @@ void MacSourceTimeline::emitResampled(const float *samples, int64_t count) {
             }
         }
     }
-    m_output.resize(first + made);
+    m_outputCount = made;
     m_position = static_cast<double>(index - count) + fraction;
     m_step = step;
+}
+
+float *MacSourceTimeline::outputSpace(int64_t count) {
+    // Grown, never shrunk or cleared: what it holds is written before it is read.
+    const auto needed = static_cast<size_t>(count) + historyLength + 2;
+    if (m_output.size() < needed) {
+        m_output.resize(needed);
+    }
+    return m_output.data();
 }
 
 void MacSourceTimeline::keepHistory(const float *samples, int64_t count) {

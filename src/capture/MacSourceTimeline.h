@@ -71,6 +71,8 @@ private:
     float at(const float *samples, int64_t index) const;
     void emitPassThrough(const float *samples, int64_t count);
     void emitResampled(const float *samples, int64_t count);
+    // Room for the output of a buffer of `count` samples.
+    float *outputSpace(int64_t count);
     void keepHistory(const float *samples, int64_t count);
     void steer(double error, int64_t count);
 
@@ -88,7 +90,9 @@ private:
     int64_t m_droppedFrames = 0;
     // The last input samples of the previous buffer, oldest first.
     std::array<float, historyLength> m_history{};
+    // The last buffer's output: its first m_outputCount samples.
     std::vector<float> m_output;
+    int64_t m_outputCount = 0;
     // The history followed by the buffer being resampled.
     std::vector<float> m_input;
 };
