@@ -6,6 +6,8 @@
 #include "StoreValues.h"
 
 #include <QCollator>
+#include <QDataStream>
+#include <QSet>
 #include <QThread>
 #include <QUuid>
 #include <algorithm>
@@ -56,6 +58,10 @@ int compareValues(Kind kind, const QVariant &a, const QVariant &b, const QCollat
 }
 
 } // namespace
+
+void StoreContext::run(const QString &sql, const QVariantList &values, StoreError::Kind failure) {
+    StoreContainer::Statement statement(*m_container, sql, values, failure);
+}
 
 StoreContext::StoreContext(QSharedPointer<StoreContainer> container, QObject *parent)
     : QObject(parent), m_container(std::move(container)) {}
@@ -295,11 +301,22 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
             values.append(qMax<qint64>(0, descriptor.offset));
         }
     }
+    const bool reusable = !hasChanges();
+    QByteArray readKey;
+    StoreContainer::ReadStamp stamp;
+    if (reusable) {
+        readKey = keyOfRead(sql, values);
+        stamp = m_container->readStamp(entity);
+        const auto found = m_reads.constFind(readKey);
+        if (found != m_reads.constEnd() && found->stamp == stamp) {
+            return found->objects;
+        }
+    }
     QList<StoreObject *> objects;
     {
-        QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Fetch);
+        StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
         while (query.next()) {
-            objects.append(materialize(entity, query, keys));
+            objects.append(materialize(entity, query.query(), keys));
         }
     }
     // Outside a transaction with our pending changes, hide what this context deleted.
@@ -326,7 +343,24 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
         const qint64 offset = qBound<qint64>(0, descriptor.offset, objects.size());
         objects = objects.mid(offset, descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : -1);
     }
+    if (reusable) {
+        rememberRead(readKey, {stamp, objects, 0});
+    }
     return objects;
+}
+
+QByteArray StoreContext::keyOfRead(const QString &sql, const QVariantList &values) {
+    QByteArray key;
+    QDataStream stream(&key, QIODevice::WriteOnly);
+    stream << sql << values;
+    return key;
+}
+
+void StoreContext::rememberRead(const QByteArray &key, Read read) {
+    if (m_reads.size() >= maxReads && !m_reads.contains(key)) {
+        m_reads.clear();
+    }
+    m_reads.insert(key, std::move(read));
 }
 
 template <typename Work>
@@ -334,15 +368,15 @@ auto StoreContext::withPendingChanges(Work work) -> decltype(work(std::declval<c
     if (hasChanges()) {
         // Write the pending changes inside a transaction that is always rolled
         // back, so the query sees them exactly as a save would leave the file.
-        m_container->execute(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Fetch);
+        run(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Fetch);
         Keys keys;
         try {
             writePending(keys);
             auto result = work(keys);
-            m_container->execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
+            run(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
             return result;
         } catch (const StoreError &error) {
-            m_container->execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
+            run(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
             if (error.kind() != StoreError::Kind::Save) {
                 throw;
             }
@@ -373,14 +407,33 @@ qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescr
         } else {
             sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(quotedName(entity.name()), where);
         }
-        QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Fetch);
-        return query.next() ? query.value(0).toLongLong() : qint64(0);
+        const bool reusable = !hasChanges();
+        QByteArray readKey;
+        StoreContainer::ReadStamp stamp;
+        if (reusable) {
+            readKey = keyOfRead(sql, values);
+            stamp = m_container->readStamp(entity);
+            const auto found = m_reads.constFind(readKey);
+            if (found != m_reads.constEnd() && found->stamp == stamp) {
+                return found->count;
+            }
+        }
+        qint64 count = 0;
+        {
+            StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
+            count = query.next() ? query.value(0).toLongLong() : qint64(0);
+        }
+        if (reusable) {
+            rememberRead(readKey, {stamp, {}, count});
+        }
+        return count;
     });
 }
 
 QVariant StoreContext::loadExternal(StoreObject *object, int attribute) {
     const auto &entity = object->entity();
-    QSqlQuery query = m_container->execute(
+    StoreContainer::Statement query(
+        *m_container,
         QStringLiteral("SELECT data FROM %1 WHERE owner = ?").arg(quotedName(entity.sideTable(attribute))),
         {object->m_pk}, StoreError::Kind::Fetch);
     return query.next() ? Values::fromColumn(Kind::Bytes, query.value(0)) : QVariant();
@@ -390,10 +443,68 @@ StoreObject *StoreContext::loadObject(const EntityDescriptor &entity, qint64 pk)
     if (auto *object = m_registry.value(&entity).value(pk)) {
         return object;
     }
-    QSqlQuery query = m_container->execute(
-        QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(selectColumns(entity), quotedName(entity.name())),
-        {pk}, StoreError::Kind::Fetch);
-    return query.next() ? materialize(entity, query, {}) : nullptr;
+    StoreContainer::Statement query(*m_container,
+                                    QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?")
+                                        .arg(selectColumns(entity), quotedName(entity.name())),
+                                    {pk}, StoreError::Kind::Fetch);
+    return query.next() ? materialize(entity, query.query(), {}) : nullptr;
+}
+
+void StoreContext::prefetchRelated(const QList<StoreObject *> &objects, QStringView relation) {
+    checkThread();
+    // The keys to read, by target entity, in first-seen order.
+    QHash<const EntityDescriptor *, QList<qint64>> wanted;
+    QHash<const EntityDescriptor *, QSet<qint64>> seen;
+    for (StoreObject *object : objects) {
+        if (!object || object->m_context != this) {
+            continue;
+        }
+        const int index = object->entity().requireRelation(relation);
+        object->checkedRelation(index, false);
+        const auto &state = object->m_relations[index];
+        if (state.loaded || state.onePk <= 0) {
+            continue;
+        }
+        const auto *target = &object->entity().relations()[index].target();
+        if (!m_registry.value(target).contains(state.onePk) && !seen[target].contains(state.onePk)) {
+            seen[target].insert(state.onePk);
+            wanted[target].append(state.onePk);
+        }
+    }
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        const EntityDescriptor &entity = *it.key();
+        const QList<qint64> &keys = it.value();
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE pk IN (%3)")
+                .arg(selectColumns(entity), quotedName(entity.name()), placeholders(prefetchChunk));
+        for (qsizetype start = 0; start < keys.size(); start += prefetchChunk) {
+            QVariantList values;
+            for (qsizetype i = start; i < start + prefetchChunk; ++i) {
+                // A short last chunk repeats its last key: one statement text for every chunk.
+                values.append(keys[qMin(i, keys.size() - 1)]);
+            }
+            StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
+            while (query.next()) {
+                const qint64 pk = query.value(0).toLongLong();
+                if (!m_registry.value(&entity).contains(pk)) {
+                    materialize(entity, query.query(), {});
+                }
+            }
+        }
+    }
+    for (StoreObject *object : objects) {
+        if (!object || object->m_context != this) {
+            continue;
+        }
+        const int index = object->entity().requireRelation(relation);
+        auto &state = object->m_relations[index];
+        if (state.loaded) {
+            continue;
+        }
+        const auto *target = &object->entity().relations()[index].target();
+        state.one = state.onePk > 0 ? m_registry.value(target).value(state.onePk) : nullptr;
+        state.loaded = true;
+    }
 }
 
 QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relation) {
@@ -401,12 +512,13 @@ QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relatio
     const auto &childEntity = descriptor.target();
     const int inverse = parent->entity().inverseIndex(relation);
     QList<StoreObject *> children;
-    QSqlQuery query = m_container->execute(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk")
-                                               .arg(selectColumns(childEntity), quotedName(childEntity.name()),
-                                                    quotedName(childEntity.relations()[inverse].column())),
-                                           {parent->m_pk}, StoreError::Kind::Fetch);
+    StoreContainer::Statement query(*m_container,
+                                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk")
+                                        .arg(selectColumns(childEntity), quotedName(childEntity.name()),
+                                             quotedName(childEntity.relations()[inverse].column())),
+                                    {parent->m_pk}, StoreError::Kind::Fetch);
     while (query.next()) {
-        StoreObject *child = materialize(childEntity, query, {});
+        StoreObject *child = materialize(childEntity, query.query(), {});
         const auto &state = child->m_relations[inverse];
         const bool pointsHere = state.loaded ? state.one == parent : state.onePk == parent->m_pk;
         if (pointsHere && child->m_state != StoreObject::State::Deleted) {
@@ -422,13 +534,12 @@ void StoreContext::writeExternal(StoreObject *object, int attribute, qint64 pk) 
     const QString table = quotedName(object->entity().sideTable(attribute));
     const QVariant value = object->m_values[attribute];
     if (value.isNull()) {
-        m_container->execute(QStringLiteral("DELETE FROM %1 WHERE owner = ?").arg(table), {pk},
-                             StoreError::Kind::Save);
+        run(QStringLiteral("DELETE FROM %1 WHERE owner = ?").arg(table), {pk}, StoreError::Kind::Save);
     } else {
-        m_container->execute(QStringLiteral("INSERT INTO %1 (owner, data) VALUES (?, ?) "
-                                            "ON CONFLICT(owner) DO UPDATE SET data = excluded.data")
-                                 .arg(table),
-                             {pk, value}, StoreError::Kind::Save);
+        run(QStringLiteral("INSERT INTO %1 (owner, data) VALUES (?, ?) "
+                           "ON CONFLICT(owner) DO UPDATE SET data = excluded.data")
+                .arg(table),
+            {pk, value}, StoreError::Kind::Save);
     }
 }
 
@@ -479,7 +590,7 @@ void StoreContext::writeInsert(StoreObject *object, Keys &keys) {
     sql += QStringLiteral(" RETURNING pk");
     qint64 pk = 0;
     {
-        QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Save);
+        StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Save);
         if (!query.next()) {
             throw StoreError(StoreError::Kind::Save, QStringLiteral("insert returned no key"));
         }
@@ -534,9 +645,9 @@ void StoreContext::writeUpdate(StoreObject *object, const StoreObject::Snapshot 
     }
     if (!assignments.isEmpty()) {
         values.append(object->m_pk);
-        m_container->execute(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
-                                 .arg(quotedName(entity.name()), assignments.join(QStringLiteral(", "))),
-                             values, StoreError::Kind::Save);
+        run(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
+                .arg(quotedName(entity.name()), assignments.join(QStringLiteral(", "))),
+            values, StoreError::Kind::Save);
     }
     for (const int i : externals) {
         writeExternal(object, i, object->m_pk);
@@ -563,8 +674,7 @@ void StoreContext::writePending(Keys &keys) {
             return false;
         });
         if (replaced) {
-            m_container->execute(
-                QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(gone->entity().name())),
+            run(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(gone->entity().name())),
                 {gone->m_pk}, StoreError::Kind::Save);
         } else {
             deletedLate.append(gone);
@@ -602,8 +712,7 @@ void StoreContext::writePending(Keys &keys) {
         }
     }
     for (auto *object : deletedLate) {
-        m_container->execute(
-            QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(object->entity().name())),
+        run(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(object->entity().name())),
             {object->m_pk}, StoreError::Kind::Save);
     }
 }
@@ -613,19 +722,20 @@ void StoreContext::save() {
     if (!hasChanges()) {
         return;
     }
-    m_container->execute(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Save);
+    run(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Save);
     Keys keys;
     try {
         writePending(keys);
-        m_container->execute(QStringLiteral("COMMIT"), {}, StoreError::Kind::Save);
+        run(QStringLiteral("COMMIT"), {}, StoreError::Kind::Save);
     } catch (const StoreError &error) {
         try {
-            m_container->execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Save);
+            run(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Save);
         } catch (const StoreError &) {
             // The failed statement may already have ended the transaction.
         }
         throw StoreError(StoreError::Kind::Save, error.detail());
     }
+    noteWritten();
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         StoreObject *object = it.key();
         object->m_pk = it.value();
@@ -673,4 +783,33 @@ void StoreContext::rollback() {
         detach(object);
     }
     m_snapshots.clear(); // signal handlers above must not leave changes behind
+    m_reads.clear();     // objects were put back to values older than those reads
+}
+
+void StoreContext::noteWritten() {
+    QList<const EntityDescriptor *> written;
+    const auto add = [&written](const EntityDescriptor *entity) {
+        if (!written.contains(entity)) {
+            written.append(entity);
+        }
+    };
+    for (auto *object : std::as_const(m_inserted)) {
+        add(&object->entity());
+    }
+    for (auto it = m_snapshots.constBegin(); it != m_snapshots.constEnd(); ++it) {
+        add(&it.key()->entity());
+    }
+    for (auto *object : std::as_const(m_deleted)) {
+        add(&object->entity());
+        // The database clears or deletes the rows that pointed at a deleted one.
+        for (const auto accessor : m_container->schema().entities) {
+            const EntityDescriptor &other = accessor();
+            for (const auto &relation : other.relations()) {
+                if (!relation.toMany() && &relation.target() == &object->entity()) {
+                    add(&other);
+                }
+            }
+        }
+    }
+    m_container->noteWritten(written);
 }

@@ -2,6 +2,8 @@
 
 #include "EntityDescriptor.h"
 #include "Predicate.h"
+#include "StoreContainer.h"
+#include "StoreError.h"
 #include "StoreObject.h"
 
 #include <QHash>
@@ -9,8 +11,6 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QSqlQuery>
-
-class StoreContainer;
 
 // A unit of work on a container: an identity map (one object per stored
 // record), the pending inserts, deletes and field changes, and the operations
@@ -53,6 +53,16 @@ public:
         return fetchCount(T::entityDescriptor(), descriptor);
     }
 
+    // Loads the to-one `relation` of every object given that has not loaded it
+    // yet, a few hundred targets per query instead of one query each. The
+    // objects then answer what relatedObject() would have loaded one by one:
+    // the target already in this context when there is one, none when the
+    // record is gone.
+    void prefetchRelated(const QList<StoreObject *> &objects, QStringView relation);
+    template <typename T> void prefetchRelated(const QList<T *> &objects, QStringView relation) {
+        prefetchRelated(QList<StoreObject *>(objects.begin(), objects.end()), relation);
+    }
+
     // Writes every pending change in one transaction, then emits
     // StoreBus::didSave. On failure the transaction is rolled back, the
     // context keeps all its pending changes and StoreError(Save) is thrown.
@@ -70,6 +80,21 @@ public:
 private:
     friend class StoreObject;
 
+    static constexpr qsizetype prefetchChunk = 500; // keys per query, well under SQLite's bound-value limit
+    void run(const QString &sql, const QVariantList &values, StoreError::Kind failure);
+
+    // A read made with no changes pending: its answer stays good while its
+    // entity's read stamp does not move and no rollback puts older values back.
+    struct Read {
+        StoreContainer::ReadStamp stamp;
+        QList<StoreObject *> objects;
+        qint64 count = 0;
+    };
+    static constexpr qsizetype maxReads = 64;
+    static QByteArray keyOfRead(const QString &sql, const QVariantList &values);
+    void rememberRead(const QByteArray &key, Read read);
+    // Tells the container which entities' rows the save being committed wrote.
+    void noteWritten();
     bool hasSnapshot(const StoreObject *object) const;
     void willChange(StoreObject *object);
     QVariant loadExternal(StoreObject *object, int attribute);
@@ -99,4 +124,5 @@ private:
     QList<StoreObject *> m_inserted;
     QList<StoreObject *> m_deleted;
     QHash<const StoreObject *, StoreObject::Snapshot> m_snapshots;
+    QHash<QByteArray, Read> m_reads; // by SQL text and bound values
 };
