@@ -112,6 +112,36 @@ void BM_HomeLoadLater(benchmark::State &state) {
 }
 BENCHMARK(BM_HomeLoadLater)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A later load after one saved edit between loads: of a note (argument 0; the
+// list's notes are read again, the tasks are not) or of a task (1; the tasks
+// are read again).
+void BM_HomeLoadAfterAnEdit(benchmark::State &state) {
+    QTemporaryDir dir;
+    auto container = makeBenchTaskLibrary(dir.filePath(QStringLiteral("Library.store")), false);
+    StoreContext context(container);
+    SwiftDataMacHomeLibraryStore store(context);
+    const auto first = store.loadLibrary(NoteLibraryQuery(), 30);
+    Note *note = first.notes.value(3);
+    NoteTask *task = first.tasks.value(3);
+    int round = 0;
+    qsizetype tasks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0) == 0) {
+            note->setTitle(QStringLiteral("Edited %1").arg(++round));
+        } else {
+            task->setTitle(QStringLiteral("Edited %1").arg(++round));
+        }
+        store.save();
+        state.ResumeTiming();
+        const auto page = store.loadLibrary(NoteLibraryQuery(), 30);
+        tasks = page.tasks.size();
+        benchmark::DoNotOptimize(tasks);
+    }
+    state.counters["tasks"] = double(tasks);
+}
+BENCHMARK(BM_HomeLoadAfterAnEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {

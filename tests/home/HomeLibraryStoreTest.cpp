@@ -240,6 +240,100 @@ TEST_F(HomeLibraryStoreTest, TasksOfALargeLibraryReachTheirNotesAsOneByOneLookup
     EXPECT_EQ(shown, expected);
 }
 
+// Loads after the first take what they can from the last one: every change
+// saved in between, here or elsewhere, is still seen by the next load.
+TEST_F(HomeLibraryStoreTest, EachLoadSeesWhatChangedSinceTheLast) {
+    Note *first = note(QStringLiteral("first"), 1);
+    Note *second = note(QStringLiteral("second"), 2);
+    task(first, QStringLiteral("a"), 1);
+    task(second, QStringLiteral("b"), 2);
+    task(first, QStringLiteral("c"), 3);
+    store->save();
+    const auto shown = [&] {
+        const MacHomeLibraryPage page = store->loadLibrary(NoteLibraryQuery(), 30);
+        QStringList tasks;
+        for (const NoteTask *t : page.tasks) {
+            tasks.append(t->title() + QStringLiteral(" of ") + t->note()->title());
+        }
+        return tasks.join(QStringLiteral(", ")) + QStringLiteral(" | ") +
+               titles(page.notes).join(QStringLiteral(", ")) + QStringLiteral(" | ") +
+               QString::number(page.totalCount);
+    };
+    EXPECT_EQ(shown(), QStringLiteral("c of first, b of second, a of first | second, first | 2"));
+
+    StoreContext elsewhere(container);
+    auto elsewhereStore = std::make_unique<SwiftDataMacHomeLibraryStore>(elsewhere);
+    StoreContext otherFile(StoreContainer::open(container->filePath(), LibrarySchema::accountSchema()));
+    auto otherStore = std::make_unique<SwiftDataMacHomeLibraryStore>(otherFile);
+    const auto taskThere = [](SwiftDataMacHomeLibraryStore &there, const QString &title) {
+        for (NoteTask *t : there.loadLibrary(NoteLibraryQuery(), 30).tasks) {
+            if (t->title() == title) {
+                return t;
+            }
+        }
+        return static_cast<NoteTask *>(nullptr);
+    };
+    struct Change {
+        const char *name;
+        std::function<void()> make;
+        QString expected;
+    };
+    const QList<Change> changes{
+        {"a task renamed elsewhere",
+         [&] {
+             taskThere(*elsewhereStore, QStringLiteral("b"))->setTitle(QStringLiteral("b2"));
+             elsewhereStore->save();
+         },
+         "c of first, b2 of second, a of first | second, first | 2"},
+        {"a task deleted elsewhere",
+         [&] {
+             elsewhereStore->deleteTask(taskThere(*elsewhereStore, QStringLiteral("a")));
+             elsewhereStore->save();
+         },
+         "c of first, b2 of second | second, first | 2"},
+        {"a task added elsewhere",
+         [&] {
+             auto *added = new NoteTask;
+             added->setId(QUuid::createUuid());
+             added->setTitle(QStringLiteral("d"));
+             added->setTimestamp(at(4));
+             elsewhereStore->noteWithID(second->id())->appendTask(added);
+             elsewhereStore->save();
+         },
+         "d of second, c of first, b2 of second | second, first | 2"},
+        {"a note renamed elsewhere",
+         [&] {
+             elsewhereStore->noteWithID(first->id())->setTitle(QStringLiteral("first!"));
+             elsewhereStore->save();
+         },
+         "d of second, c of first!, b2 of second | second, first! | 2"},
+        {"a note trashed here",
+         [&] {
+             second->setIsTrashed(true);
+             store->save();
+         },
+         "c of first! | first! | 1"},
+        {"the note put back through another connection",
+         [&] {
+             otherStore->noteWithID(second->id())->setIsTrashed(false);
+             otherStore->save();
+         },
+         "d of second, c of first!, b2 of second | second, first! | 2"},
+        {"a task renamed through another connection",
+         [&] {
+             taskThere(*otherStore, QStringLiteral("c"))->setTitle(QStringLiteral("c2"));
+             otherStore->save();
+         },
+         "d of second, c2 of first!, b2 of second | second, first! | 2"},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        EXPECT_EQ(shown(), change.expected);
+        EXPECT_EQ(shown(), change.expected); // and again with nothing changed
+    }
+}
+
 TEST_F(HomeLibraryStoreTest, TargetedReads) {
     Note *waiting = note(QStringLiteral("waiting"), 1);
     waiting->setLocalAudioPath(QStringLiteral("/a/1.m4a"));

@@ -146,11 +146,34 @@ StoreContainer::ReadStamp StoreContainer::readStamp(const Store::EntityDescripto
     return stamp;
 }
 
-void StoreContainer::noteWritten(const QList<const Store::EntityDescriptor *> &entities) {
+void StoreContainer::noteWritten(const WrittenRows &rows) {
     ++m_writes;
-    for (const auto *entity : entities) {
-        m_lastWriteTo.insert(entity, m_writes);
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        m_lastWriteTo.insert(it.key(), m_writes);
+        auto &commits = m_commits[it.key()];
+        commits.append({m_writes, it.value()});
+        if (commits.size() > keptCommits) {
+            m_forgotten.insert(it.key(), commits.takeFirst().number);
+        }
     }
+}
+
+std::optional<QSet<qint64>> StoreContainer::keysWrittenSince(const Store::EntityDescriptor &entity,
+                                                            quint64 since) const {
+    if (m_lastWriteToAll > since || m_forgotten.value(&entity) > since) {
+        return std::nullopt;
+    }
+    QSet<qint64> keys;
+    for (const Commit &commit : m_commits.value(&entity)) {
+        if (commit.number <= since) {
+            continue;
+        }
+        if (!commit.keys) {
+            return std::nullopt;
+        }
+        keys.unite(*commit.keys);
+    }
+    return keys;
 }
 
 struct StoreContainer::Statement::Kept {

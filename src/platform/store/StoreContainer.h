@@ -5,12 +5,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSharedPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 // One opened store file with its schema: a SQLite connection of its own (WAL,
 // foreign keys on, busy timeout). Every open() answers a new container, also
@@ -61,8 +63,15 @@ public:
         bool operator==(const ReadStamp &) const = default;
     };
     ReadStamp readStamp(const Store::EntityDescriptor &entity);
-    // A context committed writes to rows of `entities` through this container.
-    void noteWritten(const QList<const Store::EntityDescriptor *> &entities);
+    // The rows one commit of a context wrote, by entity: their keys, or
+    // nullopt when the database may have changed rows no key names (a delete
+    // cascading to the rows that point at the deleted one).
+    using WrittenRows = QHash<const Store::EntityDescriptor *, std::optional<QSet<qint64>>>;
+    void noteWritten(const WrittenRows &rows);
+    // The keys of the rows of `entity` written through this container since
+    // the stamp `since` of this connection; nullopt when that cannot be told
+    // (a raw statement, rows without keys, or more commits than are kept).
+    std::optional<QSet<qint64>> keysWrittenSince(const Store::EntityDescriptor &entity, quint64 since) const;
 
     // Runs one statement through the prepared statement kept for its text
     // (prepared on first use, kept for the container's life). The statement
@@ -138,4 +147,11 @@ private:
     quint64 m_writes = 0;                                   // writes counted so far
     quint64 m_lastWriteToAll = 0;                           // the count at the last raw write
     QHash<const Store::EntityDescriptor *, quint64> m_lastWriteTo;
+    struct Commit {
+        quint64 number = 0;
+        std::optional<QSet<qint64>> keys;
+    };
+    static constexpr qsizetype keptCommits = 32; // per entity
+    QHash<const Store::EntityDescriptor *, QList<Commit>> m_commits;
+    QHash<const Store::EntityDescriptor *, quint64> m_forgotten; // the newest commit no longer kept
 };

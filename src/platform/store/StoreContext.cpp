@@ -269,9 +269,9 @@ QString StoreContext::whereClause(const EntityDescriptor &entity, const FetchDes
 QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const FetchDescriptor &descriptor,
                                           const Keys &keys) {
     QVariantList values;
-    QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(selectColumns(entity), quotedName(entity.name()), whereClause(entity, descriptor, keys, values));
+    const QString columns = selectColumns(entity);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(columns, quotedName(entity.name()), whereClause(entity, descriptor, keys, values));
     const bool inMemorySort = std::any_of(descriptor.sortBy.begin(), descriptor.sortBy.end(),
                                           [](const SortDescriptor &sort) { return sort.localized; });
     QList<int> sortAttributes;
@@ -311,6 +311,18 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
         if (found != m_reads.constEnd() && found->stamp == stamp) {
             return found->objects;
         }
+        // Without a limit a row is in the answer for its own values only: when
+        // the file moved by this container's saves alone, the rows they wrote
+        // are read again and every other one is taken from the earlier answer.
+        const bool wholeAnswer = !inMemorySort && !descriptor.limit && descriptor.offset <= 0;
+        if (wholeAnswer && found != m_reads.constEnd() && found->stamp.external == stamp.external) {
+            if (const auto written = m_container->keysWrittenSince(entity, found->stamp.local)) {
+                QList<StoreObject *> objects =
+                    reselect(entity, QStringLiteral("SELECT pk") + sql.mid(7 + columns.size()), values, *written);
+                rememberRead(readKey, {stamp, objects, 0});
+                return objects;
+            }
+        }
     }
     QList<StoreObject *> objects;
     {
@@ -345,6 +357,45 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
     }
     if (reusable) {
         rememberRead(readKey, {stamp, objects, 0});
+    }
+    return objects;
+}
+
+QList<StoreObject *> StoreContext::reselect(const EntityDescriptor &entity, const QString &keySql,
+                                            const QVariantList &values, const QSet<qint64> &written) {
+    QList<qint64> order;
+    QList<qint64> wanted;
+    {
+        StoreContainer::Statement query(*m_container, keySql, values, StoreError::Kind::Fetch);
+        const auto &registered = m_registry[&entity];
+        while (query.next()) {
+            const qint64 pk = query.value(0).toLongLong();
+            order.append(pk);
+            if (written.contains(pk) || !registered.contains(pk)) {
+                wanted.append(pk);
+            }
+        }
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE pk IN (%3)")
+                            .arg(selectColumns(entity), quotedName(entity.name()), placeholders(prefetchChunk));
+    for (qsizetype start = 0; start < wanted.size(); start += prefetchChunk) {
+        QVariantList chunk;
+        for (qsizetype i = start; i < start + prefetchChunk; ++i) {
+            // A short last chunk repeats its last key: one statement text for every chunk.
+            chunk.append(wanted[qMin(i, wanted.size() - 1)]);
+        }
+        StoreContainer::Statement query(*m_container, sql, chunk, StoreError::Kind::Fetch);
+        while (query.next()) {
+            materialize(entity, query.query(), {});
+        }
+    }
+    QList<StoreObject *> objects;
+    objects.reserve(order.size());
+    const auto &registered = m_registry[&entity];
+    for (const qint64 pk : std::as_const(order)) {
+        if (auto *object = registered.value(pk)) { // a row gone meanwhile is left out
+            objects.append(object);
+        }
     }
     return objects;
 }
@@ -735,7 +786,7 @@ void StoreContext::save() {
         }
         throw StoreError(StoreError::Kind::Save, error.detail());
     }
-    noteWritten();
+    noteWritten(keys);
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         StoreObject *object = it.key();
         object->m_pk = it.value();
@@ -786,27 +837,33 @@ void StoreContext::rollback() {
     m_reads.clear();     // objects were put back to values older than those reads
 }
 
-void StoreContext::noteWritten() {
-    QList<const EntityDescriptor *> written;
-    const auto add = [&written](const EntityDescriptor *entity) {
-        if (!written.contains(entity)) {
-            written.append(entity);
+void StoreContext::noteWritten(const Keys &keys) {
+    StoreContainer::WrittenRows written;
+    const auto add = [&written](const StoreObject *object, qint64 pk) {
+        auto &rows = written[&object->entity()];
+        if (!rows) {
+            rows.emplace();
         }
+        rows->insert(pk);
     };
-    for (auto *object : std::as_const(m_inserted)) {
-        add(&object->entity());
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+        add(it.key(), it.value());
     }
     for (auto it = m_snapshots.constBegin(); it != m_snapshots.constEnd(); ++it) {
-        add(&it.key()->entity());
+        if (it.key()->m_pk > 0) {
+            add(it.key(), it.key()->m_pk);
+        }
     }
     for (auto *object : std::as_const(m_deleted)) {
-        add(&object->entity());
+        add(object, object->m_pk);
+    }
+    for (auto *object : std::as_const(m_deleted)) {
         // The database clears or deletes the rows that pointed at a deleted one.
         for (const auto accessor : m_container->schema().entities) {
             const EntityDescriptor &other = accessor();
             for (const auto &relation : other.relations()) {
                 if (!relation.toMany() && &relation.target() == &object->entity()) {
-                    add(&other);
+                    written.insert(&other, std::nullopt);
                 }
             }
         }

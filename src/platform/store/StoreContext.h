@@ -92,9 +92,13 @@ private:
     };
     static constexpr qsizetype maxReads = 64;
     static QByteArray keyOfRead(const QString &sql, const QVariantList &values);
+    // The rows `keySql` answers, in its order: those in `written` or not in
+    // this context yet read from the file, the others as they are here.
+    QList<StoreObject *> reselect(const Store::EntityDescriptor &entity, const QString &keySql,
+                                  const QVariantList &values, const QSet<qint64> &written);
     void rememberRead(const QByteArray &key, Read read);
     // Tells the container which entities' rows the save being committed wrote.
-    void noteWritten();
+    void noteWritten(const QHash<StoreObject *, qint64> &inserted);
     bool hasSnapshot(const StoreObject *object) const;
     void willChange(StoreObject *object);
     QVariant loadExternal(StoreObject *object, int attribute);

@@ -898,31 +898,50 @@ TEST_F(StoreTest, RepeatedReadsSeeEveryWriteInBetween) {
         QStringList notes; // after the write
         QStringList tasks;
     };
+    const QStringList allTasks{"task 0", "task 1", "task 2", "task 3"};
     const QList<Writer> writers{
         {"this context", [&] { renameIn(m_context, "note 0", "zero"); },
-         {"zero", "note 1", "note 2", "note 3", "parent"}, {"task 0", "task 1", "task 2", "task 3"}},
+         {"zero", "note 1", "note 2", "note 3", "parent"}, allTasks},
         {"another context on the same container", [&] { renameIn(sameContainer, "note 1", "one"); },
-         {"zero", "one", "note 2", "note 3", "parent"}, {"task 0", "task 1", "task 2", "task 3"}},
-        {"another container on the file", [&] { renameIn(otherContainer, "note 2", "two"); },
-         {"zero", "one", "two", "note 3", "parent"}, {"task 0", "task 1", "task 2", "task 3"}},
-        {"another program", [&] { rawExec(R"(UPDATE "TestNote" SET "isPinned" = 1 WHERE "title" = 'note 3')"); },
-         {"zero", "one", "two", "parent"}, {"task 0", "task 1", "task 2", "task 3"}},
-        {"a statement through the container",
+         {"zero", "one", "note 2", "note 3", "parent"}, allTasks},
+        {"an insert there",
          [&] {
-             m_container->execute(QStringLiteral(R"(UPDATE "TestTask" SET "title" = 'task 9' WHERE "title" = 'task 0')"),
-                                  {}, StoreError::Kind::Save);
-         },
-         {"zero", "one", "two", "parent"}, {"task 1", "task 2", "task 3", "task 9"}},
-        {"a delete in another context", [&] { deleteTaskIn(sameContainer, "task 1"); },
-         {"zero", "one", "two", "parent"}, {"task 2", "task 3", "task 9"}},
-        {"a delete in another container", [&] { deleteTaskIn(otherContainer, "task 2"); },
-         {"zero", "one", "two", "parent"}, {"task 3", "task 9"}},
-        {"the parent's delete", [&] {
-             sameContainer.remove(sameContainer.fetch<TestNote>(
-                 FetchDescriptor(Predicate::equals(QStringLiteral("title"), QStringLiteral("parent")))).value(0));
+             sameContainer.insert(newNote(QStringLiteral("four"), 50));
              sameContainer.save();
          },
-         {"zero", "one", "two"}, {}},
+         {"zero", "one", "note 2", "note 3", "four", "parent"}, allTasks},
+        {"a note leaving the list there",
+         [&] {
+             for (auto *note : sameContainer.fetch<TestNote>()) {
+                 note->setIsPinned(note->title() == QStringLiteral("note 2"));
+             }
+             sameContainer.save();
+         },
+         {"zero", "one", "note 3", "four", "parent"}, allTasks},
+        {"another container on the file", [&] { renameIn(otherContainer, "note 3", "three"); },
+         {"zero", "one", "three", "four", "parent"}, allTasks},
+        {"another program", [&] { rawExec(R"(UPDATE "TestNote" SET "isPinned" = 1 WHERE "title" = 'four')"); },
+         {"zero", "one", "three", "parent"}, allTasks},
+        {"a statement through the container",
+         [&] {
+             m_container->execute(
+                 QStringLiteral(R"(UPDATE "TestTask" SET "title" = 'task 9' WHERE "title" = 'task 0')"), {},
+                 StoreError::Kind::Save);
+         },
+         {"zero", "one", "three", "parent"}, {"task 1", "task 2", "task 3", "task 9"}},
+        {"a delete in another context", [&] { deleteTaskIn(sameContainer, "task 1"); },
+         {"zero", "one", "three", "parent"}, {"task 2", "task 3", "task 9"}},
+        {"a delete in another container", [&] { deleteTaskIn(otherContainer, "task 2"); },
+         {"zero", "one", "three", "parent"}, {"task 3", "task 9"}},
+        {"the parent's delete",
+         [&] {
+             sameContainer.remove(sameContainer
+                                      .fetch<TestNote>(FetchDescriptor(
+                                          Predicate::equals(QStringLiteral("title"), QStringLiteral("parent"))))
+                                      .value(0));
+             sameContainer.save();
+         },
+         {"zero", "one", "three"}, {}},
     };
     for (const auto &writer : writers) {
         SCOPED_TRACE(writer.name);
