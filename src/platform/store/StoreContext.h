@@ -20,6 +20,9 @@
 // Fetches see this context's unsaved changes (pending inserts are found,
 // pending deletes are not) and the saved state of every other context;
 // fetched objects without unsaved changes are refreshed from the file.
+// A fetch repeated with no changes pending is not read again while nothing
+// wrote its entity's rows since; after saves through this container alone, a
+// fetch without a limit reads again only the rows those saves wrote.
 // Objects belong to the context (QObject parent) and stay valid as long as it.
 class StoreContext : public QObject {
     Q_OBJECT
