@@ -169,6 +169,28 @@ void BM_NextPageStoreReadOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_NextPageStoreReadOnly)->Unit(benchmark::kMillisecond);
 
+// The next page after a note was edited and saved: the list's pages are read
+// from the file again (the tasks and the counts of other entities are not).
+void BM_NextPageAfterAnEdit(benchmark::State &state) {
+    Library &lib = library();
+    auto rows = lib.makeRows();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lib.home->reloadFromLibrary(false, true);
+        Note *edited = lib.home->notes().value(7);
+        edited->setTitle(QStringLiteral("Edited %1").arg(++round));
+        lib.store->save();
+        state.ResumeTiming();
+        lib.home->reloadFromLibrary(true, false);
+        for (int row = 30; row < rows->count(); ++row) {
+            drawRow(*rows, row);
+        }
+    }
+    state.counters["rows"] = double(rows->count());
+}
+BENCHMARK(BM_NextPageAfterAnEdit)->Unit(benchmark::kMillisecond);
+
 void BM_ScrollThroughHundredPages(benchmark::State &state) {
     Library &lib = library();
     auto rows = lib.makeRows();

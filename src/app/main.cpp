@@ -28,6 +28,18 @@ Q_IMPORT_QML_PLUGIN(Corvane_MeetingsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_HomeDashboardPlugin)
 
 int main(int argc, char *argv[]) {
+    // A later launch (the browser handing back the sign-in, or the user
+    // starting the app again) passes its URLs to the running app and ends,
+    // before anything of the application is built.
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) {
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        }
+        if (SingleInstance::forwardBeforeStart(SingleInstance::defaultServerName(), arguments)) {
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
@@ -40,8 +52,8 @@ int main(int argc, char *argv[]) {
         ~EndSleepsAtExit() { PendingSleeps::endAll(); }
     } endSleepsAtExit;
 
-    // A later launch (the browser handing back the sign-in, or the user
-    // starting the app again) passes its URLs to the running app and ends.
+    // Claimed again: an instance may have started meanwhile, or the arguments
+    // held options only the application object could take out.
     const QStringList launchUrls = QApplication::arguments().mid(1);
     SingleInstance instance;
     if (instance.claim(launchUrls) == SingleInstance::Role::forwarded) {

@@ -53,7 +53,9 @@ MacHomeLibraryPage SwiftDataMacHomeLibraryStore::loadLibrary(const NoteLibraryQu
 
     const FetchDescriptor allTasks(Predicate(),
                                    {SortDescriptor(QStringLiteral("timestamp"), SortDescriptor::Descending)});
-    for (NoteTask *task : m_context.fetch<NoteTask>(allTasks)) {
+    const QList<NoteTask *> tasks = m_context.fetch<NoteTask>(allTasks);
+    m_context.prefetchRelated(tasks, QStringLiteral("note"));
+    for (NoteTask *task : tasks) {
         const Note *note = task->note();
         if (note && !note->isTrashed().value_or(false) && !note->isLocked().value_or(false)) {
             page.tasks.append(task);

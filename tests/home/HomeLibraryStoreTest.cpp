@@ -1,6 +1,7 @@
 #include "HomeStoreFixture.h"
 
 #include "home/TrashCountdown.h"
+#include "platform/store/StoreValues.h"
 
 #include <QSet>
 
@@ -165,6 +166,172 @@ TEST_F(HomeLibraryStoreTest, TasksOfHiddenNotesAreLeftOut) {
         shown.append(t->title());
     }
     EXPECT_EQ(shown, QStringList({"newer", "of unlocked", "older"}));
+}
+
+TEST_F(HomeLibraryStoreTest, TasksOfALargeLibraryReachTheirNotesAsOneByOneLookupsWould) {
+    // More notes than one batched read takes, some with two tasks, some hidden.
+    QList<QUuid> noteIDs;
+    for (int i = 0; i < 1'300; ++i) {
+        Note *n = note(QStringLiteral("note %1").arg(i), i);
+        noteIDs.append(n->id());
+        if (i % 7 == 3) {
+            n->setIsTrashed(true);
+        } else if (i % 11 == 5) {
+            n->setIsLocked(true);
+        }
+        task(n, QStringLiteral("task %1").arg(i), i);
+        if (i % 97 == 0) {
+            task(n, QStringLiteral("task %1 again").arg(i), 2'000 + i);
+        }
+    }
+    task(nullptr, QStringLiteral("orphan"), 5'000);
+    store->save();
+
+    // One note's record goes behind the store's back: its task keeps a key
+    // that leads nowhere.
+    const QUuid goneID = noteIDs[1'250];
+    container->execute(QStringLiteral("PRAGMA foreign_keys = OFF"), {}, StoreError::Kind::Save);
+    container->execute(QStringLiteral(R"(DELETE FROM "Note" WHERE "id" = ?)"),
+                       {Store::Values::toColumn(Store::Kind::Uuid, goneID)}, StoreError::Kind::Save);
+    container->execute(QStringLiteral("PRAGMA foreign_keys = ON"), {}, StoreError::Kind::Save);
+
+    // What each task answers when its note is looked up alone.
+    QStringList expected;
+    {
+        StoreContext alone(container);
+        const Store::FetchDescriptor all(
+            Store::Predicate(),
+            {Store::SortDescriptor(QStringLiteral("timestamp"), Store::SortDescriptor::Descending)});
+        for (NoteTask *t : alone.fetch<NoteTask>(all)) {
+            const Note *n = t->note();
+            if (n && !n->isTrashed().value_or(false) && !n->isLocked().value_or(false)) {
+                expected.append(t->title() + QStringLiteral(" -> ") + n->title());
+            }
+        }
+    }
+
+    // Fresh objects, except one note this context already holds with an unsaved title.
+    context = std::make_unique<StoreContext>(container);
+    store = std::make_unique<SwiftDataMacHomeLibraryStore>(*context);
+    Note *held = store->noteWithID(noteIDs[1'261]);
+    ASSERT_NE(held, nullptr);
+    held->setTitle(QStringLiteral("held here"));
+
+    QStringList shown;
+    QHash<QUuid, const Note *> noteOf;
+    bool twiceSame = false;
+    for (const NoteTask *t : store->loadLibrary(NoteLibraryQuery(), 30).tasks) {
+        const Note *n = t->note();
+        ASSERT_NE(n, nullptr);
+        shown.append(t->title() + QStringLiteral(" -> ") +
+                     (n == held ? QStringLiteral("note 1261") : n->title()));
+        if (noteOf.contains(n->id())) {
+            EXPECT_EQ(noteOf.value(n->id()), n) << qPrintable(t->title());
+            twiceSame = true;
+        }
+        noteOf.insert(n->id(), n);
+        EXPECT_EQ(store->noteWithID(n->id()), n) << qPrintable(t->title());
+    }
+    EXPECT_TRUE(twiceSame);
+    EXPECT_TRUE(noteOf.contains(held->id()));
+    EXPECT_EQ(held->title(), QStringLiteral("held here"));
+    EXPECT_FALSE(noteOf.contains(goneID));
+    EXPECT_GT(expected.size(), 1'000);
+    EXPECT_EQ(shown, expected);
+}
+
+// Loads after the first take what they can from the last one: every change
+// saved in between, here or elsewhere, is still seen by the next load.
+TEST_F(HomeLibraryStoreTest, EachLoadSeesWhatChangedSinceTheLast) {
+    Note *first = note(QStringLiteral("first"), 1);
+    Note *second = note(QStringLiteral("second"), 2);
+    task(first, QStringLiteral("a"), 1);
+    task(second, QStringLiteral("b"), 2);
+    task(first, QStringLiteral("c"), 3);
+    store->save();
+    const auto shown = [&] {
+        const MacHomeLibraryPage page = store->loadLibrary(NoteLibraryQuery(), 30);
+        QStringList tasks;
+        for (const NoteTask *t : page.tasks) {
+            tasks.append(t->title() + QStringLiteral(" of ") + t->note()->title());
+        }
+        return tasks.join(QStringLiteral(", ")) + QStringLiteral(" | ") +
+               titles(page.notes).join(QStringLiteral(", ")) + QStringLiteral(" | ") +
+               QString::number(page.totalCount);
+    };
+    EXPECT_EQ(shown(), QStringLiteral("c of first, b of second, a of first | second, first | 2"));
+
+    StoreContext elsewhere(container);
+    auto elsewhereStore = std::make_unique<SwiftDataMacHomeLibraryStore>(elsewhere);
+    StoreContext otherFile(StoreContainer::open(container->filePath(), LibrarySchema::accountSchema()));
+    auto otherStore = std::make_unique<SwiftDataMacHomeLibraryStore>(otherFile);
+    const auto taskThere = [](SwiftDataMacHomeLibraryStore &there, const QString &title) {
+        for (NoteTask *t : there.loadLibrary(NoteLibraryQuery(), 30).tasks) {
+            if (t->title() == title) {
+                return t;
+            }
+        }
+        return static_cast<NoteTask *>(nullptr);
+    };
+    struct Change {
+        const char *name;
+        std::function<void()> make;
+        QString expected;
+    };
+    const QList<Change> changes{
+        {"a task renamed elsewhere",
+         [&] {
+             taskThere(*elsewhereStore, QStringLiteral("b"))->setTitle(QStringLiteral("b2"));
+             elsewhereStore->save();
+         },
+         "c of first, b2 of second, a of first | second, first | 2"},
+        {"a task deleted elsewhere",
+         [&] {
+             elsewhereStore->deleteTask(taskThere(*elsewhereStore, QStringLiteral("a")));
+             elsewhereStore->save();
+         },
+         "c of first, b2 of second | second, first | 2"},
+        {"a task added elsewhere",
+         [&] {
+             auto *added = new NoteTask;
+             added->setId(QUuid::createUuid());
+             added->setTitle(QStringLiteral("d"));
+             added->setTimestamp(at(4));
+             elsewhereStore->noteWithID(second->id())->appendTask(added);
+             elsewhereStore->save();
+         },
+         "d of second, c of first, b2 of second | second, first | 2"},
+        {"a note renamed elsewhere",
+         [&] {
+             elsewhereStore->noteWithID(first->id())->setTitle(QStringLiteral("first!"));
+             elsewhereStore->save();
+         },
+         "d of second, c of first!, b2 of second | second, first! | 2"},
+        {"a note trashed here",
+         [&] {
+             second->setIsTrashed(true);
+             store->save();
+         },
+         "c of first! | first! | 1"},
+        {"the note put back through another connection",
+         [&] {
+             otherStore->noteWithID(second->id())->setIsTrashed(false);
+             otherStore->save();
+         },
+         "d of second, c of first!, b2 of second | second, first! | 2"},
+        {"a task renamed through another connection",
+         [&] {
+             taskThere(*otherStore, QStringLiteral("c"))->setTitle(QStringLiteral("c2"));
+             otherStore->save();
+         },
+         "d of second, c2 of first!, b2 of second | second, first! | 2"},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        EXPECT_EQ(shown(), change.expected);
+        EXPECT_EQ(shown(), change.expected); // and again with nothing changed
+    }
 }
 
 TEST_F(HomeLibraryStoreTest, TargetedReads) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <atomic>
@@ -90,6 +91,7 @@ StoreContainer::StoreContainer(QString filePath, Schema schema, QString connecti
 }
 
 StoreContainer::~StoreContainer() {
+    dropKeptStatements();
     if (m_database.isValid()) {
         m_database.close();
     }
@@ -114,6 +116,14 @@ QSqlQuery StoreContainer::execute(const QString &sql, const QVariantList &values
     if (m_observer) {
         m_observer(sql);
     }
+    static const QRegularExpression schemaChange(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    if (schemaChange.match(sql).hasMatch()) {
+        dropKeptStatements();
+    }
+    if (!sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)) {
+        m_lastWriteToAll = ++m_writes;
+    }
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
@@ -126,6 +136,114 @@ QSqlQuery StoreContainer::execute(const QString &sql, const QVariantList &values
         throw StoreError(failure, errorText(query));
     }
     return query;
+}
+
+StoreContainer::ReadStamp StoreContainer::readStamp(const Store::EntityDescriptor &entity) {
+    ReadStamp stamp;
+    stamp.local = qMax(m_lastWriteToAll, m_lastWriteTo.value(&entity));
+    Statement version(*this, QStringLiteral("PRAGMA data_version"), {}, StoreError::Kind::Fetch);
+    stamp.external = version.next() ? version.value(0).toLongLong() : -1;
+    return stamp;
+}
+
+void StoreContainer::noteWritten(const WrittenRows &rows) {
+    ++m_writes;
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        m_lastWriteTo.insert(it.key(), m_writes);
+        auto &commits = m_commits[it.key()];
+        commits.append({m_writes, it.value()});
+        if (commits.size() > keptCommits) {
+            m_forgotten.insert(it.key(), commits.takeFirst().number);
+        }
+    }
+}
+
+std::optional<QSet<qint64>> StoreContainer::keysWrittenSince(const Store::EntityDescriptor &entity,
+                                                            quint64 since) const {
+    if (m_lastWriteToAll > since || m_forgotten.value(&entity) > since) {
+        return std::nullopt;
+    }
+    QSet<qint64> keys;
+    for (const Commit &commit : m_commits.value(&entity)) {
+        if (commit.number <= since) {
+            continue;
+        }
+        if (!commit.keys) {
+            return std::nullopt;
+        }
+        keys.unite(*commit.keys);
+    }
+    return keys;
+}
+
+struct StoreContainer::Statement::Kept {
+    explicit Kept(const QSqlDatabase &database) : query(database) {}
+    QSqlQuery query;
+    bool lent = false;
+};
+
+void StoreContainer::dropKeptStatements() {
+    for (const auto &kept : std::as_const(m_kept)) {
+        if (!kept->lent) {
+            kept->query.finish();
+        }
+    }
+    m_kept.clear(); // a statement still lent goes when its Statement ends
+}
+
+StoreContainer::Statement::Statement(StoreContainer &container, const QString &sql,
+                                     const QVariantList &values, StoreError::Kind failure) {
+    if (container.m_observer) {
+        container.m_observer(sql);
+    }
+    auto kept = container.m_kept.value(sql);
+    if (!kept) {
+        auto fresh = QSharedPointer<Kept>::create(container.m_database);
+        fresh->query.setForwardOnly(true);
+        if (!fresh->query.prepare(sql)) {
+            throw StoreError(failure, errorText(fresh->query));
+        }
+        container.m_kept.insert(sql, fresh);
+        kept = fresh;
+    }
+    if (kept->lent) {
+        // Still being read further up the stack (a change signal fetching the
+        // same thing): never reset it under its reader.
+        m_own = QSqlQuery(container.m_database);
+        m_own.setForwardOnly(true);
+        if (!m_own.prepare(sql)) {
+            throw StoreError(failure, errorText(m_own));
+        }
+        m_query = &m_own;
+    } else {
+        kept->lent = true;
+        m_kept = kept;
+        m_query = &kept->query;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        m_query->bindValue(i, values[i]);
+    }
+    if (!m_query->exec()) {
+        const QString text = errorText(*m_query);
+        m_query->finish();
+        if (m_kept) {
+            // Prepared anew next time, in case the statement itself went bad.
+            m_kept->lent = false;
+            if (container.m_kept.value(sql) == m_kept) {
+                container.m_kept.remove(sql);
+            }
+        }
+        throw StoreError(failure, text);
+    }
+}
+
+StoreContainer::Statement::~Statement() {
+    // Reset, so that no read stays open between uses (it would hold the
+    // connection on an old snapshot of the file).
+    m_query->finish();
+    if (m_kept) {
+        m_kept->lent = false;
+    }
 }
 
 void StoreContainer::createTables() {

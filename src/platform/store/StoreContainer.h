@@ -3,13 +3,16 @@
 #include "EntityDescriptor.h"
 #include "StoreError.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSharedPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 // One opened store file with its schema: a SQLite connection of its own (WAL,
 // foreign keys on, busy timeout). Every open() answers a new container, also
@@ -44,8 +47,56 @@ public:
     void setStatementObserver(std::function<void(const QString &sql)> observer);
 
     // Runs one statement with bound values; throws StoreError(failure) with the
-    // database's message when it fails.
+    // database's message when it fails. The statement is prepared anew; one
+    // that changes the schema (CREATE, ALTER, DROP) drops the kept statements.
+    // Anything but a SELECT counts as a write to every entity (see readStamp).
     QSqlQuery execute(const QString &sql, const QVariantList &values, StoreError::Kind failure);
+
+    // What the rows of one entity, as this container reads them, depend on:
+    // the writes through this container that may have touched them and the
+    // file's data version, which moves with every commit of another
+    // connection (another container or process). Two equal stamps of one
+    // entity mean its rows are as they were.
+    struct ReadStamp {
+        quint64 local = 0;
+        qint64 external = 0;
+        bool operator==(const ReadStamp &) const = default;
+    };
+    ReadStamp readStamp(const Store::EntityDescriptor &entity);
+    // The rows one commit of a context wrote, by entity: their keys, or
+    // nullopt when the database may have changed rows no key names (a delete
+    // cascading to the rows that point at the deleted one).
+    using WrittenRows = QHash<const Store::EntityDescriptor *, std::optional<QSet<qint64>>>;
+    void noteWritten(const WrittenRows &rows);
+    // The keys of the rows of `entity` written through this container since
+    // the stamp `since` of this connection; nullopt when that cannot be told
+    // (a raw statement, rows without keys, or more commits than are kept).
+    std::optional<QSet<qint64>> keysWrittenSince(const Store::EntityDescriptor &entity, quint64 since) const;
+
+    // Runs one statement through the prepared statement kept for its text
+    // (prepared on first use, kept for the container's life). The statement
+    // is lent to one Statement at a time and reset when that ends; a second
+    // use of the same text while the first is still read gets a statement of
+    // its own. Throws StoreError(failure) as execute() does.
+    class Statement {
+    public:
+        Statement(StoreContainer &container, const QString &sql, const QVariantList &values,
+                  StoreError::Kind failure);
+        ~Statement();
+        Statement(const Statement &) = delete;
+        Statement &operator=(const Statement &) = delete;
+
+        bool next() { return m_query->next(); }
+        QVariant value(int column) const { return m_query->value(column); }
+        const QSqlQuery &query() const { return *m_query; }
+
+        struct Kept; // a kept statement and whether it is lent
+
+    private:
+        QSqlQuery *m_query = nullptr;
+        QSharedPointer<Kept> m_kept; // null for a statement of its own
+        QSqlQuery m_own;
+    };
 
 private:
     // What one entity needs of its table.
@@ -84,6 +135,7 @@ private:
     // answers whether anything is missing. Throws StoreError(Open) for what
     // cannot be brought up to date.
     bool bringUpToDate(const TablePlan &plan, bool change);
+    void dropKeptStatements();
     void fillFolded(const QString &table, const QString &source, const QString &target);
 
     QString m_filePath;
@@ -91,4 +143,15 @@ private:
     QString m_connectionName;
     QSqlDatabase m_database;
     std::function<void(const QString &)> m_observer;
+    QHash<QString, QSharedPointer<Statement::Kept>> m_kept; // by SQL text
+    quint64 m_writes = 0;                                   // writes counted so far
+    quint64 m_lastWriteToAll = 0;                           // the count at the last raw write
+    QHash<const Store::EntityDescriptor *, quint64> m_lastWriteTo;
+    struct Commit {
+        quint64 number = 0;
+        std::optional<QSet<qint64>> keys;
+    };
+    static constexpr qsizetype keptCommits = 32; // per entity
+    QHash<const Store::EntityDescriptor *, QList<Commit>> m_commits;
+    QHash<const Store::EntityDescriptor *, quint64> m_forgotten; // the newest commit no longer kept
 };

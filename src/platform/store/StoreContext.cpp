@@ -6,6 +6,8 @@
 #include "StoreValues.h"
 
 #include <QCollator>
+#include <QDataStream>
+#include <QSet>
 #include <QThread>
 #include <QUuid>
 #include <algorithm>
@@ -56,6 +58,10 @@ int compareValues(Kind kind, const QVariant &a, const QVariant &b, const QCollat
 }
 
 } // namespace
+
+void StoreContext::run(const QString &sql, const QVariantList &values, StoreError::Kind failure) {
+    StoreContainer::Statement statement(*m_container, sql, values, failure);
+}
 
 StoreContext::StoreContext(QSharedPointer<StoreContainer> container, QObject *parent)
     : QObject(parent), m_container(std::move(container)) {}
@@ -263,9 +269,9 @@ QString StoreContext::whereClause(const EntityDescriptor &entity, const FetchDes
 QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const FetchDescriptor &descriptor,
                                           const Keys &keys) {
     QVariantList values;
-    QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(selectColumns(entity), quotedName(entity.name()), whereClause(entity, descriptor, keys, values));
+    const QString columns = selectColumns(entity);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(columns, quotedName(entity.name()), whereClause(entity, descriptor, keys, values));
     const bool inMemorySort = std::any_of(descriptor.sortBy.begin(), descriptor.sortBy.end(),
                                           [](const SortDescriptor &sort) { return sort.localized; });
     QList<int> sortAttributes;
@@ -295,11 +301,34 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
             values.append(qMax<qint64>(0, descriptor.offset));
         }
     }
+    const bool reusable = !hasChanges();
+    QByteArray readKey;
+    StoreContainer::ReadStamp stamp;
+    if (reusable) {
+        readKey = keyOfRead(sql, values);
+        stamp = m_container->readStamp(entity);
+        const auto found = m_reads.constFind(readKey);
+        if (found != m_reads.constEnd() && found->stamp == stamp) {
+            return found->objects;
+        }
+        // Without a limit a row is in the answer for its own values only: when
+        // the file moved by this container's saves alone, the rows they wrote
+        // are read again and every other one is taken from the earlier answer.
+        const bool wholeAnswer = !inMemorySort && !descriptor.limit && descriptor.offset <= 0;
+        if (wholeAnswer && found != m_reads.constEnd() && found->stamp.external == stamp.external) {
+            if (const auto written = m_container->keysWrittenSince(entity, found->stamp.local)) {
+                QList<StoreObject *> objects =
+                    reselect(entity, QStringLiteral("SELECT pk") + sql.mid(7 + columns.size()), values, *written);
+                rememberRead(readKey, {stamp, objects, 0});
+                return objects;
+            }
+        }
+    }
     QList<StoreObject *> objects;
     {
-        QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Fetch);
+        StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
         while (query.next()) {
-            objects.append(materialize(entity, query, keys));
+            objects.append(materialize(entity, query.query(), keys));
         }
     }
     // Outside a transaction with our pending changes, hide what this context deleted.
@@ -326,7 +355,63 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
         const qint64 offset = qBound<qint64>(0, descriptor.offset, objects.size());
         objects = objects.mid(offset, descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : -1);
     }
+    if (reusable) {
+        rememberRead(readKey, {stamp, objects, 0});
+    }
     return objects;
+}
+
+QList<StoreObject *> StoreContext::reselect(const EntityDescriptor &entity, const QString &keySql,
+                                            const QVariantList &values, const QSet<qint64> &written) {
+    QList<qint64> order;
+    QList<qint64> wanted;
+    {
+        StoreContainer::Statement query(*m_container, keySql, values, StoreError::Kind::Fetch);
+        const auto &registered = m_registry[&entity];
+        while (query.next()) {
+            const qint64 pk = query.value(0).toLongLong();
+            order.append(pk);
+            if (written.contains(pk) || !registered.contains(pk)) {
+                wanted.append(pk);
+            }
+        }
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE pk IN (%3)")
+                            .arg(selectColumns(entity), quotedName(entity.name()), placeholders(prefetchChunk));
+    for (qsizetype start = 0; start < wanted.size(); start += prefetchChunk) {
+        QVariantList chunk;
+        for (qsizetype i = start; i < start + prefetchChunk; ++i) {
+            // A short last chunk repeats its last key: one statement text for every chunk.
+            chunk.append(wanted[qMin(i, wanted.size() - 1)]);
+        }
+        StoreContainer::Statement query(*m_container, sql, chunk, StoreError::Kind::Fetch);
+        while (query.next()) {
+            materialize(entity, query.query(), {});
+        }
+    }
+    QList<StoreObject *> objects;
+    objects.reserve(order.size());
+    const auto &registered = m_registry[&entity];
+    for (const qint64 pk : std::as_const(order)) {
+        if (auto *object = registered.value(pk)) { // a row gone meanwhile is left out
+            objects.append(object);
+        }
+    }
+    return objects;
+}
+
+QByteArray StoreContext::keyOfRead(const QString &sql, const QVariantList &values) {
+    QByteArray key;
+    QDataStream stream(&key, QIODevice::WriteOnly);
+    stream << sql << values;
+    return key;
+}
+
+void StoreContext::rememberRead(const QByteArray &key, Read read) {
+    if (m_reads.size() >= maxReads && !m_reads.contains(key)) {
+        m_reads.clear();
+    }
+    m_reads.insert(key, std::move(read));
 }
 
 template <typename Work>
@@ -334,15 +419,15 @@ auto StoreContext::withPendingChanges(Work work) -> decltype(work(std::declval<c
     if (hasChanges()) {
         // Write the pending changes inside a transaction that is always rolled
         // back, so the query sees them exactly as a save would leave the file.
-        m_container->execute(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Fetch);
+        run(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Fetch);
         Keys keys;
         try {
             writePending(keys);
             auto result = work(keys);
-            m_container->execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
+            run(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
             return result;
         } catch (const StoreError &error) {
-            m_container->execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
+            run(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
             if (error.kind() != StoreError::Kind::Save) {
                 throw;
             }
@@ -373,14 +458,33 @@ qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescr
         } else {
             sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(quotedName(entity.name()), where);
         }
-        QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Fetch);
-        return query.next() ? query.value(0).toLongLong() : qint64(0);
+        const bool reusable = !hasChanges();
+        QByteArray readKey;
+        StoreContainer::ReadStamp stamp;
+        if (reusable) {
+            readKey = keyOfRead(sql, values);
+            stamp = m_container->readStamp(entity);
+            const auto found = m_reads.constFind(readKey);
+            if (found != m_reads.constEnd() && found->stamp == stamp) {
+                return found->count;
+            }
+        }
+        qint64 count = 0;
+        {
+            StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
+            count = query.next() ? query.value(0).toLongLong() : qint64(0);
+        }
+        if (reusable) {
+            rememberRead(readKey, {stamp, {}, count});
+        }
+        return count;
     });
 }
 
 QVariant StoreContext::loadExternal(StoreObject *object, int attribute) {
     const auto &entity = object->entity();
-    QSqlQuery query = m_container->execute(
+    StoreContainer::Statement query(
+        *m_container,
         QStringLiteral("SELECT data FROM %1 WHERE owner = ?").arg(quotedName(entity.sideTable(attribute))),
         {object->m_pk}, StoreError::Kind::Fetch);
     return query.next() ? Values::fromColumn(Kind::Bytes, query.value(0)) : QVariant();
@@ -390,10 +494,68 @@ StoreObject *StoreContext::loadObject(const EntityDescriptor &entity, qint64 pk)
     if (auto *object = m_registry.value(&entity).value(pk)) {
         return object;
     }
-    QSqlQuery query = m_container->execute(
-        QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(selectColumns(entity), quotedName(entity.name())),
-        {pk}, StoreError::Kind::Fetch);
-    return query.next() ? materialize(entity, query, {}) : nullptr;
+    StoreContainer::Statement query(*m_container,
+                                    QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?")
+                                        .arg(selectColumns(entity), quotedName(entity.name())),
+                                    {pk}, StoreError::Kind::Fetch);
+    return query.next() ? materialize(entity, query.query(), {}) : nullptr;
+}
+
+void StoreContext::prefetchRelated(const QList<StoreObject *> &objects, QStringView relation) {
+    checkThread();
+    // The keys to read, by target entity, in first-seen order.
+    QHash<const EntityDescriptor *, QList<qint64>> wanted;
+    QHash<const EntityDescriptor *, QSet<qint64>> seen;
+    for (StoreObject *object : objects) {
+        if (!object || object->m_context != this) {
+            continue;
+        }
+        const int index = object->entity().requireRelation(relation);
+        object->checkedRelation(index, false);
+        const auto &state = object->m_relations[index];
+        if (state.loaded || state.onePk <= 0) {
+            continue;
+        }
+        const auto *target = &object->entity().relations()[index].target();
+        if (!m_registry.value(target).contains(state.onePk) && !seen[target].contains(state.onePk)) {
+            seen[target].insert(state.onePk);
+            wanted[target].append(state.onePk);
+        }
+    }
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        const EntityDescriptor &entity = *it.key();
+        const QList<qint64> &keys = it.value();
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE pk IN (%3)")
+                .arg(selectColumns(entity), quotedName(entity.name()), placeholders(prefetchChunk));
+        for (qsizetype start = 0; start < keys.size(); start += prefetchChunk) {
+            QVariantList values;
+            for (qsizetype i = start; i < start + prefetchChunk; ++i) {
+                // A short last chunk repeats its last key: one statement text for every chunk.
+                values.append(keys[qMin(i, keys.size() - 1)]);
+            }
+            StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
+            while (query.next()) {
+                const qint64 pk = query.value(0).toLongLong();
+                if (!m_registry.value(&entity).contains(pk)) {
+                    materialize(entity, query.query(), {});
+                }
+            }
+        }
+    }
+    for (StoreObject *object : objects) {
+        if (!object || object->m_context != this) {
+            continue;
+        }
+        const int index = object->entity().requireRelation(relation);
+        auto &state = object->m_relations[index];
+        if (state.loaded) {
+            continue;
+        }
+        const auto *target = &object->entity().relations()[index].target();
+        state.one = state.onePk > 0 ? m_registry.value(target).value(state.onePk) : nullptr;
+        state.loaded = true;
+    }
 }
 
 QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relation) {
@@ -401,12 +563,13 @@ QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relatio
     const auto &childEntity = descriptor.target();
     const int inverse = parent->entity().inverseIndex(relation);
     QList<StoreObject *> children;
-    QSqlQuery query = m_container->execute(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk")
-                                               .arg(selectColumns(childEntity), quotedName(childEntity.name()),
-                                                    quotedName(childEntity.relations()[inverse].column())),
-                                           {parent->m_pk}, StoreError::Kind::Fetch);
+    StoreContainer::Statement query(*m_container,
+                                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk")
+                                        .arg(selectColumns(childEntity), quotedName(childEntity.name()),
+                                             quotedName(childEntity.relations()[inverse].column())),
+                                    {parent->m_pk}, StoreError::Kind::Fetch);
     while (query.next()) {
-        StoreObject *child = materialize(childEntity, query, {});
+        StoreObject *child = materialize(childEntity, query.query(), {});
         const auto &state = child->m_relations[inverse];
         const bool pointsHere = state.loaded ? state.one == parent : state.onePk == parent->m_pk;
         if (pointsHere && child->m_state != StoreObject::State::Deleted) {
@@ -422,13 +585,12 @@ void StoreContext::writeExternal(StoreObject *object, int attribute, qint64 pk) 
     const QString table = quotedName(object->entity().sideTable(attribute));
     const QVariant value = object->m_values[attribute];
     if (value.isNull()) {
-        m_container->execute(QStringLiteral("DELETE FROM %1 WHERE owner = ?").arg(table), {pk},
-                             StoreError::Kind::Save);
+        run(QStringLiteral("DELETE FROM %1 WHERE owner = ?").arg(table), {pk}, StoreError::Kind::Save);
     } else {
-        m_container->execute(QStringLiteral("INSERT INTO %1 (owner, data) VALUES (?, ?) "
-                                            "ON CONFLICT(owner) DO UPDATE SET data = excluded.data")
-                                 .arg(table),
-                             {pk, value}, StoreError::Kind::Save);
+        run(QStringLiteral("INSERT INTO %1 (owner, data) VALUES (?, ?) "
+                           "ON CONFLICT(owner) DO UPDATE SET data = excluded.data")
+                .arg(table),
+            {pk, value}, StoreError::Kind::Save);
     }
 }
 
@@ -479,7 +641,7 @@ void StoreContext::writeInsert(StoreObject *object, Keys &keys) {
     sql += QStringLiteral(" RETURNING pk");
     qint64 pk = 0;
     {
-        QSqlQuery query = m_container->execute(sql, values, StoreError::Kind::Save);
+        StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Save);
         if (!query.next()) {
             throw StoreError(StoreError::Kind::Save, QStringLiteral("insert returned no key"));
         }
@@ -534,9 +696,9 @@ void StoreContext::writeUpdate(StoreObject *object, const StoreObject::Snapshot 
     }
     if (!assignments.isEmpty()) {
         values.append(object->m_pk);
-        m_container->execute(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
-                                 .arg(quotedName(entity.name()), assignments.join(QStringLiteral(", "))),
-                             values, StoreError::Kind::Save);
+        run(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
+                .arg(quotedName(entity.name()), assignments.join(QStringLiteral(", "))),
+            values, StoreError::Kind::Save);
     }
     for (const int i : externals) {
         writeExternal(object, i, object->m_pk);
@@ -563,8 +725,7 @@ void StoreContext::writePending(Keys &keys) {
             return false;
         });
         if (replaced) {
-            m_container->execute(
-                QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(gone->entity().name())),
+            run(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(gone->entity().name())),
                 {gone->m_pk}, StoreError::Kind::Save);
         } else {
             deletedLate.append(gone);
@@ -602,8 +763,7 @@ void StoreContext::writePending(Keys &keys) {
         }
     }
     for (auto *object : deletedLate) {
-        m_container->execute(
-            QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(object->entity().name())),
+        run(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedName(object->entity().name())),
             {object->m_pk}, StoreError::Kind::Save);
     }
 }
@@ -613,19 +773,20 @@ void StoreContext::save() {
     if (!hasChanges()) {
         return;
     }
-    m_container->execute(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Save);
+    run(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Save);
     Keys keys;
     try {
         writePending(keys);
-        m_container->execute(QStringLiteral("COMMIT"), {}, StoreError::Kind::Save);
+        run(QStringLiteral("COMMIT"), {}, StoreError::Kind::Save);
     } catch (const StoreError &error) {
         try {
-            m_container->execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Save);
+            run(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Save);
         } catch (const StoreError &) {
             // The failed statement may already have ended the transaction.
         }
         throw StoreError(StoreError::Kind::Save, error.detail());
     }
+    noteWritten(keys);
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         StoreObject *object = it.key();
         object->m_pk = it.value();
@@ -673,4 +834,39 @@ void StoreContext::rollback() {
         detach(object);
     }
     m_snapshots.clear(); // signal handlers above must not leave changes behind
+    m_reads.clear();     // objects were put back to values older than those reads
+}
+
+void StoreContext::noteWritten(const Keys &keys) {
+    StoreContainer::WrittenRows written;
+    const auto add = [&written](const StoreObject *object, qint64 pk) {
+        auto &rows = written[&object->entity()];
+        if (!rows) {
+            rows.emplace();
+        }
+        rows->insert(pk);
+    };
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+        add(it.key(), it.value());
+    }
+    for (auto it = m_snapshots.constBegin(); it != m_snapshots.constEnd(); ++it) {
+        if (it.key()->m_pk > 0) {
+            add(it.key(), it.key()->m_pk);
+        }
+    }
+    for (auto *object : std::as_const(m_deleted)) {
+        add(object, object->m_pk);
+    }
+    for (auto *object : std::as_const(m_deleted)) {
+        // The database clears or deletes the rows that pointed at a deleted one.
+        for (const auto accessor : m_container->schema().entities) {
+            const EntityDescriptor &other = accessor();
+            for (const auto &relation : other.relations()) {
+                if (!relation.toMany() && &relation.target() == &object->entity()) {
+                    written.insert(&other, std::nullopt);
+                }
+            }
+        }
+    }
+    m_container->noteWritten(written);
 }

@@ -2,6 +2,8 @@
 
 #include "EntityDescriptor.h"
 #include "Predicate.h"
+#include "StoreContainer.h"
+#include "StoreError.h"
 #include "StoreObject.h"
 
 #include <QHash>
@@ -9,8 +11,6 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QSqlQuery>
-
-class StoreContainer;
 
 // A unit of work on a container: an identity map (one object per stored
 // record), the pending inserts, deletes and field changes, and the operations
@@ -20,6 +20,9 @@ class StoreContainer;
 // Fetches see this context's unsaved changes (pending inserts are found,
 // pending deletes are not) and the saved state of every other context;
 // fetched objects without unsaved changes are refreshed from the file.
+// A fetch repeated with no changes pending is not read again while nothing
+// wrote its entity's rows since; after saves through this container alone, a
+// fetch without a limit reads again only the rows those saves wrote.
 // Objects belong to the context (QObject parent) and stay valid as long as it.
 class StoreContext : public QObject {
     Q_OBJECT
@@ -53,6 +56,16 @@ public:
         return fetchCount(T::entityDescriptor(), descriptor);
     }
 
+    // Loads the to-one `relation` of every object given that has not loaded it
+    // yet, a few hundred targets per query instead of one query each. The
+    // objects then answer what relatedObject() would have loaded one by one:
+    // the target already in this context when there is one, none when the
+    // record is gone.
+    void prefetchRelated(const QList<StoreObject *> &objects, QStringView relation);
+    template <typename T> void prefetchRelated(const QList<T *> &objects, QStringView relation) {
+        prefetchRelated(QList<StoreObject *>(objects.begin(), objects.end()), relation);
+    }
+
     // Writes every pending change in one transaction, then emits
     // StoreBus::didSave. On failure the transaction is rolled back, the
     // context keeps all its pending changes and StoreError(Save) is thrown.
@@ -70,6 +83,25 @@ public:
 private:
     friend class StoreObject;
 
+    static constexpr qsizetype prefetchChunk = 500; // keys per query, well under SQLite's bound-value limit
+    void run(const QString &sql, const QVariantList &values, StoreError::Kind failure);
+
+    // A read made with no changes pending: its answer stays good while its
+    // entity's read stamp does not move and no rollback puts older values back.
+    struct Read {
+        StoreContainer::ReadStamp stamp;
+        QList<StoreObject *> objects;
+        qint64 count = 0;
+    };
+    static constexpr qsizetype maxReads = 64;
+    static QByteArray keyOfRead(const QString &sql, const QVariantList &values);
+    // The rows `keySql` answers, in its order: those in `written` or not in
+    // this context yet read from the file, the others as they are here.
+    QList<StoreObject *> reselect(const Store::EntityDescriptor &entity, const QString &keySql,
+                                  const QVariantList &values, const QSet<qint64> &written);
+    void rememberRead(const QByteArray &key, Read read);
+    // Tells the container which entities' rows the save being committed wrote.
+    void noteWritten(const QHash<StoreObject *, qint64> &inserted);
     bool hasSnapshot(const StoreObject *object) const;
     void willChange(StoreObject *object);
     QVariant loadExternal(StoreObject *object, int attribute);
@@ -99,4 +131,5 @@ private:
     QList<StoreObject *> m_inserted;
     QList<StoreObject *> m_deleted;
     QHash<const StoreObject *, StoreObject::Snapshot> m_snapshots;
+    QHash<QByteArray, Read> m_reads; // by SQL text and bound values
 };

@@ -43,6 +43,14 @@ public:
     // listening (replacing a socket file that a crashed instance left).
     Role claim(const QStringList &arguments);
 
+    // The same hand-over for the start of main(), before the application
+    // object exists: plain socket calls, no event loop, no Qt objects. True
+    // when a running instance took `arguments`; false when none listens or
+    // the hand-over failed (the launch then goes on to claim()). Tries nothing
+    // when an argument begins with '-': the application object may take such
+    // options out of the list first.
+    static bool forwardBeforeStart(const QString &serverName, const QStringList &arguments);
+
     // The wire form of one message, and back (nullopt for anything else).
     static QByteArray encode(const QStringList &arguments);
     static std::optional<QStringList> decode(const QByteArray &message);

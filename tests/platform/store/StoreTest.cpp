@@ -785,6 +785,174 @@ TEST_F(StoreTest, SaveIsSeenByAnotherContainerOnTheSameFile) {
     EXPECT_EQ(seen->title(), QStringLiteral("Mine"));
 }
 
+// Statements are kept prepared between uses: none may hold a read open, be
+// reset under a reader further up the stack, or outlive the table it reads.
+TEST_F(StoreTest, KeptStatementsSeeNewSavesSurviveNestedUseAndFollowSchemaChanges) {
+    for (int i = 0; i < 5; ++i) {
+        m_context.insert(newNote(QStringLiteral("note %1").arg(i), i));
+    }
+    m_context.save();
+    const FetchDescriptor byTime(Predicate(), {SortDescriptor(QStringLiteral("timestamp"))});
+    const auto notes = m_context.fetch<TestNote>(byTime);
+    ASSERT_EQ(notes.size(), 5);
+    ASSERT_NE(
+        m_context.fetch<TestNote>(FetchDescriptor(Predicate::equals(QStringLiteral("id"), notes[0]->id())))
+            .value(0),
+        nullptr);
+
+    // Single-row reads (a count, one record) left no read open: saves through
+    // another connection are seen at once.
+    StoreContext other(openContainer());
+    for (auto *seen : other.fetch<TestNote>(byTime)) {
+        seen->setTitle(seen->title() + QStringLiteral(" edited"));
+    }
+    other.insert(newNote(QStringLiteral("added elsewhere"), 99));
+    other.save();
+    EXPECT_EQ(m_context.fetchCount<TestNote>(), 6);
+    EXPECT_EQ(rawCount(QStringLiteral(R"(SELECT COUNT(*) FROM "TestNote")")), 6);
+
+    // A change signal fetching the same thing while the outer fetch still
+    // reads its rows: both answer every row.
+    QList<qsizetype> nested;
+    for (auto *note : notes) {
+        QObject::connect(note, &TestNote::titleChanged, &m_context,
+                         [&] { nested.append(m_context.fetch<TestNote>(byTime).size()); });
+    }
+    const auto again = m_context.fetch<TestNote>(byTime);
+    EXPECT_EQ(again.size(), 6);
+    EXPECT_EQ(again.mid(0, 5), notes);
+    EXPECT_EQ(nested, QList<qsizetype>(5, 6));
+    EXPECT_EQ(notes[4]->title(), QStringLiteral("note 4 edited"));
+
+    // The table goes away and comes back: reads fail while it is gone, then work again.
+    m_container->execute(QStringLiteral(R"(ALTER TABLE "TestNote" RENAME TO "Elsewhere")"), {},
+                         StoreError::Kind::Save);
+    EXPECT_THROW(m_context.fetch<TestNote>(byTime), StoreError);
+    EXPECT_THROW(m_context.fetchCount<TestNote>(), StoreError);
+    m_container->execute(QStringLiteral(R"(ALTER TABLE "Elsewhere" RENAME TO "TestNote")"), {},
+                         StoreError::Kind::Save);
+    EXPECT_EQ(m_context.fetch<TestNote>(byTime).size(), 6);
+    EXPECT_EQ(m_context.fetchCount<TestNote>(), 6);
+}
+
+// A read repeated with nothing written since answers without going to the
+// file; a write by anyone in between is seen by the next read.
+TEST_F(StoreTest, RepeatedReadsSeeEveryWriteInBetween) {
+    auto *parent = newNote(QStringLiteral("parent"), 100);
+    m_context.insert(parent);
+    for (int i = 0; i < 4; ++i) {
+        m_context.insert(newNote(QStringLiteral("note %1").arg(i), i));
+        parent->appendTask(newTask(QStringLiteral("task %1").arg(i)));
+    }
+    m_context.save();
+    auto elsewhere = openContainer();
+    StoreContext sameContainer(m_container);
+    StoreContext otherContainer(elsewhere);
+
+    const FetchDescriptor notesByTime(Predicate::isNotTrue(QStringLiteral("isPinned")),
+                                      {SortDescriptor(QStringLiteral("timestamp"))});
+    const FetchDescriptor tasksByTitle(Predicate(), {SortDescriptor(QStringLiteral("title"))});
+    const auto titles = [](const auto &objects) {
+        QStringList out;
+        for (const auto *object : objects) {
+            out.append(object->title());
+        }
+        return out;
+    };
+    const auto renameIn = [&](StoreContext &context, const QString &from, const QString &to) {
+        for (auto *note : context.fetch<TestNote>()) {
+            if (note->title() == from) {
+                note->setTitle(to);
+            }
+        }
+        context.save();
+    };
+    const auto deleteTaskIn = [&](StoreContext &context, const QString &title) {
+        for (auto *task : context.fetch<TestTask>()) {
+            if (task->title() == title) {
+                context.remove(task);
+            }
+        }
+        context.save();
+    };
+
+    QStringList statements;
+    m_container->setStatementObserver([&](const QString &sql) { statements.append(sql); });
+    const auto readsFromTables = [&] {
+        return statements.filter(QStringLiteral("FROM \"Test")).size();
+    };
+    titles(m_context.fetch<TestNote>(notesByTime));
+    titles(m_context.fetch<TestTask>(tasksByTitle));
+    m_context.fetchCount<TestTask>();
+    statements.clear();
+    EXPECT_EQ(titles(m_context.fetch<TestNote>(notesByTime)),
+              QStringList({"note 0", "note 1", "note 2", "note 3", "parent"}));
+    EXPECT_EQ(titles(m_context.fetch<TestTask>(tasksByTitle)),
+              QStringList({"task 0", "task 1", "task 2", "task 3"}));
+    EXPECT_EQ(m_context.fetchCount<TestTask>(), 4);
+    EXPECT_EQ(readsFromTables(), 0) << statements.join(u'\n').toStdString();
+
+    struct Writer {
+        const char *name;
+        std::function<void()> write;
+        QStringList notes; // after the write
+        QStringList tasks;
+    };
+    const QStringList allTasks{"task 0", "task 1", "task 2", "task 3"};
+    const QList<Writer> writers{
+        {"this context", [&] { renameIn(m_context, "note 0", "zero"); },
+         {"zero", "note 1", "note 2", "note 3", "parent"}, allTasks},
+        {"another context on the same container", [&] { renameIn(sameContainer, "note 1", "one"); },
+         {"zero", "one", "note 2", "note 3", "parent"}, allTasks},
+        {"an insert there",
+         [&] {
+             sameContainer.insert(newNote(QStringLiteral("four"), 50));
+             sameContainer.save();
+         },
+         {"zero", "one", "note 2", "note 3", "four", "parent"}, allTasks},
+        {"a note leaving the list there",
+         [&] {
+             for (auto *note : sameContainer.fetch<TestNote>()) {
+                 note->setIsPinned(note->title() == QStringLiteral("note 2"));
+             }
+             sameContainer.save();
+         },
+         {"zero", "one", "note 3", "four", "parent"}, allTasks},
+        {"another container on the file", [&] { renameIn(otherContainer, "note 3", "three"); },
+         {"zero", "one", "three", "four", "parent"}, allTasks},
+        {"another program", [&] { rawExec(R"(UPDATE "TestNote" SET "isPinned" = 1 WHERE "title" = 'four')"); },
+         {"zero", "one", "three", "parent"}, allTasks},
+        {"a statement through the container",
+         [&] {
+             m_container->execute(
+                 QStringLiteral(R"(UPDATE "TestTask" SET "title" = 'task 9' WHERE "title" = 'task 0')"), {},
+                 StoreError::Kind::Save);
+         },
+         {"zero", "one", "three", "parent"}, {"task 1", "task 2", "task 3", "task 9"}},
+        {"a delete in another context", [&] { deleteTaskIn(sameContainer, "task 1"); },
+         {"zero", "one", "three", "parent"}, {"task 2", "task 3", "task 9"}},
+        {"a delete in another container", [&] { deleteTaskIn(otherContainer, "task 2"); },
+         {"zero", "one", "three", "parent"}, {"task 3", "task 9"}},
+        {"the parent's delete",
+         [&] {
+             sameContainer.remove(sameContainer
+                                      .fetch<TestNote>(FetchDescriptor(
+                                          Predicate::equals(QStringLiteral("title"), QStringLiteral("parent"))))
+                                      .value(0));
+             sameContainer.save();
+         },
+         {"zero", "one", "three"}, {}},
+    };
+    for (const auto &writer : writers) {
+        SCOPED_TRACE(writer.name);
+        writer.write();
+        EXPECT_EQ(titles(m_context.fetch<TestNote>(notesByTime)), writer.notes);
+        EXPECT_EQ(titles(m_context.fetch<TestTask>(tasksByTitle)), writer.tasks);
+        EXPECT_EQ(m_context.fetchCount<TestTask>(), writer.tasks.size());
+    }
+    m_container->setStatementObserver({});
+}
+
 TEST_F(StoreTest, LiveQueryModelRefetchesAfterSavesElsewhere) {
     LiveQueryModel model(&m_context, TestNote::entityDescriptor(),
                          {Predicate::isNotTrue(QStringLiteral("isTrashed")), {{QStringLiteral("title")}}});

@@ -70,6 +70,33 @@ TEST_F(SingleInstanceTest, ASecondLaunchHandsItsUrlsToTheRunningInstanceAndEnds)
     EXPECT_TRUE(received.last().isEmpty());
 }
 
+// The hand-over main() tries before the application object exists.
+TEST_F(SingleInstanceTest, AHandOverBeforeTheApplicationObjectReachesTheRunningInstance) {
+    const auto launchEarly = [this](const QStringList &arguments) {
+        return launchSecond(QStringList{QStringLiteral("--before-start")} + arguments);
+    };
+    // Nothing listens, then only a crash's socket file: the launch goes on.
+    EXPECT_EQ(launchEarly({QStringLiteral("https://a.example")}), 4);
+    leaveStaleSocket();
+    EXPECT_EQ(launchEarly({QStringLiteral("https://a.example")}), 4);
+
+    SingleInstance first(socketPath());
+    ASSERT_EQ(first.claim({}), SingleInstance::Role::primary);
+    QList<QStringList> received;
+    QObject::connect(&first, &SingleInstance::argumentsReceived,
+                     [&](const QStringList &arguments) { received.append(arguments); });
+    const QStringList urls{QStringLiteral("com.corvanehq.mac:/auth/callback?code=c%20d&state=s"),
+                           QStringLiteral("https://corvane.example/öffnen?x=1")};
+    EXPECT_EQ(launchEarly(urls), 0);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(launchEarly({}), 0);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    // An option is left to the application object: no hand-over is tried.
+    EXPECT_EQ(launchEarly({QStringLiteral("-platform"), QStringLiteral("offscreen")}), 4);
+    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(received, (QList<QStringList>{urls, {}}));
+}
+
 TEST_F(SingleInstanceTest, WithoutARunningInstanceTheLaunchBecomesIt) {
     // Nothing there, then a file left by a crash: both times the launch listens itself.
     EXPECT_EQ(launchSecond({QStringLiteral("https://a.example")}), 2);
