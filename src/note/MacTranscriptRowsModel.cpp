@@ -357,6 +357,12 @@ void MacTranscriptRowsModel::activateRow(int row) {
     setFollowsPlayback(true);
 }
 
+void MacTranscriptRowsModel::setContinuous(bool continuous) {
+    if (m_detail) {
+        m_detail->setTranscriptMode(continuous ? MacTranscriptMode::Continuous : MacTranscriptMode::Timeline);
+    }
+}
+
 void MacTranscriptRowsModel::userScrolled() {
     if (m_tabSelected) {
         setFollowsPlayback(false);
@@ -371,6 +377,12 @@ void MacTranscriptRowsModel::jumpToCurrent() {
 void MacTranscriptRowsModel::showMore() {
     if (m_detail) {
         m_detail->showMoreSegments();
+    }
+}
+
+void MacTranscriptRowsModel::scrolledTo(double distanceToEnd) {
+    if (m_tabSelected && distanceToEnd < 600 && showsMoreButton()) {
+        showMore();
     }
 }
 

@@ -85,11 +85,15 @@ public:
 
     // A click on a row: seeks there (seekRequested) and follows again, on a note with audio.
     Q_INVOKABLE void activateRow(int row);
+    // The mode picker: the continuous text or the timeline.
+    Q_INVOKABLE void setContinuous(bool continuous);
     // The user moved the list by hand.
     Q_INVOKABLE void userScrolled();
     Q_INVOKABLE void jumpToCurrent();
-    // The next page (the paging button, or the list nearing its end).
+    // The next page (the paging button).
     Q_INVOKABLE void showMore();
+    // The list moved; within 600 of its end the next page is asked for.
+    Q_INVOKABLE void scrolledTo(double distanceToEnd);
 
     // "m:ss" of whole seconds, minutes not wrapped into hours; "0:00" for
     // anything not finite or below zero.

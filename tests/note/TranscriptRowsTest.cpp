@@ -224,9 +224,22 @@ TEST_F(TranscriptRowsTest, PagesAddRowsAndTheButtonFollowsThePagingModel) {
     EXPECT_FALSE(rows.showsMoreButton());
     EXPECT_EQ(inserted.size(), 2);
     EXPECT_TRUE(at(74, MacTranscriptRowsModel::IsLastRole).toBool());
+    // Nearing the end asks for the next page only while the tab is shown and passages remain.
+    rows.scrolledTo(100);
+    EXPECT_FALSE(detail.isLoadingMoreSegments());
     EXPECT_FALSE(at(59, MacTranscriptRowsModel::IsLastRole).toBool());
 
     // Another transcript starts over at the first page.
+    detail.loadTranscript(evenTranscript(40));
+    rows.scrolledTo(599);
+    EXPECT_FALSE(detail.isLoadingMoreSegments());
+    rows.setTabSelected(true);
+    rows.scrolledTo(601);
+    EXPECT_FALSE(detail.isLoadingMoreSegments());
+    rows.scrolledTo(599);
+    EXPECT_TRUE(detail.isLoadingMoreSegments());
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitUntil([&] { return rows.rowCount() == 40; }));
     detail.loadTranscript(evenTranscript(3));
     EXPECT_EQ(rows.rowCount(), 3);
     EXPECT_FALSE(rows.showsMoreButton());
