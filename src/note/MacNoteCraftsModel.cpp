@@ -41,15 +41,18 @@ QVariant MacNoteCraftsModel::data(const QModelIndex &index, int role) const {
                : kind == StudyKind::flashcards
                    ? L10n::text(QStringLiteral("mac.crafts.study.flashcards"), QStringLiteral("Flashcards"))
                    : QString();
+    case StudySymbolRole:
+        return kind == StudyKind::quiz ? QStringLiteral("questionmark.circle")
+                                       : QStringLiteral("rectangle.stack");
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> MacNoteCraftsModel::roleNames() const {
-    return {{CraftRole, "craft"},          {CraftIdRole, "craftId"},     {CraftTypeRole, "craftType"},
-            {CraftTextRole, "craftText"},  {StudyKindRole, "studyKind"}, {IsStudyRole, "isStudy"},
-            {StudyTitleRole, "studyTitle"}};
+    return {{CraftRole, "craft"},           {CraftIdRole, "craftId"},        {CraftTypeRole, "craftType"},
+            {CraftTextRole, "craftText"},   {StudyKindRole, "studyKind"},    {IsStudyRole, "isStudy"},
+            {StudyTitleRole, "studyTitle"}, {StudySymbolRole, "studySymbol"}};
 }
 
 void MacNoteCraftsModel::setTools(MacNoteToolsViewModel *tools) {

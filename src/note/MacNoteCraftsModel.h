@@ -30,8 +30,9 @@ public:
         CraftTypeRole,                // as stored: the plain card's title
         CraftTextRole,                // the plain card's body, copied as it is
         StudyKindRole,
-        IsStudyRole,    // a quiz or flashcards: the study card
-        StudyTitleRole, // the study card's title ("Quiz", "Flashcards")
+        IsStudyRole,     // a quiz or flashcards: the study card
+        StudyTitleRole,  // the study card's title ("Quiz", "Flashcards")
+        StudySymbolRole, // the study card's symbol
     };
     Q_ENUM(Role)
 

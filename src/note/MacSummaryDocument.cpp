@@ -28,7 +28,16 @@ void MacSummaryDocument::setMarkdown(const QString &markdown) {
         return;
     }
     m_markdown = markdown;
-    m_html = toHtml(markdown);
+    m_html = toHtml(markdown, 18, m_linkColor);
+    Q_EMIT markdownChanged();
+}
+
+void MacSummaryDocument::setLinkColor(const QColor &color) {
+    if (m_linkColor == color) {
+        return;
+    }
+    m_linkColor = color;
+    m_html = toHtml(m_markdown, 18, m_linkColor);
     Q_EMIT markdownChanged();
 }
 
@@ -47,7 +56,7 @@ bool MacSummaryDocument::openLink(const QString &address) {
     return m_opener && m_opener(address);
 }
 
-QString MacSummaryDocument::toHtml(const QString &markdown, double baseSize) {
+QString MacSummaryDocument::toHtml(const QString &markdown, double baseSize, const QColor &linkColor) {
     QString html;
     for (const MacMarkdownBlock &block : MacMarkdownBlock::parse(markdown)) {
         switch (block.kind) {
@@ -73,6 +82,11 @@ QString MacSummaryDocument::toHtml(const QString &markdown, double baseSize) {
             html += QStringLiteral("<pre>") + block.text.toHtmlEscaped() + QStringLiteral("</pre>");
             break;
         }
+    }
+    if (linkColor.isValid()) {
+        // Every "<a " comes from an escaped run: the text itself cannot hold one.
+        html.replace(QStringLiteral("<a href="),
+                     QStringLiteral("<a style=\"color:%1\" href=").arg(linkColor.name(QColor::HexRgb)));
     }
     return html;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -16,6 +17,8 @@ class MacSummaryDocument : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
     Q_PROPERTY(QString html READ html NOTIFY markdownChanged)
+    // The colour links are drawn in (the theme's accent).
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY markdownChanged)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
@@ -28,13 +31,16 @@ public:
     QString markdown() const { return m_markdown; }
     void setMarkdown(const QString &markdown);
     QString html() const { return m_html; }
+    QColor linkColor() const { return m_linkColor; }
+    void setLinkColor(const QColor &color);
     QVariantMap texts() const;
 
     // Opens `address` when it is an http, https or mailto link; false otherwise.
     Q_INVOKABLE bool openLink(const QString &address);
 
-    // The document for `markdown`; `baseSize` is the text's point size (headings are larger).
-    static QString toHtml(const QString &markdown, double baseSize = 18);
+    // The document for `markdown`; `baseSize` is the text's point size
+    // (headings are larger); links in `linkColor` when it is valid.
+    static QString toHtml(const QString &markdown, double baseSize = 18, const QColor &linkColor = QColor());
 
 Q_SIGNALS:
     void markdownChanged();
@@ -43,4 +49,5 @@ private:
     Opener m_opener;
     QString m_markdown;
     QString m_html;
+    QColor m_linkColor;
 };

@@ -152,8 +152,11 @@ TEST(SummaryDocumentTest, OnlyWebAndMailLinksOpen) {
         opened.append(address);
         return true;
     });
-    document.setMarkdown(QStringLiteral("**x**"));
-    EXPECT_EQ(document.html(), MacSummaryDocument::toHtml(QStringLiteral("**x**")));
+    document.setMarkdown(QStringLiteral("**x** [a](https://a.example) <a href=x>"));
+    document.setLinkColor(QColor(1, 2, 3));
+    EXPECT_EQ(document.html().count(QStringLiteral("<a style=\"color:#010203\" href=\"https://a.example\">")),
+              1);
+    EXPECT_TRUE(document.html().contains(QStringLiteral("&lt;a href=x&gt;")));
     const struct {
         const char *address;
         bool opens;

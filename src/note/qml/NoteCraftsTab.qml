@@ -90,6 +90,7 @@ Item {
                 required property string craftText
                 required property bool isStudy
                 required property string studyTitle
+                required property string studySymbol
 
                 objectName: "craftCard_" + craftType
                 width: ListView.view.width
@@ -108,7 +109,7 @@ Item {
                         Layout.fillWidth: true
                         Symbol {
                             visible: card.isStudy
-                            name: "graduationcap"
+                            name: card.studySymbol
                             size: Theme.title3
                             color: Theme.colors.accent
                         }

@@ -28,6 +28,7 @@ Item {
     MacSummaryDocument {
         id: document
         markdown: tab.note ? tab.note.summary : ""
+        linkColor: Theme.colors.accent
     }
 
     Rectangle {

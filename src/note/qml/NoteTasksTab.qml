@@ -122,7 +122,7 @@ Item {
                         Layout.alignment: Qt.AlignTop
                         size: 22
                         enabled: tasksModel.canToggle
-                        symbol: taskRow.completed ? "checkmark.square.fill" : "square"
+                        symbol: taskRow.completed ? "checkmark.circle.fill" : "circle"
                         foreground: taskRow.completed ? Theme.colors.accent : Theme.colors.secondary
                         Accessible.name: taskRow.title
                         Accessible.role: Accessible.CheckBox
