@@ -21,6 +21,10 @@ void MacTasksScreenModel::setDefaultDependencies(MacTasksScreenDependencies deps
     defaultDependencies() = std::move(deps);
 }
 
+const MacTasksScreenDependencies &MacTasksScreenModel::sharedDependencies() {
+    return defaultDependencies();
+}
+
 MacTasksScreenModel::MacTasksScreenModel(QObject *parent)
     : MacTasksScreenModel(nullptr, defaultDependencies(), parent) {}
 

@@ -70,6 +70,8 @@ public:
     ~MacTasksScreenModel() override;
 
     static void setDefaultDependencies(MacTasksScreenDependencies deps);
+    // What setDefaultDependencies set (other screens' task editors use it too).
+    static const MacTasksScreenDependencies &sharedDependencies();
 
     MacHomeViewModel *home() const { return m_home; }
     void setHome(MacHomeViewModel *home);

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.Note
+import Corvane.Tasks
+
+// The sheet that creates a tag and gives it to the note. Create is off while
+// the name is blank and while a creation runs.
+MacSheet {
+    id: sheet
+    objectName: "newTagSheet"
+
+    required property MacNoteTagsModel tags
+    readonly property var t: tags.texts
+
+    padding: 24
+    width: 380
+    onOpened: nameField.forceActiveFocus()
+    onClosed: tags.cancelNewTag()
+
+    contentItem: ColumnLayout {
+        spacing: 18
+        Text {
+            text: sheet.t.sheetTitle
+            font.pixelSize: Theme.title2
+            font.weight: Font.DemiBold
+            color: Theme.colors.primary
+        }
+        TaskTextField {
+            id: nameField
+            objectName: "newTagNameField"
+            Layout.fillWidth: true
+            placeholderText: sheet.t.fieldName
+            text: sheet.tags.newTagName
+            Accessible.name: sheet.t.fieldName
+            onTextEdited: sheet.tags.newTagName = text
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Item { Layout.fillWidth: true }
+            MacPushButton {
+                objectName: "cancelNewTagButton"
+                text: sheet.t.cancel
+                Accessible.name: text
+                onClicked: sheet.tags.cancelNewTag()
+            }
+            MacPushButton {
+                objectName: "createTagButton"
+                prominent: true
+                enabled: sheet.tags.canCreate
+                text: sheet.t.create
+                Accessible.name: text
+                onClicked: sheet.tags.createTag()
+            }
+        }
+    }
+}

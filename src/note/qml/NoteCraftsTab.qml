@@ -1,0 +1,168 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.Note
+
+// The crafts section: newest first, a study card for a quiz or a flashcard
+// set, a plain card (type, open, copy, text) for the others, or an empty
+// state; the header button opens the crafts pane where crafts are made.
+Item {
+    id: tab
+    objectName: "noteCraftsTab"
+
+    property var note: null
+    property var home: null
+    property var player: null
+    property var detail: null
+    property var tools: null
+
+    signal craftOpened(var craft)
+    signal studyCraftRequested(var craft)
+    // The header button: the frame shows the crafts pane.
+    signal inspectorRequested()
+
+    readonly property var t: crafts.texts
+
+    MacNoteCraftsModel {
+        id: crafts
+        tools: tab.tools
+        onCraftOpened: craft => tab.craftOpened(craft)
+        onStudyCraftRequested: craft => tab.studyCraftRequested(craft)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: tab.t.title
+                font.pixelSize: Theme.caption
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1
+                color: Theme.colors.secondary
+            }
+            Item { Layout.fillWidth: true }
+            MacPushButton {
+                objectName: "openCraftsInspectorButton"
+                text: tab.t.openInspector
+                Accessible.name: tab.t.openInspector
+                onClicked: tab.inspectorRequested()
+            }
+        }
+        ColumnLayout {
+            objectName: "craftsEmptyState"
+            visible: crafts.isEmpty
+            Layout.fillWidth: true
+            Layout.topMargin: 60
+            spacing: 8
+            Symbol { Layout.alignment: Qt.AlignHCenter; name: "wand.and.stars"; size: 34; color: Theme.colors.tertiary }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: tab.t.emptyTitle
+                font.pixelSize: Theme.title3
+                font.weight: Font.DemiBold
+                color: Theme.colors.primary
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: tab.t.emptySubtitle
+                font.pixelSize: Theme.body
+                color: Theme.colors.secondary
+            }
+        }
+        ListView {
+            objectName: "craftsList"
+            visible: !crafts.isEmpty
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 16
+            model: crafts
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Rectangle {
+                id: card
+                required property int index
+                required property string craftType
+                required property string craftText
+                required property bool isStudy
+                required property string studyTitle
+                required property string studySymbol
+
+                objectName: "craftCard_" + craftType
+                width: ListView.view.width
+                implicitHeight: content.implicitHeight + 40
+                radius: 12
+                color: Theme.colors.card
+                border.width: 1
+                border.color: Theme.colors.inkAt(0.08)
+
+                ColumnLayout {
+                    id: content
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    spacing: 10
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Symbol {
+                            visible: card.isStudy
+                            name: card.studySymbol
+                            size: Theme.title3
+                            color: Theme.colors.accent
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: card.isStudy ? card.studyTitle : card.craftType
+                            font.pixelSize: Theme.headline
+                            font.weight: Font.DemiBold
+                            color: Theme.colors.primary
+                            elide: Text.ElideRight
+                        }
+                        MacPushButton {
+                            objectName: "startStudyButton_" + card.index
+                            visible: card.isStudy
+                            prominent: true
+                            text: tab.t.start
+                            onClicked: crafts.open(card.index)
+                        }
+                        MacIconButton {
+                            objectName: "openCraftButton_" + card.index
+                            visible: !card.isStudy
+                            symbol: "arrow.up.left.and.arrow.down.right"
+                            foreground: Theme.colors.accent
+                            Accessible.name: tab.t.open
+                            ToolTip.visible: hovered
+                            ToolTip.text: tab.t.open
+                            onClicked: crafts.open(card.index)
+                        }
+                        MacIconButton {
+                            objectName: "copyCraftButton_" + card.index
+                            visible: !card.isStudy
+                            symbol: "doc.on.doc"
+                            foreground: Theme.colors.accent
+                            Accessible.name: tab.t.copy
+                            ToolTip.visible: hovered
+                            ToolTip.text: tab.t.copy
+                            onClicked: crafts.copy(card.index)
+                        }
+                    }
+                    TextEdit {
+                        Layout.fillWidth: true
+                        visible: !card.isStudy
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        text: card.craftText
+                        font.pixelSize: Theme.body
+                        color: Theme.colors.primary
+                        selectionColor: Theme.colors.accentAt(0.35)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,84 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.Note
+
+// The note's tag menu for the metadata line: the account's tags with a check
+// on the note's one, removing the tag, and the sheet that creates a new tag.
+// Shown only while tags are switched on.
+Item {
+    id: tagsRow
+    objectName: "noteTagsRow"
+
+    property var note: null
+    property var home: null
+    property var player: null
+    property var detail: null
+    property var tools: null
+
+    readonly property alias tags: tagsModel
+    readonly property var t: tagsModel.texts
+
+    visible: tagsModel.tagsEnabled
+    implicitWidth: menuButton.implicitWidth
+    implicitHeight: menuButton.implicitHeight
+
+    MacNoteTagsModel {
+        id: tagsModel
+        note: tagsRow.note
+        home: tagsRow.home
+    }
+
+    MacMenuButton {
+        id: menuButton
+        objectName: "tagMenuButton"
+        menu: tagMenu
+        Accessible.name: tagsModel.label
+        contentItem: MacHoverTarget {
+            size: 28
+            RowLayout {
+                spacing: 4
+                Symbol { name: "tag"; size: Theme.callout; color: Theme.colors.secondary }
+                Text { text: tagsModel.label; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+            }
+        }
+    }
+
+    MacMenu {
+        id: tagMenu
+        objectName: "tagMenu"
+        MacMenuItem {
+            objectName: "removeTagItem"
+            text: tagsRow.t.removeTag
+            symbol: tagsModel.removeSymbol
+            onTriggered: tagsModel.removeTag()
+        }
+        MacMenuSeparator {}
+        Instantiator {
+            model: tagsModel.items
+            delegate: MacMenuItem {
+                required property var modelData
+                objectName: "tagItem_" + modelData.name
+                text: modelData.name
+                symbol: modelData.symbol
+                onTriggered: tagsModel.assignTag(modelData.id)
+            }
+            onObjectAdded: (index, object) => tagMenu.insertItem(index + 2, object)
+            onObjectRemoved: (index, object) => tagMenu.removeItem(object)
+        }
+        MacMenuSeparator {}
+        MacMenuItem {
+            objectName: "addTagItem"
+            text: tagsRow.t.addTag
+            symbol: "plus"
+            onTriggered: tagsModel.openNewTag()
+        }
+    }
+
+    NewTagSheet {
+        tags: tagsModel
+        visible: tagsModel.showingNewTag
+    }
+}

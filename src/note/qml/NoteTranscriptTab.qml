@@ -1,0 +1,291 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.Note
+
+// The transcript section: a timeline of passages (time, speaker, text with
+// the spoken word marked, copy button) that follows playback, or the whole
+// transcript as one text; both page 30 passages at a time.
+Item {
+    id: tab
+    objectName: "noteTranscriptTab"
+
+    property var note: null
+    property var home: null
+    property var player: null
+    property var detail: null
+    property var tools: null
+    // Whether the transcript is the section shown, and whether the note has audio (the frame's rules).
+    property bool selected: true
+    property bool hasAudio: false
+    // The screen's copy feedback: the item that shows the copied look.
+    property string copiedItemID: ""
+    // Room the floating player takes at the bottom.
+    property real bottomInset: 16
+
+    // A passage was copied; the frame shows the copied look for `itemId`.
+    signal itemCopied(string itemId)
+
+    readonly property alias rows: rowsModel
+    readonly property var t: rowsModel.texts
+
+    MacTranscriptRowsModel {
+        id: rowsModel
+        detail: tab.detail
+        currentTime: tab.player ? tab.player.currentTime : 0
+        isPlaying: tab.player ? tab.player.isPlaying : false
+        hasAudio: tab.hasAudio
+        tabSelected: tab.selected
+        markColor: Theme.colors.accentAt(0.25)
+        onSeekRequested: seconds => tab.player.seek(seconds)
+        onScrollRequested: row => timeline.positionViewAtIndex(row, ListView.Center)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 15
+            Text {
+                text: tab.t.title
+                font.pixelSize: Theme.caption
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1
+                color: Theme.colors.secondary
+            }
+            Item { Layout.fillWidth: true }
+            Row {
+                objectName: "transcriptModePicker"
+                Accessible.name: tab.t.mode
+                Repeater {
+                    model: [{ title: tab.t.timeline, continuous: false }, { title: tab.t.continuous, continuous: true }]
+                    delegate: MacPushButton {
+                        required property var modelData
+                        objectName: modelData.continuous ? "continuousModeButton" : "timelineModeButton"
+                        width: 105
+                        text: modelData.title
+                        prominent: rowsModel.isContinuous === modelData.continuous
+                        Accessible.name: modelData.title
+                        onClicked: rowsModel.setContinuous(modelData.continuous)
+                    }
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.colors.separator }
+
+        ListView {
+            id: timeline
+            objectName: "transcriptList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !rowsModel.isContinuous
+            clip: true
+            model: rowsModel
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            onMovementStarted: rowsModel.userScrolled()
+            onContentYChanged: rowsModel.scrolledTo(contentHeight - contentY - height)
+            footer: pagingFooter
+            delegate: Item {
+                id: row
+                required property int index
+                required property string timeText
+                required property string speaker
+                required property string html
+                required property string copyText
+                required property bool canCopy
+                required property string copyId
+                required property bool isCurrent
+                required property bool isLast
+                readonly property bool copied: tab.copiedItemID === copyId
+
+                objectName: "transcriptRow_" + index
+                width: ListView.view.width
+                implicitHeight: body.implicitHeight + 36 + 1
+
+                Rectangle {
+                    anchors.fill: body
+                    anchors.margins: -12
+                    anchors.topMargin: -18
+                    anchors.bottomMargin: -18
+                    radius: 10
+                    color: row.isCurrent ? Theme.colors.accentAt(0.08) : "transparent"
+                }
+                TapHandler {
+                    cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onTapped: rowsModel.activateRow(row.index)
+                }
+                RowLayout {
+                    id: body
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 12
+                    anchors.topMargin: 18
+                    spacing: 8
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        spacing: 24
+                        Text {
+                            Layout.preferredWidth: 58
+                            Layout.alignment: Qt.AlignTop
+                            text: row.timeText
+                            font.family: "monospace"
+                            font.pixelSize: Theme.callout
+                            color: Theme.colors.secondary
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Text {
+                                text: row.speaker
+                                font.pixelSize: Theme.callout
+                                font.weight: Font.DemiBold
+                                color: Theme.colors.secondary
+                            }
+                            TextEdit {
+                                Layout.fillWidth: true
+                                readOnly: true
+                                selectByMouse: true
+                                textFormat: TextEdit.RichText
+                                wrapMode: TextEdit.Wrap
+                                text: row.html
+                                font.pixelSize: 17
+                                color: Theme.colors.primary
+                                selectionColor: Theme.colors.accentAt(0.35)
+                                // The text takes presses for selecting; a click still seeks.
+                                TapHandler {
+                                    cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.IBeamCursor
+                                    onTapped: rowsModel.activateRow(row.index)
+                                }
+                            }
+                        }
+                    }
+                    MacIconButton {
+                        objectName: "copyPassageButton_" + row.index
+                        Layout.alignment: Qt.AlignTop
+                        symbol: row.copied ? "checkmark" : "doc.on.doc"
+                        foreground: row.copied ? Theme.colors.success : Theme.colors.accent
+                        enabled: row.canCopy
+                        Accessible.name: row.copied ? tab.t.copied : tab.t.copy
+                        ToolTip.visible: hovered
+                        ToolTip.text: tab.t.copy
+                        onClicked: {
+                            tab.tools.copyToClipboard(row.copyText)
+                            tab.itemCopied(row.copyId)
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 94
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    implicitHeight: 1
+                    visible: !row.isLast
+                    color: Theme.colors.separator
+                }
+            }
+        }
+
+        Flickable {
+            objectName: "continuousTranscript"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: rowsModel.isContinuous
+            clip: true
+            contentHeight: continuousColumn.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            Column {
+                id: continuousColumn
+                width: parent.width
+                TextEdit {
+                    width: parent.width
+                    topPadding: 20
+                    bottomPadding: 20
+                    readOnly: true
+                    selectByMouse: true
+                    textFormat: TextEdit.RichText
+                    wrapMode: TextEdit.Wrap
+                    text: rowsModel.isContinuous ? rowsModel.continuousHtml : ""
+                    font.pixelSize: 17
+                    color: Theme.colors.primary
+                    selectionColor: Theme.colors.accentAt(0.35)
+                }
+                Loader { width: parent.width; sourceComponent: pagingFooter }
+            }
+        }
+    }
+
+    Component {
+        id: pagingFooter
+        Item {
+            width: parent ? parent.width : 0
+            implicitHeight: rowsModel.isLoadingMore || rowsModel.showsMoreButton ? 44 + moreButton.implicitHeight : 0
+            RowLayout {
+                anchors.centerIn: parent
+                visible: rowsModel.isLoadingMore
+                MacSpinner { running: rowsModel.isLoadingMore }
+                Text { text: tab.t.loadingMore; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+            }
+            MoreButton {
+                id: moreButton
+                anchors.centerIn: parent
+                visible: rowsModel.showsMoreButton
+                text: tab.t.showMore
+                onClicked: rowsModel.showMore()
+            }
+        }
+    }
+
+    component MoreButton: AbstractButton {
+        objectName: "showMorePassagesButton"
+        hoverEnabled: true
+        leftPadding: 18
+        rightPadding: 18
+        topPadding: 10
+        bottomPadding: 10
+        Accessible.name: text
+        contentItem: RowLayout {
+            spacing: 6
+            Symbol { name: "chevron.down.circle.fill"; size: Theme.body; color: Theme.colors.accent }
+            Text { text: parent.parent.text; font.pixelSize: Theme.body; color: Theme.colors.accent }
+        }
+        background: Rectangle { radius: height / 2; color: Theme.colors.accentAt(0.1) }
+    }
+
+    AbstractButton {
+        objectName: "jumpToCurrentButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: rowsModel.showsJumpToCurrent ? tab.bottomInset : -height
+        opacity: rowsModel.showsJumpToCurrent ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: 8
+        bottomPadding: 8
+        text: tab.t.jumpToCurrent
+        Accessible.name: text
+        onClicked: rowsModel.jumpToCurrent()
+        contentItem: RowLayout {
+            spacing: 6
+            Symbol { name: "waveform"; size: Theme.callout; color: Theme.colors.primary }
+            Text { text: tab.t.jumpToCurrent; font.pixelSize: Theme.callout; font.weight: Font.Medium; color: Theme.colors.primary }
+        }
+        background: Rectangle {
+            radius: height / 2
+            color: Theme.colors.glassFill
+            border.width: 1
+            border.color: Theme.colors.inkAt(0.1)
+        }
+    }
+}

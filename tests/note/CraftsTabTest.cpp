@@ -1,0 +1,106 @@
+// The crafts section: which crafts are studied and which are plain cards,
+// the newest-first order as crafts arrive, and what opening and copying do.
+
+#include "NoteToolsFixture.h"
+
+#include "note/MacNoteCraftsModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CraftsTabTest : public NoteToolsFixture {
+protected:
+    Craft *add(const QString &type, const QString &text, qint64 minutes,
+               std::optional<qint64> updatedMinutes = std::nullopt) {
+        const QDateTime base(QDate(2026, 1, 1), QTime(8, 0), QTimeZone::utc());
+        Craft *craft =
+            newCraft(type, base.addSecs(minutes * 60),
+                     updatedMinutes ? std::optional(base.addSecs(*updatedMinutes * 60)) : std::nullopt);
+        craft->setCraftText(text);
+        note.appendCraft(craft);
+        return craft;
+    }
+    QStringList types() const {
+        QStringList list;
+        for (int row = 0; row < crafts.rowCount(); ++row) {
+            list.append(crafts.data(crafts.index(row), MacNoteCraftsModel::CraftTypeRole).toString());
+        }
+        return list;
+    }
+
+    MacNoteCraftsModel crafts;
+    QAbstractItemModelTester tester{&crafts, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+TEST_F(CraftsTabTest, StudyKindFromTheTypeElseFromTheText) {
+    const QString quiz =
+        R"({"questions":[{"question":"2+2?","options":[{"id":"a","text":"4"}],"correctOptionId":"a"}]})";
+    const QString cards = R"({"cards":[{"front":"Cat","back":"Gato"}]})";
+    const struct {
+        const char *type;
+        QString text;
+        MacNoteCraftsModel::StudyKind kind;
+    } cases[] = {
+        {"quiz", QStringLiteral("anything"), MacNoteCraftsModel::StudyKind::quiz},
+        {"QuIz", QString(), MacNoteCraftsModel::StudyKind::quiz},
+        {"flashcards", QString(), MacNoteCraftsModel::StudyKind::flashcards},
+        {"Flashcard", QString(), MacNoteCraftsModel::StudyKind::flashcards},
+        {"summary", quiz, MacNoteCraftsModel::StudyKind::quiz},
+        {"summary", cards, MacNoteCraftsModel::StudyKind::flashcards},
+        {"summary", QStringLiteral(" ") + quiz, MacNoteCraftsModel::StudyKind::none},
+        {"summary", QStringLiteral("{not json"), MacNoteCraftsModel::StudyKind::none},
+        {"action-items", QStringLiteral("- call Ana"), MacNoteCraftsModel::StudyKind::none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        Craft craft;
+        craft.setCraftType(QString::fromUtf8(c.type));
+        craft.setCraftText(c.text);
+        EXPECT_EQ(MacNoteCraftsModel::studyKind(craft), c.kind);
+    }
+}
+
+TEST_F(CraftsTabTest, NewestFirstAndCraftsArrivingLaterTakeTheirPlace) {
+    makeTools();
+    crafts.setTools(tools.get());
+    EXPECT_TRUE(crafts.isEmpty());
+
+    add(QStringLiteral("older"), QStringLiteral("a"), 1);
+    add(QStringLiteral("edited"), QStringLiteral("b"), 0, 30);
+    add(QStringLiteral("newer"), QStringLiteral("c"), 10);
+    EXPECT_FALSE(crafts.isEmpty());
+    EXPECT_EQ(types(), (QStringList{"edited", "newer", "older"}));
+
+    note.setCrafts(QList<Craft *>());
+    EXPECT_TRUE(crafts.isEmpty());
+}
+
+TEST_F(CraftsTabTest, OpeningAsksForTheSheetThatSuitsTheCraftAndCopyTakesTheTextAsStored) {
+    makeTools();
+    crafts.setTools(tools.get());
+    Craft *plain = add(QStringLiteral("action-items"), QStringLiteral("- one\n- two\n"), 2);
+    Craft *study = add(QStringLiteral("quiz"), QStringLiteral("{}"), 1);
+    QSignalSpy opened(&crafts, &MacNoteCraftsModel::craftOpened);
+    QSignalSpy studied(&crafts, &MacNoteCraftsModel::studyCraftRequested);
+    ASSERT_EQ(crafts.rowCount(), 2);
+    EXPECT_FALSE(crafts.data(crafts.index(0), MacNoteCraftsModel::IsStudyRole).toBool());
+    EXPECT_TRUE(crafts.data(crafts.index(1), MacNoteCraftsModel::IsStudyRole).toBool());
+
+    crafts.open(0);
+    crafts.open(1);
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(studied.size(), 1);
+    EXPECT_EQ(opened.last().at(0).value<QObject *>(), plain);
+    EXPECT_EQ(studied.last().at(0).value<QObject *>(), study);
+
+    crafts.copy(0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("- one\n- two\n"));
+}
+
+} // namespace
