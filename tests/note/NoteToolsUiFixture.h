@@ -102,6 +102,11 @@ protected:
         QQuickItem *found = harness->findVisual(name);
         return found && found->isVisible();
     }
+    // A popup (sheet, alert) of the loaded view by objectName is open.
+    bool popupShown(const QString &name) const {
+        QObject *popup = harness->root() ? harness->root()->findChild<QObject *>(name) : nullptr;
+        return popup && popup->property("visible").toBool();
+    }
     void click(QQuickItem *target) {
         ASSERT_NE(target, nullptr);
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();

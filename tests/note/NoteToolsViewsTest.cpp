@@ -3,6 +3,7 @@
 // pictures of each named state in light and dark under build/screens/note.
 #include "NoteToolsUiFixture.h"
 
+#include "app/services/L10n.h"
 #include "library/NoteAttachment.h"
 #include "main_window/MacAttachmentPreviewModel.h"
 #include "note/MacAttachmentsTabModel.h"
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -398,8 +400,11 @@ TEST_F(NoteToolsViews, TheAttachmentsTabUploadsOpensInThePreviewAndAsksBeforeDel
         click(item(QStringLiteral("addAttachmentButton")));
         auto *chooser = openDialog<QFileDialog>(QStringLiteral("attachmentFileDialog"));
         ASSERT_NE(chooser, nullptr);
-        chooser->selectFile(localPath);
-        static_cast<QDialog *>(chooser)->accept();
+        EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFile);
+        // The offscreen file system model fills in too late to type a choice: the choice is
+        // handed over as the dialog hands it.
+        Q_EMIT chooser->fileSelected(localPath);
+        chooser->close();
         ASSERT_TRUE(waitUntil([&] { return tools->isUploadingAttachment(); }));
         EXPECT_EQ(uploader.fileUrls.last(), QUrl::fromLocalFile(localPath));
         uploader.progress(0.42);
@@ -441,13 +446,15 @@ TEST_F(NoteToolsViews, TheAttachmentsTabUploadsOpensInThePreviewAndAsksBeforeDel
 
         // No address and no copy: the error alert, no download line.
         click(item(QStringLiteral("attachmentCard-lost.png")));
-        ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("downloadErrorAlert")); }));
+        ASSERT_TRUE(waitUntil([&] { return popupShown(QStringLiteral("downloadErrorAlert")); }));
+        EXPECT_EQ(tabModel->downloadError(), L10n::text("attachments.error.invalidUrl", ""));
+        EXPECT_FALSE(shows(QStringLiteral("downloadingLine")));
         picture(QStringLiteral("attachments"), QStringLiteral("download-error"));
         tabModel->dismissError();
 
         // Delete asks first; cancelling keeps the file.
         tabModel->askDelete(0);
-        ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("deleteAttachmentAlert")); }));
+        ASSERT_TRUE(waitUntil([&] { return popupShown(QStringLiteral("deleteAttachmentAlert")); }));
         picture(QStringLiteral("attachments"), QStringLiteral("delete"));
         tabModel->cancelDelete();
         EXPECT_EQ(shown->attachments().value_or(QList<NoteAttachment *>()).size(), 3);

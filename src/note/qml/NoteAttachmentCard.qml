@@ -80,7 +80,7 @@ T.AbstractButton {
             menu: menu
             contentItem: MacHoverTarget {
                 size: 28
-                Symbol { anchors.centerIn: parent; name: "ellipsis"; color: Theme.colors.secondary }
+                Symbol { name: "ellipsis"; color: Theme.colors.secondary }
             }
             MacMenu {
                 id: menu
