@@ -40,8 +40,9 @@ template <typename T> T *openDialog(const QString &name) {
 
 // A host that places a popup component below a small anchor, as the note screen does.
 QByteArray hosted(const QByteArray &component, const QByteArray &extra = {}) {
-    return "import QtQuick\nimport Corvane.Note\nItem {\n    id: host\n    property var note\n    property var home\n"
-           "    property var tools\n    property QtObject connectivity: null\n    property var craft: null\n"
+    return "import QtQuick\nimport Corvane.Ui\nimport Corvane.Note\nItem {\n    id: host\n    property var note\n"
+           "    property var home\n    property var tools\n    property QtObject connectivity: null\n    property var craft: null\n"
+           "    Rectangle { anchors.fill: parent; color: Theme.colors.background }\n"
            "    Item { x: 420; y: 12; width: 40; height: 20\n        " +
            component +
            " { id: shown; objectName: \"hosted\"; note: host.note; home: host.home; tools: host.tools" + extra +
@@ -50,9 +51,10 @@ QByteArray hosted(const QByteArray &component, const QByteArray &extra = {}) {
 
 // A host that fills the window with a section or tab, as the note screen does.
 QByteArray filled(const QByteArray &component, const QByteArray &extra = {}) {
-    return "import QtQuick\nimport Corvane.Note\nItem {\n    id: host\n    property var note\n    property var home\n"
-           "    property var tools\n    property var player\n    property var root\n    property QtObject defaults: null\n"
-           "    property QtObject connectivity: null\n    " +
+    return "import QtQuick\nimport Corvane.Ui\nimport Corvane.Note\nItem {\n    id: host\n    property var note\n"
+           "    property var home\n    property var tools\n    property var player\n    property var root\n"
+           "    property QtObject defaults: null\n    property QtObject connectivity: null\n"
+           "    Rectangle { anchors.fill: parent; color: Theme.colors.background }\n    " +
            component + " { id: shown; objectName: \"hosted\"; anchors.fill: parent; note: host.note; home: host.home; "
                        "tools: host.tools" +
            extra + " }\n}\n";

@@ -88,12 +88,20 @@ Item {
                         color: Theme.colors.secondary
                     }
                 }
-                ProgressBar {
+                Rectangle {
                     objectName: "uploadProgress"
                     Layout.fillWidth: true
-                    from: 0
-                    to: 1
-                    value: attachments.uploadProgress
+                    Layout.preferredHeight: 4
+                    radius: 2
+                    color: Theme.colors.inkAt(0.12)
+                    Accessible.role: Accessible.ProgressBar
+                    Accessible.name: tab.t.uploading
+                    Rectangle {
+                        width: parent.width * attachments.uploadProgress
+                        height: parent.height
+                        radius: 2
+                        color: Theme.colors.accent
+                    }
                 }
             }
         }

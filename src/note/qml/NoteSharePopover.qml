@@ -26,6 +26,7 @@ MacPopover {
     readonly property bool publishing: toolsModel ? toolsModel.isPublishing : false
 
     objectName: "noteSharePopover"
+    width: 440
     leftPadding: 22
     rightPadding: 22
     bottomPadding: 22
@@ -70,7 +71,6 @@ MacPopover {
     }
 
     contentItem: ColumnLayout {
-        implicitWidth: 440 - 44
         spacing: 20
 
         ColumnLayout {
