@@ -636,6 +636,17 @@ void MacRootViewModel::requestOpenAttachment(QObject *attachment) {
     Q_UNUSED(opening);
 }
 
+void MacRootViewModel::showAttachmentPreview(const QString &path, const QString &title) {
+    if (path.isEmpty()) {
+        return;
+    }
+    if (m_attachmentPreview) {
+        m_attachmentPreview.release()->deleteLater();
+    }
+    m_attachmentPreview = std::make_unique<MacAttachmentPreviewModel>(path, title, m_deps.revealFile);
+    Q_EMIT changed();
+}
+
 void MacRootViewModel::closeAttachmentPreview() {
     if (m_attachmentPreview) {
         // The closing preview may still read it until the event loop runs.

@@ -250,6 +250,8 @@ public:
     QCoro::Task<void> openAttachment(NoteAttachment *attachment);
     Q_INVOKABLE void requestOpenAttachment(QObject *attachment);
     Q_INVOKABLE void closeAttachmentPreview();
+    // Shows a file already on this computer (another view fetched it) in the preview.
+    Q_INVOKABLE void showAttachmentPreview(const QString &path, const QString &title);
     Q_INVOKABLE void dismissAttachmentError();
 
     // ---- dropped files ------------------------------------------------------------

@@ -193,8 +193,14 @@ QCoro::Task<MacNoteToolsViewModel::GenerateOutcome> MacNoteToolsViewModel::gener
 }
 
 QCoro::Task<bool> MacNoteToolsViewModel::regenerateCraft(Craft *craft) {
+    auto regenerating = regenerate(craft);
+    const GenerateOutcome outcome = co_await std::move(regenerating);
+    co_return outcome == GenerateOutcome::Accepted;
+}
+
+QCoro::Task<MacNoteToolsViewModel::GenerateOutcome> MacNoteToolsViewModel::regenerate(Craft *craft) {
     if (!craft) {
-        co_return false;
+        co_return GenerateOutcome::TypeMissing;
     }
     const std::shared_ptr<bool> alive = m_alive;
     const QString craftType = craft->craftType();
@@ -202,7 +208,7 @@ QCoro::Task<bool> MacNoteToolsViewModel::regenerateCraft(Craft *craft) {
         auto loading = loadCraftTypes();
         co_await std::move(loading);
         if (!*alive) {
-            co_return false;
+            co_return GenerateOutcome::Failed;
         }
     }
     const auto same = [&](const QString &text) {
@@ -215,12 +221,12 @@ QCoro::Task<bool> MacNoteToolsViewModel::regenerateCraft(Craft *craft) {
             const CraftTypeDTO chosen = type;
             auto generating = generateCraft(chosen);
             const GenerateOutcome outcome = co_await std::move(generating);
-            co_return outcome == GenerateOutcome::Accepted;
+            co_return outcome;
         }
     }
     setErrorMessage(L10n::text(QStringLiteral("mac.home.tools.craftTypeMissing"),
                                QStringLiteral("The matching craft type is no longer available.")));
-    co_return false;
+    co_return GenerateOutcome::TypeMissing;
 }
 
 QCoro::Task<bool> MacNoteToolsViewModel::setPublished(bool publish) {

@@ -73,6 +73,7 @@ public:
         Busy,     // another generation runs; nothing was sent
         Unsynced, // the note has no server id yet; nothing was sent
         Failed,   // the request failed or its wait was cancelled
+        TypeMissing, // no catalogue type matches the craft to make again; nothing was sent
     };
     Q_ENUM(GenerateOutcome)
 
@@ -120,6 +121,8 @@ public:
     QCoro::Task<GenerateOutcome> generateCraft(CraftTypeDTO type);
     // Generates a new craft of `craft`'s type; true only when the request was accepted.
     QCoro::Task<bool> regenerateCraft(Craft *craft);
+    // The same, answering what the request came to.
+    QCoro::Task<GenerateOutcome> regenerate(Craft *craft);
 
     // Publishes (or republishes with the current options) or takes the page
     // down; true when the backend accepted. On refusal the options return to

@@ -146,6 +146,7 @@ const QHash<QString, char32_t> &table() {
         {"text.justify.left", 0xe235},                        // format_align_justify
         {"text.quote", 0xe244},                               // format_quote
         {"text.viewfinder", 0xe5fa},                          // document_scanner
+        {"translate", 0xe8e2},                                // translate
         {"trash", 0xe92e},                                    // delete_outline
         {"trophy.fill", 0xea23},                              // emoji_events
         {"video.fill", 0xe04b},                               // videocam

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Corvane.Ui
+
+// One attachment: its kind's symbol, its name, the size and date (or the
+// download in progress), and a menu with open, show in folder and delete.
+// A click opens it.
+T.AbstractButton {
+    id: card
+
+    required property int index
+    required property string fileName
+    required property string symbol
+    required property string detail
+    required property bool isDownloading
+    required property bool canReveal
+    property var texts: ({})
+
+    signal openRequested()
+    signal revealRequested()
+    signal deleteRequested()
+
+    objectName: "attachmentCard-" + fileName
+    hoverEnabled: true
+    Accessible.name: fileName
+    onClicked: openRequested()
+
+    LinkPointer {}
+
+    background: Rectangle {
+        radius: 12
+        color: Theme.colors.background
+        border.width: 1
+        border.color: Theme.colors.inkAt(card.hovered ? 0.16 : 0.08)
+    }
+    contentItem: RowLayout {
+        spacing: 13
+        Rectangle {
+            Layout.leftMargin: 13
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 44
+            radius: 9
+            color: Theme.colors.inkAt(0.06)
+            Symbol { anchors.centerIn: parent; name: card.symbol; size: 20; color: Theme.colors.accent }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 5
+            Text {
+                Layout.fillWidth: true
+                text: card.fileName
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                font.pixelSize: Theme.body
+                font.weight: Font.Medium
+                color: Theme.colors.primary
+            }
+            RowLayout {
+                objectName: "downloadingLine"
+                visible: card.isDownloading
+                spacing: 6
+                MacSpinner { size: 10 }
+                Text { text: card.texts.downloading; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
+            }
+            Text {
+                objectName: "detailLine"
+                visible: !card.isDownloading
+                text: card.detail
+                font.pixelSize: Theme.caption
+                color: Theme.colors.secondary
+            }
+        }
+        MacMenuButton {
+            objectName: "attachmentMenuButton"
+            Layout.rightMargin: 13
+            Accessible.name: card.texts.more
+            menu: menu
+            contentItem: MacHoverTarget {
+                size: 28
+                Symbol { name: "ellipsis"; color: Theme.colors.secondary }
+            }
+            MacMenu {
+                id: menu
+                MacMenuItem { objectName: "attachmentOpen"; text: card.texts.open; symbol: "eye"; onTriggered: card.openRequested() }
+                MacMenuItem {
+                    objectName: "attachmentReveal"
+                    text: card.texts.showInFolder
+                    symbol: "folder"
+                    visible: card.canReveal
+                    height: visible ? implicitHeight : 0
+                    onTriggered: card.revealRequested()
+                }
+                MacMenuSeparator {}
+                MacMenuItem {
+                    objectName: "attachmentDelete"
+                    text: card.texts.delete
+                    symbol: "trash"
+                    destructive: true
+                    onTriggered: card.deleteRequested()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+
+// One craft in the crafts panel: a study craft (quiz or flashcards) as a
+// compact card with its start button, any other craft as its type, open,
+// copy and delete, and the first lines of its text.
+Rectangle {
+    id: card
+
+    required property int index
+    required property var craft
+    required property string craftType
+    required property string craftText
+    required property string studyKind
+    required property bool isStudy
+    property var texts: ({})
+
+    signal openRequested(var craft)
+    signal copyRequested()
+    signal deleteRequested()
+
+    objectName: "craftRow-" + craftType
+    radius: 10
+    color: Theme.colors.inkAt(0.05)
+    implicitHeight: column.implicitHeight + 26
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 13
+        spacing: 7
+
+        RowLayout {
+            Layout.fillWidth: true
+            Symbol {
+                visible: card.isStudy
+                name: card.studyKind === "quiz" ? "questionmark.circle" : "rectangle.on.rectangle.angled"
+                color: Theme.colors.accent
+            }
+            Text {
+                Layout.fillWidth: true
+                text: card.craftType
+                font.pixelSize: Theme.body
+                font.weight: Font.DemiBold
+                color: Theme.colors.primary
+                elide: Text.ElideRight
+            }
+            MacPushButton {
+                objectName: "craftStudy-" + card.craftType
+                visible: card.isStudy
+                prominent: true
+                text: card.texts.study
+                Accessible.name: text
+                onClicked: card.openRequested(card.craft)
+            }
+            MacIconButton {
+                objectName: "craftOpen-" + card.craftType
+                visible: !card.isStudy
+                size: 28
+                symbol: "arrow.up.left.and.arrow.down.right"
+                Accessible.name: card.texts.open
+                ToolTip.visible: hovered
+                ToolTip.text: card.texts.open
+                onClicked: card.openRequested(card.craft)
+            }
+            MacIconButton {
+                objectName: "craftCopy-" + card.craftType
+                visible: !card.isStudy
+                size: 28
+                symbol: "doc.on.doc"
+                Accessible.name: card.texts.copy
+                ToolTip.visible: hovered
+                ToolTip.text: card.texts.copy
+                onClicked: card.copyRequested()
+            }
+            MacIconButton {
+                objectName: "craftDelete-" + card.craftType
+                size: 28
+                symbol: "trash"
+                foreground: Theme.colors.destructive
+                Accessible.name: card.texts.delete
+                ToolTip.visible: hovered
+                ToolTip.text: card.texts.delete
+                onClicked: card.deleteRequested()
+            }
+        }
+        Text {
+            visible: !card.isStudy
+            Layout.fillWidth: true
+            text: card.craftText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 5
+            elide: Text.ElideRight
+            font.pixelSize: Theme.callout
+            color: Theme.colors.secondary
+        }
+    }
+}
