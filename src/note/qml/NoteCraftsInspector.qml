@@ -111,7 +111,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 8
 
-                        ComboBox {
+                        MacPicker {
                             objectName: entry.modelData.isTranslate ? "languagePicker" : ""
                             visible: entry.modelData.isTranslate
                             Layout.fillWidth: true

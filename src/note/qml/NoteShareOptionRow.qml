@@ -56,7 +56,7 @@ Item {
             }
         }
         MacSpinner { visible: row.busy; size: 12 }
-        Switch {
+        MacToggle {
             objectName: row.objectName + "Switch"
             checked: row.checked
             enabled: !row.busy

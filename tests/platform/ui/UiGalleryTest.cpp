@@ -225,6 +225,12 @@ const QByteArray controls = R"(
             model: ["None", "Every day", "Every week"]
             onActivated: parent.choices += 1
         }
+        MacPicker {
+            objectName: "titlePicker"
+            x: 20; y: 200
+            model: [{"title": "English"}, {"title": "Português (Brasil)"}]
+            textRole: "title"
+        }
     })";
 
 void click(QQuickWindow *window, QPointF scenePoint) {
@@ -278,5 +284,10 @@ TEST(UiControls, ToggleAndPickerTakeClicksInTheSchemesColours) {
         EXPECT_EQ(picker->property("currentIndex").toInt(), 2);
         EXPECT_EQ(picker->property("displayText").toString(), QStringLiteral("Every week"));
         EXPECT_EQ(root->property("choices").toInt(), 1);
+
+        // Entries that are records show their text role.
+        auto *titles = ui.harness->find<QQuickItem>(QStringLiteral("titlePicker"));
+        EXPECT_EQ(titles->property("displayText").toString(), QStringLiteral("English"));
+        EXPECT_GT(titles->width(), QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("Português (Brasil)")));
     }
 }

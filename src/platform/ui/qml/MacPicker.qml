@@ -14,8 +14,13 @@ T.ComboBox {
         let widest = 0
         const texts = model || []
         for (let i = 0; i < texts.length; ++i)
-            widest = Math.max(widest, metrics.advanceWidth(texts[i]))
+            widest = Math.max(widest, metrics.advanceWidth(entryText(texts[i])))
         return widest
+    }
+
+    // An entry's text: the model's strings, or their `textRole` field.
+    function entryText(entry) {
+        return textRole !== "" && entry !== null && typeof entry === "object" ? String(entry[textRole]) : String(entry)
     }
 
     hoverEnabled: true
@@ -67,7 +72,7 @@ T.ComboBox {
         highlighted: picker.highlightedIndex === index
         hoverEnabled: true
         contentItem: Text {
-            text: entry.modelData
+            text: picker.entryText(entry.modelData)
             font.pixelSize: Theme.body
             font.weight: picker.currentIndex === entry.index ? Font.DemiBold : Font.Normal
             color: entry.highlighted ? "white" : picker.colors.primary
