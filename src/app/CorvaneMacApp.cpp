@@ -367,6 +367,8 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
                                    MacRecordingSheetModels::audioImportScreen());
     MacRouteRegistry::shared().add(QStringLiteral("tasks"),
                                    QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
+    MacRouteRegistry::shared().add(QStringLiteral("note"),
+                                   QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteRoute.qml")));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     UiKit::prepare(*m_engine);
     wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);
