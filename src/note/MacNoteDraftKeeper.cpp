@@ -157,8 +157,15 @@ void MacNoteDraftKeeper::edit(Note *note, const std::optional<QString> &title, c
 }
 
 void MacNoteDraftKeeper::saveSoon(const QUuid &noteID) {
-    auto saving = save(noteID);
-    Q_UNUSED(saving);
+    // Started from the event loop: the caller may be a page going away in
+    // the middle of its window's update.
+    QMetaObject::invokeMethod(
+        this,
+        [this, noteID] {
+            auto saving = save(noteID);
+            Q_UNUSED(saving);
+        },
+        Qt::QueuedConnection);
 }
 
 void MacNoteDraftKeeper::retry(const QSet<Status> &statuses) {

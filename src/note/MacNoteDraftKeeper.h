@@ -78,7 +78,7 @@ public:
     void edit(Note *note, const std::optional<QString> &title, const std::optional<QString> &text, bool allowed);
     // Sends the draft of the note (after waiting while the model is busy).
     QCoro::Task<Outcome> save(QUuid noteID);
-    // Starts save() without waiting for it.
+    // Starts save() from the event loop, without waiting for it.
     void saveSoon(const QUuid &noteID);
     // Sends again every kept draft whose last attempt ended in one of `statuses`.
     void retry(const QSet<Status> &statuses);

@@ -164,6 +164,7 @@ void MacNoteScreenModel::setUp() {
     m_draftText = m_note->text();
     Q_EMIT inputsChanged();
     Q_EMIT changed();
+    Q_EMIT draftsChanged();
 }
 
 void MacNoteScreenModel::watchNote() {

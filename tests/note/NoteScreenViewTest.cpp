@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <iostream>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
@@ -66,6 +67,11 @@ protected:
         QQuickItem *found = harness->findVisual(QString::fromLatin1(name));
         return found && found->isVisible();
     }
+    // A popup (sheet, alert, popover) by objectName is open.
+    bool popupShown(const char *name) const {
+        QObject *found = harness->find<QObject>(QString::fromLatin1(name));
+        return found && found->property("visible").toBool();
+    }
     MacNoteScreenModel *page() const {
         QQuickItem *found = harness->findVisual(QStringLiteral("mac.note.detail"));
         return found ? found->property("screen").value<MacNoteScreenModel *>() : nullptr;
@@ -117,12 +123,17 @@ TEST_F(NoteScreenViewTest, TypedTextReachesTheServerAfterGoingOfflineAndLeavingT
     }
     EXPECT_EQ(first->draftText(), QStringLiteral("Body of Launch plan and more"));
     pass(std::chrono::milliseconds(700));
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(driveUntil([&] {
         const auto kept = keeper().draft(plan->id());
         return kept && kept->status == MacNoteDraftKeeper::Status::offline;
-    }));
+    })) << (keeper().draft(plan->id()) ? int(keeper().draft(plan->id())->status) : -1) << " " << sentUpdates().size()
+        << " " << model->actionError().value_or("-").toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown("noteDraftNotice"); }));
     picture(QStringLiteral("editing-unsaved-draft"));
+    // The window reports the failed save in its own alert.
+    ASSERT_TRUE(root->actionErrorVisible());
+    root->dismissActionError();
+    ASSERT_TRUE(waitUntil([&] { return !popupShown("actionErrorAlert"); }));
 
     // Leave the note while offline: the page goes, the draft stays.
     click(item("noteBackButton"));
@@ -145,6 +156,7 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         Note *talk = syncedNote(QStringLiteral("Quarterly review with the design team"), 42);
         talk->setAudioLength(1865);
         talk->setServerAudioUrl(QStringLiteral("https://example.test/review.m4a"));
+        talk->setTranscriptionJson(QStringLiteral("[]"));
         auto *craft = new Craft;
         craft->setId(QUuid::createUuid());
         craft->setCraftType(QStringLiteral("outline"));
@@ -167,7 +179,9 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
 
         // The actions menu.
         click(item("noteMenuButton"));
-        ASSERT_TRUE(waitUntil([&] { return shown("noteMenu-copyText"); }));
+        ASSERT_TRUE(waitUntil([&] { return shown("noteMenu-copyText"); }))
+            << warnings.join('\n').toStdString() << model->actionError().value_or("-").toStdString()
+            << root->actionErrorVisible();
         picture(QStringLiteral("actions-menu-open"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !shown("noteMenu-copyText"); }));
@@ -177,19 +191,19 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         ASSERT_TRUE(waitUntil([&] { return shown("NoteCraftsInspector"); }));
         picture(QStringLiteral("crafts-pane"));
         page()->openCraft(craft);
-        ASSERT_TRUE(waitUntil([&] { return shown("CraftDetailSheet"); }));
+        ASSERT_TRUE(waitUntil([&] { return popupShown("CraftDetailSheet"); }));
         picture(QStringLiteral("craft-sheet"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !page()->selectedCraftObject(); }));
         click(item("noteShareButton"));
-        ASSERT_TRUE(waitUntil([&] { return shown("NoteSharePopover"); }));
+        ASSERT_TRUE(waitUntil([&] { return popupShown("NoteSharePopover"); }));
         picture(QStringLiteral("share-popover"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !page()->showingShare(); }));
 
         // The tools' error alert.
         page()->tools()->setErrorMessage(QStringLiteral("The craft couldn’t be made. Try again."));
-        ASSERT_TRUE(waitUntil([&] { return shown("noteToolsErrorAlert"); }));
+        ASSERT_TRUE(waitUntil([&] { return popupShown("noteToolsErrorAlert"); }));
         picture(QStringLiteral("tools-error-alert"));
         click(item("alertConfirm"));
         ASSERT_TRUE(waitUntil([&] { return page()->tools()->errorMessage().isEmpty(); }));
@@ -216,7 +230,7 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         openNote(old);
         EXPECT_TRUE(shown("noteTitleText"));
         page()->runMenuAction(QStringLiteral("deletePermanently"));
-        ASSERT_TRUE(waitUntil([&] { return shown("notePermanentDeleteAlert"); }));
+        ASSERT_TRUE(waitUntil([&] { return popupShown("notePermanentDeleteAlert"); }));
         picture(QStringLiteral("delete-permanently-alert"));
         click(item("alertCancel"));
         ASSERT_TRUE(waitUntil([&] { return !page()->confirmPermanentDelete(); }));

@@ -20,7 +20,7 @@ Item {
     ColumnLayout {
         id: column
         anchors.centerIn: parent
-        width: Math.min(parent.width - 40, 420)
+        width: Math.min(state.width - 40, 420)
         spacing: 10
 
         Symbol {
@@ -30,15 +30,16 @@ Item {
             size: Theme.title
             color: Theme.colors.secondary
         }
-        RowLayout {
+        Row {
             Layout.alignment: Qt.AlignHCenter
             spacing: 10
             MacSpinner {
                 visible: state.loading
                 size: 16
+                anchors.verticalCenter: parent.verticalCenter
             }
             Text {
-                Layout.maximumWidth: column.width
+                width: Math.min(implicitWidth, column.width - 30)
                 text: state.title
                 font.pixelSize: state.loading ? Theme.body : Theme.title3
                 font.weight: state.loading ? Font.Normal : Font.Bold
