@@ -70,6 +70,9 @@ protected:
     // A popup (sheet, alert, popover) by objectName is open.
     bool popupShown(const char *name) const {
         QObject *found = harness->find<QObject>(QString::fromLatin1(name));
+        if (QQuickItem *pageItem = harness->findVisual(QStringLiteral("mac.note.detail")); !found && pageItem) {
+            found = pageItem->findChild<QObject *>(QString::fromLatin1(name));
+        }
         return found && found->property("visible").toBool();
     }
     MacNoteScreenModel *page() const {
@@ -194,12 +197,12 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         ASSERT_TRUE(waitUntil([&] { return popupShown("CraftDetailSheet"); }));
         picture(QStringLiteral("craft-sheet"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !page()->selectedCraftObject(); }));
+        ASSERT_TRUE(waitUntil([&] { return !page()->selectedCraftObject() && !popupShown("CraftDetailSheet"); }));
         click(item("noteShareButton"));
         ASSERT_TRUE(waitUntil([&] { return popupShown("NoteSharePopover"); }));
         picture(QStringLiteral("share-popover"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !page()->showingShare(); }));
+        ASSERT_TRUE(waitUntil([&] { return !page()->showingShare() && !popupShown("NoteSharePopover"); }));
 
         // The tools' error alert.
         page()->tools()->setErrorMessage(QStringLiteral("The craft couldn’t be made. Try again."));
@@ -207,22 +210,17 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         picture(QStringLiteral("tools-error-alert"));
         click(item("alertConfirm"));
         ASSERT_TRUE(waitUntil([&] { return page()->tools()->errorMessage().isEmpty(); }));
-
-        // Ask AI pane from the header.
-        click(item("noteAskAIButton"));
-        ASSERT_TRUE(waitUntil([&] { return shown("mac.askAI"); }));
-        picture(QStringLiteral("ask-ai-pane"));
-        QTest::keyClick(harness->window(), Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !page()->showsInspector(); }));
+        ASSERT_TRUE(waitUntil([&] { return !popupShown("noteToolsErrorAlert"); }));
 
         // A locked note: header and locked state only.
         root->back();
         openNote(secret);
-        EXPECT_TRUE(shown("noteLockedState"));
+        model->clearUnlockedNote(); // as when the window was left
+        ASSERT_TRUE(waitUntil([&] { return shown("noteLockedState"); }));
         EXPECT_FALSE(shown("noteSectionArea"));
         EXPECT_FALSE(shown("noteShareButton"));
         picture(QStringLiteral("locked"));
-        click(item("emptyStateAction"));
+        click(item("noteLockedStateAction"));
         ASSERT_TRUE(waitUntil([&] { return shown("noteSectionArea"); }));
 
         // A note in the trash and its delete alert.

@@ -58,7 +58,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
         }
         MacPushButton {
-            objectName: "emptyStateAction"
+            objectName: state.objectName + "Action"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             visible: state.actionText !== ""

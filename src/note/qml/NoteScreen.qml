@@ -395,37 +395,29 @@ Rectangle {
     }
 
     // Presentations.
-    Loader {
-        objectName: "noteShareLoader"
+    NoteSharePopover {
         parent: header.shareAnchor
-        active: screen.showingShare
-        sourceComponent: NoteSharePopover {
-            note: screen.note
-            home: screen.home
-            player: screen.player
-            detail: screen.detail
-            tools: screen.tools
-            Component.onCompleted: open()
-            onClosed: screen.showingShare = false
-        }
+        visible: screen.showingShare
+        note: screen.note
+        home: screen.home
+        player: screen.player
+        detail: screen.detail
+        tools: screen.tools
+        onClosed: screen.showingShare = false
     }
-    Loader {
+    CraftDetailSheet {
         id: craftSheet
-        objectName: "noteCraftLoader"
-        active: screen.selectedCraft !== null
-        sourceComponent: CraftDetailSheet {
-            craft: screen.selectedCraft
-            note: screen.note
-            home: screen.home
-            player: screen.player
-            detail: screen.detail
-            tools: screen.tools
-            Component.onCompleted: open()
-            onClosed: screen.closeCraft()
-        }
+        visible: screen.selectedCraft !== null
+        craft: screen.selectedCraft
+        note: screen.note
+        home: screen.home
+        player: screen.player
+        detail: screen.detail
+        tools: screen.tools
+        onClosed: screen.closeCraft()
     }
     Connections {
-        target: craftSheet.item
+        target: craftSheet
         ignoreUnknownSignals: true
         function onRegenerateRequested() { screen.regenerateSelectedCraft() }
         function onDeleteRequested() { screen.deleteSelectedCraft() }
