@@ -498,7 +498,7 @@ QString MacNoteScreenModel::toolsError() const {
 
 QVariantMap MacNoteScreenModel::texts() const {
     const auto t = [](const char *key, const char *english = "") {
-        return L10n::text(QString::fromLatin1(key), QString::fromUtf8(english));
+        return L10n::text(QString::fromUtf8(key), QString::fromUtf8(english));
     };
     return {
         {QStringLiteral("back"), t("mac.noteDetails.back", "Back to notes")},
@@ -679,7 +679,7 @@ void MacNoteScreenModel::setDraftText(const QString &text) {
 }
 
 void MacNoteScreenModel::editTitle(const QString &title) {
-    if (!m_ready || m_left || title == m_draftTitle || isTrashed() || !isReadable()) {
+    if (!m_ready || !m_keeper || m_left || title == m_draftTitle || isTrashed() || !isReadable()) {
         return;
     }
     setDraftTitle(title);
@@ -688,7 +688,7 @@ void MacNoteScreenModel::editTitle(const QString &title) {
 }
 
 void MacNoteScreenModel::editText(const QString &text) {
-    if (!m_ready || m_left || text == m_draftText || !isTextEditable() || !isReadable()) {
+    if (!m_ready || !m_keeper || m_left || text == m_draftText || !isTextEditable() || !isReadable()) {
         return;
     }
     setDraftText(text);
@@ -731,14 +731,14 @@ QCoro::Task<void> MacNoteScreenModel::debouncedSave(CancelToken cancel) {
     } catch (...) {
         // A cancelled sleep ends here; the test below decides.
     }
-    if (!alive || cancel.isCancelled()) {
+    if (!alive || cancel.isCancelled() || !m_keeper) {
         co_return;
     }
     m_keeper->saveSoon(m_noteID);
 }
 
 void MacNoteScreenModel::saveDraftsNow() {
-    if (!m_ready || m_left) {
+    if (!m_ready || m_left || !m_keeper) {
         return;
     }
     m_debounce.cancel();

@@ -301,7 +301,7 @@ private:
     QPointer<Note> m_note;
     QUuid m_noteID;
     QString m_openInspectorOnAppear;
-    MacNoteDraftKeeper *m_keeper = nullptr;
+    QPointer<MacNoteDraftKeeper> m_keeper;
     std::unique_ptr<MacNoteAudioPlayer> m_player;
     std::unique_ptr<MacNoteDetailViewModel> m_detail;
     std::unique_ptr<MacNoteToolsViewModel> m_tools;

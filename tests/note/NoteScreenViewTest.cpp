@@ -132,11 +132,11 @@ TEST_F(NoteScreenViewTest, TypedTextReachesTheServerAfterGoingOfflineAndLeavingT
     })) << (keeper().draft(plan->id()) ? int(keeper().draft(plan->id())->status) : -1) << " " << sentUpdates().size()
         << " " << model->actionError().value_or("-").toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown("noteDraftNotice"); }));
-    picture(QStringLiteral("editing-unsaved-draft"));
-    // The window reports the failed save in its own alert.
+    // The window reports the failed save in its own alert; the page keeps its notice.
     ASSERT_TRUE(root->actionErrorVisible());
     root->dismissActionError();
     ASSERT_TRUE(waitUntil([&] { return !popupShown("actionErrorAlert"); }));
+    picture(QStringLiteral("editing-unsaved-draft"));
 
     // Leave the note while offline: the page goes, the draft stays.
     click(item("noteBackButton"));

@@ -47,8 +47,8 @@ Rectangle {
         }
         Text {
             objectName: "noteHeaderTitle"
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: 0
             text: header.screen.title
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -91,7 +91,7 @@ Rectangle {
             visible: header.screen.showsCraftsButton
             title: header.texts.aiCrafts
             symbol: "wand.and.stars"
-            tint: Theme.colors.tint
+            tint: Theme.colors.accent
             active: header.screen.activeInspector === "crafts"
             help: header.texts.craftsHelp
             onClicked: header.screen.toggleCraftsInspector()

@@ -78,7 +78,8 @@ Rectangle {
                     ColumnLayout {
                         id: topBlock
                         Layout.alignment: Qt.AlignHCenter
-                        Layout.preferredWidth: Math.min(980, sectionArea.width - 108)
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Math.min(980, sectionArea.width - 108)
                         Layout.topMargin: 38
                         spacing: 28
 
