@@ -389,6 +389,8 @@ bool CorvaneMacApp::launch(const QStringList &launchUrls) {
     configureDictationHistory();
     MacRouteRegistry::shared().add(QStringLiteral("dictations"),
                                    QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")));
+    MacRouteRegistry::shared().add(QStringLiteral("note"),
+                                   QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteRoute.qml")));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     UiKit::prepare(*m_engine);
     wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);

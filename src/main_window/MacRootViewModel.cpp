@@ -806,6 +806,19 @@ void MacRootViewModel::back() {
     }
 }
 
+void MacRootViewModel::backFrom(QObject *object) {
+    auto *note = qobject_cast<Note *>(object);
+    if (!note) {
+        return;
+    }
+    const QUuid id = note->id();
+    QList<MacNoteRoute> path = m_path;
+    path.removeIf([&](const MacNoteRoute &route) { return route.noteID == id; });
+    if (path.size() != m_path.size()) {
+        setPath(std::move(path));
+    }
+}
+
 void MacRootViewModel::listEndReached() {
     if (m_home.canLoadMore() && !m_home.notes().isEmpty()) {
         m_home.loadMore();

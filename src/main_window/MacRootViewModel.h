@@ -220,6 +220,9 @@ public:
     QCoro::Task<void> openNote(Note *note, std::optional<MacNoteInspector> inspector = std::nullopt);
     Q_INVOKABLE void open(QObject *note, const QString &inspector = QString());
     Q_INVOKABLE void back();
+    // Leaves the page of `note` (a note screen's own back, which may come
+    // late): removes that note's routes only, never a page opened since.
+    Q_INVOKABLE void backFrom(QObject *note);
     // The list was scrolled to its end: the next page when there is one.
     Q_INVOKABLE void listEndReached();
     // The note screen's "show the source note instead".

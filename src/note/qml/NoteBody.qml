@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.Note
+
+// The note's body: its heading, a divider, then the growing editor (a text
+// note) or the stored text read-only.
+ColumnLayout {
+    id: body
+
+    required property MacNoteScreenModel screen
+    property bool editable: false
+
+    spacing: 14
+
+    Text {
+        text: body.screen.bodyHeading
+        font.pixelSize: Theme.caption
+        font.weight: Font.DemiBold
+        font.letterSpacing: 1
+        color: Theme.colors.secondary
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.colors.separator
+    }
+    TextArea {
+        id: editor
+        objectName: "noteBodyEditor"
+        visible: body.editable
+        Layout.fillWidth: true
+        Layout.minimumHeight: 320
+        text: body.screen.draftText
+        wrapMode: TextEdit.Wrap
+        selectByMouse: true
+        font.pixelSize: 17
+        color: Theme.colors.primary
+        selectionColor: Theme.colors.accentAt(0.3)
+        selectedTextColor: Theme.colors.primary
+        placeholderText: body.screen.texts.bodyPlaceholder
+        placeholderTextColor: Theme.colors.tertiary
+        leftPadding: 5
+        rightPadding: 5
+        background: null
+        Accessible.name: body.screen.texts.bodyPlaceholder
+        onTextChanged: body.screen.editText(text)
+        onActiveFocusChanged: body.screen.setTextFocused(activeFocus)
+    }
+    TextEdit {
+        objectName: "noteBodyText"
+        visible: !body.editable
+        Layout.fillWidth: true
+        text: body.screen.noteText
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.PlainText
+        font.pixelSize: 17
+        color: Theme.colors.primary
+        selectionColor: Theme.colors.accentAt(0.3)
+    }
+}

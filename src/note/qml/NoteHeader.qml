@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.Note
+
+// The header row of the note screen: back, breadcrumb and title, the lock
+// and progress marks, star, the two pane buttons, share and the actions menu.
+Rectangle {
+    id: header
+
+    required property MacNoteScreenModel screen
+    readonly property var texts: screen.texts
+    // The share button, for the share popover to hang from.
+    readonly property Item shareAnchor: shareButton
+
+    signal shareToggled()
+
+    implicitHeight: 58
+    color: Theme.colors.card
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        spacing: 6
+
+        MacIconButton {
+            objectName: "noteBackButton"
+            size: 32
+            symbol: "chevron.left"
+            Accessible.name: header.texts.back
+            ToolTip.visible: hovered
+            ToolTip.text: header.texts.back
+            onClicked: header.screen.back()
+        }
+        Text {
+            objectName: "noteBreadcrumb"
+            text: header.screen.breadcrumb
+            font.pixelSize: Theme.body
+            color: Theme.colors.secondary
+        }
+        Symbol {
+            name: "chevron.right"
+            size: Theme.caption
+            color: Theme.colors.tertiary
+        }
+        Text {
+            objectName: "noteHeaderTitle"
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: 0
+            text: header.screen.title
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: Theme.body
+            font.weight: Font.Medium
+            color: Theme.colors.primary
+        }
+        Symbol {
+            objectName: "noteLockMark"
+            visible: header.screen.showsLockMark
+            name: "lock.fill"
+            size: Theme.caption
+            color: Theme.colors.warning
+            Accessible.name: header.texts.locked
+            ToolTip.visible: lockHover.hovered
+            ToolTip.text: header.texts.locked
+            HoverHandler { id: lockHover }
+        }
+        Item { Layout.fillWidth: true }
+        MacSpinner {
+            objectName: "noteDetailsSpinner"
+            visible: header.screen.isLoadingDetails
+            ToolTip.visible: detailsHover.hovered
+            ToolTip.text: header.texts.loadingDetails
+            HoverHandler { id: detailsHover }
+        }
+        MacIconButton {
+            objectName: "noteStarButton"
+            size: 32
+            symbol: header.screen.isPinned ? "star.fill" : "star"
+            foreground: header.screen.isPinned ? Theme.colors.warning : Theme.colors.secondary
+            enabled: header.screen.starEnabled
+            Accessible.name: header.screen.starHelp
+            ToolTip.visible: hovered
+            ToolTip.text: header.screen.starHelp
+            onClicked: header.screen.togglePinned()
+        }
+        NoteInspectorButton {
+            objectName: "noteCraftsButton"
+            visible: header.screen.showsCraftsButton
+            title: header.texts.aiCrafts
+            symbol: "wand.and.stars"
+            tint: Theme.colors.accent
+            active: header.screen.activeInspector === "crafts"
+            help: header.texts.craftsHelp
+            onClicked: header.screen.toggleCraftsInspector()
+        }
+        NoteInspectorButton {
+            objectName: "noteAskAIButton"
+            visible: header.screen.showsAskAIButton
+            title: header.texts.askAI
+            symbol: "sparkles"
+            tint: Theme.colors.accent
+            active: header.screen.activeInspector === "askAI"
+            help: header.texts.askAIHelp
+            onClicked: header.screen.toggleAskAIInspector()
+        }
+        MacIconButton {
+            id: shareButton
+            objectName: "noteShareButton"
+            visible: header.screen.showsShareButton
+            size: 32
+            symbol: "square.and.arrow.up"
+            Accessible.name: header.texts.share
+            ToolTip.visible: hovered
+            ToolTip.text: header.texts.share
+            onClicked: header.screen.toggleShare()
+        }
+        MacMenuButton {
+            id: menuButton
+            objectName: "noteMenuButton"
+            enabled: header.screen.menuEnabled
+            Accessible.name: header.texts.moreActions
+            ToolTip.visible: hovered
+            ToolTip.text: header.texts.moreActions
+            contentItem: MacHoverTarget {
+                size: 32
+                pressed: false
+                hovered: menuButton.hovered
+                enabled: menuButton.enabled
+                Symbol {
+                    name: "ellipsis"
+                    color: Theme.colors.primary
+                }
+            }
+            onClicked: header.openMenu()
+        }
+        MacSpinner {
+            objectName: "noteRegeneratingSpinner"
+            visible: header.screen.isRegenerating
+            ToolTip.visible: regeneratingHover.hovered
+            ToolTip.text: header.texts.regenerating
+            HoverHandler { id: regeneratingHover }
+        }
+    }
+
+    // The menu is filled from the note's state each time it opens.
+    property var made: []
+    function openMenu() {
+        while (actionsMenu.count > 0)
+            actionsMenu.takeItem(0)
+        for (const old of made)
+            old.destroy()
+        made = []
+        for (const entry of header.screen.menuEntries) {
+            const made1 = entry.kind === "divider" ? divider.createObject(actionsMenu.contentItem)
+                                                   : action.createObject(actionsMenu.contentItem, { entry: entry })
+            made.push(made1)
+            actionsMenu.addItem(made1)
+        }
+        actionsMenu.popup(menuButton, menuButton.width - actionsMenu.width, menuButton.height)
+    }
+
+    MacMenu {
+        id: actionsMenu
+        objectName: "noteActionsMenu"
+        margins: 8
+    }
+    Component {
+        id: action
+        MacMenuItem {
+            required property var entry
+            objectName: "noteMenu-" + entry.action
+            text: entry.text
+            symbol: entry.symbol
+            enabled: entry.enabled
+            destructive: entry.destructive
+            Accessible.name: entry.text
+            onTriggered: header.screen.runMenuAction(entry.action)
+        }
+    }
+    Component {
+        id: divider
+        MacMenuSeparator {}
+    }
+}

@@ -1,0 +1,450 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.AskAI
+import Corvane.Note
+
+// One note's page: header, then the title block, section tabs and the
+// selected section (or the locked state), the floating player over the
+// bottom, and the side pane. Every rule lives in `screen`.
+Rectangle {
+    id: page
+    objectName: "mac.note.detail"
+
+    property var root: null
+    readonly property alias screen: screen
+    readonly property var texts: screen.texts
+
+    color: Theme.colors.background
+
+    MacNoteScreenModel {
+        id: screen
+        home: page.root ? page.root.home : null
+        note: page.root ? page.root.currentNote : null
+        openInspectorOnAppear: page.root ? page.root.currentInspector : ""
+        onBackRequested: note => page.root.backFrom(note)
+        onDeleteRequested: note => page.root.requestTrashFromDetail(note)
+    }
+    Component.onCompleted: screen.appear()
+    Component.onDestruction: screen.leave()
+
+    MacWindowKeyMonitor {
+        onKeyPressed: key => {
+            if (screen.handleKey(key))
+                accept()
+        }
+    }
+    Shortcut { sequence: "Ctrl+["; onActivated: screen.back() }
+    Shortcut { sequence: "Ctrl+1"; enabled: screen.isReadable; onActivated: screen.selectTabAt(0) }
+    Shortcut { sequence: "Ctrl+2"; enabled: screen.isReadable; onActivated: screen.selectTabAt(1) }
+    Shortcut { sequence: "Ctrl+3"; enabled: screen.isReadable; onActivated: screen.selectTabAt(2) }
+    Shortcut { sequence: "Ctrl+4"; enabled: screen.isReadable; onActivated: screen.selectTabAt(3) }
+    Shortcut { sequence: "Ctrl+5"; enabled: screen.isReadable; onActivated: screen.selectTabAt(4) }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            id: mainColumn
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            NoteHeader {
+                id: header
+                Layout.fillWidth: true
+                screen: screen
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: Theme.colors.separator
+            }
+
+            // The section area.
+            Item {
+                id: sectionArea
+                objectName: "noteSectionArea"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: screen.isReadable
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    ColumnLayout {
+                        id: topBlock
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Math.min(980, sectionArea.width - 108)
+                        Layout.topMargin: 38
+                        spacing: 28
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+
+                            TextField {
+                                id: titleField
+                                objectName: "noteTitleField"
+                                visible: !screen.isTrashed
+                                Layout.fillWidth: true
+                                text: screen.draftTitle
+                                placeholderText: page.texts.titlePlaceholder
+                                placeholderTextColor: Theme.colors.tertiary
+                                font.pixelSize: 40
+                                font.weight: Font.Bold
+                                color: Theme.colors.primary
+                                selectByMouse: true
+                                padding: 0
+                                background: null
+                                Accessible.name: page.texts.titlePlaceholder
+                                onTextEdited: screen.editTitle(text)
+                                onAccepted: screen.saveDraftsNow()
+                                onActiveFocusChanged: screen.setTitleFocused(activeFocus)
+                            }
+                            TextEdit {
+                                objectName: "noteTitleText"
+                                visible: screen.isTrashed
+                                Layout.fillWidth: true
+                                text: screen.title
+                                readOnly: true
+                                selectByMouse: true
+                                wrapMode: TextEdit.Wrap
+                                font.pixelSize: 40
+                                font.weight: Font.Bold
+                                font.letterSpacing: -1
+                                color: Theme.colors.primary
+                            }
+                            RowLayout {
+                                objectName: "noteMetadataLine"
+                                spacing: 8
+                                Text {
+                                    text: screen.dateText
+                                    font.pixelSize: Theme.callout
+                                    color: Theme.colors.secondary
+                                }
+                                Text {
+                                    visible: screen.durationText !== ""
+                                    text: page.texts.separator + "  " + screen.durationText
+                                    font.pixelSize: Theme.callout
+                                    color: Theme.colors.secondary
+                                }
+                                Text {
+                                    text: page.texts.separator
+                                    font.pixelSize: Theme.callout
+                                    color: Theme.colors.secondary
+                                }
+                                NoteTagsRow {
+                                    visible: screen.showsTagMenu
+                                    note: screen.note
+                                    home: screen.home
+                                    player: screen.player
+                                    detail: screen.detail
+                                    tools: screen.tools
+                                }
+                            }
+                            RowLayout {
+                                objectName: "noteDraftNotice"
+                                visible: screen.draftNotice !== ""
+                                Layout.fillWidth: true
+                                spacing: 6
+                                Symbol {
+                                    name: "exclamationmark.triangle"
+                                    size: Theme.callout
+                                    color: Theme.colors.warning
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: screen.draftNotice
+                                    wrapMode: Text.Wrap
+                                    font.pixelSize: Theme.callout
+                                    color: Theme.colors.secondary
+                                }
+                            }
+                        }
+                        NoteTabBar {
+                            Layout.fillWidth: true
+                            screen: screen
+                        }
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        implicitHeight: 1
+                        color: Theme.colors.separator
+                    }
+                    ScrollView {
+                        id: scroll
+                        objectName: "noteSectionScroll"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        contentWidth: availableWidth
+                        clip: true
+
+                        Item {
+                            width: scroll.availableWidth
+                            implicitHeight: content.implicitHeight + 30 + screen.contentBottomPadding
+
+                            ColumnLayout {
+                                id: content
+                                y: 30
+                                x: (parent.width - width) / 2
+                                width: Math.min(980, parent.width - 108)
+                                spacing: 16
+
+                                // Note.
+                                NoteBody {
+                                    Layout.fillWidth: true
+                                    visible: screen.selectedTabName === "Note" && screen.noteTabState !== "empty"
+                                    screen: screen
+                                    editable: screen.noteTabState === "editor"
+                                }
+                                NoteEmptyState {
+                                    objectName: "noteEmptyNote"
+                                    Layout.fillWidth: true
+                                    visible: screen.selectedTabName === "Note" && screen.noteTabState === "empty"
+                                    symbol: "doc.text"
+                                    title: page.texts.emptyNote
+                                }
+
+                                // Summary.
+                                Loader {
+                                    Layout.fillWidth: true
+                                    active: screen.selectedTabName === "Summary" && screen.summaryTabState === "content"
+                                    visible: active
+                                    sourceComponent: NoteSummaryTab {
+                                        note: screen.note
+                                        home: screen.home
+                                        player: screen.player
+                                        detail: screen.detail
+                                        tools: screen.tools
+                                    }
+                                }
+                                NoteEmptyState {
+                                    objectName: "noteSummaryState"
+                                    Layout.fillWidth: true
+                                    visible: screen.selectedTabName === "Summary" && screen.summaryTabState !== "content"
+                                    loading: screen.summaryTabState === "loading"
+                                    symbol: "sparkles"
+                                    title: loading ? page.texts.loading : page.texts.noSummary
+                                    message: loading ? "" : page.texts.noSummaryMessage
+                                }
+
+                                // Transcript.
+                                Loader {
+                                    Layout.fillWidth: true
+                                    active: screen.selectedTabName === "Transcript" && screen.transcriptTabState === "content"
+                                    visible: active
+                                    sourceComponent: NoteTranscriptTab {
+                                        note: screen.note
+                                        home: screen.home
+                                        player: screen.player
+                                        detail: screen.detail
+                                        tools: screen.tools
+                                        hasAudio: screen.hasAudio
+                                        bottomInset: screen.showsPlayer ? 100 : 16
+                                    }
+                                }
+                                NoteBody {
+                                    Layout.fillWidth: true
+                                    visible: screen.selectedTabName === "Transcript" && screen.transcriptTabState === "body"
+                                    screen: screen
+                                }
+                                NoteEmptyState {
+                                    objectName: "noteTranscriptState"
+                                    Layout.fillWidth: true
+                                    visible: screen.selectedTabName === "Transcript"
+                                             && (screen.transcriptTabState === "loading" || screen.transcriptTabState === "empty")
+                                    loading: screen.transcriptTabState === "loading"
+                                    symbol: "quote.bubble"
+                                    title: loading ? page.texts.loading : page.texts.noTranscript
+                                    message: loading ? "" : page.texts.noTranscriptMessage
+                                }
+
+                                // Crafts, tasks, attachments.
+                                Loader {
+                                    Layout.fillWidth: true
+                                    active: screen.selectedTabName === "Crafts"
+                                    visible: active
+                                    sourceComponent: NoteCraftsTab {
+                                        note: screen.note
+                                        home: screen.home
+                                        player: screen.player
+                                        detail: screen.detail
+                                        tools: screen.tools
+                                        onCraftOpened: craft => screen.openCraft(craft)
+                                        onStudyCraftRequested: craft => screen.openCraft(craft)
+                                    }
+                                }
+                                Loader {
+                                    Layout.fillWidth: true
+                                    active: screen.selectedTabName === "Tasks"
+                                    visible: active
+                                    sourceComponent: NoteTasksTab {
+                                        note: screen.note
+                                        home: screen.home
+                                        player: screen.player
+                                        detail: screen.detail
+                                        tools: screen.tools
+                                    }
+                                }
+                                Loader {
+                                    Layout.fillWidth: true
+                                    active: screen.selectedTabName === "Attachments"
+                                    visible: active
+                                    sourceComponent: NoteAttachmentsTab {
+                                        note: screen.note
+                                        root: page.root
+                                        home: screen.home
+                                        player: screen.player
+                                        detail: screen.detail
+                                        tools: screen.tools
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // The floating player over the bottom of the sections.
+                Rectangle {
+                    objectName: "notePlayerBackdrop"
+                    visible: screen.showsPlayer
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: screen.playerBackdropHeight
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.rgba(page.color.r, page.color.g, page.color.b, 0) }
+                        GradientStop { position: 0.7; color: Qt.rgba(page.color.r, page.color.g, page.color.b, 0.96) }
+                    }
+                }
+                NoteFloatingPlayer {
+                    objectName: "noteFloatingPlayer"
+                    visible: screen.showsPlayer
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    note: screen.note
+                    home: screen.home
+                    player: screen.player
+                    detail: screen.detail
+                    tools: screen.tools
+                }
+            }
+
+            NoteEmptyState {
+                objectName: "noteLockedState"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: !screen.isReadable
+                symbol: "lock"
+                title: page.texts.locked
+                message: page.texts.lockedSubtitle
+                actionText: page.texts.unlock
+                onActionClicked: screen.unlock()
+            }
+        }
+
+        Rectangle {
+            visible: screen.showsInspector
+            Layout.fillHeight: true
+            implicitWidth: 1
+            color: Theme.colors.separator
+        }
+        Rectangle {
+            id: inspectorPane
+            objectName: "noteInspectorPane"
+            visible: screen.showsInspector
+            Layout.fillHeight: true
+            Layout.minimumWidth: 300
+            Layout.preferredWidth: 350
+            Layout.maximumWidth: 410
+            color: Theme.colors.card
+
+            Loader {
+                objectName: "noteAskAIPane"
+                anchors.fill: parent
+                active: screen.showsInspector && screen.activeInspector === "askAI"
+                sourceComponent: MacAskAIView {
+                    screen: MacAskAIScreens.notePanel(page.root, page.screen.note, inspectorPane)
+                    onCloseRequested: page.screen.closeInspector()
+                }
+            }
+            Loader {
+                id: craftsPane
+                objectName: "noteCraftsPane"
+                anchors.fill: parent
+                active: screen.showsInspector && screen.activeInspector === "crafts"
+                sourceComponent: NoteCraftsInspector {
+                    note: screen.note
+                    home: screen.home
+                    player: screen.player
+                    detail: screen.detail
+                    tools: screen.tools
+                    onCraftOpened: craft => screen.openCraft(craft)
+                    onStudyCraftRequested: craft => screen.openCraft(craft)
+                }
+            }
+            Connections {
+                target: craftsPane.item
+                ignoreUnknownSignals: true
+                function onCloseRequested() { screen.closeInspector() }
+            }
+        }
+    }
+
+    // Presentations.
+    NoteSharePopover {
+        parent: header.shareAnchor
+        visible: screen.showingShare
+        note: screen.note
+        home: screen.home
+        player: screen.player
+        detail: screen.detail
+        tools: screen.tools
+        onClosed: screen.showingShare = false
+    }
+    CraftDetailSheet {
+        id: craftSheet
+        visible: screen.selectedCraft !== null
+        craft: screen.selectedCraft
+        note: screen.note
+        home: screen.home
+        player: screen.player
+        detail: screen.detail
+        tools: screen.tools
+        onClosed: screen.closeCraft()
+        onDismissed: screen.closeCraft()
+    }
+    Connections {
+        target: craftSheet
+        ignoreUnknownSignals: true
+        function onRegenerateRequested() { screen.regenerateSelectedCraft() }
+        function onDeleteRequested() { screen.deleteSelectedCraft() }
+    }
+    MacAlert {
+        objectName: "noteToolsErrorAlert"
+        title: page.texts.error
+        message: screen.toolsError
+        confirmText: page.texts.ok
+        visible: screen.toolsErrorVisible
+        onConfirmed: screen.dismissToolsError()
+        onCancelled: screen.dismissToolsError()
+    }
+    MacAlert {
+        objectName: "notePermanentDeleteAlert"
+        title: page.texts.deleteTitle
+        message: page.texts.deleteMessage
+        cancelText: page.texts.cancel
+        confirmText: page.texts.deletePermanently
+        destructive: true
+        visible: screen.confirmPermanentDelete
+        onConfirmed: screen.confirmDelete()
+        onCancelled: screen.cancelDelete()
+    }
+}

@@ -1,0 +1,469 @@
+// The note screen's model: what a note offers, the header menu per state,
+// the remembered section, the locked note and the keys; then the draft
+// autosave on the manual clock (debounce, busy wait, refusal, failure,
+// offline, reopen) with the draft surviving every failure.
+
+#include "NoteScreenFixture.h"
+
+#include "note/MacNoteDetailTab.h"
+#include "note/MacNoteDetailViewModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+using Tab = MacNoteDetailTab;
+using Offers = MacNoteScreenModel::Offers;
+
+struct NoteState {
+    double audioLength = 0;
+    std::optional<QString> localAudioPath;
+    std::optional<QString> serverAudioUrl;
+    std::optional<bool> locked;
+    std::optional<bool> trashed;
+};
+
+void apply(Note &n, const NoteState &state) {
+    n.setId(QUuid::createUuid());
+    n.setTitle(QStringLiteral("Plan"));
+    n.setAudioLength(state.audioLength);
+    n.setLocalAudioPath(state.localAudioPath);
+    n.setServerAudioUrl(state.serverAudioUrl);
+    n.setIsLocked(state.locked);
+    n.setIsTrashed(state.trashed);
+}
+
+TEST(NoteScreenRules, OffersAndSectionsPerNoteState) {
+    struct Case {
+        const char *name;
+        NoteState note;
+        bool unlockedHere;
+        Offers expected;
+        QList<Tab::Value> tabs;
+    };
+    const QList<Tab::Value> audioTabs{Tab::summary, Tab::transcript, Tab::crafts, Tab::tasks, Tab::attachments};
+    const QList<Tab::Value> textTabs{Tab::note, Tab::summary, Tab::crafts, Tab::tasks, Tab::attachments};
+    const QList<Case> cases = {
+        {"text", {}, false, {false, true, true, true}, textTabs},
+        {"audioLength", {12.5}, false, {true, true, false, true}, audioTabs},
+        {"localFileOnly", {0, QStringLiteral("a.m4a")}, false, {true, true, false, true}, audioTabs},
+        {"serverUrlOnly", {0, std::nullopt, QStringLiteral("https://x/a")}, false, {true, true, false, true},
+         audioTabs},
+        {"emptyPaths", {0, QString(), QString()}, false, {false, true, true, true}, textTabs},
+        {"trashedText", {0, {}, {}, std::nullopt, true}, false, {false, true, false, true}, textTabs},
+        {"lockedAbsentCountsOpen", {0, {}, {}, std::nullopt}, false, {false, true, true, true}, textTabs},
+        {"locked", {0, {}, {}, true}, false, {false, false, true, true}, textTabs},
+        {"lockedUnlockedHere", {0, {}, {}, true}, true, {false, true, true, true}, textTabs},
+        {"lockedFalse", {0, {}, {}, false}, false, {false, true, true, true}, textTabs},
+    };
+    for (const Case &c : cases) {
+        Note n;
+        apply(n, c.note);
+        const auto unlocked = c.unlockedHere ? std::optional<QUuid>(n.id()) : std::optional<QUuid>(QUuid::createUuid());
+        const Offers got = MacNoteScreenModel::offersFor(n, unlocked, std::nullopt);
+        EXPECT_EQ(got.hasAudio, c.expected.hasAudio) << c.name;
+        EXPECT_EQ(got.isReadable, c.expected.isReadable) << c.name;
+        EXPECT_EQ(got.isTextEditable, c.expected.isTextEditable) << c.name;
+        EXPECT_EQ(MacNoteScreenModel::availableTabs(got.hasAudio), c.tabs) << c.name;
+    }
+
+    // The remote switch: off only for the word "false" in any case.
+    const QList<std::pair<std::optional<QString>, bool>> switches = {
+        {std::nullopt, true},          {QStringLiteral("false"), false}, {QStringLiteral("FaLsE"), false},
+        {QStringLiteral("false "), true}, {QStringLiteral("true"), true},   {QString(), true},
+    };
+    for (const auto &[value, enabled] : switches) {
+        EXPECT_EQ(MacNoteScreenModel::askAIEnabled(value), enabled) << value.value_or("<none>").toStdString();
+    }
+}
+
+TEST(NoteScreenRules, RememberedSectionFallsBackToTheNotesDefault) {
+    struct Case {
+        std::optional<QString> stored;
+        bool audio;
+        Tab::Value expected;
+    };
+    const QList<Case> cases = {
+        {std::nullopt, false, Tab::note},
+        {std::nullopt, true, Tab::summary},
+        {QStringLiteral("Transcript"), false, Tab::note}, // a text note offers no transcript
+        {QStringLiteral("Note"), true, Tab::summary},     // an audio note offers no note section
+        {QStringLiteral("Crafts"), true, Tab::crafts},
+        {QStringLiteral("Attachments"), false, Tab::attachments},
+        {QStringLiteral("summary"), false, Tab::note}, // exact raw values only
+        {QStringLiteral("Nonsense"), true, Tab::summary},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MacNoteScreenModel::rememberedTab(c.stored, c.audio), c.expected)
+            << c.stored.value_or("<none>").toStdString() << " audio " << c.audio;
+    }
+}
+
+TEST(NoteScreenRules, HeaderMenuPerState) {
+    struct Case {
+        const char *name;
+        NoteState note;
+        bool readable;
+        bool busy;
+        QStringList expected; // actions, "-" for a divider, "!" marks a disabled entry
+    };
+    const QStringList content{"copyText", "-", "regenerateTitle", "regenerateSummary", "-"};
+    const QList<Case> cases = {
+        {"open", {}, true, false, content + QStringList{"toggleLock", "-", "moveToTrash"}},
+        {"openBusy", {}, true, true, content + QStringList{"!toggleLock", "-", "moveToTrash"}},
+        {"unlockedHere", {0, {}, {}, true}, true, false, content + QStringList{"toggleLock", "-", "moveToTrash"}},
+        // Nothing of a locked note's content is offered before the owner authenticates.
+        {"locked", {0, {}, {}, true}, false, false, {"unlock", "-", "moveToTrash"}},
+        {"lockedBusy", {0, {}, {}, true}, false, true, {"unlock", "-", "moveToTrash"}},
+        {"trashed", {0, {}, {}, std::nullopt, true}, true, false, content + QStringList{"restore", "deletePermanently"}},
+        {"audioWaitingForUpload",
+         {30, QStringLiteral("a.m4a")},
+         true,
+         false,
+         content + QStringList{"toggleLock", "-", "retryUpload", "moveToTrash"}},
+        {"trashedAudioWaiting",
+         {30, QStringLiteral("a.m4a"), {}, std::nullopt, true},
+         true,
+         false,
+         content + QStringList{"retryUpload", "restore", "deletePermanently"}},
+    };
+    for (const Case &c : cases) {
+        Note n;
+        apply(n, c.note);
+        QStringList got;
+        for (const auto &entry : MacNoteScreenModel::menuFor(n, {c.readable, c.busy})) {
+            got << (entry.kind == QStringLiteral("divider") ? QStringLiteral("-")
+                                                            : (entry.enabled ? "" : "!") + entry.action);
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
+TEST(NoteScreenRules, CopyTextLeavesOutEmptyParts) {
+    struct Case {
+        QString title, summary, text, expected;
+    };
+    const QList<Case> cases = {
+        {"T", "S", "B", "T\n\nS\n\nB"},
+        {"T", "", "", "T"},
+        {"", " ", "B", " \n\nB"},
+        {"", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        Note n;
+        n.setTitle(c.title);
+        n.setSummary(c.summary);
+        n.setText(c.text);
+        EXPECT_EQ(MacNoteScreenModel::copyText(n), c.expected) << c.expected.toStdString();
+    }
+}
+
+class NoteScreenTest : public NoteScreenFixture {};
+
+TEST_F(NoteScreenTest, SectionIsRememberedPerNoteAndTheScreenIsTracked) {
+    Note *plan = syncedNote(QStringLiteral("Plan"), 42);
+    Note *other = syncedNote(QStringLiteral("Other"), 43);
+    {
+        auto screen = open(plan);
+        EXPECT_EQ(screen->selectedTab(), Tab::note);
+        screen->selectTabAt(1);
+        EXPECT_EQ(screen->selectedTab(), Tab::summary);
+        screen->selectTab(int(Tab::transcript)); // not offered for a text note
+        EXPECT_EQ(screen->selectedTab(), Tab::summary);
+        screen->selectTabAt(5); // there is no sixth section
+        EXPECT_EQ(screen->selectedTab(), Tab::summary);
+    }
+    const QString key = "mac.note.detail.tab." + plan->id().toString(QUuid::WithoutBraces).toUpper();
+    EXPECT_EQ(screenDefaults.string(key), QStringLiteral("Summary"));
+    EXPECT_EQ(open(plan)->selectedTab(), Tab::summary);
+    EXPECT_EQ(open(other)->selectedTab(), Tab::note);
+    ASSERT_FALSE(noteScreens.isEmpty());
+    EXPECT_EQ(noteScreens.first(), (Screen{"NoteDetails", QVariantMap{{"type", "text"}}}));
+}
+
+TEST_F(NoteScreenTest, LockedNoteKeepsItsContentBehindTheLockUntilUnlocked) {
+    Note *secret = syncedNote(QStringLiteral("Secret"), 42);
+    secret->setIsLocked(true);
+    store->save();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    auto screen = open(secret);
+    ASSERT_FALSE(screen->isReadable());
+
+    // Copy, share, the panes and typing do nothing while locked.
+    screen->runMenuAction(QStringLiteral("copyText"));
+    screen->toggleShare();
+    screen->toggleCraftsInspector();
+    screen->toggleAskAIInspector();
+    screen->editTitle(QStringLiteral("typed"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(screen->showingShare());
+    EXPECT_FALSE(screen->showsInspector());
+    EXPECT_FALSE(screen->showsShareButton() || screen->showsCraftsButton() || screen->showsAskAIButton());
+    EXPECT_FALSE(keeper().draft(secret->id()));
+
+    // A refused authentication leaves it locked; an accepted one opens it.
+    unlocker.answer = false;
+    screen->runMenuAction(QStringLiteral("unlock"));
+    ASSERT_TRUE(waitUntil([&] { return unlocker.calls == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->isReadable());
+    unlocker.answer = true;
+    screen->runMenuAction(QStringLiteral("unlock"));
+    ASSERT_TRUE(waitUntil([&] { return screen->isReadable(); }));
+    EXPECT_TRUE(server.requests("PUT", "/api/v1/notes/update").isEmpty()); // opened, lock kept
+    EXPECT_TRUE(secret->isLocked().value_or(false));
+
+    screen->runMenuAction(QStringLiteral("copyText"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Secret\n\nA summary\n\nBody of Secret"));
+}
+
+TEST_F(NoteScreenTest, KeysStepTheAudioAndEscapeClosesThePaneFirst) {
+    Note *talk = syncedNote(QStringLiteral("Talk"), 42);
+    talk->setAudioLength(120);
+    talk->setServerAudioUrl(QStringLiteral("https://example.test/a.m4a"));
+    store->save();
+    auto screen = open(talk, QStringLiteral("crafts"));
+    QList<QObject *> backs;
+    QObject::connect(screen.get(), &MacNoteScreenModel::backRequested, [&](QObject *n) { backs << n; });
+
+    // Without a file or an address the player has nothing: the keys go on to the window.
+    Note *silent = syncedNote(QStringLiteral("Silent"), 43);
+    silent->setAudioLength(60);
+    store->save();
+    {
+        auto unplayable = open(silent);
+        EXPECT_FALSE(unplayable->handleKey(MacPlainKey::Space));
+        EXPECT_FALSE(unplayable->handleKey(MacPlainKey::Right));
+    }
+    ASSERT_TRUE(screen->player()->isAvailable());
+    ASSERT_NE(playback.last(), nullptr);
+    playback.last()->report(5);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->handleKey(MacPlainKey::Left));
+    EXPECT_EQ(screen->player()->currentTime(), 0);
+    EXPECT_TRUE(screen->handleKey(MacPlainKey::Right));
+    EXPECT_EQ(screen->player()->currentTime(), 15);
+    EXPECT_TRUE(screen->handleKey(MacPlainKey::Space));
+    EXPECT_TRUE(playback.last()->playing);
+
+    ASSERT_TRUE(waitUntil([&] { return screen->showsInspector(); }));
+    EXPECT_TRUE(screen->handleKey(MacPlainKey::Escape));
+    EXPECT_FALSE(screen->showsInspector());
+    EXPECT_TRUE(backs.isEmpty());
+    EXPECT_TRUE(screen->handleKey(MacPlainKey::Escape));
+    EXPECT_EQ(backs, QList<QObject *>{talk});
+
+    // Leaving stops the audio.
+    screen->leave();
+    EXPECT_FALSE(screen->player()->isPlaying());
+}
+
+TEST_F(NoteScreenTest, AskAIPaneFromTheRouteFollowsTheRemoteSwitch) {
+    Note *plan = syncedNote(QStringLiteral("Plan"), 42);
+    for (const auto &[value, opens] : QList<std::pair<std::optional<QString>, bool>>{
+             {QStringLiteral("FALSE"), false}, {QStringLiteral("false "), true}, {std::nullopt, true}}) {
+        askAISwitch = value;
+        auto screen = open(plan, QStringLiteral("askAI"));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return !model->isLoadingDetails(plan); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->activeInspector() == QStringLiteral("askAI"), opens)
+            << value.value_or("<none>").toStdString();
+    }
+}
+
+// ---- the draft autosave ------------------------------------------------------------
+
+TEST_F(NoteScreenTest, TypingSendsOncePauseAfterTheLastKeystroke) {
+    Note *plan = syncedNote(QStringLiteral("Plan"), 42);
+    auto screen = open(plan);
+    screen->editText(QStringLiteral("B"));
+    pass(std::chrono::milliseconds(300));
+    screen->editText(QStringLiteral("Bo"));
+    pass(std::chrono::milliseconds(300));
+    screen->editTitle(QStringLiteral("  Plan B  "));
+    pass(std::chrono::milliseconds(650));
+    EXPECT_TRUE(sentUpdates().isEmpty());
+    pass(std::chrono::milliseconds(50));
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(waitUntil([&] { return !keeper().draft(plan->id()); }))
+        << model->actionError().value_or("-").toStdString() << " status "
+        << int(keeper().draft(plan->id()) ? keeper().draft(plan->id())->status : MacNoteDraftKeeper::Status::editing);
+    const auto sent = sentUpdates();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("title").toString(), QStringLiteral("Plan B"));
+    EXPECT_EQ(sent[0].value("text").toString(), QStringLiteral("Bo"));
+    EXPECT_EQ(plan->title(), QStringLiteral("Plan B"));
+    EXPECT_EQ(screen->draftTitle(), QStringLiteral("Plan B")); // the stored answer re-seeds the field
+
+    // Return (focus loss) sends at once and the pending pause sends nothing more.
+    screen->setTitleFocused(true);
+    screen->editTitle(QStringLiteral("Plan C"));
+    screen->setTitleFocused(false);
+    ASSERT_TRUE(waitUntil([&] { return sentUpdates().size() == 2 && !keeper().draft(plan->id()); }));
+    pass(std::chrono::milliseconds(1000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sentUpdates().size(), 2);
+}
+
+TEST_F(NoteScreenTest, DraftSurvivesEachFailureUntilTheBackendTakesIt) {
+    using namespace std::chrono_literals;
+    enum class Recovery { none, idle, online, reopen };
+    struct Case {
+        const char *name;
+        Answer answer;
+        std::chrono::milliseconds busyFor;
+        int requestsBeforeRecovery; // at least (a dropped connection is sent twice)
+        MacNoteDraftKeeper::Status status; // after the first attempt
+        Recovery recovery;
+    };
+    const QList<Case> cases = {
+        {"busyWait", Answer::accept, 3000ms, 1, MacNoteDraftKeeper::Status::editing, Recovery::none},
+        {"refusedWhileBusyTooLong", Answer::accept, 12000ms, 0, MacNoteDraftKeeper::Status::refused, Recovery::idle},
+        {"serverRefusal", Answer::refuse, 0ms, 1, MacNoteDraftKeeper::Status::failed, Recovery::online},
+        {"offline", Answer::drop, 0ms, 1, MacNoteDraftKeeper::Status::offline, Recovery::online},
+        {"reopen", Answer::refuse, 0ms, 1, MacNoteDraftKeeper::Status::failed, Recovery::reopen},
+    };
+    qint64 serverID = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        updateAnswer = c.answer;
+        Note *n = syncedNote(QString::fromLatin1(c.name), ++serverID);
+        const QUuid id = n->id();
+        auto screen = open(n);
+        std::unique_ptr<Started<bool>> busy;
+        if (c.busyFor.count() > 0) {
+            busy = holdBusy(c.busyFor);
+        }
+        screen->editText(QStringLiteral("typed text"));
+        pass(700ms); // the pause ends; the save waits while the model is busy
+        if (c.busyFor.count() > 0) {
+            EXPECT_TRUE(sentUpdates().isEmpty());
+            pass(std::min(c.busyFor, 10000ms + 700ms));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            const auto kept = keeper().draft(id);
+            return int(sentUpdates().size()) >= c.requestsBeforeRecovery &&
+                   (!kept || kept->status != MacNoteDraftKeeper::Status::saving);
+        })) << sentUpdates().size() << " " << model->actionError().value_or("-").toStdString();
+        if (c.requestsBeforeRecovery == 0) {
+            EXPECT_TRUE(sentUpdates().isEmpty());
+        }
+        if (c.recovery == Recovery::none) {
+            ASSERT_TRUE(waitUntil([&] { return !keeper().draft(id); }));
+            EXPECT_EQ(n->text(), QStringLiteral("typed text"));
+            if (busy) {
+                driveUntil([&] { return busy->done(); });
+            }
+            continue;
+        }
+        ASSERT_TRUE(keeper().draft(id));
+        EXPECT_EQ(keeper().draft(id)->status, c.status);
+        EXPECT_EQ(keeper().draft(id)->text, QStringLiteral("typed text"));
+        EXPECT_FALSE(screen->draftNotice().isEmpty());
+        EXPECT_EQ(screen->draftText(), QStringLiteral("typed text"));
+        EXPECT_EQ(n->text(), QStringLiteral("Body of ") + c.name);
+
+        switch (c.recovery) {
+        case Recovery::idle:
+            updateAnswer = Answer::accept;
+            ASSERT_TRUE(driveUntil([&] { return busy->done(); }));
+            break;
+        case Recovery::online:
+            updateAnswer = Answer::accept;
+            connectivity.setOnline(false);
+            connectivity.setOnline(true);
+            break;
+        case Recovery::reopen: {
+            // Leaving tries once more (refused again); the new page starts from the kept draft.
+            screen->leave();
+            ASSERT_TRUE(waitUntil([&] {
+                return sentUpdates().size() >= 2 && keeper().draft(id) &&
+                       keeper().draft(id)->status == MacNoteDraftKeeper::Status::failed;
+            }));
+            screen.reset();
+            updateAnswer = Answer::accept;
+            screen = open(n);
+            EXPECT_EQ(screen->draftText(), QStringLiteral("typed text"));
+            EXPECT_EQ(n->text(), QStringLiteral("Body of ") + c.name);
+            break;
+        }
+        case Recovery::none:
+            break;
+        }
+        ASSERT_TRUE(driveUntil([&] { return !keeper().draft(id); }));
+        EXPECT_EQ(sentUpdates().last().value("text").toString(), QStringLiteral("typed text"));
+        EXPECT_EQ(n->text(), QStringLiteral("typed text"));
+        EXPECT_TRUE(screen->draftNotice().isEmpty());
+    }
+}
+
+TEST_F(NoteScreenTest, SaveSendsOnlyTheEditedFieldReadAfterTheBusyWait) {
+    using namespace std::chrono_literals;
+    Note *plan = syncedNote(QStringLiteral("Plan"), 42);
+    auto screen = open(plan);
+    auto busy = holdBusy(2000ms);
+    screen->editTitle(QStringLiteral("Plan (mine)"));
+    pass(700ms);
+    // Another device's body arrives while the save waits.
+    plan->setText(QStringLiteral("newer body from the phone"));
+    store->save();
+    EXPECT_EQ(screen->draftText(), QStringLiteral("newer body from the phone"));
+    pass(1500ms);
+    ASSERT_TRUE(driveUntil([&] { return !keeper().draft(plan->id()) && busy->done(); }));
+    const auto sent = sentUpdates();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value("title").toString(), QStringLiteral("Plan (mine)"));
+    EXPECT_EQ(sent[0].value("text").toString(), QStringLiteral("newer body from the phone"));
+}
+
+TEST_F(NoteScreenTest, LeavingAnUnlockedNoteStillSavesItsLastEdit) {
+    Note *secret = syncedNote(QStringLiteral("Secret"), 42);
+    secret->setIsLocked(true);
+    store->save();
+    Note *other = syncedNote(QStringLiteral("Other"), 43);
+    auto screen = open(secret);
+    screen->unlock();
+    ASSERT_TRUE(waitUntil([&] { return screen->isReadable(); }));
+
+    screen->editText(QStringLiteral("secret edit"));
+    // Leaving 0.2 s after the keystroke while a refresh-like change runs; the
+    // window selects another note, which forgets the unlock before the save
+    // gets its turn.
+    pass(std::chrono::milliseconds(200));
+    auto busy = holdBusy(std::chrono::milliseconds(1000));
+    screen->leave();
+    screen.reset();
+    model->selectNote(other);
+    ASSERT_FALSE(model->unlockedNoteID());
+    ASSERT_TRUE(driveUntil([&] { return !keeper().draft(secret->id()) && busy->done(); }));
+    ASSERT_EQ(sentUpdates().size(), 1);
+    EXPECT_EQ(sentUpdates()[0].value("text").toString(), QStringLiteral("secret edit"));
+}
+
+TEST_F(NoteScreenTest, LateBackFromRestoreLeavesThePageOpenedSince) {
+    server.route("PUT", "/api/v1/notes/update",
+                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],"data":null})"));
+    Note *trashed = syncedNote(QStringLiteral("Old"), 42);
+    trashed->setIsTrashed(true);
+    store->save();
+    Note *fresh = syncedNote(QStringLiteral("Fresh"), 43);
+    root->open(trashed);
+    ASSERT_TRUE(waitUntil([&] { return root->currentNote() == trashed; }));
+    auto screen = open(trashed);
+    QObject::connect(screen.get(), &MacNoteScreenModel::backRequested, root.get(), &MacRootViewModel::backFrom);
+
+    screen->runMenuAction(QStringLiteral("restore"));
+    // The user opens another note before the restore has finished.
+    root->open(fresh);
+    ASSERT_TRUE(waitUntil([&] { return root->currentNote() == fresh; }));
+    ASSERT_TRUE(driveUntil([&] { return !trashed->isTrashed().value_or(false) && !model->isMutating(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root->currentNote(), fresh);
+    ASSERT_EQ(root->path().size(), 1);
+    EXPECT_EQ(root->path().first().noteID, fresh->id());
+}
+
+} // namespace
