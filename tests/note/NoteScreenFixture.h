@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NoteToolsFixture.h"
 #include "RootFixture.h"
 
 #include "library/Note.h"
@@ -21,6 +22,9 @@ protected:
     enum class Answer { accept, refuse, drop };
 
     NoteScreenFixture() {
+        // The crafts pane reads the catalogue when it opens.
+        server.route("GET", "/api/v1/crafts/types",
+                     envelope(R"([{"id":1,"slug":"outline","name":"Outline","description":"The note as an outline"}])"));
         server.routeHandler("PUT", "/api/v1/notes/update", [this](const RecordedRequest &request) {
             const QJsonObject sent = QJsonDocument::fromJson(request.body).object();
             switch (updateAnswer) {

@@ -177,7 +177,7 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         openNote(talk);
         EXPECT_EQ(page()->selectedTab(), MacNoteDetailTab::summary);
         EXPECT_TRUE(shown("noteFloatingPlayer"));
-        EXPECT_TRUE(shown("NoteSummaryTab"));
+        EXPECT_TRUE(shown("noteSummaryTab"));
         picture(QStringLiteral("audio-with-summary"));
 
         // The actions menu.
@@ -191,18 +191,18 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
 
         // The crafts pane and a craft's sheet; Escape closes the sheet, then the pane.
         click(item("noteCraftsButton"));
-        ASSERT_TRUE(waitUntil([&] { return shown("NoteCraftsInspector"); }));
+        ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsInspector"); }));
         picture(QStringLiteral("crafts-pane"));
         page()->openCraft(craft);
-        ASSERT_TRUE(waitUntil([&] { return popupShown("CraftDetailSheet"); }));
+        ASSERT_TRUE(waitUntil([&] { return popupShown("craftDetailSheet"); }));
         picture(QStringLiteral("craft-sheet"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !page()->selectedCraftObject() && !popupShown("CraftDetailSheet"); }));
+        ASSERT_TRUE(waitUntil([&] { return !page()->selectedCraftObject() && !popupShown("craftDetailSheet"); }));
         click(item("noteShareButton"));
-        ASSERT_TRUE(waitUntil([&] { return popupShown("NoteSharePopover"); }));
+        ASSERT_TRUE(waitUntil([&] { return popupShown("noteSharePopover"); }));
         picture(QStringLiteral("share-popover"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !page()->showingShare() && !popupShown("NoteSharePopover"); }));
+        ASSERT_TRUE(waitUntil([&] { return !page()->showingShare() && !popupShown("noteSharePopover"); }));
 
         // The tools' error alert.
         page()->tools()->setErrorMessage(QStringLiteral("The craft couldn’t be made. Try again."));

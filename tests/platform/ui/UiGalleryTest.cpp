@@ -228,7 +228,7 @@ const QByteArray controls = R"(
         MacPicker {
             objectName: "titlePicker"
             x: 20; y: 200
-            model: [{"title": "English"}, {"title": "Português (Brasil)"}]
+            model: [{ title: 'English' }, { title: 'Português (Brasil)' }]
             textRole: "title"
         }
     })";
