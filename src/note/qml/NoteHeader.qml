@@ -47,7 +47,9 @@ Rectangle {
         }
         Text {
             objectName: "noteHeaderTitle"
-            Layout.preferredWidth: implicitWidth
+            // Gives way to the buttons when the column narrows.
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             Layout.minimumWidth: 0
             text: header.screen.title
             elide: Text.ElideRight

@@ -104,7 +104,14 @@ Rectangle {
                                 Accessible.name: page.texts.titlePlaceholder
                                 onTextEdited: screen.editTitle(text)
                                 onAccepted: screen.saveDraftsNow()
-                                onActiveFocusChanged: screen.setTitleFocused(activeFocus)
+                                onActiveFocusChanged: {
+                                    screen.setTitleFocused(activeFocus)
+                                    if (!activeFocus)
+                                        ensureVisible(0)
+                                }
+                                // Unless it is being edited, a title wider than the column shows its start.
+                                onWidthChanged: if (!activeFocus) ensureVisible(0)
+                                onTextChanged: if (!activeFocus) ensureVisible(0)
                             }
                             TextEdit {
                                 objectName: "noteTitleText"
