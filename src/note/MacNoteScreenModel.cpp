@@ -14,6 +14,7 @@
 #include "platform/async/Sleeper.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "study/StudyCraft.h"
 
 #include <QLocale>
 #include <QMetaMethod>
@@ -861,6 +862,47 @@ void MacNoteScreenModel::openCraft(QObject *craft) {
     if (opened && isReadable() && m_selectedCraft != opened) {
         m_selectedCraft = opened;
         Q_EMIT changed();
+    }
+}
+
+void MacNoteScreenModel::openStudyCraft(QObject *craft) {
+    auto *opened = qobject_cast<Craft *>(craft);
+    if (!opened || !isReadable()) {
+        return;
+    }
+    if (!StudyCraft::studyKind(*opened)) {
+        openCraft(craft);
+        return;
+    }
+    closeStudySheet();
+    const QPointer<MacNoteScreenModel> page(this);
+    const QPointer<Craft> studied(opened);
+    MacStudyCraftSheetModel::Dependencies deps;
+    deps.onRegenerate = [page, studied] { return regenerateIfAlive(page, studied); };
+    deps.onDelete = [page, studied] { return removeIfAlive(page, studied); };
+    m_studySheet = new MacStudyCraftSheetModel(opened, m_note ? m_note->title() : QString(), std::move(deps), this);
+    Q_EMIT studySheetChanged();
+}
+
+void MacNoteScreenModel::closeStudySheet() {
+    if (m_studySheet) {
+        m_studySheet->deleteLater();
+        m_studySheet = nullptr;
+        Q_EMIT studySheetChanged();
+    }
+}
+
+QCoro::Task<void> MacNoteScreenModel::regenerateIfAlive(QPointer<MacNoteScreenModel> page, QPointer<Craft> craft) {
+    if (page && craft) {
+        auto regenerating = page->regenerateCraftAndWait(craft);
+        co_await std::move(regenerating);
+    }
+}
+
+QCoro::Task<void> MacNoteScreenModel::removeIfAlive(QPointer<MacNoteScreenModel> page, QPointer<Craft> craft) {
+    if (page && craft) {
+        auto removing = page->removeCraft(craft);
+        co_await std::move(removing);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "note/MacNoteToolsViewModel.h"
 #include "platform/async/CancelToken.h"
 #include "platform/ui/MacPlainKey.h"
+#include "study/MacStudyCraftSheetModel.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -113,6 +114,8 @@ class MacNoteScreenModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showingShare READ showingShare WRITE setShowingShare NOTIFY changed)
     Q_PROPERTY(bool confirmPermanentDelete READ confirmPermanentDelete NOTIFY changed)
     Q_PROPERTY(QObject *selectedCraft READ selectedCraftObject NOTIFY changed)
+    // The open study sheet of a quiz or flashcards craft, or null.
+    Q_PROPERTY(MacStudyCraftSheetModel *studySheet READ studySheet NOTIFY studySheetChanged)
     Q_PROPERTY(bool toolsErrorVisible READ toolsErrorVisible NOTIFY changed)
     Q_PROPERTY(QString toolsError READ toolsError NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
@@ -266,6 +269,10 @@ public:
 
     // ---- presentations ---------------------------------------------------------------
     Q_INVOKABLE void openCraft(QObject *craft);
+    // A quiz or flashcards craft opens in the study sheet; any other in the craft sheet.
+    Q_INVOKABLE void openStudyCraft(QObject *craft);
+    Q_INVOKABLE void closeStudySheet();
+    MacStudyCraftSheetModel *studySheet() const { return m_studySheet.data(); }
     Q_INVOKABLE void closeCraft();
     Q_INVOKABLE void regenerateSelectedCraft();
     Q_INVOKABLE void deleteSelectedCraft();
@@ -275,6 +282,7 @@ public:
 
 Q_SIGNALS:
     void inputsChanged();
+    void studySheetChanged();
     void changed();
     void draftsChanged();
     // Leave this note's page; the host removes this note's page only.
@@ -295,6 +303,9 @@ private:
     void setSelectedTab(MacNoteDetailTab::Value tab);
     QCoro::Task<void> regenerateCraftAndWait(QPointer<Craft> craft);
     QCoro::Task<void> removeCraft(QPointer<Craft> craft);
+    // The study sheet's actions: they outlive the sheet, so they hold the page only weakly.
+    static QCoro::Task<void> regenerateIfAlive(QPointer<MacNoteScreenModel> page, QPointer<Craft> craft);
+    static QCoro::Task<void> removeIfAlive(QPointer<MacNoteScreenModel> page, QPointer<Craft> craft);
 
     MacNoteScreenDependencies m_deps;
     QPointer<MacHomeViewModel> m_home;
@@ -314,6 +325,7 @@ private:
     bool m_showingShare = false;
     bool m_confirmPermanentDelete = false;
     QPointer<Craft> m_selectedCraft;
+    QPointer<MacStudyCraftSheetModel> m_studySheet;
     QString m_draftTitle;
     QString m_draftText;
     bool m_titleFocused = false;

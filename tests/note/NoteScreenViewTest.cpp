@@ -20,6 +20,7 @@
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NotePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_StudyPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AskAIPlugin)
 
 namespace {
@@ -166,6 +167,13 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         craft->setCraftText(QStringLiteral("1. Goals"));
         craft->setTimestamp(clock.now());
         talk->appendCraft(craft);
+        auto *quiz = new Craft;
+        quiz->setId(QUuid::createUuid());
+        quiz->setCraftType(QStringLiteral("quiz"));
+        quiz->setCraftText(QStringLiteral(
+            R"({"questions":[{"question":"Capital of France?","options":[{"id":"a","text":"Paris"},{"id":"b","text":"Rome"}],"correctOptionId":"a"}]})"));
+        quiz->setTimestamp(clock.now());
+        talk->appendCraft(quiz);
         Note *secret = syncedNote(QStringLiteral("Salary notes"), 43);
         secret->setIsLocked(true);
         Note *old = syncedNote(QStringLiteral("Old draft"), 44);
@@ -198,6 +206,18 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         picture(QStringLiteral("craft-sheet"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return !page()->selectedCraftObject() && !popupShown("craftDetailSheet"); }));
+        // A quiz opens in the study sheet, a plain craft never does; Escape closes it.
+        page()->openStudyCraft(craft);
+        ASSERT_TRUE(waitUntil([&] { return page()->selectedCraftObject() == craft; }));
+        EXPECT_EQ(page()->studySheet(), nullptr);
+        page()->closeCraft();
+        ASSERT_TRUE(waitUntil([&] { return !popupShown("craftDetailSheet"); }));
+        page()->openStudyCraft(quiz);
+        ASSERT_TRUE(waitUntil([&] { return popupShown("studyCraftSheet"); }));
+        EXPECT_EQ(page()->selectedCraftObject(), nullptr);
+        picture(QStringLiteral("study-sheet"));
+        QTest::keyClick(harness->window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return page()->studySheet() == nullptr && !popupShown("studyCraftSheet"); }));
         click(item("noteShareButton"));
         ASSERT_TRUE(waitUntil([&] { return popupShown("noteSharePopover"); }));
         picture(QStringLiteral("share-popover"));

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Corvane.Ui
 import Corvane.AskAI
 import Corvane.Note
+import Corvane.Study
 
 // One note's page: header, then the title block, section tabs and the
 // selected section (or the locked state), the floating player over the
@@ -284,7 +285,7 @@ Rectangle {
                                         detail: screen.detail
                                         tools: screen.tools
                                         onCraftOpened: craft => screen.openCraft(craft)
-                                        onStudyCraftRequested: craft => screen.openCraft(craft)
+                                        onStudyCraftRequested: craft => screen.openStudyCraft(craft)
                                     }
                                 }
                                 Loader {
@@ -394,7 +395,7 @@ Rectangle {
                     detail: screen.detail
                     tools: screen.tools
                     onCraftOpened: craft => screen.openCraft(craft)
-                    onStudyCraftRequested: craft => screen.openCraft(craft)
+                    onStudyCraftRequested: craft => screen.openStudyCraft(craft)
                 }
             }
             Connections {
@@ -415,6 +416,18 @@ Rectangle {
         detail: screen.detail
         tools: screen.tools
         onClosed: screen.showingShare = false
+    }
+    // A quiz or flashcards craft, studied in its own sheet (made for each opening).
+    Loader {
+        objectName: "noteStudySheetLoader"
+        active: screen.studySheet !== null
+        sourceComponent: Item {
+            StudyCraftSheet {
+                model: screen.studySheet
+                Component.onCompleted: open()
+                onClosed: screen.closeStudySheet()
+            }
+        }
     }
     CraftDetailSheet {
         id: craftSheet
