@@ -188,6 +188,21 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         EXPECT_TRUE(shown("noteSummaryTab"));
         picture(QStringLiteral("audio-with-summary"));
 
+        // The tabs that scroll their own list get the page's height, and the crafts tab shows its crafts.
+        for (const auto &[tab, name] : {std::pair{MacNoteDetailTab::crafts, "noteCraftsTab"},
+                                        std::pair{MacNoteDetailTab::tasks, "noteTasksTab"},
+                                        std::pair{MacNoteDetailTab::attachments, "noteAttachmentsTab"}}) {
+            SCOPED_TRACE(name);
+            page()->selectTab(tab);
+            ASSERT_TRUE(waitUntil([&] { return shown(name); }));
+            EXPECT_GE(harness->findVisual(QString::fromLatin1(name))->height(), 320);
+        }
+        page()->selectTab(MacNoteDetailTab::crafts);
+        ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsTab"); }));
+        EXPECT_TRUE(waitUntil([&] { return shown("craftCard_outline"); }));
+        picture(QStringLiteral("crafts-tab"));
+        page()->selectTab(MacNoteDetailTab::summary);
+
         // The actions menu.
         click(item("noteMenuButton"));
         ASSERT_TRUE(waitUntil([&] { return shown("noteMenu-copyText"); }))

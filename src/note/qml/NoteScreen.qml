@@ -248,6 +248,8 @@ Rectangle {
                                     active: screen.selectedTabName === "Transcript" && screen.transcriptTabState === "content"
                                     visible: active
                                     sourceComponent: NoteTranscriptTab {
+                                        // It scrolls its own list: it fills what the page shows.
+                                        implicitHeight: Math.max(320, scroll.availableHeight - 46)
                                         note: screen.note
                                         home: screen.home
                                         player: screen.player
@@ -279,6 +281,8 @@ Rectangle {
                                     active: screen.selectedTabName === "Crafts"
                                     visible: active
                                     sourceComponent: NoteCraftsTab {
+                                        // It scrolls its own list: it fills what the page shows.
+                                        implicitHeight: Math.max(320, scroll.availableHeight - 46)
                                         note: screen.note
                                         home: screen.home
                                         player: screen.player
@@ -293,6 +297,8 @@ Rectangle {
                                     active: screen.selectedTabName === "Tasks"
                                     visible: active
                                     sourceComponent: NoteTasksTab {
+                                        // It scrolls its own list: it fills what the page shows.
+                                        implicitHeight: Math.max(320, scroll.availableHeight - 46)
                                         note: screen.note
                                         home: screen.home
                                         player: screen.player
@@ -305,6 +311,8 @@ Rectangle {
                                     active: screen.selectedTabName === "Attachments"
                                     visible: active
                                     sourceComponent: NoteAttachmentsTab {
+                                        // It scrolls its own list: it fills what the page shows.
+                                        implicitHeight: Math.max(320, scroll.availableHeight - 46)
                                         note: screen.note
                                         root: page.root
                                         home: screen.home
