@@ -16,6 +16,8 @@ Rectangle {
     property var root: null
     readonly property alias screen: screen
     readonly property var texts: screen.texts
+    // The tabs that scroll their own list fill what the page shows.
+    readonly property real listTabHeight: Math.max(320, scroll.availableHeight - 46)
 
     color: Theme.colors.background
 
@@ -248,8 +250,7 @@ Rectangle {
                                     active: screen.selectedTabName === "Transcript" && screen.transcriptTabState === "content"
                                     visible: active
                                     sourceComponent: NoteTranscriptTab {
-                                        // It scrolls its own list: it fills what the page shows.
-                                        implicitHeight: Math.max(320, scroll.availableHeight - 46)
+                                        implicitHeight: page.listTabHeight
                                         note: screen.note
                                         home: screen.home
                                         player: screen.player
@@ -281,8 +282,7 @@ Rectangle {
                                     active: screen.selectedTabName === "Crafts"
                                     visible: active
                                     sourceComponent: NoteCraftsTab {
-                                        // It scrolls its own list: it fills what the page shows.
-                                        implicitHeight: Math.max(320, scroll.availableHeight - 46)
+                                        implicitHeight: page.listTabHeight
                                         note: screen.note
                                         home: screen.home
                                         player: screen.player
@@ -297,8 +297,7 @@ Rectangle {
                                     active: screen.selectedTabName === "Tasks"
                                     visible: active
                                     sourceComponent: NoteTasksTab {
-                                        // It scrolls its own list: it fills what the page shows.
-                                        implicitHeight: Math.max(320, scroll.availableHeight - 46)
+                                        implicitHeight: page.listTabHeight
                                         note: screen.note
                                         home: screen.home
                                         player: screen.player
@@ -311,8 +310,7 @@ Rectangle {
                                     active: screen.selectedTabName === "Attachments"
                                     visible: active
                                     sourceComponent: NoteAttachmentsTab {
-                                        // It scrolls its own list: it fills what the page shows.
-                                        implicitHeight: Math.max(320, scroll.availableHeight - 46)
+                                        implicitHeight: page.listTabHeight
                                         note: screen.note
                                         root: page.root
                                         home: screen.home
