@@ -817,15 +817,21 @@ QString MacHomeViewModel::firstName() const {
 QString MacHomeViewModel::greeting() const {
     const int hour = m_clock->now().toTimeZone(zone()).time().hour();
     const QString name = firstName();
-    const char *part = hour < 12 ? "morning" : (hour < 18 ? "afternoon" : "evening");
-    const QString english =
-        hour < 12 ? QStringLiteral("Good morning")
-                  : (hour < 18 ? QStringLiteral("Good afternoon") : QStringLiteral("Good evening"));
-    const QString key = QStringLiteral("mac.home.greeting.") + QLatin1String(part);
     if (name.isEmpty()) {
-        return L10n::text(key, english);
+        if (hour < 12) {
+            return L10n::text("mac.home.greeting.morning", "Good morning");
+        }
+        return hour < 18 ? L10n::text("mac.home.greeting.afternoon", "Good afternoon")
+                         : L10n::text("mac.home.greeting.evening", "Good evening");
     }
-    return L10n::formatWithDefault(key + QStringLiteral("Name"), english + QStringLiteral(", %@"), name);
+    if (hour < 12) {
+        return L10n::formatWithDefault(QStringLiteral("mac.home.greeting.morningName"),
+                                       QStringLiteral("Good morning, %@"), name);
+    }
+    return hour < 18 ? L10n::formatWithDefault(QStringLiteral("mac.home.greeting.afternoonName"),
+                                               QStringLiteral("Good afternoon, %@"), name)
+                     : L10n::formatWithDefault(QStringLiteral("mac.home.greeting.eveningName"),
+                                               QStringLiteral("Good evening, %@"), name);
 }
 
 QList<Note *> MacHomeViewModel::starredPreview() const {
