@@ -8,6 +8,7 @@ lookup; when the next argument is a string literal (or literals joined with
   l10n_keys.py list            keys with the English text found in the code
   l10n_keys.py sync            adds missing keys to en.json with that text
   l10n_keys.py check           prints keys used in the code but missing from en.json
+  l10n_keys.py verify CODE     checks CODE.json against en.json: every key, same placeholders
 """
 import json
 import os
@@ -122,6 +123,37 @@ def load(code):
         return json.load(f)
 
 
+PLACEHOLDER = re.compile(r"%(?:(\d+)\$)?[-0+ #]*\d*(?:\.\d+)?(?:hh|h|ll|l|q|L|z|j|t)?([@dDiuUxXfFeEgGsSc%])")
+KIND = {"@": "text", "s": "text", "S": "text", "f": "decimal", "F": "decimal", "e": "decimal",
+        "E": "decimal", "g": "decimal", "G": "decimal", "c": "char"}
+
+
+def placeholders(text):
+    """{argument position: kind} of a printf-style pattern ("%%" is no argument)."""
+    out, next_position = {}, 1
+    for m in PLACEHOLDER.finditer(text):
+        if m.group(2) == "%":
+            continue
+        position = int(m.group(1)) if m.group(1) else next_position
+        next_position = position + 1
+        out[position] = KIND.get(m.group(2), "integer")
+    return out
+
+
+def verify(code):
+    en, table = load("en"), load(code)
+    problems = []
+    for key, english in en.items():
+        if key not in table or not str(table[key]).strip():
+            problems.append(f"missing: {key}")
+        elif placeholders(english) != placeholders(table[key]):
+            problems.append(f"placeholders differ: {key}: {english!r} -> {table[key]!r}")
+    for key in table:
+        if key not in en:
+            problems.append(f"not in English: {key}")
+    return problems
+
+
 def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else "list"
     found = scan()
@@ -134,6 +166,10 @@ def main():
         for key in sorted(found):
             if key not in en:
                 print(key, found[key]["default"] is not None, found[key]["places"][0])
+    elif mode == "verify":
+        problems = verify(sys.argv[2])
+        print("\n".join(problems) if problems else "ok")
+        sys.exit(1 if problems else 0)
     elif mode == "sync":
         added = 0
         for key in sorted(found):
