@@ -93,7 +93,7 @@ QVariantMap MacDictationSettingsViewModel::texts() const {
         {QStringLiteral("linuxHelp"),
          settingsText("mac.dictation.settings.linuxHelp",
               "Dictation needs an X11 session: it hears the hold key and pastes your words through the X input "
-              "extensions, and finds the field you type in through the desktop's accessibility service.")},
+              "extensions, and finds the field you type in through the desktop’s accessibility service.")},
         {QStringLiteral("checkAgain"), settingsText("mac.dictation.settings.checkAgain", "Check again")},
         {QStringLiteral("permissionsInfo"),
          settingsText("mac.dictation.settings.permissionsInfo",
@@ -195,7 +195,7 @@ QVariantList MacDictationSettingsViewModel::capabilityRows() const {
         capabilityRow(QStringLiteral("capabilityAccessibility"),
                       settingsText("mac.dictation.settings.capability.accessibility", "Accessibility service"),
                       settingsText("mac.dictation.settings.capability.accessibilityHelp",
-                           "Turn on the desktop's assistive technologies (AT-SPI) in its accessibility settings, "
+                           "Turn on the desktop’s assistive technologies (AT-SPI) in its accessibility settings, "
                            "then sign in again."),
                       m_capabilities.accessibilityService),
     };

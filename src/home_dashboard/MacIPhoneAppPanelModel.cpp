@@ -26,7 +26,7 @@ QVariantMap MacIPhoneAppPanelModel::texts() const {
          L10n::text("mac.home.iphone.popover.message", "Scan with your phone’s camera to open the App Store. Your notes "
                                                        "stay in sync between your computer and phone.")},
         {QStringLiteral("openAppStore"), L10n::text("mac.home.iphone.openAppStore", "Open App Store")},
-        {QStringLiteral("helpHint"), L10n::text("mac.home.iphone.helpHint", "Also in Help ▸ Corvane for phones")},
+        {QStringLiteral("helpHint"), L10n::text("mac.home.iphone.helpHint", "Also in Help ▸ Corvane on Your Phone…")},
         {QStringLiteral("hide"), L10n::text("mac.home.iphone.hide", "Hide button")},
         {QStringLiteral("done"), L10n::text(QStringLiteral("common.done"))},
     };

@@ -38,7 +38,7 @@ QVariantMap MacMeetingDetectionSettingsModel::texts() const {
         {QStringLiteral("toggle"), paneText("mac.settings.meetings.toggle", "Offer to record meetings")},
         {QStringLiteral("caption"),
          paneText("mac.settings.meetings.caption",
-              "When Zoom, Teams, Slack, FaceTime or another call app starts using your microphone, Corvane asks "
+              "When Zoom, Teams, Slack, Discord or another call app starts using your microphone, Corvane asks "
               "whether to record. Nothing is recorded until you choose Start recording.")},
         {QStringLiteral("browserHint"),
          paneText("mac.settings.meetings.browserHint",

@@ -168,7 +168,7 @@ QVariantMap MacOnboardingScreenModel::texts() const {
         {QStringLiteral("optional"), text("mac.onboarding.optional", "OPTIONAL")},
         {QStringLiteral("footnote"),
          text("mac.onboarding.permissionsFootnote",
-              "You can change these permissions later in your desktop's settings.")},
+              "You can change these permissions later in your desktop’s settings.")},
         {QStringLiteral("wordmark"), QStringLiteral("Corvane")},
     };
 }

@@ -113,7 +113,7 @@ QVariantList MacSettingsWindowModel::permissionRows() const {
             title = text("mac.permissions.microphone", "Microphone");
             break;
         case MacPermission::SystemAudio:
-            title = text("mac.permissions.systemAudio", "Screen & System Audio Recording");
+            title = text("mac.permissions.systemAudio", "System Audio Recording");
             break;
         default:
             title = text("mac.permissions.accessibility", "Accessibility");
@@ -254,10 +254,10 @@ QVariantMap MacSettingsWindowModel::texts() const {
         {QStringLiteral("notifications"), L10n::text(QStringLiteral("settings.appSettings.notifications"))},
         {QStringLiteral("permissionsCaption"),
          text("mac.settings.permissions.caption", "Your desktop manages these permissions. Change existing "
-                                                  "permissions in your desktop's settings; "
+                                                  "permissions in your desktop’s settings; "
                                                   "their status refreshes when you return.")},
         {QStringLiteral("systemAudioInfo"),
-         text("mac.settings.permissions.systemAudioInfo", "Screen & System Audio Recording is used only to "
+         text("mac.settings.permissions.systemAudioInfo", "System audio recording is used only to "
                                                           "record meeting audio. Corvane never records your "
                                                           "screen.")},
         {QStringLiteral("keyboardShortcuts"), text("mac.settings.keyboardShortcuts", "Keyboard Shortcuts")},
