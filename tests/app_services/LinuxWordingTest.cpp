@@ -2,10 +2,10 @@
 // names the places, devices or keys of another platform. Reads every lookup
 // with an English default in the sources and the English string table.
 
-#include <QDirIterator>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "SourceTexts.h"
+
+#include "app/services/Language.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -38,48 +38,22 @@ struct Text {
     QString english;
 };
 
-// A key literal, then the English default: one or more string literals,
-// each possibly wrapped in QStringLiteral(…), concatenated.
-const QRegularExpression kLookup(
-    QStringLiteral(R"re("([a-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+)"\)?\s*,\s*((?:(?:QStringLiteral\()?"(?:[^"\\\n]|\\.)*"\)?\s*)+))re"));
-const QRegularExpression kLiteral(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
-
-QList<Text> sourceTexts() {
+QList<Text> englishTexts() {
     QList<Text> texts;
-    QDirIterator files(QStringLiteral(CORVANE_SOURCE_DIR "/src"), {"*.cpp", "*.h", "*.qml"}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString source = QString::fromUtf8(file.readAll());
-        for (auto lookup = kLookup.globalMatch(source); lookup.hasNext();) {
-            const QRegularExpressionMatch match = lookup.next();
-            QString english;
-            for (auto piece = kLiteral.globalMatch(match.captured(2)); piece.hasNext();) {
-                english += piece.next().captured(1);
-            }
-            const int line = int(source.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
-            texts.append({QStringLiteral("%1:%2").arg(path.mid(int(sizeof(CORVANE_SOURCE_DIR)))).arg(line),
-                          match.captured(1), english});
+    for (const auto &lookup : SourceTexts::lookups()) {
+        if (!lookup.english.isEmpty()) {
+            texts.append({lookup.where, lookup.key, lookup.english});
         }
     }
-    return texts;
-}
-
-QList<Text> tableTexts() {
-    QFile file(QStringLiteral(CORVANE_SOURCE_DIR "/src/app/services/l10n/en.json"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
-    QList<Text> texts;
+    const auto table = SourceTexts::table(QStringLiteral("en"));
     for (auto entry = table.begin(); entry != table.end(); ++entry) {
-        texts.append({QStringLiteral("en.json"), entry.key(), entry.value().toString()});
+        texts.append({QStringLiteral("en.json"), entry.key(), entry.value()});
     }
     return texts;
 }
 
 TEST(LinuxWording, NoEnglishTextNamesAnotherPlatform) {
-    const QList<Text> texts = sourceTexts() + tableTexts();
+    const QList<Text> texts = englishTexts();
     // The reader finds the lookups it is meant to (a broken pattern would pass everything).
     const auto found = [&texts](const char *key) {
         return std::any_of(texts.begin(), texts.end(),
@@ -95,6 +69,20 @@ TEST(LinuxWording, NoEnglishTextNamesAnotherPlatform) {
             EXPECT_FALSE(word.match(text.english).hasMatch())
                 << text.where.toStdString() << " " << text.key.toStdString() << ": \""
                 << text.english.toStdString() << "\" (" << foreign.why << ")";
+        }
+    }
+}
+
+// The translations keep the Linux wording: no table names the other
+// platform's products, whatever the language calls the rest.
+TEST(LinuxWording, NoTranslationNamesAnotherPlatformsProducts) {
+    const QRegularExpression names(QStringLiteral(R"(\bMacs?\b|\bmacOS\b|\biCloud\b|\biPhone\b|\biPad\b|\bFinder\b|⌘|⌥)"));
+    for (const Language language : allLanguages()) {
+        const auto table = SourceTexts::table(languageCode(language));
+        for (auto entry = table.begin(); entry != table.end(); ++entry) {
+            EXPECT_FALSE(names.match(entry.value()).hasMatch())
+                << languageCode(language).toStdString() << " " << entry.key().toStdString() << ": \""
+                << entry.value().toStdString() << "\"";
         }
     }
 }
