@@ -4,6 +4,10 @@
 // and nothing is cut off.
 
 #include "LanguageViewsFixture.h"
+#include "RecordingUiFixture.h"
+
+#include "capture/MacRecordingSession.h"
+#include "recording_ui/MacFloatingRecorderViewModel.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -72,6 +76,28 @@ protected:
         write(kPseudoCode + QStringLiteral(".json"), marked);
         L10n::useTableDirectory(tables.path());
     }
+    ~LiveLanguageTest() override { harness.reset(); }
+
+    // The floating recorder while it records, on its window's backdrop.
+    QQuickWindow *loadRecordingPanel() {
+        harness.reset();
+        panel.reset();
+        recording = std::make_unique<recording_ui_test::CaptureFixture>();
+        panel = std::make_unique<MacFloatingRecorderViewModel>(*recording->session);
+        recording->enter(recording_ui_test::Phase::Recording);
+        harness = std::make_unique<QmlHarness>();
+        watchWarnings();
+        const QByteArray qml = "import QtQuick\nimport Corvane.Ui\nimport Corvane.RecordingUi\n"
+                               "Item { id: host; required property var model\n"
+                               "  Rectangle { anchors.fill: parent; color: Theme.colors.background }\n"
+                               "  FloatingRecorder { model: host.model; x: 24; y: 24; width: 410; "
+                               "height: host.model.panelHeight } }";
+        EXPECT_NE(harness->loadData(qml, {{QStringLiteral("model"), QVariant::fromValue<QObject *>(panel.get())}},
+                                    QSize(458, 318)),
+                  nullptr)
+            << harness->errors().join('\n').toStdString();
+        return harness->window();
+    }
 
     void write(const QString &name, const QJsonObject &table) {
         QFile file(QDir(tables.path()).filePath(name));
@@ -133,11 +159,14 @@ protected:
     }
 
     QTemporaryDir tables;
+    std::unique_ptr<recording_ui_test::CaptureFixture> recording;
+    std::unique_ptr<MacFloatingRecorderViewModel> panel;
     QStringList userData{QStringLiteral("Corvane"),     QStringLiteral("Weekly planning"),
                          QStringLiteral("Launch plan"),  QStringLiteral("Body of"),
                          QStringLiteral("A summary"),    QStringLiteral("Agenda, owners and the dates we agreed on for the launch."),
                          QStringLiteral("Ana Lima"),     QStringLiteral("ana@example.com"),
                          QStringLiteral("Ada Lovelace"), QStringLiteral("a@example.test"),
+                         QStringLiteral("Built-in Microphone"), QStringLiteral("USB Mic"),
                          QStringLiteral("Work")};
     // The profile's first name and initial on the account button.
     QStringList initials{QStringLiteral("Ada"), QStringLiteral("A")};
@@ -172,13 +201,31 @@ TEST_F(LiveLanguageTest, EveryVisibleTextFollowsALanguageChangeAndFits) {
              EXPECT_TRUE(window && openNote(plan));
              return window;
          },
-         [&](QQuickWindow &window) { expectTranslated(window, QStringLiteral("note")); }},
+         [&](QQuickWindow &window) {
+             // The page was built again; each of its tabs in turn.
+             QQuickItem *found = harness->findVisual(QStringLiteral("mac.note.detail"));
+             auto *page = found ? found->property("screen").value<MacNoteScreenModel *>() : nullptr;
+             ASSERT_NE(page, nullptr);
+             for (int tab = 0; tab < page->tabs().size(); ++tab) {
+                 page->selectTabAt(tab);
+                 settle();
+                 expectTranslated(window, QStringLiteral("note tab %1").arg(tab));
+             }
+         }},
         {"settings", [&] { return loadSettings(false); },
          [&](QQuickWindow &window) {
              for (int tab = 0; tab < settingsWindow->tabs().size(); ++tab) {
                  settingsWindow->setSelection(tab);
                  settle();
                  expectTranslated(window, QStringLiteral("settings tab %1").arg(tab));
+             }
+         }},
+        {"recording panel", [&] { return loadRecordingPanel(); },
+         [&](QQuickWindow &window) {
+             for (const bool expanded : {false, true}) {
+                 panel->setExpanded(expanded);
+                 settle();
+                 expectTranslated(window, expanded ? QStringLiteral("expanded") : QStringLiteral("compact"));
              }
          }},
     };
@@ -194,7 +241,7 @@ TEST_F(LiveLanguageTest, EveryVisibleTextFollowsALanguageChangeAndFits) {
 
         switchLanguage(kPseudoCode);
         screen.visit(*window);
-        harness->grab(QStringLiteral("l10n/pseudo-") + QString::fromLatin1(screen.name));
+        harness->grab(QStringLiteral("l10n/pseudo-") + QString::fromLatin1(screen.name).replace(' ', '-'));
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
 }
