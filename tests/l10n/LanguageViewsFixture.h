@@ -58,6 +58,9 @@ protected:
         AuthTokenStore::resetMemorySlot();
         routes.add(QStringLiteral("note"), QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteRoute.qml")));
         MacHomeDashboardScreens::registerRoutes(routes);
+        routes.add(QStringLiteral("tasks"), QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
+        routes.add(QStringLiteral("dictations"),
+                   QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")));
         LanguageManager::shared().setSelectedCode(QStringLiteral("en"));
     }
     ~LanguageViewsFixture() override {

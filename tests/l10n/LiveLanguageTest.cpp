@@ -193,7 +193,17 @@ TEST_F(LiveLanguageTest, EveryVisibleTextFollowsALanguageChangeAndFits) {
              notes();
              return loadMainWindow(false);
          },
-         [&](QQuickWindow &window) { expectTranslated(window, QStringLiteral("home")); }},
+         [&](QQuickWindow &window) {
+             expectTranslated(window, QStringLiteral("home"));
+             // The other destinations of the sidebar, built after the switch.
+             using Kind = MacHomeDestination::Kind;
+             for (const Kind kind : {Kind::notes, Kind::tasks, Kind::dictations, Kind::trash}) {
+                 rootModel->select(int(kind));
+                 settle();
+                 expectTranslated(window, QStringLiteral("destination %1").arg(int(kind)));
+                 harness->grab(QStringLiteral("l10n/pseudo-home-destination-%1").arg(int(kind)));
+             }
+         }},
         {"note",
          [&] {
              Note *plan = syncedNote(QStringLiteral("Launch plan"), 42);
