@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -98,9 +97,6 @@ TEST_F(LocalizationFixture, SwitchingLanguageChangesLookupsAndHeaderCode) {
     EXPECT_EQ(L10n::currentLanguageCode(), "ko");
     EXPECT_EQ(L10n::text("mac.greeting", "Hi"), "안녕하세요");
     EXPECT_EQ(textSeenByObserver, "안녕하세요");
-    // Dates and numbers formatted with the default locale follow the choice.
-    EXPECT_EQ(QLocale().language(), QLocale::Korean);
-    EXPECT_EQ(QLocale().monthName(12, QLocale::LongFormat), "12월");
     // Untranslated keys show the English table's text, then the default, then the key.
     EXPECT_EQ(L10n::text("mac.onlyEnglish", "Default"), "Only English");
     EXPECT_EQ(L10n::text("mac.nowhere", "Default"), "Default");

@@ -7,7 +7,12 @@
 #include "RecordingUiFixture.h"
 
 #include "capture/MacRecordingSession.h"
+#include "dictation_ui/MacDictationOverlayModel.h"
 #include "recording_ui/MacFloatingRecorderViewModel.h"
+#include "recording_ui/MacRecordingNotchRowModel.h"
+#include "settings/MacHomeCommands.h"
+
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QJsonDocument>
@@ -117,13 +122,14 @@ protected:
         }
         // Dates in the language's own month and day names.
         const QLocale locale;
-        for (int i = 1; i <= 12; ++i) {
-            for (auto format : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
+        // Whole names before abbreviations ("Friday" before "Fri").
+        for (auto format : {QLocale::LongFormat, QLocale::ShortFormat}) {
+            for (int i = 1; i <= 12; ++i) {
                 text.remove(locale.monthName(i, format));
                 text.remove(locale.standaloneMonthName(i, format));
-                if (i <= 7) {
-                    text.remove(locale.dayName(i, format));
-                }
+            }
+            for (int i = 1; i <= 7; ++i) {
+                text.remove(locale.dayName(i, format));
             }
         }
         text.remove(locale.amText());
@@ -253,6 +259,51 @@ TEST_F(LiveLanguageTest, EveryVisibleTextFollowsALanguageChangeAndFits) {
         screen.visit(*window);
         harness->grab(QStringLiteral("l10n/pseudo-") + QString::fromLatin1(screen.name).replace(' ', '-'));
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+}
+
+// Models read by windows or menus that are not built again (the menu bar, the
+// settings window's title, the floating panels) announce their texts anew.
+TEST_F(LiveLanguageTest, ModelsOutsideTheRebuiltContentAnnounceTheNewTexts) {
+    recording = std::make_unique<recording_ui_test::CaptureFixture>();
+    MacHomeCommands commands;
+    MacDictationOverlayModel overlay;
+    MacRecordingNotchRowModel notchRow(*recording->session);
+    panel = std::make_unique<MacFloatingRecorderViewModel>(*recording->session);
+    MacAppRootModel shellRoot(app, &updates, MacAppRootModel::AuthenticationModelFactory(), [](const QUrl &) {});
+    ASSERT_NE(loadSettings(false), nullptr);
+    const struct {
+        const char *name;
+        QObject *model;
+        const char *property;
+        std::function<QString()> text;
+    } cases[] = {
+        {"menu bar", &commands, "texts",
+         [&] { return commands.texts().value(QStringLiteral("file")).toString(); }},
+        {"settings window title", settingsWindow.get(), "texts",
+         [&] { return settingsWindow->texts().value(QStringLiteral("windowTitle")).toString(); }},
+        {"dictation overlay", &overlay, "transcribing", [&] { return overlay.transcribing(); }},
+        {"notch recording row", &notchRow, "texts",
+         [&] { return notchRow.texts().value(QStringLiteral("audioLevel")).toString(); }},
+        {"floating recorder", panel.get(), "texts",
+         [&] { return panel->texts().value(QStringLiteral("drag")).toString(); }},
+        {"main window root", &shellRoot, "maintenanceDescription", [&] { return shellRoot.maintenanceDescription(); }},
+    };
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMetaProperty property =
+            c.model->metaObject()->property(c.model->metaObject()->indexOfProperty(c.property));
+        ASSERT_TRUE(property.hasNotifySignal());
+        EXPECT_FALSE(c.text().isEmpty());
+        EXPECT_FALSE(c.text().contains(kOpen));
+        spies.push_back(std::make_unique<QSignalSpy>(c.model, property.notifySignal()));
+    }
+    LanguageManager::shared().setSelectedCode(kPseudoCode);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_GE(spies[i]->count(), 1);
+        EXPECT_TRUE(cases[i].text().startsWith(kOpen)) << cases[i].text().toStdString();
     }
 }
 

@@ -27,9 +27,6 @@ void LanguageManager::setSelectedLanguage(Language language) {
     m_selected = language;
     // Tables first, so observers that redraw on the signal already read the new texts.
     L10n::applyLocalization(language);
-    // Dates and numbers that views format with the default locale follow the
-    // language the user picked (at launch they follow the system's settings).
-    QLocale::setDefault(QLocale(languageCode(language)));
     ++m_revision;
     Q_EMIT selectedLanguageChanged();
     Q_EMIT retranslate();
