@@ -3,6 +3,7 @@
 #include "app/MacUpdates.h"
 #include "app/MacWebsite.h"
 #include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
 
 #include <utility>
 
@@ -12,6 +13,8 @@ MacAppRootModel::MacAppRootModel(MacShellAppModel &model, MacUpdates *updates,
     : QObject(parent), m_model(&model), m_updates(updates),
       m_makeAuthentication(std::move(makeAuthentication)), m_openUrl(std::move(openUrl)) {
     connect(&model, &MacShellAppModel::changed, this, &MacAppRootModel::onModelChanged);
+    // The maintenance and signed-out texts are read again in the new language.
+    connect(&LanguageManager::shared(), &LanguageManager::retranslate, this, &MacAppRootModel::changed);
     onModelChanged();
 }
 

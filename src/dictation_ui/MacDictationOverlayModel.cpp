@@ -1,6 +1,7 @@
 #include "MacDictationOverlayModel.h"
 
 #include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
 #include "dictation_ui/MacDictationOverlayTexts.h"
 
 using Phase = MacDictationOverlayState::Phase;
@@ -15,7 +16,9 @@ constexpr double kElapsedWarning = 105;
 
 } // namespace
 
-MacDictationOverlayModel::MacDictationOverlayModel(QObject *parent) : QObject(parent) {}
+MacDictationOverlayModel::MacDictationOverlayModel(QObject *parent) : QObject(parent) {
+    connect(&LanguageManager::shared(), &LanguageManager::retranslate, this, &MacDictationOverlayModel::changed);
+}
 
 void MacDictationOverlayModel::attach(MacDictationSession *session, std::function<bool()> isOnline) {
     m_session = session;

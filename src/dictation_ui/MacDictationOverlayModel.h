@@ -67,14 +67,14 @@ class MacDictationOverlayModel : public QObject {
     Q_PROPERTY(QColor cardColor READ cardColor NOTIFY changed)
     Q_PROPERTY(QString cardPrimaryText READ cardPrimaryText NOTIFY changed)
     Q_PROPERTY(QString cardSecondaryText READ cardSecondaryText NOTIFY changed)
-    // Fixed texts.
-    Q_PROPERTY(QString accessibleName READ accessibleName CONSTANT)
-    Q_PROPERTY(QString dragHelp READ dragHelp CONSTANT)
-    Q_PROPERTY(QString copyHelp READ copyHelp CONSTANT)
-    Q_PROPERTY(QString retryHelp READ retryHelp CONSTANT)
-    Q_PROPERTY(QString discardHelp READ discardHelp CONSTANT)
-    Q_PROPERTY(QString holdToDictate READ holdToDictate CONSTANT)
-    Q_PROPERTY(QString transcribing READ transcribing CONSTANT)
+    // Fixed texts (read again after a language change).
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
+    Q_PROPERTY(QString dragHelp READ dragHelp NOTIFY changed)
+    Q_PROPERTY(QString copyHelp READ copyHelp NOTIFY changed)
+    Q_PROPERTY(QString retryHelp READ retryHelp NOTIFY changed)
+    Q_PROPERTY(QString discardHelp READ discardHelp NOTIFY changed)
+    Q_PROPERTY(QString holdToDictate READ holdToDictate NOTIFY changed)
+    Q_PROPERTY(QString transcribing READ transcribing NOTIFY changed)
 
 public:
     enum class PillContent { Idle, Level, Message, Prompt };

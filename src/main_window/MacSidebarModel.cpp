@@ -1,6 +1,7 @@
 #include "main_window/MacSidebarModel.h"
 
 #include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
 #include "home/MacHomeDashboard.h"
 #include "home/MacHomeViewModel.h"
 #include "library/NoteTask.h"
@@ -27,6 +28,11 @@ MacSidebarModel::MacSidebarModel(MacHomeViewModel &home, QObject *connectivity, 
     if (m_connectivity) {
         connect(m_connectivity, SIGNAL(isOnlineChanged(bool)), this, SIGNAL(footerChanged()));
     }
+    // The rows keep their titles: a language change builds them again.
+    connect(&LanguageManager::shared(), &LanguageManager::retranslate, this, [this] {
+        rebuild();
+        Q_EMIT footerChanged();
+    });
 }
 
 QList<MacSidebarModel::Row> MacSidebarModel::buildRows() const {

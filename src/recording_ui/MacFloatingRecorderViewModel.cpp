@@ -3,6 +3,7 @@
 #include "recording_ui/RecordingExport.h"
 
 #include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
 #include "capture/MacRecordingSession.h"
 #include "recording_ui/MacCaptureViewModel.h"
 #include "recording_ui/MacRecordingPanelPlacement.h"
@@ -37,6 +38,8 @@ MacFloatingRecorderViewModel::MacFloatingRecorderViewModel(MacRecordingSession &
         connect(&m_session, signal, this, &MacFloatingRecorderViewModel::emitChanged);
     }
     connect(&m_recorder, &MacMicrophoneRecorder::changed, this, &MacFloatingRecorderViewModel::emitChanged);
+    connect(&LanguageManager::shared(), &LanguageManager::retranslate, this,
+            &MacFloatingRecorderViewModel::emitChanged);
     m_lastHeight = panelHeight();
 }
 

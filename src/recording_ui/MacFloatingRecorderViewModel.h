@@ -51,7 +51,7 @@ class MacFloatingRecorderViewModel : public QObject {
     // Footer.
     Q_PROPERTY(bool footerEnabled READ footerEnabled NOTIFY changed)
     Q_PROPERTY(bool showLocalNotice READ showLocalNotice NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 public:
     explicit MacFloatingRecorderViewModel(MacRecordingSession &session, QObject *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "recording_ui/MacRecordingNotchRowModel.h"
 
 #include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
 #include "capture/MacRecordingSession.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/Sleeper.h"
@@ -27,6 +28,7 @@ MacRecordingNotchRowModel::MacRecordingNotchRowModel(MacRecordingSession &sessio
     connect(&m_session, &MacRecordingSession::savingInNotchChanged, this,
             &MacRecordingNotchRowModel::changed);
     connect(&m_recorder, &MacMicrophoneRecorder::changed, this, &MacRecordingNotchRowModel::changed);
+    connect(&LanguageManager::shared(), &LanguageManager::retranslate, this, &MacRecordingNotchRowModel::changed);
 }
 
 MacRecordingNotchRowModel::~MacRecordingNotchRowModel() {

@@ -38,7 +38,7 @@ class MacRecordingNotchRowModel : public QObject {
     Q_PROPERTY(QString pauseSymbol READ pauseSymbol NOTIFY changed)
     Q_PROPERTY(QString pauseText READ pauseText NOTIFY changed)
     Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     // The row's own colours on the notch's black.
     Q_PROPERTY(QColor recordingRed READ recordingRed CONSTANT)
     Q_PROPERTY(QColor dimmedWhite READ dimmedWhite CONSTANT)

@@ -2,6 +2,7 @@
 
 #include "app/services/ConfigServiceProtocol.h"
 #include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
 #include "settings/MacSettingsLinks.h"
 
 using L10n::text;
@@ -22,7 +23,9 @@ void MacHomeCommands::setDefaultDependencies(MacHomeCommandsDependencies deps) {
 MacHomeCommands::MacHomeCommands(QObject *parent) : MacHomeCommands(defaultCommandDependencies(), parent) {}
 
 MacHomeCommands::MacHomeCommands(MacHomeCommandsDependencies deps, QObject *parent)
-    : QObject(parent), m_deps(std::move(deps)) {}
+    : QObject(parent), m_deps(std::move(deps)) {
+    connect(&LanguageManager::shared(), &LanguageManager::retranslate, this, &MacHomeCommands::textsChanged);
+}
 
 void MacHomeCommands::setActions(QObject *actions) {
     if (m_actions != actions) {

@@ -27,7 +27,7 @@ class MacHomeCommands : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QObject *actions READ actions WRITE setActions NOTIFY changed)
     Q_PROPERTY(bool hasActions READ hasActions NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
     explicit MacHomeCommands(QObject *parent = nullptr);
     MacHomeCommands(MacHomeCommandsDependencies deps, QObject *parent = nullptr);
@@ -59,6 +59,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The language changed: the menu titles are read again.
+    void textsChanged();
 
 private:
     void call(const char *method);

@@ -2,6 +2,7 @@
 
 #include "app/services/ConfigServiceProtocol.h"
 #include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
 #include "settings/MacSettingsLinks.h"
 
 #include <QPointer>
@@ -38,6 +39,7 @@ MacSettingsWindowModel::MacSettingsWindowModel(MacSettingsViewModel &model,
     }
     connect(m_deps.route, &MacSettingsRoute::requestedTabChanged, this,
             &MacSettingsWindowModel::takeRequestedTab);
+    connect(&LanguageManager::shared(), &LanguageManager::retranslate, this, &MacSettingsWindowModel::changed);
     takeRequestedTab();
 }
 

@@ -58,7 +58,7 @@ class MacSettingsWindowModel : public QObject {
     Q_PROPERTY(bool notificationsOn READ notificationsOn NOTIFY changed)
     Q_PROPERTY(bool notificationsKnown READ notificationsKnown NOTIFY changed)
     Q_PROPERTY(QVariantList permissionRows READ permissionRows NOTIFY changed)
-    Q_PROPERTY(QVariantList shortcutRows READ shortcutRows CONSTANT)
+    Q_PROPERTY(QVariantList shortcutRows READ shortcutRows NOTIFY changed)
     Q_PROPERTY(QString aiState READ aiState NOTIFY changed)
     Q_PROPERTY(QVariantList aiRows READ aiRows NOTIFY changed)
     Q_PROPERTY(bool aiTogglesEnabled READ aiTogglesEnabled NOTIFY changed)
@@ -71,9 +71,9 @@ class MacSettingsWindowModel : public QObject {
     Q_PROPERTY(QString signOutMessage READ signOutMessage NOTIFY changed)
     Q_PROPERTY(QVariantList supportLinks READ supportLinks NOTIFY changed)
     Q_PROPERTY(QVariantList legalLinks READ legalLinks NOTIFY changed)
-    Q_PROPERTY(QString versionText READ versionText CONSTANT)
-    Q_PROPERTY(QString buildText READ buildText CONSTANT)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
+    Q_PROPERTY(QString buildText READ buildText NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 public:
     MacSettingsWindowModel(MacSettingsViewModel &model, MacSettingsWindowDependencies deps,
                            QObject *parent = nullptr);

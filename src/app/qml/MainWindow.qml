@@ -155,6 +155,15 @@ ApplicationWindow {
         id: screen
         objectName: "routeScreen"
         anchors.fill: parent
+        // A language change builds the screen again, so every text it shows
+        // (most come from its models) is read in the new language.
+        Connections {
+            target: LanguageManager
+            function onRetranslate() {
+                screen.active = false
+                screen.active = true
+            }
+        }
         sourceComponent: {
             switch (window.root.route) {
             case MacShellAppModel.Startup: return startupScreen

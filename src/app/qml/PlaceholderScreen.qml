@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Ui
+import Corvane.Services
 
 // Stands for a screen that a later part of the app provides, named by its route.
 Item {
@@ -26,7 +27,7 @@ Item {
             objectName: "continueButton"
             Layout.alignment: Qt.AlignHCenter
             visible: screen.showsContinue
-            text: "Continue"
+            text: LanguageManager.text("landing.continue", "", LanguageManager.revision)
             onClicked: screen.continueClicked()
         }
     }

@@ -28,14 +28,27 @@ ApplicationWindow {
     maximumHeight: 660
     color: Theme.colors.background
 
-    SettingsView {
+    // A language change builds the view again, so every text it shows is
+    // read in the new language.
+    Loader {
+        id: content
+        objectName: "settingsContent"
         anchors.fill: parent
-        model: window.model
-        updatesSection: Component {
-            MacUpdateSettings { updates: window.updates }
+        sourceComponent: SettingsView {
+            model: window.model
+            updatesSection: Component {
+                MacUpdateSettings { updates: window.updates }
+            }
+            dictationPage: window.dictationSettings ? dictationComponent : null
+            meetingDetectionPane: window.meetingDetectionSettings ? meetingComponent : null
         }
-        dictationPage: window.dictationSettings ? dictationComponent : null
-        meetingDetectionPane: window.meetingDetectionSettings ? meetingComponent : null
+        Connections {
+            target: LanguageManager
+            function onRetranslate() {
+                content.active = false
+                content.active = true
+            }
+        }
     }
 
     Component {

@@ -219,6 +219,9 @@ Rectangle {
                         Text {
                             Layout.fillWidth: true
                             text: sidebar.model.accountTitle
+                            // Longer in some languages: a second line rather than a cut.
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
                             elide: Text.ElideRight
                             font.pixelSize: sidebar.model.accountName !== "" ? Theme.caption : Theme.callout
                             color: sidebar.model.accountName !== "" ? Theme.colors.secondary : Theme.colors.primary

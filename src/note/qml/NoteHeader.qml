@@ -49,7 +49,9 @@ Rectangle {
             objectName: "noteHeaderTitle"
             // Gives way to the buttons when the column narrows.
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            // Whole pixels: a layout that rounds a fractional width down elides a title that fits.
+            Layout.preferredWidth: Math.ceil(implicitWidth)
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.minimumWidth: 0
             text: header.screen.title
             elide: Text.ElideRight

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "NoteScreenFixture.h"
+#include "ShellFakes.h"
+#include "VisibleTexts.h"
+
+#include "QmlHarness.h"
+#include "RunSync.h"
+#include "account/AuthTokenStore.h"
+#include "account/UserRepositoryProtocol.h"
+#include "app/MacAppRootModel.h"
+#include "app/MacNotificationCoordinator.h"
+#include "app/MacUpdates.h"
+#include "app/services/ConfigServiceProtocol.h"
+#include "app/services/FakeMacPermissionManager.h"
+#include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
+#include "home_dashboard/MacHomeDashboardScreens.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+#include "settings/MacSettingsRoute.h"
+#include "settings/MacSettingsTab.h"
+#include "settings/MacSettingsWindowModel.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+// The app's main window (home, then a note) and its settings window over the
+// real models of the view tests, in light or dark, with the language switched
+// at run time through the language manager.
+class LanguageViewsFixture : public NoteScreenFixture {
+protected:
+    struct ProfileUsers : UserRepositoryProtocol {
+        QCoro::Task<UserDetailsResponse> fetchUserDetails() override {
+            UserDetailsResponse response;
+            response.statusCode = 200;
+            response.success = true;
+            response.data = UserDetailsData{42,   QStringLiteral("Ana Lima"), QStringLiteral("ana@example.com"),
+                                            true, true, false, true, false};
+            co_return response;
+        }
+        QCoro::Task<UpdateUserResponse> updateUser(UpdateUserRequest) override { co_return UpdateUserResponse{}; }
+    };
+    struct CachedConfig : ConfigServiceProtocol {
+        QCoro::Task<APIResponse<ConfigResponseData>> fetchConfig(RequestContext) override {
+            co_return APIResponse<ConfigResponseData>{};
+        }
+        std::optional<ConfigList> cachedConfig() const override { return std::nullopt; }
+    };
+
+    LanguageViewsFixture() {
+        Theme::setShared(&theme);
+        AuthTokenStore::resetMemorySlot();
+        routes.add(QStringLiteral("note"), QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteRoute.qml")));
+        MacHomeDashboardScreens::registerRoutes(routes);
+        routes.add(QStringLiteral("tasks"), QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
+        routes.add(QStringLiteral("dictations"),
+                   QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")));
+        LanguageManager::shared().setSelectedCode(QStringLiteral("en"));
+    }
+    ~LanguageViewsFixture() override {
+        harness.reset();
+        appRoot.reset();
+        settingsWindow.reset();
+        MacNoteScreenModel::setDefaultDependencies({});
+        LanguageManager::shared().setSelectedCode(QStringLiteral("en"));
+        L10n::useTableDirectory(QString());
+        AuthTokenStore::resetMemorySlot();
+        Theme::setShared(nullptr);
+    }
+
+    static QJsonObject englishTable() {
+        QFile file(QStringLiteral(CORVANE_SOURCE_DIR "/src/app/services/l10n/en.json"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    void useScheme(bool dark) {
+        themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        theme.refresh();
+        scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    }
+
+    void watchWarnings() {
+        UiKit::prepare(harness->engine());
+        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &error : list) {
+                warnings.append(error.toString());
+            }
+        });
+    }
+
+    // The main window on the home route over a library with a few notes.
+    QQuickWindow *loadMainWindow(bool dark) {
+        harness.reset();
+        appRoot.reset();
+        useScheme(dark);
+        makeRoot();
+        keeper();
+        MacNoteScreenModel::setDefaultDependencies(screenDependencies());
+        rootModel = root.get();
+        app.container = container;
+        app.currentRoute = MacShellAppModel::Route::Home;
+        MacNotificationCoordinator::Dependencies deps = shell.dependencies();
+        deps.terminate = [] {};
+        coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
+        appRoot = std::make_unique<MacAppRootModel>(app, &updates, MacAppRootModel::AuthenticationModelFactory(),
+                                                    [](const QUrl &) {});
+        appRoot->setHomeModelFactory([this](QSharedPointer<StoreContainer>) {
+            return std::unique_ptr<QObject>(root.release());
+        });
+        harness = std::make_unique<QmlHarness>();
+        watchWarnings();
+        QObject *made = harness->load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")),
+                                      {{QStringLiteral("root"), QVariant::fromValue<QObject *>(appRoot.get())},
+                                       {QStringLiteral("coordinator"),
+                                        QVariant::fromValue<QObject *>(coordinator.get())}});
+        EXPECT_NE(made, nullptr) << harness->errors().join('\n').toStdString();
+        auto *window = qobject_cast<QQuickWindow *>(made);
+        if (window) {
+            EXPECT_TRUE(waitUntil([&] { return model->hasLoaded() && !model->isRefreshing(); }));
+        }
+        return window;
+    }
+
+    // Opens `n` in the main window and waits for its page.
+    bool openNote(Note *n) {
+        rootModel->open(n);
+        return waitUntil([&] {
+            QQuickItem *found = harness->findVisual(QStringLiteral("mac.note.detail"));
+            auto *page = found ? found->property("screen").value<MacNoteScreenModel *>() : nullptr;
+            return page && page->note() == n;
+        });
+    }
+
+    // The settings window, signed in, with the profile read.
+    QQuickWindow *loadSettings(bool dark) {
+        harness.reset();
+        useScheme(dark);
+        settingsDefaults.set(QStringLiteral("user_id_val"), 42);
+        settingsViewModel = std::make_unique<MacSettingsViewModel>(
+            &users, &settingsDefaults, &permissions, [](bool) -> QCoro::Task<SessionEndResponse> {
+                co_return SessionEndResponse{};
+            });
+        MacSettingsWindowDependencies deps;
+        deps.defaults = &settingsDefaults;
+        deps.applyAppearance = [] {};
+        deps.config = &config;
+        deps.hasLibrary = [] {
+            return true;
+        };
+        deps.isOnline = [] {
+            return true;
+        };
+        deps.signOutLosesWork = [] {
+            return false;
+        };
+        deps.endLocalSession = [] {};
+        deps.openMainWindow = [] {};
+        deps.postOpenTrash = [] {};
+        deps.openUrl = [](const QUrl &) {};
+        deps.website = QUrl(QStringLiteral("https://corvane.example/"));
+        deps.terms = QUrl(QStringLiteral("https://corvane.example/en/terms.html"));
+        deps.privacy = QUrl(QStringLiteral("https://corvane.example/en/privacy.html"));
+        deps.version = QStringLiteral("1.4.0");
+        deps.route = &settingsRoute;
+        settingsWindow = std::make_unique<MacSettingsWindowModel>(*settingsViewModel, std::move(deps));
+        runSync(settingsViewModel->load());
+        harness = std::make_unique<QmlHarness>();
+        watchWarnings();
+        QObject *made = harness->load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")),
+                                      {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates)},
+                                       {QStringLiteral("model"),
+                                        QVariant::fromValue<QObject *>(settingsWindow.get())}});
+        EXPECT_NE(made, nullptr) << harness->errors().join('\n').toStdString();
+        return qobject_cast<QQuickWindow *>(made);
+    }
+
+    // Switches the language as the settings window does, then lets the windows redraw.
+    static void switchLanguage(const QString &code) {
+        LanguageManager::shared().setSelectedCode(code);
+        settle();
+    }
+    static void settle() { waitUntil([] { return false; }, std::chrono::milliseconds(300)); }
+
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
+    QString scheme;
+    QStringList warnings;
+
+    DelegateBasics shell;
+    FakeAppModel app;
+    MacUpdates updates;
+    std::unique_ptr<MacNotificationCoordinator> coordinator;
+    MacRootViewModel *rootModel = nullptr;
+
+    MemoryDefaults settingsDefaults;
+    FakeMacPermissionManager permissions;
+    ProfileUsers users;
+    CachedConfig config;
+    MacSettingsRoute settingsRoute;
+    std::unique_ptr<MacSettingsViewModel> settingsViewModel;
+    std::unique_ptr<MacSettingsWindowModel> settingsWindow;
+
+    std::unique_ptr<MacAppRootModel> appRoot;
+    std::unique_ptr<QmlHarness> harness;
+};
