@@ -22,7 +22,7 @@ QString MacAskAIMessagesModel::noteSymbol(const Note &note) {
 }
 
 QString MacAskAIMessagesModel::shortDate(const QDateTime &date, const QTimeZone &zone) {
-    return QLocale().toString(date.toTimeZone(zone).date(), QStringLiteral("MMM d"));
+    return L10n::displayLocale().toString(date.toTimeZone(zone).date(), QStringLiteral("MMM d"));
 }
 
 QVariantList MacAskAIMessagesModel::sources(const QList<AICitationDTO> &citations,

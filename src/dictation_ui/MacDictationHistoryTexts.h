@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/L10n.h"
 #include "dictation/MacDictationEntry.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ namespace MacDictationHistoryTexts {
 // contains the query, ignoring letter case (marks such as accents count).
 // Kept entries stay in their order.
 QList<MacDictationEntry> filtered(const QList<MacDictationEntry> &history, const QString &search,
-                                  const QLocale &locale = QLocale());
+                                  const QLocale &locale = L10n::displayLocale());
 
 // "%ds" of the whole seconds (the fraction dropped); a length that is not a
 // finite number of seconds within the range of whole numbers shows as 0.

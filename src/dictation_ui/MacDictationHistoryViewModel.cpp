@@ -30,7 +30,7 @@ MacDictationHistoryViewModel::MacDictationHistoryViewModel(QObject *parent)
     : MacDictationHistoryViewModel(defaultDependencies(), parent) {}
 
 MacDictationHistoryViewModel::MacDictationHistoryViewModel(MacDictationHistoryDependencies deps, QObject *parent)
-    : QObject(parent), m_deps(std::move(deps)), m_locale(m_deps.locale.value_or(QLocale())),
+    : QObject(parent), m_deps(std::move(deps)), m_locale(m_deps.locale),
       m_rows(new MacDictationHistoryListModel(this)) {
     if (!m_deps.copyText) {
         m_deps.copyText = [](const QString &value) {
@@ -81,7 +81,8 @@ void MacDictationHistoryViewModel::setSearch(const QString &search) {
 
 void MacDictationHistoryViewModel::update() {
     const QList<MacDictationEntry> history = m_session ? m_session->history() : QList<MacDictationEntry>();
-    m_rows->setEntries(MacDictationHistoryTexts::filtered(history, m_search, m_locale), m_locale);
+    const QLocale locale = m_locale.value_or(L10n::displayLocale());
+    m_rows->setEntries(MacDictationHistoryTexts::filtered(history, m_search, locale), locale);
     m_rows->setCopied(m_copied);
     Q_EMIT changed();
 }

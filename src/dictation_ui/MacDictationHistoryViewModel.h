@@ -111,7 +111,7 @@ private:
 
     MacDictationHistoryDependencies m_deps;
     QPointer<MacDictationSession> m_session;
-    QLocale m_locale;
+    std::optional<QLocale> m_locale; // the display locale when unset
     MacDictationHistoryListModel *m_rows;
     QString m_search;
     std::optional<QUuid> m_copied;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/L10n.h"
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
@@ -49,6 +50,6 @@ Due due(const QDateTime &reminder, const QDateTime &now, const QTimeZone &calend
 
 QString title(Day day);
 // "Overdue", "Today", "Tomorrow", or the date as abbreviated weekday, month and day in `locale`.
-QString title(const Due &due, const QTimeZone &calendar, const QLocale &locale = QLocale());
+QString title(const Due &due, const QTimeZone &calendar, const QLocale &locale = L10n::displayLocale());
 
 } // namespace MacHomeDashboard

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/L10n.h"
 #include "home/MacHomeDashboard.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@ namespace MacDashboardRowText {
 bool noteHasAudio(const Note &note);
 // "Text" without audio; "" for audio of unknown length; else the rounded
 // length in seconds below a minute, in hours and minutes from a minute on.
-QString noteDurationText(const Note &note, const QLocale &locale = QLocale());
+QString noteDurationText(const Note &note, const QLocale &locale = L10n::displayLocale());
 // The text (else the summary) on one line, trimmed.
 QString notePreviewText(const Note &note);
 // The note is locked and is not the one unlocked right now.
@@ -31,11 +32,11 @@ bool isTaskLocked(const NoteTask &task, const std::optional<QUuid> &unlockedNote
 // The recent row's date: the last edit (else the creation) as the short time
 // for today and yesterday, as abbreviated month and day for earlier.
 QString activityDateText(const Note &note, MacHomeDashboard::Day day, const QTimeZone &zone,
-                         const QLocale &locale = QLocale());
+                         const QLocale &locale = L10n::displayLocale());
 // The starred card's line: creation date and duration text, empty parts left out, joined by " · ".
-QString starredMetaText(const Note &note, const QTimeZone &zone, const QLocale &locale = QLocale());
+QString starredMetaText(const Note &note, const QTimeZone &zone, const QLocale &locale = L10n::displayLocale());
 // The abbreviated month and the day number in the locale's order ("Mar 14").
-QString monthDayText(const QDateTime &date, const QTimeZone &zone, const QLocale &locale = QLocale());
+QString monthDayText(const QDateTime &date, const QTimeZone &zone, const QLocale &locale = L10n::displayLocale());
 
 // The placeholders of a locked note.
 QString lockedTitle();

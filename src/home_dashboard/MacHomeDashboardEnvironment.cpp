@@ -1,4 +1,5 @@
 #include "home_dashboard/MacHomeDashboardEnvironment.h"
+#include "app/services/L10n.h"
 
 #include "app/services/ConfigService.h"
 #include "app/services/SystemMacPermissionManager.h"
@@ -36,7 +37,7 @@ QTimeZone MacHomeDashboardEnvironment::timeZone() const {
 }
 
 QLocale MacHomeDashboardEnvironment::locale() const {
-    return m_services.locale.value_or(QLocale());
+    return m_services.locale.value_or(L10n::displayLocale());
 }
 
 std::optional<ConfigList> MacHomeDashboardEnvironment::config() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/L10n.h"
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -31,9 +32,9 @@ bool showsAttachments(const Note &note);
 // The parts of the meta line: created, edited when later than created,
 // the duration when it is a usable length above 0, the days left in the trash.
 QStringList metaParts(const Note &note, const QDateTime &now, const QTimeZone &zone,
-                      const QLocale &locale = QLocale());
+                      const QLocale &locale = L10n::displayLocale());
 // A date as the row shows it: abbreviated month, day, year and short time.
-QString dateText(const QDateTime &date, const QTimeZone &zone, const QLocale &locale = QLocale());
+QString dateText(const QDateTime &date, const QTimeZone &zone, const QLocale &locale = L10n::displayLocale());
 // "photo", "doc.richtext" or "doc" by MIME type.
 QString attachmentSymbol(const QString &mimeType);
 

@@ -14,7 +14,7 @@ QString paneText(const char *key, const char *english) {
 
 MacMeetingDetectionSettingsModel::MacMeetingDetectionSettingsModel(MacMeetingDetection &detection,
                                                                    Dependencies deps, QObject *parent)
-    : QObject(parent), m_detection(&detection), m_deps(std::move(deps)), m_locale(m_deps.locale.value_or(QLocale())) {
+    : QObject(parent), m_detection(&detection), m_deps(std::move(deps)), m_locale(m_deps.locale) {
     if (!m_deps.browserTitlesReadable) {
         m_deps.browserTitlesReadable = [] {
             return EwmhWindowTitles().isTrusted();
@@ -72,7 +72,7 @@ QString MacMeetingDetectionSettingsModel::snoozeText() const {
     if (!snoozeVisible()) {
         return QString();
     }
-    const QString time = m_locale.toString(m_detection->snoozedUntil()->toLocalTime().time(), QLocale::ShortFormat);
+    const QString time = m_locale.value_or(L10n::displayLocale()).toString(m_detection->snoozedUntil()->toLocalTime().time(), QLocale::ShortFormat);
     return L10n::formatText(paneText("mac.settings.meetings.snoozedUntil", "Snoozed until %@"), {time});
 }
 

@@ -60,6 +60,6 @@ private:
 
     QPointer<MacMeetingDetection> m_detection;
     Dependencies m_deps;
-    QLocale m_locale;
+    std::optional<QLocale> m_locale; // the display locale when unset
     bool m_titlesReadable = true;
 };

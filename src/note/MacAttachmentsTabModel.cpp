@@ -120,7 +120,7 @@ double MacAttachmentsTabModel::uploadProgress() const {
 }
 
 QString MacAttachmentsTabModel::uploadPercentText() const {
-    const QLocale locale;
+    const QLocale locale = L10n::displayLocale();
     return locale.toString(qRound(uploadProgress() * 100)) + locale.percent();
 }
 

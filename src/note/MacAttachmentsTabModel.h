@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/L10n.h"
 #include "note/MacAttachmentDownloader.h"
 
 #include <QAbstractListModel>
@@ -78,7 +79,7 @@ public:
     // The symbol of a MIME type.
     static QString iconName(const QString &mimeType);
     // "size · date": the size in KB, MB or GB, the date without time.
-    static QString detailLine(qint64 bytes, const QDateTime &createdAt, const QLocale &locale = QLocale());
+    static QString detailLine(qint64 bytes, const QDateTime &createdAt, const QLocale &locale = L10n::displayLocale());
 
     Q_INVOKABLE void open(int row);
     Q_INVOKABLE void reveal(int row);

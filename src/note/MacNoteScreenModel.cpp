@@ -440,7 +440,7 @@ QString MacNoteScreenModel::dateText() const {
         return {};
     }
     const QDateTime local = m_note->timestamp().toTimeZone(m_deps.timeZone.value_or(QTimeZone::systemTimeZone()));
-    const QLocale locale;
+    const QLocale locale = L10n::displayLocale();
     return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
            locale.toString(local.time(), QLocale::ShortFormat);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/L10n.h"
 #include <QLocale>
 #include <QString>
 
@@ -13,7 +14,7 @@ public:
     // "0:00" for a value that is not finite, negative values count as 0.
     static QString timeText(double seconds);
     // The rate with zero to two fraction digits in `locale`, then "×" (1.25 → "1.25×").
-    static QString rateText(double rate, const QLocale &locale = QLocale());
+    static QString rateText(double rate, const QLocale &locale = L10n::displayLocale());
     // The length to show and scale against: the player's when it is a usable
     // length above 0, else the note's stored one when usable, else 0.
     static double shownDuration(double playerDuration, double noteLength);

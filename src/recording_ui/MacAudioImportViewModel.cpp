@@ -79,7 +79,7 @@ QString MacAudioImportViewModel::fileName() const {
 QString MacAudioImportViewModel::detailsLine(const MacAudioImportLimits::Details &details) {
     QStringList parts;
     if (details.bytes) {
-        parts.append(QLocale().formattedDataSize(*details.bytes, 1, QLocale::DataSizeSIFormat));
+        parts.append(L10n::displayLocale().formattedDataSize(*details.bytes, 1, QLocale::DataSizeSIFormat));
     }
     if (details.seconds) {
         if (const std::optional<QString> length = lengthText(*details.seconds)) {

@@ -168,7 +168,7 @@ QString MacSyncScreen::percentText() const {
     if (!m_viewModel || !m_viewModel->hasTotalCount()) {
         return QString();
     }
-    const QLocale locale;
+    const QLocale locale = L10n::displayLocale();
     return locale.toString(qRound64(m_viewModel->progress() * 100.0)) + locale.percent();
 }
 

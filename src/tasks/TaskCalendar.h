@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/L10n.h"
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
@@ -13,7 +14,7 @@ class TaskCalendar {
 public:
     TaskCalendar(QTimeZone zone, QLocale locale);
     // The system's time zone with `locale` (the app's chosen language).
-    static TaskCalendar current(const QLocale &locale = QLocale());
+    static TaskCalendar current(const QLocale &locale = L10n::displayLocale());
 
     const QTimeZone &zone() const { return m_zone; }
     const QLocale &locale() const { return m_locale; }

@@ -112,6 +112,42 @@ TEST_F(LocalizationFixture, SwitchingLanguageChangesLookupsAndHeaderCode) {
     EXPECT_EQ(L10n::currentLanguageCode(), "ko");
 }
 
+// Dates and numbers are written in the chosen language; the system's own
+// regional formats stay when the system speaks that language already.
+TEST_F(LocalizationFixture, DatesAndNumbersFollowTheChosenLanguage) {
+    const QLocale system = QLocale::system();
+    LanguageManager manager(QStringList{"en-GB"});
+    const QDate date(2026, 12, 16);
+    struct Case {
+        const char *code;
+        QLocale::Language language;
+        const char *month; // the month's name as that language writes it
+    };
+    const Case cases[] = {
+        {"de", QLocale::German, "Dezember"},
+        {"fr", QLocale::French, "décembre"},
+        {"pt-BR", QLocale::Portuguese, "dezembro"},
+        {"ja", QLocale::Japanese, "12月"},
+    };
+    for (const Case &c : cases) {
+        manager.setSelectedCode(QString::fromLatin1(c.code));
+        const QLocale locale = L10n::displayLocale();
+        EXPECT_EQ(locale.language(), c.language) << c.code;
+        EXPECT_TRUE(locale.toString(date, QLocale::LongFormat).contains(QString::fromUtf8(c.month)))
+            << c.code << ": " << locale.toString(date, QLocale::LongFormat).toStdString();
+        if (system.language() == c.language) {
+            EXPECT_EQ(locale, system) << c.code;
+        }
+    }
+    manager.setSelectedCode(QStringLiteral("pt-BR"));
+    EXPECT_EQ(L10n::displayLocale().territory(),
+              system.language() == QLocale::Portuguese ? system.territory() : QLocale::Brazil);
+    if (system.language() == QLocale::English) {
+        manager.setSelectedCode(QStringLiteral("en"));
+        EXPECT_EQ(L10n::displayLocale(), system);
+    }
+}
+
 TEST_F(LocalizationFixture, LanguageWithoutUsableTableReadsEnglishButSendsItsCode) {
     QStringList lines;
     const auto previous = Log::setSink([&](const QString &line) { lines << line; });

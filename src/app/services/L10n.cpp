@@ -85,6 +85,13 @@ QString text(const QString &key, const QString &englishDefault) {
     return englishDefault.isEmpty() ? key : englishDefault;
 }
 
+QLocale displayLocale() {
+    QString name = currentLanguageCode();
+    const QLocale chosen(name.replace(QLatin1Char('-'), QLatin1Char('_')));
+    const QLocale system = QLocale::system();
+    return system.language() == chosen.language() ? system : chosen;
+}
+
 QString quizCorrectOutOf(int correct, int total) {
     return format(QStringLiteral("quiz.correctOutOf"), correct, total);
 }

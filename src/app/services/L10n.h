@@ -3,6 +3,7 @@
 #include "app/services/Language.h"
 #include "app/services/LocalizationBundle.h"
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -53,6 +54,11 @@ std::shared_ptr<const LocalizationBundle> currentBundle();
 // The code of the current language ("en" until a language is applied), sent
 // to the backend with every request.
 QString currentLanguageCode();
+
+// The locale that dates, numbers and sizes are written in: the system's own
+// when it is in the chosen language (its regional formats are kept), else the
+// chosen language's.
+QLocale displayLocale();
 
 // Installs the tables of `language` (the English tables when it has none) and its code.
 void applyLocalization(Language language);
