@@ -3,6 +3,7 @@
 // checked with a pseudo-language that marks and lengthens every English text,
 // and nothing is cut off.
 
+#include "app/services/L10n.h"
 #include "LanguageViewsFixture.h"
 #include "RecordingUiFixture.h"
 
@@ -121,9 +122,9 @@ protected:
             text.remove(data);
         }
         // Dates in the language's own month and day names.
-        const QLocale locale;
+        const QLocale locale = L10n::displayLocale();
         // Whole names before abbreviations ("Friday" before "Fri").
-        for (auto format : {QLocale::LongFormat, QLocale::ShortFormat}) {
+        for (auto format : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
             for (int i = 1; i <= 12; ++i) {
                 text.remove(locale.monthName(i, format));
                 text.remove(locale.standaloneMonthName(i, format));
