@@ -184,7 +184,8 @@ MacMeetingAudioMixer::Block &MacMeetingAudioMixer::pendingBlock(int64_t blockNum
             m_beyond.erase(waiting);
             --m_pendingBlocks;
         } else {
-            block.fill(0.0f);
+            // Silence (a plain memset: std::fill is a loop of stores below -O2).
+            std::memset(block.data(), 0, sizeof(Block));
         }
     }
     return block;

@@ -5,11 +5,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
+// Four floats side by side (SSE on every x86-64; other targets split it):
+// each lane gets exactly what the same operations give one float.
+using Four = float __attribute__((vector_size(16)));
+
+inline Four loadFour(const float *from) {
+    Four value;
+    std::memcpy(&value, from, sizeof value);
+    return value;
+}
+
+inline void storeFour(float *to, Four value) {
+    std::memcpy(to, &value, sizeof value);
+}
+
 // Four-point cubic (Catmull-Rom) between x0 and x1; exactly x0 at t = 0.
-inline float cubic(float xm1, float x0, float x1, float x2, float t) {
+template <class T>
+inline T cubic(T xm1, T x0, T x1, T x2, T t) {
     return x0 +
            0.5f * t *
                (x1 - xm1 + t * (2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2 + t * (3.0f * (x0 - x1) + x2 - xm1)));
@@ -124,9 +140,29 @@ MacSourceTimeline::Steps MacSourceTimeline::resample(const float *input, int64_t
     const int64_t last = count - 3;
     if (m_correcting) {
         while (index <= last) {
-            const float *x = input + index - 1;
-            out[made++] = cubic(x[0], x[1], x[2], x[3], position.fraction());
-            index += position.advance();
+            // Up to four positions; when they are four neighbouring samples
+            // (nearly always: the step is within 0.05 % of 1) the four
+            // outputs are made side by side.
+            int64_t at[4];
+            float t[4];
+            int n = 0;
+            do {
+                at[n] = index;
+                t[n] = position.fraction();
+                ++n;
+                index += position.advance();
+            } while (n < 4 && index <= last);
+            if (n == 4 && at[1] == at[0] + 1 && at[2] == at[0] + 2 && at[3] == at[0] + 3) {
+                const float *x = input + at[0] - 1;
+                storeFour(out + made, cubic(loadFour(x), loadFour(x + 1), loadFour(x + 2), loadFour(x + 3),
+                                            Four{t[0], t[1], t[2], t[3]}));
+                made += 4;
+            } else {
+                for (int k = 0; k < n; ++k) {
+                    const float *x = input + at[k] - 1;
+                    out[made++] = cubic(x[0], x[1], x[2], x[3], t[k]);
+                }
+            }
         }
     } else {
         while (index <= last) {
