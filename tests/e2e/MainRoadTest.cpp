@@ -175,12 +175,17 @@ protected:
             timeoutMs);
     }
 
-    // Clicks the button named `name` once it shows.
+    // Clicks the button named `name` once it shows and stays in place (a
+    // sheet may still be sliding in).
     void clickButton(const QString &name) {
-        const Screen screen =
-            waitForScreen(qPrintable(QStringLiteral("the button \"%1\"").arg(name)),
-                          [&](const Screen &s) { return button(s, name).has_value(); });
-        const std::optional<Element> target = button(screen, name);
+        std::optional<QRect> previous;
+        std::optional<Element> target;
+        waitForScreen(qPrintable(QStringLiteral("the button \"%1\" at rest").arg(name)), [&](const Screen &screen) {
+            target = button(screen, name);
+            const bool atRest = target && previous == target->extents;
+            previous = target ? std::optional<QRect>(target->extents) : std::nullopt;
+            return atRest;
+        });
         ASSERT_TRUE(target.has_value());
         ASSERT_TRUE(AtSpiDriver::click(*target)) << "could not click " << qPrintable(name);
     }
@@ -356,11 +361,11 @@ TEST_F(MainRoadTest, SignInSyncRecordUploadAndOpenTheProcessedNote) {
     // becomes active again: the user looks at another window, then back.
     switchAwayAndBack();
     ASSERT_FALSE(HasFailure());
-    const Screen listed = waitForScreen("the processed note in the list", [&](const Screen &screen) {
-        return button(screen, title).has_value();
-    });
+    waitForScreen("the processed note in the list",
+                  [&](const Screen &screen) { return button(screen, title).has_value(); });
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(AtSpiDriver::click(*button(listed, title)));
+    clickButton(title);
+    ASSERT_FALSE(HasFailure());
 
     // The note opens with the backend's title and summary.
     waitForTexts("the processed note", {title, summary});
