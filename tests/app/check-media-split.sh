@@ -27,9 +27,8 @@ trap 'rm -rf "$work"' EXIT
 nm -D --undefined-only "$module" | awk '$1 == "U" { print $2 }' | names >"$work/wanted"
 {
     nm -D --defined-only "$app" | awk '{ print $NF }'
-    ldd "$module" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | while read -r library; do
-        nm -D --defined-only "$library" | awk '{ print $NF }'
-    done
+    ldd "$module" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | xargs nm -D --defined-only |
+        awk 'NF >= 3 { print $NF }'
 } | names >"$work/provided"
 missing=$(comm -23 "$work/wanted" "$work/provided")
 if [[ -n "$missing" ]]; then
