@@ -3,9 +3,9 @@
 #include "capture/MacCaptureDependencies.h"
 #include "capture/MacCaptureStartError.h"
 #include "capture/MacMicrophoneCatalog.h"
-#include "platform/media/MediaModule.h"
 #include "platform/audio/AudioCaptureStream.h"
 #include "platform/audio/AudioDevices.h"
+#include "platform/media/MediaModule.h"
 
 #include <QPointer>
 #include <cmath>

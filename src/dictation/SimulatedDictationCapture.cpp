@@ -1,8 +1,8 @@
 #include "SimulatedDictationCapture.h"
 
 #include "capture/MacAudioRecorder.h"
-#include "platform/media/MediaModule.h"
 #include "platform/audio/AudioError.h"
+#include "platform/media/MediaModule.h"
 
 #include <QFile>
 #include <QtEndian>
