@@ -58,7 +58,6 @@ field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
 measure_window() { # name program...
     local name=$1; shift
-    : >"$work/$name.txt"
     for _ in $(seq "$runs"); do
         # shellcheck disable=SC2046
         env $(fresh_home) DISPLAY="$display" QT_QPA_PLATFORM=xcb \
@@ -69,14 +68,18 @@ measure_window() { # name program...
     kb=$(field rss_kb <"$work/$name.txt" | median)
     libs=$(field libraries <"$work/$name.txt" | median)
     printf '%-16s first window %8s ms   resident %8s kB   libraries %4s   (%s runs)\n' \
-        "$name" "$ms" "$kb" "$libs" "$(wc -l <"$work/$name.txt")"
+        "$name" "$ms" "$kb" "$libs" "$(grep -c first_window_ms "$work/$name.txt")"
 }
 
 # Interleaved, so a change in the machine's load hits both alike.
-for round in 1 2; do
-    measure_window minimal "$minimal"
-    measure_window app "$launcher"
+: >"$work/minimal.txt"
+: >"$work/app.txt"
+for _ in 1 2; do
+    measure_window minimal "$minimal" >/dev/null
+    measure_window app "$launcher" >/dev/null
 done
+measure_window minimal "$minimal"
+measure_window app "$launcher"
 
 # Forwarding: the app runs (its own home); each launch hands it a URL.
 home_env=$(fresh_home)
@@ -112,5 +115,12 @@ for _ in $(seq $((runs * 4))); do
 done
 printf '%-16s forwarding %8s ms\n' minimal "$(median <"$work/fwd-minimal.txt")"
 printf '%-16s forwarding %8s ms\n' app "$(median <"$work/fwd-app.txt")"
-kill "$(cat "$work/app.pid")" 2>/dev/null || true
+# An app that does not end on SIGTERM within 10 s is killed.
+app_pid=$(cat "$work/app.pid")
+kill "$app_pid" 2>/dev/null || true
+for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -KILL "$app_pid" 2>/dev/null || true
 wait "$primary" 2>/dev/null || true
