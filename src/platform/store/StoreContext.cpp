@@ -319,7 +319,7 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
             if (const auto written = m_container->keysWrittenSince(entity, found->stamp.local)) {
                 QList<StoreObject *> objects =
                     reselect(entity, QStringLiteral("SELECT pk") + sql.mid(7 + columns.size()), values, *written);
-                rememberRead(readKey, {stamp, objects, 0});
+                rememberRead(readKey, {stamp, objects, 0, {}});
                 return objects;
             }
         }
@@ -356,7 +356,7 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
         objects = objects.mid(offset, descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : -1);
     }
     if (reusable) {
-        rememberRead(readKey, {stamp, objects, 0});
+        rememberRead(readKey, {stamp, objects, 0, {}});
     }
     return objects;
 }
@@ -475,7 +475,7 @@ qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescr
             count = query.next() ? query.value(0).toLongLong() : qint64(0);
         }
         if (reusable) {
-            rememberRead(readKey, {stamp, {}, count});
+            rememberRead(readKey, {stamp, {}, count, {}});
         }
         return count;
     });
@@ -556,6 +556,91 @@ void StoreContext::prefetchRelated(const QList<StoreObject *> &objects, QStringV
         state.one = state.onePk > 0 ? m_registry.value(target).value(state.onePk) : nullptr;
         state.loaded = true;
     }
+}
+
+QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Predicate &predicate,
+                                       const Keys &keys) {
+    QVariantList values;
+    const QString where = whereClause(entity, FetchDescriptor(predicate), keys, values);
+    const QString sql = QStringLiteral("SELECT pk FROM %1 WHERE %2").arg(quotedName(entity.name()), where);
+    const bool reusable = !hasChanges();
+    QByteArray readKey;
+    StoreContainer::ReadStamp stamp;
+    if (reusable) {
+        readKey = keyOfRead(sql, values);
+        stamp = m_container->readStamp(entity);
+        const auto found = m_reads.constFind(readKey);
+        if (found != m_reads.constEnd() && found->stamp == stamp) {
+            return found->keys;
+        }
+        // Moved by this container's saves alone: only the rows they wrote are tested again.
+        if (found != m_reads.constEnd() && found->stamp.external == stamp.external) {
+            if (const auto written = m_container->keysWrittenSince(entity, found->stamp.local)) {
+                QSet<qint64> matching = found->keys;
+                matching.subtract(*written);
+                const QList<qint64> retest(written->begin(), written->end());
+                const QString retestSql = QStringLiteral("SELECT pk FROM %1 WHERE pk IN (%2) AND (%3)")
+                                              .arg(quotedName(entity.name()), placeholders(prefetchChunk), where);
+                for (qsizetype start = 0; start < retest.size(); start += prefetchChunk) {
+                    QVariantList chunk;
+                    for (qsizetype i = start; i < start + prefetchChunk; ++i) {
+                        chunk.append(retest[qMin(i, retest.size() - 1)]);
+                    }
+                    chunk.append(values);
+                    StoreContainer::Statement query(*m_container, retestSql, chunk, StoreError::Kind::Fetch);
+                    while (query.next()) {
+                        matching.insert(query.value(0).toLongLong());
+                    }
+                }
+                rememberRead(readKey, {stamp, {}, 0, matching});
+                return matching;
+            }
+        }
+    }
+    QSet<qint64> matching;
+    {
+        StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
+        while (query.next()) {
+            matching.insert(query.value(0).toLongLong());
+        }
+    }
+    if (reusable) {
+        rememberRead(readKey, {stamp, {}, 0, matching});
+    }
+    return matching;
+}
+
+QList<StoreObject *> StoreContext::filterByRelated(const QList<StoreObject *> &objects, QStringView relation,
+                                                   const Predicate &predicate) {
+    checkThread();
+    return withPendingChanges([&](const Keys &keys) {
+        QHash<const EntityDescriptor *, QSet<qint64>> matching; // by target entity
+        QList<StoreObject *> kept;
+        for (StoreObject *object : objects) {
+            if (!object || object->m_context != this) {
+                continue;
+            }
+            const int index = object->entity().requireRelation(relation);
+            object->checkedRelation(index, false);
+            const auto &state = object->m_relations[index];
+            const std::optional<qint64> target =
+                state.loaded ? keyOf(state.one.data(), keys)
+                             : (state.onePk > 0 ? std::optional<qint64>(state.onePk) : std::nullopt);
+            if (!target) {
+                continue;
+            }
+            const EntityDescriptor *entity = &object->entity().relations()[index].target();
+            auto found = matching.find(entity);
+            if (found == matching.end()) {
+                checkEntity(*entity);
+                found = matching.insert(entity, matchingKeys(*entity, predicate, keys));
+            }
+            if (found->contains(*target)) {
+                kept.append(object);
+            }
+        }
+        return kept;
+    });
 }
 
 QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relation) {
