@@ -2,6 +2,7 @@
 
 #include "ask_ai/AIRepositoryProtocol.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QObject>
 #include <functional>
@@ -56,6 +57,16 @@ public:
 
     // Opens the gate of call `index` (of all calls so far).
     void release(int index) { calls[index].gate->open(); }
+    // Opens every gate and delivers the queued resumptions: the calls end
+    // while the fake (and what their callers reach) is still there.
+    void finishHeldCalls() {
+        for (const Call &call : std::as_const(calls)) {
+            if (call.gate) {
+                call.gate->open();
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+    }
 
     QCoro::Task<AIConversationsListResponse> fetchConversations(qint64 page, qint64,
                                                                 RequestContext = {}) override {

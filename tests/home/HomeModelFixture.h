@@ -53,6 +53,12 @@ protected:
         appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 42);
         appDefaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
     }
+    // The model goes first: the requests it cancels (their aborts are queued)
+    // end while the network manager and the server are still here.
+    ~HomeModelTest() override {
+        model.reset();
+        QCoreApplication::sendPostedEvents();
+    }
 
     MacHomeViewModel &make() {
         model = std::make_unique<MacHomeViewModel>(failing, dependencies());

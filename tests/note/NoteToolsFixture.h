@@ -90,6 +90,18 @@ protected:
                                        [this](const QVariantMap &) { ++reconciliations; });
     }
 
+    // The note is not in a library, which would own its crafts: they are freed here.
+    ~NoteToolsFixture() override {
+        tools.reset();
+        const QList<Craft *> crafts = note.crafts().value_or(QList<Craft *>());
+        note.setCrafts(std::nullopt);
+        for (Craft *craft : crafts) {
+            if (!craft->parent()) {
+                delete craft;
+            }
+        }
+    }
+
     MacNoteToolsViewModel &makeTools() {
         tools = std::make_unique<MacNoteToolsViewModel>(&note, dependencies());
         return *tools;
