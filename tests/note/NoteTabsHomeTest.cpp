@@ -492,6 +492,9 @@ TEST_F(NoteTabsHomeTest, AnUploadedFileTheNoteDoesNotTakeIsFreed) {
         uploaded->setId(QUuid::createUuid());
         uploaded->setServerMediaId(31);
         uploaded->setFileName(QStringLiteral("minutes.txt"));
+        uploaded->setMimeType(QStringLiteral("text/plain"));
+        uploaded->setFileSize(28);
+        uploaded->setCreatedAt(QDateTime(QDate(2026, 1, 2), QTime(9, 0), Qt::UTC));
         QPointer<NoteAttachment> watched(uploaded);
         uploader.succeed(uploaded);
         if (c.taken) {

@@ -90,11 +90,15 @@ protected:
                                        [this](const QVariantMap &) { ++reconciliations; });
     }
 
-    // The note is not in a library, which would own its crafts: they are freed here.
     ~NoteToolsFixture() override {
         tools.reset();
+        clearCrafts();
+    }
+
+    // The note is not in a library, which would own its crafts: dropping them frees them.
+    void clearCrafts() {
         const QList<Craft *> crafts = note.crafts().value_or(QList<Craft *>());
-        note.setCrafts(std::nullopt);
+        note.setCrafts(QList<Craft *>());
         for (Craft *craft : crafts) {
             if (!craft->parent()) {
                 delete craft;
