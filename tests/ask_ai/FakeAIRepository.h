@@ -8,13 +8,22 @@
 #include <functional>
 #include <memory>
 
-// A door a held call waits behind until the test opens it.
+// A door a held call waits behind until the test opens it. It opens once: a
+// second emission would reach the waiter's queued resumption after its frame ended.
 class Gate : public QObject {
     Q_OBJECT
 public:
-    void open() { Q_EMIT opened(); }
+    void open() {
+        if (!m_open) {
+            m_open = true;
+            Q_EMIT opened();
+        }
+    }
 Q_SIGNALS:
     void opened();
+
+private:
+    bool m_open = false;
 };
 
 // Scripted Ask AI backend. Each answer comes from its function (which may
