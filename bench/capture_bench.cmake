@@ -1,1 +1,1 @@
-corvane_add_benchmark(capture_bench SOURCES capture_bench.cpp LIBS corvane_capture)
+corvane_add_benchmark(capture_bench SOURCES capture_bench.cpp LIBS corvane_media_linked corvane_capture)

@@ -1,1 +1,1 @@
-corvane_add_benchmark(capture_files_bench SOURCES capture_files_bench.cpp LIBS corvane_capture)
+corvane_add_benchmark(capture_files_bench SOURCES capture_files_bench.cpp LIBS corvane_media_linked corvane_capture)

@@ -2,11 +2,12 @@
 
 #include "backend/NetworkServiceProtocol.h"
 
-QCoro::Task<UserDetailsResponse> UserRepository::fetchUserDetails() {
+QCoro::Task<UserDetailsResponse> UserRepository::fetchUserDetails(RequestContext context) {
     const QString resource = path;
     const QByteArray method = QByteArrayLiteral("GET");
     const Decoder<UserDetailsResponse> decode = UserDetailsResponse::decoder(&UserDetailsData::fromJson);
-    auto fetching = m_apiService.request<UserDetailsResponse>(resource, method, std::nullopt, decode);
+    auto fetching =
+        m_apiService.request<UserDetailsResponse>(resource, method, std::nullopt, decode, std::move(context));
     co_return co_await std::move(fetching);
 }
 

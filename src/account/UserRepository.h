@@ -10,7 +10,7 @@ class UserRepository : public UserRepositoryProtocol {
 public:
     explicit UserRepository(NetworkServiceProtocol &apiService) : m_apiService(apiService) {}
 
-    QCoro::Task<UserDetailsResponse> fetchUserDetails() override;
+    QCoro::Task<UserDetailsResponse> fetchUserDetails(RequestContext context = {}) override;
     QCoro::Task<UpdateUserResponse> updateUser(UpdateUserRequest request) override;
 
     static inline const QString path = QStringLiteral("users/me");

@@ -4,6 +4,7 @@
 #include "account/UpdateUserRequest.h"
 #include "account/UserDetailsData.h"
 #include "backend/APIResponse.h"
+#include "backend/RequestContext.h"
 
 #include <QCoroTask>
 
@@ -15,6 +16,6 @@ class UserRepositoryProtocol {
 public:
     virtual ~UserRepositoryProtocol() = default;
 
-    virtual QCoro::Task<UserDetailsResponse> fetchUserDetails() = 0;
+    virtual QCoro::Task<UserDetailsResponse> fetchUserDetails(RequestContext context = {}) = 0;
     virtual QCoro::Task<UpdateUserResponse> updateUser(UpdateUserRequest request) = 0;
 };

@@ -23,9 +23,9 @@ QList<TagItem> tagList(const QJsonValue &value) {
 
 TagRepository::TagRepository(APIService &api) : m_api(api) {}
 
-QCoro::Task<QList<TagItem>> TagRepository::fetchTags() {
+QCoro::Task<QList<TagItem>> TagRepository::fetchTags(RequestContext context) {
     auto requesting = m_api.request<APIResponse<QList<TagItem>>>(
-        tagsPath, "GET", std::nullopt, APIResponse<QList<TagItem>>::decoder(&tagList));
+        tagsPath, "GET", std::nullopt, APIResponse<QList<TagItem>>::decoder(&tagList), std::move(context));
     const APIResponse<QList<TagItem>> envelope = co_await std::move(requesting);
     co_return payloadOf(envelope);
 }

@@ -12,7 +12,7 @@ class TagRepository : public TagRepositoryProtocol {
 public:
     explicit TagRepository(APIService &api);
 
-    QCoro::Task<QList<TagItem>> fetchTags() override;
+    QCoro::Task<QList<TagItem>> fetchTags(RequestContext context = {}) override;
     QCoro::Task<TagItem> createTag(QString name, QString color) override;
 
 private:

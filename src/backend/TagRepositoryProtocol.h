@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/RequestContext.h"
 #include "backend/TagItem.h"
 
 #include <QCoroTask>
@@ -11,7 +12,7 @@ public:
     virtual ~TagRepositoryProtocol() = default;
 
     // The account's tags in the backend's order.
-    virtual QCoro::Task<QList<TagItem>> fetchTags() = 0;
+    virtual QCoro::Task<QList<TagItem>> fetchTags(RequestContext context = {}) = 0;
     // The tag the backend made of `name` and `color`.
     virtual QCoro::Task<TagItem> createTag(QString name, QString color) = 0;
 };

@@ -3,9 +3,9 @@
 #include "capture/MacCaptureDependencies.h"
 #include "capture/MacCaptureStartError.h"
 #include "capture/MacMicrophoneCatalog.h"
-#include "platform/audio/AacFileWriter.h"
 #include "platform/audio/AudioCaptureStream.h"
 #include "platform/audio/AudioDevices.h"
+#include "platform/media/MediaModule.h"
 
 #include <QPointer>
 #include <cmath>
@@ -69,7 +69,7 @@ std::unique_ptr<MacAudioRecorder> MacAudioRecorder::open(const QString &path) {
     if (!device) {
         throw MacCaptureStartError::voiceNoteNoMicrophone();
     }
-    auto writer = std::make_unique<AacFileWriter>(path.toStdString(), sampleRate, bitRate);
+    std::unique_ptr<AudioFileWriter> writer = MediaModule::openAacWriter(path, sampleRate, bitRate);
     return std::make_unique<MacAudioRecorder>(system.makeStream(), std::move(writer),
                                               device->id.toStdString());
 }

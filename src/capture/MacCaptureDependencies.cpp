@@ -2,10 +2,10 @@
 
 #include "capture/MacSleepWatcher.h"
 #include "platform/async/Clock.h"
-#include "platform/audio/AacFileWriter.h"
 #include "platform/audio/PulseAudioDevices.h"
 #include "platform/audio/PulseCaptureStream.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "platform/media/MediaModule.h"
 
 MacCaptureDependencies MacCaptureDependencies::system() {
     MacCaptureDependencies dependencies;
@@ -16,7 +16,7 @@ MacCaptureDependencies MacCaptureDependencies::system() {
         return std::make_shared<PulseCaptureStream>();
     };
     dependencies.makeWriter = [](const QString &path) {
-        return std::make_unique<AacFileWriter>(path.toStdString(), MacMeetingAudioSink::sampleRate, 64000);
+        return MediaModule::openAacWriter(path, MacMeetingAudioSink::sampleRate, 64000);
     };
     dependencies.hostClock = &MacMeetingAudioSink::hostClockSeconds;
     dependencies.clock = &SystemClock::shared();

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 // Places samples of up to two sources on one timeline and writes the sum in
-// order. Pending audio is held in 10 ms blocks keyed by block number, so a
-// buffer of any size and alignment lands without moving other data. Used on
-// the capture thread only; no locking of its own.
+// order. Pending audio is held in 10 ms blocks, so a buffer of any size and
+// alignment lands without moving other data. The blocks form a ring starting
+// at the block being written, allocated once and reused; it grows (doubling,
+// up to ten seconds) when audio lands further ahead than it reaches, and the
+// rare block beyond that waits in a map. Used on the capture thread only; no
+// locking of its own.
 class MacMeetingAudioMixer {
 public:
     static constexpr int blockFrames = 480;
@@ -26,17 +30,42 @@ public:
     // Throws what `write` throws.
     void flush(int64_t target);
     // Forgets every pending block.
-    void dropPending() { m_blocks.clear(); }
+    void dropPending();
 
     int64_t writtenFrames() const { return m_writtenFrames; }
     int64_t lateFrames() const { return m_lateFrames; }
     float peak() const { return m_peak; }
-    size_t pendingBlocks() const { return m_blocks.size(); }
+    size_t pendingBlocks() const { return m_pendingBlocks; }
 
 private:
     using Block = std::array<float, blockFrames>;
+    // Blocks the ring starts with (a second of audio, more than the sink
+    // keeps pending in normal use) and the most it grows to.
+    static constexpr int64_t initialRingBlocks = 128;
+    static constexpr int64_t largestRingBlocks = 1024;
 
-    std::map<int64_t, Block> m_blocks;
+    int64_t writingBlock() const { return m_writtenFrames / blockFrames; }
+    // Makes room for blocks up to `lastBlock`: the ring reaches it, or it
+    // lies beyond the ring's largest reach. Throws only std::bad_alloc.
+    void reserveUpTo(int64_t lastBlock);
+    // The block `blockNumber` (at or after the one being written), zeroed
+    // when it is first taken; room for it was reserved.
+    Block &pendingBlock(int64_t blockNumber);
+    // The pending block `blockNumber`, or null when nothing was added to it.
+    const Block *findBlock(int64_t blockNumber);
+    void release(int64_t blockNumber);
+    bool inRing(int64_t blockNumber) const {
+        return blockNumber - writingBlock() < static_cast<int64_t>(m_ring.size());
+    }
+    size_t slotOf(int64_t blockNumber) const { return static_cast<size_t>(blockNumber) & (m_ring.size() - 1); }
+
+    // Slot `blockNumber mod size` holds the block while m_taken says so; the
+    // ring holds blocks from the one being written on. Its size is a power of two.
+    std::vector<Block> m_ring;
+    std::vector<char> m_taken;
+    // Blocks beyond the ring's reach.
+    std::map<int64_t, Block> m_beyond;
+    size_t m_pendingBlocks = 0;
     int64_t m_writtenFrames = 0;
     int64_t m_lateFrames = 0;
     float m_peak = 0;

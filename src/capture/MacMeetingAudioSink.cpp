@@ -1,7 +1,8 @@
 #include "MacMeetingAudioSink.h"
 
-#include "platform/audio/AudioConverter.h"
+#include "platform/audio/AudioConversion.h"
 #include "platform/audio/AudioFileWriter.h"
+#include "platform/media/MediaModule.h"
 
 #include <chrono>
 #include <cmath>
@@ -238,7 +239,7 @@ MacSourceTimeline &MacMeetingAudioSink::timeline(CaptureSourceKind kind) {
 std::vector<float> MacMeetingAudioSink::convertLocked(const CaptureChunk &chunk) {
     auto &converter = m_converters[chunk.kind];
     if (!converter || !(converter->input() == chunk.format)) {
-        converter = std::make_unique<AudioConverter>(chunk.format, sampleRate);
+        converter = MediaModule::makeConverter(chunk.format, sampleRate);
     }
     return converter->convert(chunk.samples, chunk.frames);
 }

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-class AudioConverter;
+class AudioConversion;
 class AudioFileWriter;
 
 // Takes the captured buffers of up to two sources, converts them to 48 kHz
@@ -115,7 +115,7 @@ private:
     mutable std::mutex m_mutex;
     std::unique_ptr<AudioFileWriter> m_file;
     std::optional<MacMeetingAudioMixer> m_mixer;
-    std::map<CaptureSourceKind, std::unique_ptr<AudioConverter>> m_converters;
+    std::map<CaptureSourceKind, std::unique_ptr<AudioConversion>> m_converters;
     // A segment is open from beginSegment (at m_segmentOpenedAt) until it is
     // closed; its time runs from m_segmentStart, the first buffer's time.
     bool m_segmentOpen = false;

@@ -7,7 +7,7 @@
 #include "app/services/SystemMacPermissionManager.h"
 #include "capture/MacAudioRecorder.h"
 #include "capture/MacCaptureDependencies.h"
-#include "capture/MacFilePlayer.h"
+#include "capture/MacAudioPlayer.h"
 #include "capture/MacMeetingConsentQuestion.h"
 #include "capture/MacMeetingRecorder.h"
 #include "capture/MacRecoveredRecording.h"
@@ -18,6 +18,7 @@
 #include "platform/audio/RecordingFiles.h"
 #include "platform/core/AppError.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "platform/media/MediaModule.h"
 
 #include <QFile>
 #include <QPointer>
@@ -68,7 +69,9 @@ MacMicrophoneRecorder::MacMicrophoneRecorder(Collaborators collaborators, QObjec
         };
     }
     if (!m_collaborators.makePlayer) {
-        m_collaborators.makePlayer = &MacFilePlayer::open;
+        m_collaborators.makePlayer = [](const QString &path) {
+            return std::unique_ptr<MacAudioPlayer>(MediaModule::functions().openFilePlayer(path));
+        };
     }
     if (!m_collaborators.makeFilePath) {
         m_collaborators.makeFilePath = &RecordingFiles::newRecordingPath;

@@ -79,7 +79,7 @@ public:
         std::function<std::optional<double>()> maximumDuration;
         // Tells the user about an event while recording (title, body); default: nothing.
         std::function<void(const QString &, const QString &)> alert;
-        // The review player; default: MacFilePlayer.
+        // The review player; default: the media module's file player.
         MacAudioPlayer::Factory makePlayer;
         // A new file path for the mode's raw value; default: RecordingFiles::newRecordingPath.
         std::function<QString(const QString &prefix)> makeFilePath;

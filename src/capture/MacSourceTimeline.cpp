@@ -1,12 +1,31 @@
 #include "MacSourceTimeline.h"
 
+#include "capture/MacDoubleResampleSteps.h"
+#include "capture/MacFixedResampleSteps.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
+// Four floats side by side (SSE on every x86-64; other targets split it):
+// each lane gets exactly what the same operations give one float.
+using Four = float __attribute__((vector_size(16)));
+
+inline Four loadFour(const float *from) {
+    Four value;
+    std::memcpy(&value, from, sizeof value);
+    return value;
+}
+
+inline void storeFour(float *to, Four value) {
+    std::memcpy(to, &value, sizeof value);
+}
+
 // Four-point cubic (Catmull-Rom) between x0 and x1; exactly x0 at t = 0.
-inline float cubic(float xm1, float x0, float x1, float x2, float t) {
+template <class T>
+inline T cubic(T xm1, T x0, T x1, T x2, T t) {
     return x0 +
            0.5f * t *
                (x1 - xm1 + t * (2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2 + t * (3.0f * (x0 - x1) + x2 - xm1)));
@@ -93,12 +112,6 @@ void MacSourceTimeline::emitPassThrough(const float *samples, int64_t count) {
 }
 
 void MacSourceTimeline::emitResampled(const float *samples, int64_t count) {
-    double step = m_step;
-    const double deviation = std::fabs(step - 1.0);
-    // The position as a whole sample and a fraction in [0, 1).
-    const double whole = std::floor(m_position);
-    auto index = static_cast<int64_t>(whole);
-    double fraction = m_position - whole;
     // The previous buffer's last samples in front of this one's, so that every
     // output reads its four neighbours from one run.
     m_input.resize(static_cast<size_t>(count) + historyLength);
@@ -106,52 +119,63 @@ void MacSourceTimeline::emitResampled(const float *samples, int64_t count) {
     std::copy(samples, samples + count, m_input.begin() + historyLength);
     const float *input = m_input.data() + historyLength;
     float *out = outputSpace(count);
+    // The position as a whole sample and a fraction in [0, 1).
+    const double whole = std::floor(m_position);
+    const auto index = static_cast<int64_t>(whole);
+    const double fraction = m_position - whole;
+    const Steps steps = MacFixedResampleSteps::fits(fraction, m_step)
+                            ? resample<MacFixedResampleSteps>(input, count, out, index, fraction, m_step)
+                            : resample<MacDoubleResampleSteps>(input, count, out, index, fraction, m_step);
+    m_outputCount = steps.made;
+    m_position = static_cast<double>(steps.index - count) + steps.fraction;
+    m_step = steps.step;
+}
+
+template <class Position>
+MacSourceTimeline::Steps MacSourceTimeline::resample(const float *input, int64_t count, float *out,
+                                                     int64_t index, double fraction, double step) const {
+    Position position(fraction, step);
     int64_t made = 0;
     // Each output needs two input samples after it; the rest waits for the next buffer.
     const int64_t last = count - 3;
-    // The fraction carries into the index by whole samples. Subtracting 1 is
-    // exact here and gives what subtracting the truncated value would; it keeps
-    // the conversions to and from integers off the chain of dependent steps
-    // that bounds this loop (a carry other than 1 is rare: the step is within
-    // 0.05 % of 1).
     if (m_correcting) {
         while (index <= last) {
-            const float *x = input + index - 1;
-            out[made++] = cubic(x[0], x[1], x[2], x[3], static_cast<float>(fraction));
-            fraction += step;
-            while (fraction >= 1.0) {
-                fraction -= 1.0;
-                ++index;
+            // Up to four positions; when they are four neighbouring samples
+            // (nearly always: the step is within 0.05 % of 1) the four
+            // outputs are made side by side.
+            int64_t at[4];
+            float t[4];
+            int n = 0;
+            do {
+                at[n] = index;
+                t[n] = position.fraction();
+                ++n;
+                index += position.advance();
+            } while (n < 4 && index <= last);
+            if (n == 4 && at[1] == at[0] + 1 && at[2] == at[0] + 2 && at[3] == at[0] + 3) {
+                const float *x = input + at[0] - 1;
+                storeFour(out + made, cubic(loadFour(x), loadFour(x + 1), loadFour(x + 2), loadFour(x + 3),
+                                            Four{t[0], t[1], t[2], t[3]}));
+                made += 4;
+            } else {
+                for (int k = 0; k < n; ++k) {
+                    const float *x = input + at[k] - 1;
+                    out[made++] = cubic(x[0], x[1], x[2], x[3], t[k]);
+                }
             }
         }
     } else {
         while (index <= last) {
             const float *x = input + index - 1;
-            out[made++] = cubic(x[0], x[1], x[2], x[3], static_cast<float>(fraction));
-            fraction += step;
-            while (fraction >= 1.0) {
-                fraction -= 1.0;
-                ++index;
-            }
-            if (step != 1.0) {
-                // Back in place: return to whole samples at the next chance that
-                // moves the position by no more than one corrected step would.
-                if (fraction <= deviation) {
-                    fraction = 0;
-                    step = 1.0;
-                } else if (1.0 - fraction <= deviation) {
-                    fraction = 0;
-                    ++index;
-                    step = 1.0;
-                }
-            }
+            out[made++] = cubic(x[0], x[1], x[2], x[3], position.fraction());
+            index += position.advance();
+            // Back in place: return to whole samples at the next chance that
+            // moves the position by no more than one corrected step would.
+            index += position.settle();
         }
     }
-    m_outputCount = made;
-    m_position = static_cast<double>(index - count) + fraction;
-    m_step = step;
+    return {made, index, position.fractionValue(), position.stepValue()};
 }
-
 float *MacSourceTimeline::outputSpace(int64_t count) {
     // Grown, never shrunk or cleared: what it holds is written before it is read.
     const auto needed = static_cast<size_t>(count) + historyLength + 2;

@@ -71,6 +71,17 @@ private:
     float at(const float *samples, int64_t index) const;
     void emitPassThrough(const float *samples, int64_t count);
     void emitResampled(const float *samples, int64_t count);
+    struct Steps {
+        int64_t made;
+        int64_t index;
+        double fraction;
+        double step;
+    };
+    // Writes the outputs from input position `index` + `fraction` on; the
+    // input reads three samples before its start.
+    template <class Position>
+    Steps resample(const float *input, int64_t count, float *out, int64_t index, double fraction,
+                   double step) const;
     // Room for the output of a buffer of `count` samples.
     float *outputSpace(int64_t count);
     void keepHistory(const float *samples, int64_t count);

@@ -1,8 +1,8 @@
 #include "SimulatedDictationCapture.h"
 
 #include "capture/MacAudioRecorder.h"
-#include "platform/audio/AacFileWriter.h"
 #include "platform/audio/AudioError.h"
+#include "platform/media/MediaModule.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -133,8 +133,8 @@ std::optional<QString> SimulatedDictationCapture::configured() {
 
 std::unique_ptr<MacRecordingEngine> SimulatedDictationCapture::makeRecorder(const QString &sound,
                                                                             const QString &path) {
-    auto writer = std::make_unique<AacFileWriter>(path.toStdString(), MacAudioRecorder::sampleRate,
-                                                  MacAudioRecorder::bitRate);
+    std::unique_ptr<AudioFileWriter> writer =
+        MediaModule::openAacWriter(path, MacAudioRecorder::sampleRate, MacAudioRecorder::bitRate);
     return std::make_unique<MacAudioRecorder>(std::make_shared<SimulatedDictationCapture>(sound),
                                               std::move(writer), "simulated");
 }

@@ -55,6 +55,31 @@ struct MacHomeViewModel::Owned {
 
 namespace {
 
+// A token cancelled as soon as either of two others is: a refresh's requests
+// end when the refresh is cancelled or when the model goes.
+class EitherCancel {
+public:
+    EitherCancel(CancelToken first, CancelToken second) : m_first(std::move(first)), m_second(std::move(second)) {
+        m_firstId = m_first.onCancel([token = m_token] { token.cancel(); });
+        m_secondId = m_second.onCancel([token = m_token] { token.cancel(); });
+    }
+    ~EitherCancel() {
+        m_first.removeCallback(m_firstId);
+        m_second.removeCallback(m_secondId);
+    }
+    EitherCancel(const EitherCancel &) = delete;
+    EitherCancel &operator=(const EitherCancel &) = delete;
+
+    const CancelToken &token() const { return m_token; }
+
+private:
+    CancelToken m_token;
+    CancelToken m_first;
+    CancelToken m_second;
+    int m_firstId = 0;
+    int m_secondId = 0;
+};
+
 template <typename T> QList<QObject *> objects(const QList<T *> &list) {
     QList<QObject *> result;
     result.reserve(list.size());
@@ -671,6 +696,8 @@ QCoro::Task<void> MacHomeViewModel::refresh(CancelToken cancel) {
     const std::optional<QString> lastSyncDate =
         sessionDefaults().string(m_session->accountKey(lastSyncDateItem));
 
+    // A page on its way (or waiting out a busy service) is dropped with the model.
+    const EitherCancel requests(cancel, m_lifetime);
     bool cancelled = false;
     std::exception_ptr failure;
     try {
@@ -680,7 +707,8 @@ QCoro::Task<void> MacHomeViewModel::refresh(CancelToken cancel) {
                 cancelled = true;
                 break;
             }
-            auto fetching = pages.fetchNotes(page, refreshPageSize, lastSyncDate);
+            auto fetching = pages.fetchNotes(page, refreshPageSize, lastSyncDate,
+                                             RequestContext::cancellable(requests.token()));
             const FetchNotesResponse response = co_await std::move(fetching);
             if (!alive) {
                 co_return;
@@ -707,6 +735,8 @@ QCoro::Task<void> MacHomeViewModel::refresh(CancelToken cancel) {
             }
             page = next;
         }
+    } catch (const CancelledError &) {
+        cancelled = true;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -740,7 +770,7 @@ QCoro::Task<void> MacHomeViewModel::refreshTail() {
     reloadFromLibrary(false, false);
     if (m_tagsEnabled()) {
         try {
-            auto fetching = m_tagRepository->fetchTags();
+            auto fetching = m_tagRepository->fetchTags(RequestContext::cancellable(m_lifetime));
             const QList<TagItem> tags = co_await std::move(fetching);
             if (!alive) {
                 co_return;
@@ -771,7 +801,7 @@ QCoro::Task<void> MacHomeViewModel::refreshTail() {
 QCoro::Task<void> MacHomeViewModel::refreshUserDetails() {
     LifetimeGuard alive(this);
     try {
-        auto fetching = m_userRepository->fetchUserDetails();
+        auto fetching = m_userRepository->fetchUserDetails(RequestContext::cancellable(m_lifetime));
         const UserDetailsResponse response = co_await std::move(fetching);
         if (!alive) {
             co_return;

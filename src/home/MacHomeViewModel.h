@@ -343,7 +343,8 @@ public:
     static inline const QString newTagColor = QStringLiteral("#6C5CE7");
     // Guarded: sends the note's media ids with the attachment added (or
     // without it) and keeps the local records in step. False when nothing
-    // changed, a closed (locked) note included.
+    // changed, a closed (locked) note included. The library takes an added
+    // attachment only on success; a refused one stays the caller's.
     QCoro::Task<bool> addAttachment(Note *note, NoteAttachment *attachment);
     QCoro::Task<bool> deleteAttachment(Note *note, NoteAttachment *attachment);
     // Sends the full note with the media ids of `list` (the note's own

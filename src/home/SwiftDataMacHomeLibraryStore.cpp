@@ -53,14 +53,10 @@ MacHomeLibraryPage SwiftDataMacHomeLibraryStore::loadLibrary(const NoteLibraryQu
 
     const FetchDescriptor allTasks(Predicate(),
                                    {SortDescriptor(QStringLiteral("timestamp"), SortDescriptor::Descending)});
-    const QList<NoteTask *> tasks = m_context.fetch<NoteTask>(allTasks);
-    m_context.prefetchRelated(tasks, QStringLiteral("note"));
-    for (NoteTask *task : tasks) {
-        const Note *note = task->note();
-        if (note && !note->isTrashed().value_or(false) && !note->isLocked().value_or(false)) {
-            page.tasks.append(task);
-        }
-    }
+    // The tasks' notes are only tested, by key, not loaded: a row shows its note when it needs it.
+    const Predicate openNote =
+        Predicate::isNotTrue(QStringLiteral("isTrashed")) && Predicate::isNotTrue(QStringLiteral("isLocked"));
+    page.tasks = m_context.filterByRelated(m_context.fetch<NoteTask>(allTasks), QStringLiteral("note"), openNote);
 
     page.totalCount = m_context.fetchCount<Note>(NoteLibraryQuery().fetchDescriptor(std::nullopt, 0));
     return page;

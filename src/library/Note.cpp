@@ -14,7 +14,8 @@ CORVANE_STORE_DEFINE_ENTITY(Note, "Note", CORVANE_NOTE_FIELDS,
                                 .toMany("attachments", &NoteAttachment::entityDescriptor,
                                         QStringLiteral("note"), Store::DeleteRule::Cascade)
                                 .index({QStringLiteral("lastEdited"), QStringLiteral("timestamp")})
-                                .index({QStringLiteral("isTrashed"), QStringLiteral("isPinned")}))
+                                .index({QStringLiteral("isTrashed"), QStringLiteral("isPinned")})
+                                .index({QStringLiteral("isTrashed"), QStringLiteral("isLocked")}))
 CORVANE_STORE_DEFINE_TO_MANY(Note, NoteTask, tasks, setTasks, appendTask)
 CORVANE_STORE_DEFINE_TO_MANY(Note, Craft, crafts, setCrafts, appendCraft)
 CORVANE_STORE_DEFINE_TO_MANY(Note, NoteAttachment, attachments, setAttachments, appendAttachment)

@@ -17,7 +17,7 @@
 #include "note/MacAttachmentDownloadError.h"
 #include "note/MacNoteAudioPlayer.h"
 #include "note/MacNoteShareModel.h"
-#include "note/QtMediaPlayback.h"
+#include "note/MediaPlayback.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"

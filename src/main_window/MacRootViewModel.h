@@ -57,7 +57,7 @@ struct MacRootDependencies {
     std::shared_ptr<void> owner;
     // The upload registry the note rows show (the shared one when null).
     MacUploadProgress *uploads = nullptr;
-    // Where the list's player plays from (QMediaPlayer when null).
+    // Where the list's player plays from (the media module when null).
     MediaPlaybackFactory *playback = nullptr;
     // Attachment downloads: the client (one of the root's own when null) and
     // the options (the folder "CorvaneAttachments" of the temporary directory

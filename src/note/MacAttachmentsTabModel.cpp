@@ -322,8 +322,15 @@ QCoro::Task<bool> MacAttachmentsTabModel::adding(QUrl fileUrl) {
         delete attachment;
         co_return false;
     }
+    // The library takes the record only when the note takes the file; a
+    // refused one is still ours to free.
+    QPointer<NoteAttachment> added(attachment);
     auto recording = home->addAttachment(target, attachment);
-    co_return co_await std::move(recording);
+    const bool done = co_await std::move(recording);
+    if (!done && added && !added->parent()) {
+        delete added.data();
+    }
+    co_return done;
 }
 
 int MacAttachmentsTabModel::rowCount(const QModelIndex &parent) const {

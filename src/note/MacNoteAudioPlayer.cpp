@@ -2,7 +2,7 @@
 
 #include "library/Note.h"
 #include "note/MediaPlayback.h"
-#include "note/QtMediaPlayback.h"
+#include "note/ModuleMediaPlaybackFactory.h"
 #include "platform/core/WebAddress.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ MacNoteAudioPlayer::MacNoteAudioPlayer(MediaPlaybackFactory &factory, QString do
 }
 
 MacNoteAudioPlayer::MacNoteAudioPlayer(QObject *parent)
-    : MacNoteAudioPlayer(QtMediaPlaybackFactory::shared(), QString(), parent) {}
+    : MacNoteAudioPlayer(ModuleMediaPlaybackFactory::shared(), QString(), parent) {}
 
 MacNoteAudioPlayer::~MacNoteAudioPlayer() {
     if (m_player) {
@@ -53,6 +53,9 @@ void MacNoteAudioPlayer::load(Note *note) {
         return;
     }
     m_player = m_factory.open(*url).release();
+    if (!m_player) {
+        return; // nothing can play it: the note shows no player
+    }
     connect(m_player, &MediaPlayback::positionReported, this, &MacNoteAudioPlayer::onPositionReported);
     connect(m_player, &MediaPlayback::reachedEnd, this, &MacNoteAudioPlayer::onReachedEnd);
     setIsAvailable(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/MacMeetingConsentQuestion.h"
 #include "capture/MacMicrophoneRecorder.h"
 
 #include <QColor>
@@ -32,6 +33,9 @@ class MacCaptureViewModel : public QObject {
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY changed)
     Q_PROPERTY(bool confirmDiscard READ confirmDiscard WRITE setConfirmDiscard NOTIFY changed)
     Q_PROPERTY(bool consentShown READ consentShown NOTIFY changed)
+    // The recorder's question before a meeting recording starts: the sheet
+    // shows it while it is asking.
+    Q_PROPERTY(MacMeetingConsentQuestion *meetingConsent READ meetingConsent CONSTANT)
     // Frame and sizes.
     Q_PROPERTY(int panelWidth READ panelWidth NOTIFY changed)
     Q_PROPERTY(int panelHeight READ panelHeight NOTIFY changed)
@@ -117,6 +121,7 @@ public:
     bool confirmDiscard() const { return m_confirmDiscard; }
     void setConfirmDiscard(bool shown);
     bool consentShown() const;
+    MacMeetingConsentQuestion *meetingConsent() const { return m_recorder.meetingConsent(); }
 
     int panelWidth() const;
     int panelHeight() const;

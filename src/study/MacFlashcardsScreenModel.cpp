@@ -53,7 +53,9 @@ QVariantMap MacFlashcardsScreenModel::texts() const {
 }
 
 QString MacFlashcardsScreenModel::introSubtitle() const {
-    return L10n::format(QStringLiteral("flashcard.intro.subtitle"), m_deck->cardCount());
+    return m_deck->cardCount() == 1
+               ? L10n::format(QStringLiteral("flashcard.intro.subtitle.one"), m_deck->cardCount())
+               : L10n::format(QStringLiteral("flashcard.intro.subtitle.other"), m_deck->cardCount());
 }
 
 QVariantList MacFlashcardsScreenModel::introRows() const {

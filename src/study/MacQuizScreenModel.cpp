@@ -54,12 +54,16 @@ QVariantMap MacQuizScreenModel::texts() const {
 }
 
 QString MacQuizScreenModel::introSubtitle() const {
-    return L10n::format(QStringLiteral("quiz.intro.subtitle"), m_quiz->questionCount());
+    return m_quiz->questionCount() == 1
+               ? L10n::format(QStringLiteral("quiz.intro.subtitle.one"), m_quiz->questionCount())
+               : L10n::format(QStringLiteral("quiz.intro.subtitle.other"), m_quiz->questionCount());
 }
 
 QVariantList MacQuizScreenModel::introRows() const {
     return {quizRow(QStringLiteral("list.number"),
-                L10n::format(QStringLiteral("quiz.intro.info.questions"), m_quiz->questionCount())),
+                m_quiz->questionCount() == 1
+                    ? L10n::format(QStringLiteral("quiz.intro.info.questions.one"), m_quiz->questionCount())
+                    : L10n::format(QStringLiteral("quiz.intro.info.questions.other"), m_quiz->questionCount())),
             quizRow(QStringLiteral("eye"), quizText("quiz.intro.info.review")),
             quizRow(QStringLiteral("clock"), quizText("quiz.intro.info.noTimeLimit"))};
 }

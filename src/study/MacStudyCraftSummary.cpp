@@ -38,7 +38,14 @@ QString MacStudyCraftSummary::subtitle() const {
     if (!count) {
         return {};
     }
-    return L10n::format(isQuiz() ? QStringLiteral("quiz.card.subtitle") : QStringLiteral("flashcard.card.subtitle"),
+    // A count of one takes the singular text.
+    if (*count == 1) {
+        return L10n::format(isQuiz() ? QStringLiteral("quiz.card.subtitle.one")
+                                     : QStringLiteral("flashcard.card.subtitle.one"),
+                            *count);
+    }
+    return L10n::format(isQuiz() ? QStringLiteral("quiz.card.subtitle.other")
+                                 : QStringLiteral("flashcard.card.subtitle.other"),
                         *count);
 }
 

@@ -284,6 +284,52 @@ TEST_F(MainWindowTest, WithoutAStatusAreaTheMenuBarOpensTheStatusAreaMenu) {
     }
 }
 
+// The menu bar and its menus are drawn in the app's light or dark colours,
+// whatever the desktop's palette is.
+TEST_F(MainWindowTest, TheMenuBarFollowsTheAppsScheme) {
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
+    Theme::setShared(&theme);
+    const auto noTheme = qScopeGuard([] { Theme::setShared(nullptr); });
+    for (const char *scheme : {"light", "dark"}) {
+        SCOPED_TRACE(scheme);
+        themeDefaults.set(Theme::appearanceKey, QString::fromUtf8(scheme));
+        theme.refresh();
+        QmlHarness view;
+        UiKit::prepare(view.engine());
+        QStringList warnings;
+        QObject::connect(&view.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
+            for (const QQmlError &error : list) {
+                warnings.append(error.toString());
+            }
+        });
+        QObject *made =
+            view.load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")),
+                      {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())},
+                       {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(coordinator.get())}});
+        ASSERT_NE(made, nullptr) << view.errors().join('\n').toStdString();
+        auto *bar = view.find<QQuickItem>(QStringLiteral("menuBar"));
+        ASSERT_NE(bar, nullptr);
+        auto *barBackground = bar->property("background").value<QQuickItem *>();
+        ASSERT_NE(barBackground, nullptr);
+        EXPECT_EQ(barBackground->property("color").value<QColor>(), theme.colors()->background());
+
+        QObject *fileMenu = view.find<QObject>(QStringLiteral("menuFile"));
+        ASSERT_NE(fileMenu, nullptr);
+        QMetaObject::invokeMethod(fileMenu, "open");
+        ASSERT_TRUE(waitUntil([&] { return fileMenu->property("opened").toBool(); }));
+        auto *menuBackground = fileMenu->property("background").value<QQuickItem *>();
+        ASSERT_NE(menuBackground, nullptr);
+        EXPECT_EQ(menuBackground->property("color").value<QColor>(), theme.colors()->card());
+        QTest::qWait(200);
+        EXPECT_FALSE(view.grab(QStringLiteral("app/main-window-menu-bar-") + scheme).isEmpty());
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, CtrlQAsksTheQuitGuard) {
     QQuickWindow *window = load();
     ASSERT_NE(window, nullptr);

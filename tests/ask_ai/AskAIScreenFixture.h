@@ -20,7 +20,10 @@
 class AskAIScreenFixture : public RootFixture {
 protected:
     AskAIScreenFixture() { MacAskAIScreens::setDefaults(dependencies(&backend)); }
-    ~AskAIScreenFixture() override { MacAskAIScreens::setDefaults({}); }
+    ~AskAIScreenFixture() override {
+        fake.finishHeldCalls();
+        MacAskAIScreens::setDefaults({});
+    }
 
     MacAskAIScreenDependencies dependencies(AIRepositoryProtocol *repository) {
         MacAskAIScreenDependencies deps;

@@ -2,18 +2,28 @@
 
 #include "ask_ai/AIRepositoryProtocol.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QObject>
 #include <functional>
 #include <memory>
 
-// A door a held call waits behind until the test opens it.
+// A door a held call waits behind until the test opens it. It opens once: a
+// second emission would reach the waiter's queued resumption after its frame ended.
 class Gate : public QObject {
     Q_OBJECT
 public:
-    void open() { Q_EMIT opened(); }
+    void open() {
+        if (!m_open) {
+            m_open = true;
+            Q_EMIT opened();
+        }
+    }
 Q_SIGNALS:
     void opened();
+
+private:
+    bool m_open = false;
 };
 
 // Scripted Ask AI backend. Each answer comes from its function (which may
@@ -56,6 +66,16 @@ public:
 
     // Opens the gate of call `index` (of all calls so far).
     void release(int index) { calls[index].gate->open(); }
+    // Opens every gate and delivers the queued resumptions: the calls end
+    // while the fake (and what their callers reach) is still there.
+    void finishHeldCalls() {
+        for (const Call &call : std::as_const(calls)) {
+            if (call.gate) {
+                call.gate->open();
+            }
+        }
+        QCoreApplication::sendPostedEvents();
+    }
 
     QCoro::Task<AIConversationsListResponse> fetchConversations(qint64 page, qint64,
                                                                 RequestContext = {}) override {

@@ -177,10 +177,12 @@ struct RecorderFixture {
             engines.push_back(std::make_shared<EngineState>());
             return engineLater(&clock, meetingEngineDelay, engines.back(), engineFails);
         };
-        c.confirmMeeting = [this] {
-            ++meetingQuestions;
-            return answerLater(&clock, std::chrono::milliseconds(0), meetingConfirmed);
-        };
+        if (!askRealMeetingQuestion) {
+            c.confirmMeeting = [this] {
+                ++meetingQuestions;
+                return answerLater(&clock, std::chrono::milliseconds(0), meetingConfirmed);
+            };
+        }
         c.maximumDuration = [this] {
             return limit;
         };
@@ -244,6 +246,8 @@ struct RecorderFixture {
     std::optional<bool> permissionGranted = true;
     std::chrono::milliseconds permissionDelay{0};
     bool meetingConfirmed = true;
+    // The recorder asks its own meeting question (its meetingConsent), as in the app.
+    bool askRealMeetingQuestion = false;
     std::chrono::milliseconds meetingEngineDelay{0};
     bool engineFails = false;
     bool playerFails = false;

@@ -7,6 +7,7 @@
 #include "app/services/AnalyticsManager.h"
 #include "capture/MacMicrophoneRecorder.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
+#include "platform/async/PendingSleeps.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TerminationSignals.h"
 
@@ -69,5 +70,7 @@ int main(int argc, char *argv[]) {
 
     const int status = QCoreApplication::exec();
     recorder.reset();
+    // As the app does at exit: the recorder's timer, cancelled above, ends its wait.
+    PendingSleeps::endAll();
     return status;
 }

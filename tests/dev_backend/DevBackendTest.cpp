@@ -28,7 +28,13 @@
 #include "RunSync.h"
 #include "TestBackend.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -190,6 +196,27 @@ TEST_F(DevBackendTest, TurnsAnUploadIntoANoteAndAnswersQuestions) {
         listed = listed || note.id == *uploaded.noteId;
     }
     EXPECT_TRUE(listed);
+
+    // The backend lists what it received, with the bytes behind its address.
+    const auto get = [](const QString &url) {
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    };
+    const QJsonArray received =
+        QJsonDocument::fromJson(get(origin + QStringLiteral("/dev/uploads"))).object().value("uploads").toArray();
+    ASSERT_EQ(received.size(), 1);
+    const QJsonObject upload = received.first().toObject();
+    EXPECT_EQ(upload.value("noteId").toInteger(), *uploaded.noteId);
+    EXPECT_EQ(upload.value("fileName").toString(), QStringLiteral("voice.m4a"));
+    EXPECT_EQ(upload.value("type").toString(), QStringLiteral("AUDIO"));
+    EXPECT_EQ(upload.value("size").toInteger(), 4096);
+    EXPECT_EQ(get(upload.value("url").toString()), QByteArray(4096, 'a'));
 
     AskAIRequest question;
     question.question = QStringLiteral("What are my goals?");

@@ -53,6 +53,15 @@ protected:
         appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 42);
         appDefaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
     }
+    // The model goes first: the requests it cancels end while the network
+    // manager and the server are still here. An abort is queued, and so may be
+    // the resumption it causes: a few rounds of delivery.
+    ~HomeModelTest() override {
+        model.reset();
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents();
+        }
+    }
 
     MacHomeViewModel &make() {
         model = std::make_unique<MacHomeViewModel>(failing, dependencies());

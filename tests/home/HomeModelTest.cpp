@@ -444,6 +444,34 @@ TEST_F(HomeModelTest, AccountSwitchDuringARefreshStopsItQuietly) {
     EXPECT_TRUE(store->loadLibrary(NoteLibraryQuery(), std::nullopt).notes.isEmpty());
 }
 
+TEST_F(HomeModelTest, AModelGoneDuringARefreshEndsTheRequestItWaitsOn) {
+    // The service answers 503 at one step of the refresh: the request waits to
+    // try again, and the model goes meanwhile (another account, the window closed).
+    struct Case {
+        const char *name;
+        QString busyPath;
+    };
+    const QList<Case> cases = {
+        {"notes page", QStringLiteral("/api/v1/notes")},
+        {"tags", QStringLiteral("/api/v1/notes/tags")},
+        {"profile", QStringLiteral("/api/v1/users/me")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET", "/api/v1/notes", notesPage(1, 1, 0));
+        routeTail();
+        server.route("GET", c.busyPath, ScriptedResponse::json(503, "{}"));
+        make();
+        Started<bool> refreshing(completed(model->refresh()));
+        ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() > 0; }));
+        model.reset();
+        ASSERT_TRUE(waitUntil([&] { return refreshing.done(); })) << "the refresh still waits for the service";
+        EXPECT_EQ(clock.pendingSleeps(), 0);
+        EXPECT_EQ(server.requests("GET", c.busyPath).size(), 1);
+        server.clearRequests();
+    }
+}
+
 TEST_F(HomeModelTest, ASecondRefreshRequestLeavesTheRunningOneToFinish) {
     routeTail();
     server.route("GET", "/api/v1/notes", notesPage(1, 1, 2, 10));

@@ -48,6 +48,16 @@ protected:
         made->setCreatedAt(at(0));
         return made;
     }
+    // Adds to the owner as the attachments tab does: an attachment the note
+    // does not take stays the caller's, and is freed.
+    bool add(NoteAttachment *added) {
+        QPointer<NoteAttachment> watched(added);
+        const bool done = finish(model->addAttachment(owner, added));
+        if (!done && watched && !watched->parent()) {
+            delete watched.data();
+        }
+        return done;
+    }
     QList<qint64> mediaIDs() const {
         QList<qint64> ids;
         for (const NoteAttachment *a : owner->attachments().value_or(QList<NoteAttachment *>())) {
@@ -100,7 +110,7 @@ TEST_F(NoteAttachmentsTest, AddingAndRemovingSendTheWholeList) {
         failing.failingSaves = c.failingSaves;
         const QDateTime before = *owner->lastEdited();
         clock.advance(std::chrono::seconds(5));
-        const bool done = c.add ? finish(model->addAttachment(owner, attachment(c.mediaId)))
+        const bool done = c.add ? add(attachment(c.mediaId))
                                 : finish(model->deleteAttachment(owner, owner->attachments()->first()));
         failing.failingSaves = 0;
         EXPECT_EQ(done, c.done);
@@ -144,7 +154,7 @@ TEST_F(NoteAttachmentsTest, ClosedOrUnsyncedNotesChangeNothing) {
     owner->setIsLocked(true);
     store->save();
     // Nothing changed, so the answer says so.
-    EXPECT_FALSE(finish(model->addAttachment(owner, attachment(13))));
+    EXPECT_FALSE(add(attachment(13)));
     EXPECT_FALSE(finish(model->deleteAttachment(owner, owner->attachments()->first())));
     EXPECT_TRUE(sent().isEmpty());
     EXPECT_EQ(mediaIDs(), QList<qint64>({11, 12}));
@@ -153,7 +163,7 @@ TEST_F(NoteAttachmentsTest, ClosedOrUnsyncedNotesChangeNothing) {
     reset();
     owner->setServerNoteId(QStringLiteral("7a"));
     store->save();
-    EXPECT_FALSE(finish(model->addAttachment(owner, attachment(13))));
+    EXPECT_FALSE(add(attachment(13)));
     EXPECT_TRUE(sent().isEmpty());
     EXPECT_EQ(mediaIDs(), QList<qint64>({11, 12}));
     EXPECT_EQ(model->actionError(), unsyncedText);

@@ -141,6 +141,40 @@ TEST_F(LibraryStoreTest, StoredTablesAndColumnsKeepTheirNames) {
     }
 }
 
+TEST_F(LibraryStoreTest, ALibraryWithoutTheHomeIndexesGetsThemAndKeepsItsRecords) {
+    {
+        auto container = openAccount();
+        StoreContext context(container);
+        auto *note = newNote(QStringLiteral("Kept"));
+        auto *task = new NoteTask;
+        task->setId(QUuid::createUuid());
+        task->setTitle(QStringLiteral("Call back"));
+        task->setTimestamp(at(5));
+        note->appendTask(task);
+        context.insert(note);
+        context.save();
+    }
+    const QString indexes = QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE name IN ('Note__isTrashed_isLocked', 'NoteTask__timestamp') "
+        "ORDER BY name");
+    const QStringList made{QStringLiteral("NoteTask__timestamp"), QStringLiteral("Note__isTrashed_isLocked")};
+    ASSERT_EQ(rawColumn(accountPath(), indexes), made);
+    // A library written before those indexes existed.
+    rawColumn(accountPath(), QStringLiteral("DROP INDEX \"Note__isTrashed_isLocked\""));
+    rawColumn(accountPath(), QStringLiteral("DROP INDEX \"NoteTask__timestamp\""));
+    ASSERT_TRUE(rawColumn(accountPath(), indexes).isEmpty());
+
+    auto container = openAccount();
+    EXPECT_EQ(rawColumn(accountPath(), indexes), made);
+    StoreContext context(container);
+    const auto tasks = context.fetch<NoteTask>();
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks[0]->title(), QStringLiteral("Call back"));
+    ASSERT_NE(tasks[0]->note(), nullptr);
+    EXPECT_EQ(tasks[0]->note()->title(), QStringLiteral("Kept"));
+    EXPECT_EQ(rawColumn(accountPath(), QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
+}
+
 TEST_F(LibraryStoreTest, EveryFieldRoundTripsThroughTheFileAndAbsentStaysAbsent) {
     const struct {
         const EntityDescriptor &entity;

@@ -77,7 +77,7 @@ TEST_F(CraftsTabTest, NewestFirstAndCraftsArrivingLaterTakeTheirPlace) {
     EXPECT_FALSE(crafts.isEmpty());
     EXPECT_EQ(types(), (QStringList{"edited", "newer", "older"}));
 
-    note.setCrafts(QList<Craft *>());
+    clearCrafts();
     EXPECT_TRUE(crafts.isEmpty());
 }
 

@@ -6,14 +6,22 @@
 #include "NoteScreenFixture.h"
 
 #include "QmlHarness.h"
+#include "app/services/AnalyticsEvent.h"
+#include "ask_ai/AIRepository.h"
+#include "ask_ai/MacAskAIScreens.h"
+#include "library/AIConversation.h"
 #include "library/Craft.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
+#include <QWheelEvent>
 #include <iostream>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -37,7 +45,7 @@ protected:
         Theme::setShared(nullptr);
     }
 
-    QObject *load(bool dark) {
+    QObject *load(bool dark, QSize size = QSize(1200, 760)) {
         harness.reset();
         warnings.clear();
         themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
@@ -55,7 +63,7 @@ protected:
         });
         QObject *view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
                                       {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
-                                      QSize(1200, 760));
+                                      size);
         EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
         return view;
     }
@@ -201,6 +209,20 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsTab"); }));
         EXPECT_TRUE(waitUntil([&] { return shown("craftCard_outline"); }));
         picture(QStringLiteral("crafts-tab"));
+        // The quiz shows its study card with its count; its start button opens the study sheet.
+        QQuickItem *quizCard = nullptr;
+        for (int row = 0; row < 2 && !quizCard; ++row) {
+            QQuickItem *found = harness->findVisual(QStringLiteral("studyCraftCard_%1").arg(row));
+            quizCard = found && found->isVisible() ? found : nullptr;
+        }
+        ASSERT_NE(quizCard, nullptr);
+        EXPECT_EQ(quizCard->findChild<QQuickItem *>(QStringLiteral("studyCardSubtitle"))->property("text").toString(),
+                  QStringLiteral("1 question"));
+        click(quizCard->findChild<QQuickItem *>(QStringLiteral("studyCardStartButton")));
+        ASSERT_TRUE(waitUntil([&] { return popupShown("studyCraftSheet"); }));
+        EXPECT_EQ(page()->selectedCraftObject(), nullptr);
+        QTest::keyClick(harness->window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return page()->studySheet() == nullptr && !popupShown("studyCraftSheet"); }));
         page()->selectTab(MacNoteDetailTab::summary);
 
         // The actions menu.
@@ -267,6 +289,195 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         picture(QStringLiteral("delete-permanently-alert"));
         click(item("alertCancel"));
         ASSERT_TRUE(waitUntil([&] { return !page()->confirmPermanentDelete(); }));
+
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        root->back();
+        QCoreApplication::processEvents();
+    }
+}
+
+// With a side pane open in a narrow window the section tabs are wider than
+// the column: the bar stays inside the column, scrolls, and keeps the
+// selected tab in view, so every tab can be reached and chosen.
+TEST_F(NoteScreenViewTest, EveryTabStaysReachableBesideASidePane) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        clearLibrary();
+        Note *talk = syncedNote(QStringLiteral("Quarterly review with the design team"), 42);
+        talk->setAudioLength(1865);
+        talk->setServerAudioUrl(QStringLiteral("https://example.test/review.m4a"));
+        talk->setTranscriptionJson(QStringLiteral("[]"));
+        store->save();
+        ASSERT_NE(load(dark, QSize(900, 620)), nullptr);
+        openNote(talk);
+        click(item("noteCraftsButton"));
+        ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsInspector"); }));
+
+        QQuickItem *bar = item("noteTabBar");
+        QQuickItem *pane = item("noteInspectorPane");
+        ASSERT_TRUE(bar && pane);
+        const auto sceneLeft = [](QQuickItem *of) { return of->mapToScene(QPointF(0, 0)).x(); };
+        const auto sceneRight = [](QQuickItem *of) { return of->mapToScene(QPointF(of->width(), 0)).x(); };
+        // The seen part of the bar: its own box, cut by the column it sits in.
+        ASSERT_TRUE(waitUntil([&] { return sceneRight(bar) <= sceneLeft(pane) + 0.5; }))
+            << sceneRight(bar) << " > " << sceneLeft(pane);
+        const QVariantList tabs = page()->tabs();
+        ASSERT_GE(tabs.size(), 5);
+        const int lastTab = int(tabs.size()) - 1;
+        const double contentWidth = bar->property("contentWidth").toDouble();
+        ASSERT_GT(contentWidth, bar->width()) << "the window is narrow enough for the bar to scroll";
+
+        // Each tab, chosen from the keyboard or clicked once scrolled to, is
+        // whole inside the bar's seen area and becomes the selected one.
+        const auto tabItem = [&](int position) {
+            return item(("noteTab-" + tabs.at(position).toMap().value("name").toString()).toLatin1().constData());
+        };
+        const auto wholeInView = [&](QQuickItem *tab) {
+            return tab && sceneLeft(tab) >= sceneLeft(bar) - 0.5 && sceneRight(tab) <= sceneRight(bar) + 0.5;
+        };
+        for (int position : {lastTab, 0, 2}) {
+            SCOPED_TRACE(position);
+            page()->selectTabAt(position);
+            QQuickItem *tab = tabItem(position);
+            ASSERT_TRUE(waitUntil([&] { return wholeInView(tab); }))
+                << sceneLeft(tab) << "-" << sceneRight(tab) << " in " << sceneLeft(bar) << "-" << sceneRight(bar);
+        }
+        picture(QStringLiteral("tabs-beside-crafts-pane"));
+        page()->selectTabAt(0);
+        ASSERT_TRUE(waitUntil([&] { return wholeInView(tabItem(0)); }));
+        QQuickItem *last = tabItem(lastTab);
+        EXPECT_FALSE(wholeInView(last));
+        // A wheel turn over the bar scrolls it sideways to the last tab, which a click then selects.
+        const QPoint overBar = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint();
+        for (int turn = 0; turn < 20 && !wholeInView(last); ++turn) {
+            QWheelEvent wheel(overBar, harness->window()->mapToGlobal(overBar), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(harness->window(), &wheel);
+            waitUntil([] { return false; }, std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(waitUntil([&] { return wholeInView(last); }));
+        click(last);
+        EXPECT_TRUE(waitUntil([&] {
+            return page()->selectedTabName() == tabs.at(lastTab).toMap().value("name").toString();
+        }));
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        root->back();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The Ask AI pane beside a note asks the backend about that note and shows
+// the answer in the pane; closing it takes the pane's model away with it.
+TEST_F(NoteScreenViewTest, TheAskAIPaneAnswersAQuestionAboutTheNote) {
+    server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
+                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                             R"("data":{"data":[],"pagination":{"total_count":0,)"
+                                             R"("current_page":1,"totalPages":1}}})"));
+    server.route("POST", QStringLiteral("/api/v1/ask-ai/query"),
+                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                             R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
+                                             R"("content":"The launch is on **May 12**.",)"
+                                             R"("citations":[{"noteId":42,"title":"Launch plan","relevance":0.8}],)"
+                                             R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
+    AIRepository repository{api};
+    MacAskAIScreenDependencies deps;
+    deps.context = context.get();
+    deps.repository = &repository;
+    deps.upsert = [](StoreContext &into, const AIConversationItem &item) {
+        auto *made = new AIConversation;
+        made->setId(QUuid::createUuid());
+        made->setServerId(item.id);
+        made->setTitle(item.title);
+        made->setCreatedAt(QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC));
+        into.insert(made);
+        into.save();
+    };
+    deps.chat.clock = &clock;
+    deps.chat.track = [](const AnalyticsEvent &) {};
+    deps.chat.postAccountChanged = [] {};
+    deps.connectivity = &connectivity;
+    deps.timeZone = QTimeZone::utc();
+    deps.copyText = [](const QString &) {};
+    deps.openUrl = [](const QUrl &) {};
+    deps.sessionExpired = [] {};
+    MacAskAIScreens::setDefaults(deps);
+    const auto noDefaults = qScopeGuard([] { MacAskAIScreens::setDefaults({}); });
+
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        clearLibrary();
+        server.clearRequests();
+        // A note of its own in each scheme, so that the pane starts on its welcome.
+        const qint64 serverId = dark ? 43 : 42;
+        Note *plan = syncedNote(QStringLiteral("Launch plan"), serverId);
+        ASSERT_NE(load(dark), nullptr);
+        openNote(plan);
+
+        click(item("noteAskAIButton"));
+        ASSERT_TRUE(waitUntil([&] { return shown("mac.askAI"); }));
+        EXPECT_EQ(page()->activeInspector(), QStringLiteral("askAI"));
+        auto *pane = harness->findVisual(QStringLiteral("mac.askAI"));
+        ASSERT_NE(pane, nullptr);
+        auto *askAI = pane->property("screen").value<MacAskAIScreenModel *>();
+        ASSERT_NE(askAI, nullptr);
+        EXPECT_TRUE(askAI->compact());
+        QPointer<MacAskAIScreenModel> firstModel(askAI);
+        picture(QStringLiteral("ask-ai-pane-welcome"));
+
+        QQuickItem *composer = item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("mac.askAI.composer"));
+        click(composer);
+        ASSERT_TRUE(composer->hasActiveFocus());
+        for (const QChar c : QStringLiteral("When is the launch?")) {
+            QTest::keyClick(harness->window(), c.toLatin1());
+        }
+        QTest::keyClick(harness->window(), Qt::Key_Return);
+        ASSERT_TRUE(
+            waitUntil([&] { return !server.requests("POST", QStringLiteral("/api/v1/ask-ai/query")).isEmpty(); }));
+        const QJsonObject body =
+            QJsonDocument::fromJson(server.requests("POST", QStringLiteral("/api/v1/ask-ai/query")).first().body)
+                .object();
+        EXPECT_EQ(body.value(QStringLiteral("question")).toString(), QStringLiteral("When is the launch?"));
+        EXPECT_EQ(body.value(QStringLiteral("noteId")).toInteger(), serverId) << QJsonDocument(body).toJson().toStdString();
+
+        // The answer shows in the pane, under the question.
+        const auto answerText = [&] {
+            QQuickItem *list = harness->findVisual(QStringLiteral("messageList"));
+            QQuickItem *row = nullptr;
+            if (list) {
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1));
+            }
+            // The plain text of the shown text boxes of the answer's row.
+            QString shownText;
+            QList<QQuickItem *> open{row};
+            while (!open.isEmpty()) {
+                QQuickItem *at = open.takeFirst();
+                if (!at || !at->isVisible()) {
+                    continue;
+                }
+                if (at->inherits("QQuickTextEdit")) {
+                    QString plain;
+                    QMetaObject::invokeMethod(at, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
+                                              Q_ARG(int, at->property("length").toInt()));
+                    shownText += plain;
+                }
+                open.append(at->childItems());
+            }
+            return shownText;
+        };
+        ASSERT_TRUE(waitUntil([&] { return answerText().contains(QStringLiteral("The launch is on May 12.")); }))
+            << answerText().toStdString();
+        EXPECT_TRUE(shown("threadState"));
+        picture(QStringLiteral("ask-ai-pane-answer"));
+
+        // Closing the pane ends its model; opening it again starts a fresh one.
+        click(item("compactCloseButton"));
+        ASSERT_TRUE(waitUntil([&] { return !shown("mac.askAI"); }));
+        EXPECT_TRUE(page()->activeInspector().isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return firstModel.isNull(); })) << "the closed pane's model stays behind";
+        click(item("noteAskAIButton"));
+        ASSERT_TRUE(waitUntil([&] { return shown("mac.askAI"); }));
+        auto *again = harness->findVisual(QStringLiteral("mac.askAI"))->property("screen").value<MacAskAIScreenModel *>();
+        EXPECT_NE(again, nullptr);
 
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
         root->back();

@@ -3,9 +3,12 @@
 // the tasks section, and the note editor sheet.
 
 #include "HomeModelFixture.h"
+#include "NoteToolsFixture.h"
 
 #include "app/services/L10n.h"
+#include "library/NoteAttachment.h"
 #include "library/NoteTask.h"
+#include "note/MacAttachmentsTabModel.h"
 #include "note/MacNoteEditorModel.h"
 #include "note/MacNoteTagsModel.h"
 #include "note/MacNoteTasksModel.h"
@@ -446,4 +449,63 @@ TEST_F(NoteTabsHomeTest, EditorSheetCreatesANewNoteAndCountsItsWords) {
     EXPECT_EQ(tracked[0].properties()->value(QStringLiteral("is_private")).toBool(), false);
 }
 
+
+TEST_F(NoteTabsHomeTest, AnUploadedFileTheNoteDoesNotTakeIsFreed) {
+    ScriptedUploader uploader;
+    CraftTypeRepository typeRepository{api};
+    PublishWebService publishService{api};
+    AnalyticsManager analytics{QStringLiteral("test-project-key"), QUrl(QStringLiteral("http://127.0.0.1:9")),
+                               std::make_shared<RecordingAnalyticsClient>()};
+    MacNoteToolsDependencies deps;
+    deps.craftTypeRepository = &typeRepository;
+    deps.craftRepository = &craftRepository;
+    deps.publishService = &publishService;
+    deps.attachmentUploader = &uploader;
+    deps.sleeper = &clock;
+    deps.clock = &clock;
+    deps.analytics = &analytics;
+    MacNoteToolsViewModel tools(target, deps);
+    MacAttachmentsTabModel tab;
+    tab.setToolsObject(&tools);
+    tab.setHomeObject(model.get());
+
+    const ScriptedResponse refused = ScriptedResponse::json(
+        200, R"({"status_code":200,"success":false,"message":"no","errors":[],"data":null})");
+    const struct {
+        const char *name;
+        bool locked;
+        ScriptedResponse answer;
+        bool taken;
+    } cases[] = {
+        {"taken", false, updated(), true},
+        {"the backend refuses the list", false, refused, false},
+        {"the note is locked", true, updated(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        target->setIsLocked(c.locked);
+        store->save();
+        server.route("PUT", updatePath, c.answer);
+        tab.add(QUrl::fromLocalFile(QStringLiteral("/tmp/minutes.txt")));
+        ASSERT_TRUE(waitUntil([&] { return tools.isUploadingAttachment(); }));
+        auto *uploaded = new NoteAttachment;
+        uploaded->setId(QUuid::createUuid());
+        uploaded->setServerMediaId(31);
+        uploaded->setFileName(QStringLiteral("minutes.txt"));
+        uploaded->setMimeType(QStringLiteral("text/plain"));
+        uploaded->setFileSize(28);
+        uploaded->setCreatedAt(QDateTime(QDate(2026, 1, 2), QTime(9, 0), Qt::UTC));
+        QPointer<NoteAttachment> watched(uploaded);
+        uploader.succeed(uploaded);
+        if (c.taken) {
+            ASSERT_TRUE(waitUntil([&] { return watched && watched->note() == target; }));
+            EXPECT_NE(watched->parent(), nullptr);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return watched.isNull(); })) << "nobody holds it any more";
+        }
+        idle();
+    }
+    target->setIsLocked(false);
+    store->save();
+}
 } // namespace

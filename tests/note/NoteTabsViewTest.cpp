@@ -31,6 +31,7 @@
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_TasksPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NotePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_StudyPlugin)
 
 // Plays the player's part for the views: a position, a playing flag and the seeks asked for.
 class StandInPlayer : public QObject {
@@ -147,8 +148,15 @@ protected:
             target->appendCraft(craft);
         };
         add(QStringLiteral("action-items"), QStringLiteral("- Send the agenda\n- Book the room"), 1);
-        add(QStringLiteral("quiz"), QStringLiteral("{}"), 2);
+        add(QStringLiteral("quiz"),
+            QStringLiteral(R"({"questions":[{"question":"When does the beta ship?",)"
+                           R"("options":[{"id":"a","text":"Friday"},{"id":"b","text":"Monday"}],"correctOptionId":"a"}]})"),
+            2);
         add(QStringLiteral("key-points"), QStringLiteral("The beta ships on Friday."), 3);
+        add(QStringLiteral("flashcards"),
+            QStringLiteral(R"({"cards":[{"front":"Beta","back":"Friday"},{"front":"Room","back":"4B"},)"
+                           R"({"front":"Agenda","back":"Sent"}]})"),
+            0);
     }
 
     // A fresh engine in the given scheme that records every QML warning.
@@ -291,9 +299,33 @@ TEST_F(NoteTabsViewTest, CraftsEmptyAndWithItems) {
         QSignalSpy opened(tab, SIGNAL(craftOpened(QVariant)));
         QSignalSpy studied(tab, SIGNAL(studyCraftRequested(QVariant)));
         click(item(QStringLiteral("openCraftButton_0")));
-        click(item(QStringLiteral("startStudyButton_1")));
         EXPECT_EQ(opened.size(), 1);
-        EXPECT_EQ(studied.size(), 1);
+
+        // Newest first: key points, the quiz, action items, the flashcards. A
+        // study craft shows the study card with its count and opens to study.
+        struct StudyRow {
+            int row;
+            const char *title;
+            const char *subtitle;
+        };
+        for (const StudyRow &study : {StudyRow{1, "Quiz", "1 question"}, StudyRow{3, "Flashcards", "3 cards"}}) {
+            SCOPED_TRACE(study.title);
+            QQuickItem *studyCard = item(QStringLiteral("studyCraftCard_%1").arg(study.row));
+            ASSERT_NE(studyCard, nullptr);
+            EXPECT_TRUE(studyCard->isVisible());
+            EXPECT_EQ(studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardTitle"))->property("text").toString(),
+                      QString::fromUtf8(study.title));
+            EXPECT_EQ(
+                studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardSubtitle"))->property("text").toString(),
+                QString::fromUtf8(study.subtitle));
+            EXPECT_FALSE(item(QStringLiteral("openCraftButton_%1").arg(study.row))->isVisible());
+            const int before = int(studied.size());
+            click(studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardStartButton")));
+            ASSERT_EQ(studied.size(), before + 1);
+            EXPECT_EQ(studied.last().first().value<QObject *>()->property("craftType").toString(),
+                      QString::fromUtf8(study.title).toLower());
+        }
+        EXPECT_EQ(opened.size(), 1);
         noWarnings();
     }
 }

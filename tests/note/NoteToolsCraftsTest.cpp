@@ -146,7 +146,7 @@ TEST_F(NoteToolsCrafts, GenerationAsksForReconciliationBeforeEachWaitUntilTheCra
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        note.setCrafts(QList<Craft *>{});
+        clearCrafts();
         reconciliations = 0;
         analyticsClient->calls.clear();
         const int sleepsBefore = int(clock.requestedSleeps().size());

@@ -90,6 +90,22 @@ protected:
                                        [this](const QVariantMap &) { ++reconciliations; });
     }
 
+    ~NoteToolsFixture() override {
+        tools.reset();
+        clearCrafts();
+    }
+
+    // The note is not in a library, which would own its crafts: dropping them frees them.
+    void clearCrafts() {
+        const QList<Craft *> crafts = note.crafts().value_or(QList<Craft *>());
+        note.setCrafts(QList<Craft *>());
+        for (Craft *craft : crafts) {
+            if (!craft->parent()) {
+                delete craft;
+            }
+        }
+    }
+
     MacNoteToolsViewModel &makeTools() {
         tools = std::make_unique<MacNoteToolsViewModel>(&note, dependencies());
         return *tools;

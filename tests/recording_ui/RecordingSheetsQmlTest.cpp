@@ -132,6 +132,46 @@ TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
     }
 }
 
+// A meeting recording waits for the recorder's question: the sheet must show
+// it, and its answer decides whether the recording starts.
+TEST(RecordingSheetsQml, CaptureSheetAsksBeforeAMeetingRecording) {
+    struct Case {
+        const char *button;
+        Phase phaseAfter;
+    };
+    for (const Case &c : {Case{"alertConfirm", Phase::Recording}, Case{"alertCancel", Phase::Ready}}) {
+        SCOPED_TRACE(c.button);
+        CaptureFixture f;
+        f.model.reset();
+        f.askRealMeetingQuestion = true;
+        f.session = f.makeSession();
+        f.model = std::make_unique<MacCaptureViewModel>(*f.session, f.catalog.get(), f.home, &f.homeState);
+        Screen screen(false);
+        ASSERT_NE(screen.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr)
+            << screen.harness().errors().join('\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return screen.sheet->property("opened").toBool(); }));
+
+        screen.click("captureMode1");
+        screen.click("captureStart");
+        ASSERT_EQ(f.recorder().phase(), Phase::RequestingPermission);
+        auto *question = screen.object("captureMeetingConsentAlert");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return question->property("opened").toBool(); }));
+        EXPECT_EQ(question->property("title").toString(),
+                  QStringLiteral("Record microphone and all system audio?"));
+        EXPECT_EQ(question->property("confirmText").toString(), QStringLiteral("Continue"));
+
+        QQuickItem *answer = findItem(qobject_cast<QQuickItem *>(question->property("contentItem").value<QObject *>()),
+                                      QString::fromUtf8(c.button));
+        ASSERT_NE(answer, nullptr);
+        QMetaObject::invokeMethod(answer, "clicked");
+        ASSERT_TRUE(waitUntil([&] { return f.recorder().phase() == c.phaseAfter; }))
+            << "phase " << int(f.recorder().phase());
+        ASSERT_TRUE(waitUntil([&] { return !shown(question); }));
+        EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+    }
+}
+
 TEST(RecordingSheetsQml, CaptureSheetDiscardsThroughItsQuestion) {
     CaptureFixture f;
     f.enter(Phase::Review);

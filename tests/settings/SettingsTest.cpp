@@ -35,7 +35,7 @@ struct FakeUsers : UserRepositoryProtocol {
     int fetches = 0;
     Gate *gate = nullptr;
 
-    QCoro::Task<UserDetailsResponse> fetchUserDetails() override {
+    QCoro::Task<UserDetailsResponse> fetchUserDetails(RequestContext = {}) override {
         ++fetches;
         if (gate) {
             co_await qCoro(gate, &Gate::opened);

@@ -28,7 +28,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 namespace {
 
 struct ProfileUsers : UserRepositoryProtocol {
-    QCoro::Task<UserDetailsResponse> fetchUserDetails() override {
+    QCoro::Task<UserDetailsResponse> fetchUserDetails(RequestContext = {}) override {
         UserDetailsResponse response;
         response.statusCode = 200;
         response.success = true;

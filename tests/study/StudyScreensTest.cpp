@@ -1,8 +1,10 @@
 #include "StudyTexts.h"
 
 #include "study/MacConfettiPieces.h"
+#include "library/Craft.h"
 #include "study/MacFlashcardsScreenModel.h"
 #include "study/MacQuizScreenModel.h"
+#include "study/MacStudyCraftSummary.h"
 #include "study/StudyPalette.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +72,8 @@ TEST(QuizScreen, AnsweringShowsChoicesButNeverRightOrWrong) {
     StudyTexts texts;
     auto screen = fiveQuestions();
     EXPECT_EQ(screen->face(), QStringLiteral("intro"));
-    EXPECT_EQ(screen->introSubtitle(), QStringLiteral("quiz.intro.subtitle 5"));
-    EXPECT_EQ(screen->introRows().at(0).toMap().value("text").toString(), QStringLiteral("quiz.intro.info.questions 5"));
+    EXPECT_EQ(screen->introSubtitle(), QStringLiteral("quiz.intro.subtitle.other 5"));
+    EXPECT_EQ(screen->introRows().at(0).toMap().value("text").toString(), QStringLiteral("quiz.intro.info.questions.other 5"));
     screen->start();
 
     struct Step {
@@ -303,7 +305,7 @@ TEST(FlashcardScreen, OrderFlipAndMarksThroughAPassAndAReview) {
     StudyTexts texts;
     auto screen = deckOf(5);
     EXPECT_EQ(screen->face(), QStringLiteral("intro"));
-    EXPECT_EQ(screen->introSubtitle(), QStringLiteral("flashcard.intro.subtitle 5"));
+    EXPECT_EQ(screen->introSubtitle(), QStringLiteral("flashcard.intro.subtitle.other 5"));
     screen->start();
 
     struct Step {
@@ -441,6 +443,49 @@ TEST(FlashcardScreen, ResultFollowsTheCardsToReview) {
     screen->markKnown();
     EXPECT_EQ(screen->stats().at(2).toMap().value("count").toLongLong(), 2);
     EXPECT_EQ(screen->reviewMissedText(), QStringLiteral("flashcard.reviewMissed 1"));
+}
+
+// Every text that counts questions or cards takes its singular form for one
+// and its plural form for any other count, zero included.
+TEST(StudyCounts, OneReadsInTheSingularAndEveryOtherCountInThePlural) {
+    StudyTexts texts;
+    struct Case {
+        int count;
+        const char *form;
+    };
+    for (const Case &row : {Case{0, "other"}, Case{1, "one"}, Case{2, "other"}}) {
+        SCOPED_TRACE(row.count);
+        const QString tail = QStringLiteral(".%1 %2").arg(QLatin1String(row.form)).arg(row.count);
+        QList<QuizQuestion> questions;
+        QStringList questionJson;
+        QStringList cardJson;
+        for (int i = 0; i < row.count; ++i) {
+            questions.append(question(QStringLiteral("Q%1").arg(i), {"a", "b"}, "a"));
+            questionJson << QStringLiteral(R"({"question":"Q","options":[{"id":"a","text":"A"}],"correctOptionId":"a"})");
+            cardJson << QStringLiteral(R"({"front":"F","back":"B"})");
+        }
+
+        const auto quiz = quizOf(questions);
+        EXPECT_EQ(quiz->introSubtitle(), QStringLiteral("quiz.intro.subtitle") + tail);
+        EXPECT_EQ(quiz->introRows().at(0).toMap().value("text").toString(),
+                  QStringLiteral("quiz.intro.info.questions") + tail);
+        EXPECT_EQ(deckOf(row.count)->introSubtitle(), QStringLiteral("flashcard.intro.subtitle") + tail);
+
+        Craft quizCraft;
+        quizCraft.setCraftType(QStringLiteral("quiz"));
+        quizCraft.setCraftText(QStringLiteral(R"({"questions":[)") + questionJson.join(',') + QStringLiteral("]}"));
+        Craft deckCraft;
+        deckCraft.setCraftType(QStringLiteral("flashcards"));
+        deckCraft.setCraftText(QStringLiteral(R"({"cards":[)") + cardJson.join(',') + QStringLiteral("]}"));
+        // An empty set does not parse, so its card shows no count at all.
+        const auto summaryText = [&](const QString &key) { return row.count == 0 ? QString() : key + tail; };
+        MacStudyCraftSummary summary;
+        summary.setCraft(&quizCraft);
+        EXPECT_EQ(summary.subtitle(), summaryText(QStringLiteral("quiz.card.subtitle")));
+        summary.setCraft(&deckCraft);
+        EXPECT_EQ(summary.subtitle(), summaryText(QStringLiteral("flashcard.card.subtitle")));
+        summary.setCraft(nullptr);
+    }
 }
 
 TEST(StudyConfetti, ColoursInTurnAndSizesAndStartsInRange) {

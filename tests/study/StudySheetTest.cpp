@@ -238,7 +238,7 @@ TEST_F(StudySheet, TheSummaryFollowsTheCraftsText) {
     EXPECT_TRUE(summary.studyable());
     EXPECT_EQ(summary.icon(), QStringLiteral("rectangle.on.rectangle.angled"));
     EXPECT_EQ(summary.title(), QStringLiteral("flashcard.card.title"));
-    EXPECT_EQ(summary.subtitle(), QStringLiteral("flashcard.card.subtitle 3"));
+    EXPECT_EQ(summary.subtitle(), QStringLiteral("flashcard.card.subtitle.other 3"));
     EXPECT_EQ(summary.startText(), QStringLiteral("flashcard.card.start"));
 
     studied->setCraftText(QStringLiteral("not yet"));
@@ -248,6 +248,6 @@ TEST_F(StudySheet, TheSummaryFollowsTheCraftsText) {
     Craft *quiz = craft(QStringLiteral("summary"), twoQuestions, 2);
     summary.setCraft(quiz);
     EXPECT_EQ(summary.icon(), QStringLiteral("checklist"));
-    EXPECT_EQ(summary.subtitle(), QStringLiteral("quiz.card.subtitle 2"));
+    EXPECT_EQ(summary.subtitle(), QStringLiteral("quiz.card.subtitle.other 2"));
     EXPECT_EQ(summary.startText(), QStringLiteral("quiz.card.start"));
 }

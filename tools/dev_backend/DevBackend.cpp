@@ -180,6 +180,8 @@ ScriptedResponse DevBackend::handle(const RecordedRequest &request) {
         response = authorize(request);
     } else if (request.method == "GET" && request.path.startsWith(QLatin1String("/files/"))) {
         response = file(request.path.mid(7));
+    } else if (request.method == "GET" && request.path == QLatin1String("/dev/uploads")) {
+        response = receivedUploads();
     } else if (request.method == "GET" && request.path.startsWith(QLatin1String("/legal/"))) {
         response = html(200, QStringLiteral("<h1>Development backend</h1><p>Made-up terms for trying the "
                                             "app; nothing here is real.</p>"));
@@ -592,6 +594,8 @@ ScriptedResponse DevBackend::uploadRecording(const RecordedRequest &request) {
         QStringLiteral("upload-%1.%2").arg(note.id).arg(suffix.isEmpty() ? QStringLiteral("m4a") : suffix);
     m_uploads.insert(name, file.bytes);
     m_notes.append({note, now, now, name});
+    m_receivedUploads.append(
+        {note.id, file.fileName, QString::fromUtf8(parts.value(QStringLiteral("type")).bytes), name});
     const qint64 noteId = note.id;
     // The made-up "transcription" lands a moment later, as the real service's would.
     QTimer::singleShot(m_processingDelayMs, this, [this, noteId] {
@@ -774,6 +778,26 @@ ScriptedResponse DevBackend::dictationHistory(const RecordedRequest &request) co
                            {QStringLiteral("totalPages"), (total + limit - 1) / limit}};
     return ScriptedResponse::json(
         200, compact(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}}));
+}
+
+// The recordings received so far: what the app sent, where the bytes are,
+// and the state of the note each one made.
+ScriptedResponse DevBackend::receivedUploads() {
+    QJsonArray list;
+    for (const ReceivedUpload &upload : std::as_const(m_receivedUploads)) {
+        QJsonObject item{{QStringLiteral("noteId"), upload.noteId},
+                         {QStringLiteral("fileName"), upload.sentName},
+                         {QStringLiteral("type"), upload.type},
+                         {QStringLiteral("size"), qint64(m_uploads.value(upload.storedName).size())},
+                         {QStringLiteral("url"), fileUrl(upload.storedName)}};
+        if (const StoredNote *stored = findNote(upload.noteId)) {
+            item.insert(QStringLiteral("title"), stored->note.title);
+            item.insert(QStringLiteral("status"), stored->note.status);
+            item.insert(QStringLiteral("summary"), stored->note.summary);
+        }
+        list.append(item);
+    }
+    return ScriptedResponse::json(200, compact(QJsonObject{{QStringLiteral("uploads"), list}}));
 }
 
 ScriptedResponse DevBackend::file(const QString &encodedName) const {

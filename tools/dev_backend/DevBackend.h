@@ -16,6 +16,8 @@
 // and in its main screens over the made-up sample library, plus the browser
 // sign-in page ("/authorize", which sends the browser straight back to the
 // app's callback with a code) and the files the notes refer to ("/files/…").
+// "/dev/uploads" lists the recordings the app uploaded, for tests that check
+// what the backend received.
 //
 // Sign-in is checked as a real service would: the code is single-use, bound
 // to the client, the callback and the proof key (S256) of its request; every
@@ -86,6 +88,7 @@ private:
     QJsonObject dictationJson(qint64 id, const QString &text, double seconds, const QDateTime &createdAt,
                               const QString &destinationApp) const;
     ScriptedResponse file(const QString &name) const;
+    ScriptedResponse receivedUploads();
 
     bool isUserToken(const RecordedRequest &request) const;
     QString issueToken(const QString &prefix);
@@ -113,5 +116,12 @@ private:
     QSet<QString> m_userTokens;
     QSet<QString> m_guestTokens;
     QHash<QString, QByteArray> m_uploads; // file name → bytes
+    struct ReceivedUpload {
+        qint64 noteId;
+        QString sentName; // the file name of the upload's form
+        QString type;     // its "type" field
+        QString storedName;
+    };
+    QList<ReceivedUpload> m_receivedUploads; // recordings, oldest first
     qint64 m_nextId = 20000;
 };

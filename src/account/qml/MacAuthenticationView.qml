@@ -190,10 +190,14 @@ Rectangle {
                             font.pixelSize: 30; font.bold: true
                             wrapMode: Text.Wrap
                             color: Theme.colors.primary
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
                         Text {
                             Layout.fillWidth: true
                             text: view.t("mac.auth.apple.subtitle", "Sign in to access your notes and start capturing on this computer.")
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             font.pixelSize: 15
                             lineHeight: 1.1
                             wrapMode: Text.Wrap

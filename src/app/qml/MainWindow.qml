@@ -43,7 +43,28 @@ ApplicationWindow {
     }
     menuBar: MenuBar {
         objectName: "menuBar"
+        // The bar and its menus take the app's colours, light or dark, not the desktop's.
+        palette.window: Theme.colors.background
+        palette.base: Theme.colors.card
+        palette.button: Theme.colors.background
+        palette.active.windowText: Theme.colors.primary
+        palette.active.text: Theme.colors.primary
+        palette.active.buttonText: Theme.colors.primary
+        palette.inactive.windowText: Theme.colors.primary
+        palette.inactive.text: Theme.colors.primary
+        palette.inactive.buttonText: Theme.colors.primary
+        palette.highlight: Theme.colors.accent
+        palette.highlightedText: Theme.colors.onAccent
+        palette.light: Theme.colors.inkAt(0.06)
+        palette.midlight: Theme.colors.inkAt(0.1)
+        palette.mid: Theme.colors.inkAt(0.14)
+        palette.dark: Theme.colors.separator
+        palette.shadow: Theme.colors.blackAt(0.4)
+        palette.disabled.text: Theme.colors.tertiary
+        palette.disabled.windowText: Theme.colors.tertiary
+        palette.disabled.buttonText: Theme.colors.tertiary
         Menu {
+            objectName: "menuFile"
             title: commands.texts.file
             MenuItem { objectName: "menuNewNote"; text: commands.texts.newNote; enabled: commands.hasActions; onTriggered: commands.newNote() }
             Action {
@@ -88,7 +109,7 @@ ApplicationWindow {
         size: 24
         symbol: "waveform"
         // Drawn on the menu bar, in its ink.
-        foreground: window.menuBar.palette.windowText
+        foreground: Theme.colors.primary
         Accessible.name: window.statusMenu ? window.statusMenu.windowButtonText : ""
         ToolTip.visible: hovered
         ToolTip.text: Accessible.name

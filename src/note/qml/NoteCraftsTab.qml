@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Ui
 import Corvane.Note
+import Corvane.Study
 
 // The crafts section: newest first, a study card for a quiz or a flashcard
 // set, a plain card (type, open, copy, text) for the others, or an empty
@@ -86,11 +87,10 @@ Item {
             delegate: Rectangle {
                 id: card
                 required property int index
+                required property var craft
                 required property string craftType
                 required property string craftText
                 required property bool isStudy
-                required property string studyTitle
-                required property string studySymbol
 
                 objectName: "craftCard_" + craftType
                 width: ListView.view.width
@@ -105,32 +105,27 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 20
                     spacing: 10
-                    RowLayout {
+                    // A quiz or a flashcard set: its study card, whose start opens the study sheet.
+                    StudyCraftCard {
+                        objectName: "studyCraftCard_" + card.index
+                        visible: card.isStudy
                         Layout.fillWidth: true
-                        Symbol {
-                            visible: card.isStudy
-                            name: card.studySymbol
-                            size: Theme.title3
-                            color: Theme.colors.accent
-                        }
+                        craft: card.isStudy ? card.craft : null
+                        onStart: crafts.open(card.index)
+                    }
+                    RowLayout {
+                        visible: !card.isStudy
+                        Layout.fillWidth: true
                         Text {
                             Layout.fillWidth: true
-                            text: card.isStudy ? card.studyTitle : card.craftType
+                            text: card.craftType
                             font.pixelSize: Theme.headline
                             font.weight: Font.DemiBold
                             color: Theme.colors.primary
                             elide: Text.ElideRight
                         }
-                        MacPushButton {
-                            objectName: "startStudyButton_" + card.index
-                            visible: card.isStudy
-                            prominent: true
-                            text: tab.t.start
-                            onClicked: crafts.open(card.index)
-                        }
                         MacIconButton {
                             objectName: "openCraftButton_" + card.index
-                            visible: !card.isStudy
                             symbol: "arrow.up.left.and.arrow.down.right"
                             foreground: Theme.colors.accent
                             Accessible.name: tab.t.open
@@ -140,7 +135,6 @@ Item {
                         }
                         MacIconButton {
                             objectName: "copyCraftButton_" + card.index
-                            visible: !card.isStudy
                             symbol: "doc.on.doc"
                             foreground: Theme.colors.accent
                             Accessible.name: tab.t.copy

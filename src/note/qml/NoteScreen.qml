@@ -178,6 +178,8 @@ Rectangle {
                         }
                         NoteTabBar {
                             Layout.fillWidth: true
+                            // Never wider than the column, so that it scrolls inside it.
+                            Layout.maximumWidth: Math.min(980, sectionArea.width - 108)
                             screen: screen
                         }
                     }
@@ -385,7 +387,9 @@ Rectangle {
                 anchors.fill: parent
                 active: screen.showsInspector && screen.activeInspector === "askAI"
                 sourceComponent: MacAskAIView {
-                    screen: MacAskAIScreens.notePanel(page.root, page.screen.note, inspectorPane)
+                    id: askAIView
+                    // Made for this opening of the pane and ended with it.
+                    screen: MacAskAIScreens.notePanel(page.root, page.screen.note, askAIView)
                     onCloseRequested: page.screen.closeInspector()
                 }
             }

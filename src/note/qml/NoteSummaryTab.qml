@@ -74,6 +74,9 @@ Item {
                 objectName: "summaryText"
                 Layout.fillWidth: true
                 readOnly: true
+                // Screen readers read the summary as read-only text.
+                Accessible.role: Accessible.EditableText
+                Accessible.readOnly: true
                 selectByMouse: true
                 textFormat: TextEdit.RichText
                 wrapMode: TextEdit.Wrap

@@ -4,11 +4,35 @@ import Corvane.Ui
 import Corvane.Note
 
 // The row of section tabs: symbol, title and a count badge; the selected one
-// is underlined in the accent colour.
+// is underlined in the accent colour. Narrower than its tabs, the row scrolls
+// sideways (drag or wheel) and keeps the selected tab in view.
 Flickable {
     id: bar
+    objectName: "noteTabBar"
 
     required property MacNoteScreenModel screen
+
+    // Scrolls the least that shows the whole of the selected tab.
+    function revealSelected() {
+        for (let i = 0; i < tabs.count; ++i) {
+            const tab = tabs.itemAt(i)
+            if (tab && tab.modelData.selected) {
+                const most = Math.max(0, contentWidth - width)
+                contentX = Math.min(most, Math.max(0, Math.min(tab.x, Math.max(contentX, tab.x + tab.width - width))))
+                return
+            }
+        }
+    }
+    onWidthChanged: Qt.callLater(revealSelected)
+
+    // A mouse wheel turns the row sideways.
+    WheelHandler {
+        target: null
+        onWheel: event => {
+            const delta = Math.abs(event.angleDelta.x) > Math.abs(event.angleDelta.y) ? event.angleDelta.x : event.angleDelta.y
+            bar.contentX = Math.max(0, Math.min(bar.contentWidth - bar.width, bar.contentX - delta / 2))
+        }
+    }
 
     implicitHeight: row.implicitHeight
     contentWidth: row.implicitWidth
@@ -22,7 +46,9 @@ Flickable {
     Row {
         id: row
         spacing: 6
+        onPositioningComplete: bar.revealSelected()
         Repeater {
+            id: tabs
             model: bar.screen.tabs
             delegate: MacRowButton {
                 id: tabButton

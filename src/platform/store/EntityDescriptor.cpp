@@ -1,6 +1,7 @@
 #include "EntityDescriptor.h"
 
 #include "StoreError.h"
+#include "StoreValues.h"
 
 #include <QMetaObject>
 #include <QMetaProperty>
@@ -19,6 +20,7 @@ EntityDescriptor &EntityDescriptor::attribute(const char *name, QString column, 
         throw StoreError(StoreError::Kind::Usage, m_name + QStringLiteral(": only text can be folded"));
     }
     m_attributes.append({QString::fromLatin1(name), std::move(column), kind, optional, flags, -1});
+    m_emptyValues.append(Values::normalized(kind, optional, {}));
     return *this;
 }
 

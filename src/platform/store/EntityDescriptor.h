@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 class StoreObject;
@@ -74,6 +75,8 @@ public:
     const QList<AttributeDescriptor> &attributes() const { return m_attributes; }
     const QList<RelationDescriptor> &relations() const { return m_relations; }
     const QList<QStringList> &indexes() const { return m_indexes; }
+    // The value of each attribute on a new object: absent, or the empty value of a required one.
+    const QList<QVariant> &emptyValues() const { return m_emptyValues; }
     const QMetaObject *metaObject() const { return m_metaObject; }
     StoreObject *create() const { return m_factory(); }
 
@@ -94,6 +97,7 @@ private:
     const QMetaObject *m_metaObject;
     Factory m_factory;
     QList<AttributeDescriptor> m_attributes;
+    QList<QVariant> m_emptyValues;
     QList<RelationDescriptor> m_relations;
     QList<QStringList> m_indexes;
 };

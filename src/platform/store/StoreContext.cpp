@@ -222,14 +222,18 @@ StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSq
             return it.key(); // a pending insert, seen inside the fetch's transaction
         }
     }
+    const auto &attributes = entity.attributes();
+    const auto &relations = entity.relations();
     QList<QVariant> values;
+    values.reserve(attributes.size());
     QList<qint64> toOneKeys;
+    toOneKeys.reserve(relations.size());
     int column = 1;
-    for (const auto &attribute : entity.attributes()) {
+    for (const auto &attribute : attributes) {
         values.append(attribute.flags & External ? QVariant()
                                                  : Values::fromColumn(attribute.kind, row.value(column++)));
     }
-    for (const auto &relation : entity.relations()) {
+    for (const auto &relation : relations) {
         toOneKeys.append(relation.toMany() ? 0 : row.value(column++).toLongLong());
     }
     auto &registered = m_registry[&entity];
@@ -244,15 +248,16 @@ StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSq
     object->m_context = this;
     object->m_state = StoreObject::State::Managed;
     object->m_pk = pk;
-    const auto &attributes = entity.attributes();
+    object->m_values = std::move(values);
     for (int i = 0; i < attributes.size(); ++i) {
-        object->m_values[i] = values[i];
-        object->m_loaded[i] = !(attributes[i].flags & External);
+        if (attributes[i].flags & External) {
+            object->m_loaded[i] = false;
+        }
     }
-    for (int i = 0; i < entity.relations().size(); ++i) {
+    for (int i = 0; i < relations.size(); ++i) {
         auto &state = object->m_relations[i];
         state.onePk = toOneKeys[i];
-        state.loaded = !entity.relations()[i].toMany() && toOneKeys[i] == 0;
+        state.loaded = !relations[i].toMany() && toOneKeys[i] == 0;
     }
     registered.insert(pk, object);
     return object;
@@ -270,8 +275,11 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
                                           const Keys &keys) {
     QVariantList values;
     const QString columns = selectColumns(entity);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                      .arg(columns, quotedName(entity.name()), whereClause(entity, descriptor, keys, values));
+    const QString from =
+        QStringLiteral(" FROM %1 WHERE %2").arg(quotedName(entity.name()), whereClause(entity, descriptor, keys, values));
+    QString sql = QStringLiteral("SELECT ") + columns + from;
+    QString keySql = QStringLiteral("SELECT pk") + from; // the answer's keys in its order
+    const bool wholeAnswer = !descriptor.limit && descriptor.offset <= 0;
     const bool inMemorySort = std::any_of(descriptor.sortBy.begin(), descriptor.sortBy.end(),
                                           [](const SortDescriptor &sort) { return sort.localized; });
     QList<int> sortAttributes;
@@ -284,17 +292,26 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
     }
     if (!inMemorySort) {
         QStringList order;
+        QStringList rowOrder;
         for (int i = 0; i < sortAttributes.size(); ++i) {
-            order.append(quotedName(entity.attributes()[sortAttributes[i]].column) +
-                         (descriptor.sortBy[i].order == SortDescriptor::Descending ? QStringLiteral(" DESC")
-                                                                                   : QStringLiteral(" ASC")));
+            const QString column = quotedName(entity.attributes()[sortAttributes[i]].column);
+            const QString direction = descriptor.sortBy[i].order == SortDescriptor::Descending
+                                          ? QStringLiteral(" DESC")
+                                          : QStringLiteral(" ASC");
+            order.append(column + direction);
+            // A whole answer reads every row anyway: sorting them as read beats
+            // walking an index on the sort key with one table lookup per row
+            // ("+" keeps SQLite from ordering by that index).
+            rowOrder.append((wholeAnswer ? QStringLiteral("+") : QString()) + column + direction);
         }
         // Ties keep insertion order, reversed after a descending key so that an
         // index on the sort keys can serve the whole order.
         const bool lastDescending =
             !descriptor.sortBy.isEmpty() && descriptor.sortBy.last().order == SortDescriptor::Descending;
         order.append(lastDescending ? QStringLiteral("pk DESC") : QStringLiteral("pk ASC"));
-        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        rowOrder.append(order.last());
+        sql += QStringLiteral(" ORDER BY ") + rowOrder.join(QStringLiteral(", "));
+        keySql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         if (descriptor.limit || descriptor.offset > 0) {
             sql += QStringLiteral(" LIMIT ? OFFSET ?");
             values.append(descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : qint64(-1));
@@ -314,12 +331,11 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
         // Without a limit a row is in the answer for its own values only: when
         // the file moved by this container's saves alone, the rows they wrote
         // are read again and every other one is taken from the earlier answer.
-        const bool wholeAnswer = !inMemorySort && !descriptor.limit && descriptor.offset <= 0;
-        if (wholeAnswer && found != m_reads.constEnd() && found->stamp.external == stamp.external) {
+        if (wholeAnswer && !inMemorySort && found != m_reads.constEnd() &&
+            found->stamp.external == stamp.external) {
             if (const auto written = m_container->keysWrittenSince(entity, found->stamp.local)) {
-                QList<StoreObject *> objects =
-                    reselect(entity, QStringLiteral("SELECT pk") + sql.mid(7 + columns.size()), values, *written);
-                rememberRead(readKey, {stamp, objects, 0});
+                QList<StoreObject *> objects = reselect(entity, keySql, values, *written);
+                rememberRead(readKey, {stamp, objects, 0, {}});
                 return objects;
             }
         }
@@ -356,7 +372,7 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
         objects = objects.mid(offset, descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : -1);
     }
     if (reusable) {
-        rememberRead(readKey, {stamp, objects, 0});
+        rememberRead(readKey, {stamp, objects, 0, {}});
     }
     return objects;
 }
@@ -475,7 +491,7 @@ qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescr
             count = query.next() ? query.value(0).toLongLong() : qint64(0);
         }
         if (reusable) {
-            rememberRead(readKey, {stamp, {}, count});
+            rememberRead(readKey, {stamp, {}, count, {}});
         }
         return count;
     });
@@ -556,6 +572,91 @@ void StoreContext::prefetchRelated(const QList<StoreObject *> &objects, QStringV
         state.one = state.onePk > 0 ? m_registry.value(target).value(state.onePk) : nullptr;
         state.loaded = true;
     }
+}
+
+QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Predicate &predicate,
+                                       const Keys &keys) {
+    QVariantList values;
+    const QString where = whereClause(entity, FetchDescriptor(predicate), keys, values);
+    const QString sql = QStringLiteral("SELECT pk FROM %1 WHERE %2").arg(quotedName(entity.name()), where);
+    const bool reusable = !hasChanges();
+    QByteArray readKey;
+    StoreContainer::ReadStamp stamp;
+    if (reusable) {
+        readKey = keyOfRead(sql, values);
+        stamp = m_container->readStamp(entity);
+        const auto found = m_reads.constFind(readKey);
+        if (found != m_reads.constEnd() && found->stamp == stamp) {
+            return found->keys;
+        }
+        // Moved by this container's saves alone: only the rows they wrote are tested again.
+        if (found != m_reads.constEnd() && found->stamp.external == stamp.external) {
+            if (const auto written = m_container->keysWrittenSince(entity, found->stamp.local)) {
+                QSet<qint64> matching = found->keys;
+                matching.subtract(*written);
+                const QList<qint64> retest(written->begin(), written->end());
+                const QString retestSql = QStringLiteral("SELECT pk FROM %1 WHERE pk IN (%2) AND (%3)")
+                                              .arg(quotedName(entity.name()), placeholders(prefetchChunk), where);
+                for (qsizetype start = 0; start < retest.size(); start += prefetchChunk) {
+                    QVariantList chunk;
+                    for (qsizetype i = start; i < start + prefetchChunk; ++i) {
+                        chunk.append(retest[qMin(i, retest.size() - 1)]);
+                    }
+                    chunk.append(values);
+                    StoreContainer::Statement query(*m_container, retestSql, chunk, StoreError::Kind::Fetch);
+                    while (query.next()) {
+                        matching.insert(query.value(0).toLongLong());
+                    }
+                }
+                rememberRead(readKey, {stamp, {}, 0, matching});
+                return matching;
+            }
+        }
+    }
+    QSet<qint64> matching;
+    {
+        StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
+        while (query.next()) {
+            matching.insert(query.value(0).toLongLong());
+        }
+    }
+    if (reusable) {
+        rememberRead(readKey, {stamp, {}, 0, matching});
+    }
+    return matching;
+}
+
+QList<StoreObject *> StoreContext::filterByRelated(const QList<StoreObject *> &objects, QStringView relation,
+                                                   const Predicate &predicate) {
+    checkThread();
+    return withPendingChanges([&](const Keys &keys) {
+        QHash<const EntityDescriptor *, QSet<qint64>> matching; // by target entity
+        QList<StoreObject *> kept;
+        for (StoreObject *object : objects) {
+            if (!object || object->m_context != this) {
+                continue;
+            }
+            const int index = object->entity().requireRelation(relation);
+            object->checkedRelation(index, false);
+            const auto &state = object->m_relations[index];
+            const std::optional<qint64> target =
+                state.loaded ? keyOf(state.one.data(), keys)
+                             : (state.onePk > 0 ? std::optional<qint64>(state.onePk) : std::nullopt);
+            if (!target) {
+                continue;
+            }
+            const EntityDescriptor *entity = &object->entity().relations()[index].target();
+            auto found = matching.find(entity);
+            if (found == matching.end()) {
+                checkEntity(*entity);
+                found = matching.insert(entity, matchingKeys(*entity, predicate, keys));
+            }
+            if (found->contains(*target)) {
+                kept.append(object);
+            }
+        }
+        return kept;
+    });
 }
 
 QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relation) {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSharedPointer>
 #include <QSqlQuery>
 
@@ -66,6 +67,22 @@ public:
         prefetchRelated(QList<StoreObject *>(objects.begin(), objects.end()), relation);
     }
 
+    // The objects given, in their order, whose to-one `relation` points at a
+    // record matching `predicate` (those pointing at none are left out),
+    // seeing this context's unsaved changes as fetch() does. Only the keys of
+    // the matching targets are read; no target is loaded.
+    QList<StoreObject *> filterByRelated(const QList<StoreObject *> &objects, QStringView relation,
+                                         const Store::Predicate &predicate);
+    template <typename T>
+    QList<T *> filterByRelated(const QList<T *> &objects, QStringView relation, const Store::Predicate &predicate) {
+        QList<T *> result;
+        for (auto *object :
+             filterByRelated(QList<StoreObject *>(objects.begin(), objects.end()), relation, predicate)) {
+            result.append(static_cast<T *>(object));
+        }
+        return result;
+    }
+
     // Writes every pending change in one transaction, then emits
     // StoreBus::didSave. On failure the transaction is rolled back, the
     // context keeps all its pending changes and StoreError(Save) is thrown.
@@ -86,12 +103,15 @@ private:
     static constexpr qsizetype prefetchChunk = 500; // keys per query, well under SQLite's bound-value limit
     void run(const QString &sql, const QVariantList &values, StoreError::Kind failure);
 
+    using Keys = QHash<StoreObject *, qint64>;
+
     // A read made with no changes pending: its answer stays good while its
     // entity's read stamp does not move and no rollback puts older values back.
     struct Read {
         StoreContainer::ReadStamp stamp;
         QList<StoreObject *> objects;
         qint64 count = 0;
+        QSet<qint64> keys;
     };
     static constexpr qsizetype maxReads = 64;
     static QByteArray keyOfRead(const QString &sql, const QVariantList &values);
@@ -100,6 +120,9 @@ private:
     QList<StoreObject *> reselect(const Store::EntityDescriptor &entity, const QString &keySql,
                                   const QVariantList &values, const QSet<qint64> &written);
     void rememberRead(const QByteArray &key, Read read);
+    // The keys of the records of `entity` matching `predicate`.
+    QSet<qint64> matchingKeys(const Store::EntityDescriptor &entity, const Store::Predicate &predicate,
+                              const Keys &keys);
     // Tells the container which entities' rows the save being committed wrote.
     void noteWritten(const QHash<StoreObject *, qint64> &inserted);
     bool hasSnapshot(const StoreObject *object) const;
@@ -108,7 +131,6 @@ private:
     StoreObject *loadObject(const Store::EntityDescriptor &entity, qint64 pk);
     QList<StoreObject *> loadChildren(StoreObject *parent, int relation);
 
-    using Keys = QHash<StoreObject *, qint64>;
     template <typename Work>
     auto withPendingChanges(Work work) -> decltype(work(std::declval<const Keys &>()));
     std::optional<qint64> keyOf(StoreObject *object, const Keys &keys) const;

@@ -10,13 +10,8 @@
 using namespace Store;
 
 StoreObject::StoreObject(const EntityDescriptor &entity, QObject *parent)
-    : QObject(parent), m_entity(&entity) {
-    const auto &attributes = entity.attributes();
-    m_values.reserve(attributes.size());
-    for (const auto &attribute : attributes) {
-        m_values.append(Values::normalized(attribute.kind, attribute.optional, {}));
-        m_loaded.append(true);
-    }
+    : QObject(parent), m_entity(&entity), m_values(entity.emptyValues()),
+      m_loaded(entity.attributes().size(), true) {
     m_relations.resize(entity.relations().size());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/web_auth/InstanceForwarding.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -30,7 +32,7 @@ public:
     // A message larger than this is dropped unread.
     static constexpr qint64 kMaxMessageBytes = 64 * 1024;
     // How long a forwarding launch waits for the running instance.
-    static constexpr int kForwardTimeoutMs = 3000;
+    static constexpr int kForwardTimeoutMs = InstanceForwarding::kForwardTimeoutMs;
 
     explicit SingleInstance(QString serverName = defaultServerName(), QObject *parent = nullptr);
     ~SingleInstance() override;

@@ -640,6 +640,18 @@ MacSheet {
         onCancelled: sheet.model.confirmDiscard = false
     }
 
+    // Asked before every meeting recording; the recording waits for the answer.
+    RecordingAlert {
+        objectName: "captureMeetingConsentAlert"
+        shown: sheet.model.meetingConsent.asking
+        title: sheet.model.meetingConsent.title
+        message: sheet.model.meetingConsent.message
+        cancelText: sheet.model.meetingConsent.cancelTitle
+        confirmText: sheet.model.meetingConsent.continueTitle
+        onConfirmed: sheet.model.meetingConsent.answer(true)
+        onCancelled: sheet.model.meetingConsent.answer(false)
+    }
+
     RecordingAlert {
         id: consentAlert
         objectName: "captureConsentAlert"

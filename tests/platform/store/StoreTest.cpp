@@ -953,6 +953,88 @@ TEST_F(StoreTest, RepeatedReadsSeeEveryWriteInBetween) {
     m_container->setStatementObserver({});
 }
 
+TEST_F(StoreTest, FilterByRelatedTestsTargetsByKeyThroughEveryWrite) {
+    QHash<QString, TestNote *> notes;
+    QList<TestTask *> tasks;
+    for (const QString &title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        auto *note = newNote(title);
+        note->setIsTrashed(title == QStringLiteral("B"));
+        auto *task = newTask(title.toLower());
+        note->appendTask(task);
+        m_context.insert(note);
+    }
+    m_context.insert(newTask(QStringLiteral("orphan")));
+    m_context.save();
+
+    // A fresh context filters its tasks without loading a single note.
+    StoreContext reader(m_container);
+    const FetchDescriptor byTitleDescending(Predicate(),
+                                            {SortDescriptor(QStringLiteral("title"), SortDescriptor::Descending)});
+    tasks = reader.fetch<TestTask>(byTitleDescending);
+    const Predicate open = Predicate::isNotTrue(QStringLiteral("isTrashed"));
+    const auto titles = [](const QList<TestTask *> &objects) {
+        QStringList out;
+        for (const auto *task : objects) {
+            out.append(task->title());
+        }
+        return out;
+    };
+    EXPECT_EQ(titles(reader.filterByRelated(tasks, QStringLiteral("note"), open)), QStringList({"c", "a"}));
+    EXPECT_TRUE(reader.findChildren<TestNote *>().isEmpty());
+    for (auto *note : reader.fetch<TestNote>()) {
+        notes.insert(note->title(), note);
+    }
+
+    StoreContext sameContainer(m_container);
+    const auto noteIn = [](StoreContext &context, const QString &title) {
+        return context.fetch<TestNote>(FetchDescriptor(Predicate::equals(QStringLiteral("title"), title))).value(0);
+    };
+    const auto trashIn = [&](StoreContext &context, const QString &title, bool trashed) {
+        noteIn(context, title)->setIsTrashed(trashed);
+        context.save();
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> write;
+        QStringList kept; // after the write
+    };
+    const QList<Step> steps{
+        {"an unsaved change here", [&] { notes[QStringLiteral("A")]->setIsTrashed(true); }, {"c"}},
+        {"its rollback", [&] { reader.rollback(); }, {"c", "a"}},
+        {"an unsaved new note here",
+         [&] {
+             auto *note = newNote(QStringLiteral("D"));
+             auto *task = newTask(QStringLiteral("d"));
+             note->appendTask(task);
+             reader.insert(note);
+             tasks.append(task);
+         },
+         {"c", "a", "d"}},
+        {"its save", [&] { reader.save(); }, {"c", "a", "d"}},
+        {"a save here", [&] {
+             notes[QStringLiteral("B")]->setIsTrashed(false);
+             reader.save();
+         },
+         {"c", "b", "a", "d"}},
+        {"a save in another context", [&] { trashIn(sameContainer, QStringLiteral("C"), true); }, {"b", "a", "d"}},
+        {"another program", [&] { rawExec(R"(UPDATE "TestNote" SET "isDeleted" = NULL WHERE "title" = 'C')"); },
+         {"c", "b", "a", "d"}},
+        {"a note's delete in another context",
+         [&] {
+             sameContainer.remove(noteIn(sameContainer, QStringLiteral("A")));
+             sameContainer.save();
+         },
+         {"c", "b", "d"}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        EXPECT_EQ(titles(reader.filterByRelated(tasks, QStringLiteral("note"), open)), step.kept);
+        // Asked again with nothing written in between: the same answer.
+        EXPECT_EQ(titles(reader.filterByRelated(tasks, QStringLiteral("note"), open)), step.kept);
+    }
+}
+
 TEST_F(StoreTest, LiveQueryModelRefetchesAfterSavesElsewhere) {
     LiveQueryModel model(&m_context, TestNote::entityDescriptor(),
                          {Predicate::isNotTrue(QStringLiteral("isTrashed")), {{QStringLiteral("title")}}});

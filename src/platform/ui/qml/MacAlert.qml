@@ -30,6 +30,8 @@ MacSheet {
             objectName: "alertTitle"
             Layout.fillWidth: true
             text: alert.title
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             font.pixelSize: Theme.body
             font.weight: Font.Bold
             color: alert.colors.primary
@@ -40,6 +42,8 @@ MacSheet {
             Layout.fillWidth: true
             visible: alert.message !== ""
             text: alert.message
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: Theme.subheadline
             color: alert.colors.secondary
             wrapMode: Text.Wrap

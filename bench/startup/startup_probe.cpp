@@ -1,0 +1,119 @@
+// Starts a program under X and reports when its first window maps, then,
+// after an idle wait, its resident memory and the shared libraries it maps;
+// ends it after that. One line of key=value pairs on stdout:
+//
+//   startup_probe <idle seconds> <program> [arguments...]
+//   first_window_ms=231.4 rss_kb=98765 libraries=61 pid=1234
+//
+// The clock starts just before the program is started, and the X server is
+// asked for map events on the root window first, so nothing is missed.
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+double nowMs() {
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1.0e6;
+}
+
+long residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+size_t mappedLibraries(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> libraries;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t slash = line.find('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+            libraries.insert(line.substr(slash));
+        }
+    }
+    return libraries.size();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: startup_probe <idle seconds> <program> [arguments...]\n");
+        return 64;
+    }
+    const int idleSeconds = std::atoi(argv[1]);
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "startup_probe: no X display\n");
+        return 1;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber; ++i) {
+        xcb_screen_next(&screens);
+    }
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_void_cookie_t selecting =
+        xcb_change_window_attributes_checked(connection, screens.data->root, XCB_CW_EVENT_MASK, &mask);
+    if (xcb_generic_error_t *error = xcb_request_check(connection, selecting)) {
+        std::free(error);
+        return 1;
+    }
+
+    const double started = nowMs();
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[2], argv + 2);
+        std::_Exit(127);
+    }
+    double mapped = -1;
+    while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
+        const bool isMap = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                           !reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect;
+        std::free(event);
+        if (isMap) {
+            mapped = nowMs() - started;
+            break;
+        }
+    }
+    xcb_disconnect(connection);
+    if (mapped < 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return 1;
+    }
+    sleep(unsigned(idleSeconds));
+    const long rss = residentKb(child);
+    const size_t libraries = mappedLibraries(child);
+    std::printf("first_window_ms=%.1f rss_kb=%ld libraries=%zu pid=%d\n", mapped, rss, libraries, int(child));
+    std::fflush(stdout);
+    kill(child, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            return 0;
+        }
+        usleep(100000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return 0;
+}

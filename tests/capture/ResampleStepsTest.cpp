@@ -1,0 +1,67 @@
+#include "capture/MacDoubleResampleSteps.h"
+#include "capture/MacFixedResampleSteps.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+uint64_t bitsOf(double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+// The integer steps take the very values the double steps take, bit for bit:
+// fractions, carries, the float handed to the interpolation, and the return
+// to whole samples. Steps below 1 with their last bit set make the double
+// addition round (ties included); fractions just under 1 with a step above 1
+// carry two samples at once, where a double has two bits less.
+TEST(MacResampleStepsTest, IntegerStepsTakeTheDoubleStepsValues) {
+    std::vector<std::pair<double, double>> starts = {
+        {0.0, 1.0 - 0x1p-53},         // the smallest step below 1: its last bit is set
+        {0.5, 1.0 - 3 * 0x1p-53},     // sums landing exactly between two doubles
+        {1.0 - 0x1p-53, 1.0005},      // two carries at once
+        {1.0 - 0x1p-40, 1.0 + 0x1p-52},
+        {0.25, 1.0001},
+        {0.75, 0.9995},
+    };
+    std::mt19937_64 random(53);
+    std::uniform_real_distribution<double> rate(0.0001, 0.0005);
+    std::uniform_int_distribution<uint64_t> units(0, (uint64_t{1} << 53) - 1);
+    for (int i = 0; i < 200; ++i) {
+        const double fraction = static_cast<double>(units(random)) * 0x1p-53;
+        starts.emplace_back(fraction, i % 2 ? 1.0 + rate(random) : 1.0 - rate(random));
+    }
+    for (const auto &[fraction, step] : starts) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << "fraction " << fraction << ", step " << step);
+        ASSERT_TRUE(MacFixedResampleSteps::fits(fraction, step));
+        for (const bool settling : {false, true}) {
+            MacDoubleResampleSteps expected(fraction, step);
+            MacFixedResampleSteps actual(fraction, step);
+            for (int n = 0; n < 5000; ++n) {
+                ASSERT_EQ(bitsOf(actual.fraction()), bitsOf(expected.fraction())) << "step " << n;
+                ASSERT_EQ(actual.advance(), expected.advance()) << "step " << n;
+                if (settling) {
+                    ASSERT_EQ(actual.settle(), expected.settle()) << "step " << n;
+                }
+                ASSERT_EQ(bitsOf(actual.fractionValue()), bitsOf(expected.fractionValue())) << "step " << n;
+                ASSERT_EQ(bitsOf(actual.stepValue()), bitsOf(expected.stepValue())) << "step " << n;
+            }
+        }
+    }
+    // Values that are no such multiples are left to the double steps.
+    EXPECT_FALSE(MacFixedResampleSteps::fits(0x1p-60, 1.0001));
+    EXPECT_FALSE(MacFixedResampleSteps::fits(0.5, 2.0));
+}
