@@ -36,7 +36,7 @@
 class LanguageViewsFixture : public NoteScreenFixture {
 protected:
     struct ProfileUsers : UserRepositoryProtocol {
-        QCoro::Task<UserDetailsResponse> fetchUserDetails() override {
+        QCoro::Task<UserDetailsResponse> fetchUserDetails(RequestContext) override {
             UserDetailsResponse response;
             response.statusCode = 200;
             response.success = true;
