@@ -4,6 +4,7 @@
 #include "app/services/AnalyticsManager.h"
 #include "app/services/L10n.h"
 #include "app/services/PrivacyConsentManager.h"
+#include "capture/MacMeetingConsentQuestion.h"
 #include "capture/MacRecordingImporting.h"
 #include "capture/MacRecordingPanel.h"
 #include "platform/async/LifetimeGuard.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QCoroSignal>
 #include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -55,6 +57,8 @@ MacRecordingSession::MacRecordingSession(Collaborators collaborators, QObject *p
 
     connect(m_recorder, &MacMicrophoneRecorder::changed, this, &MacRecordingSession::changed);
     connect(m_recorder, &MacMicrophoneRecorder::phaseChanged, this, &MacRecordingSession::phaseChanged);
+    connect(m_recorder->meetingConsent(), &MacMeetingConsentQuestion::askingChanged, this,
+            &MacRecordingSession::meetingQuestionChanged);
     for (auto signal : {&MacRecordingSession::isSavingChanged, &MacRecordingSession::errorChanged,
                         &MacRecordingSession::titleChanged, &MacRecordingSession::needsConsentChanged,
                         &MacRecordingSession::savingInNotchChanged}) {
@@ -125,16 +129,38 @@ QCoro::Task<void> MacRecordingSession::start(std::shared_ptr<MacRecordingImporti
     m_surfacedInNotch = false;
 
     LifetimeGuard alive(this);
+    m_surfacingStart = surface;
     QCoro::Task<void> starting = m_recorder->start();
     co_await std::move(starting);
     if (!alive) {
         co_return;
     }
+    m_surfacingStart = false;
+    const bool questionInPanel = std::exchange(m_questionInPanel, false);
     if (surface && isCapturing()) {
         surfaceRecorder();
-    } else if (m_recorder->error()) {
+        if (questionInPanel && m_inNotch) {
+            orderPanelOut();
+        }
+        co_return;
+    }
+    if (questionInPanel && !m_recorder->hasRecording()) {
+        orderPanelOut();
+    }
+    if (m_recorder->error()) {
         setError(m_recorder->error());
     }
+}
+
+// A meeting recording waits on its question; a start from outside the
+// capture panel (the menu bar, a meeting prompt) has no other place that
+// shows it, so the floating panel comes forward to ask it.
+void MacRecordingSession::meetingQuestionChanged() {
+    if (!m_surfacingStart || !m_recorder->meetingConsent()->asking()) {
+        return;
+    }
+    m_questionInPanel = true;
+    orderPanelFront();
 }
 
 // Surfaces ------------------------------------------------------------------
@@ -166,6 +192,10 @@ void MacRecordingSession::showPanel() {
     if (!m_recorder->hasRecording()) {
         return;
     }
+    orderPanelFront();
+}
+
+void MacRecordingSession::orderPanelFront() {
     if (!m_panel && makePanel) {
         m_panel = makePanel(*this);
     }

@@ -134,6 +134,8 @@ Q_SIGNALS:
 
 private:
     void phaseChanged(MacMicrophoneRecorder::Phase phase);
+    void meetingQuestionChanged();
+    void orderPanelFront();
     void leaveNotch();
     void orderPanelOut();
     void setIsSaving(bool saving);
@@ -155,6 +157,10 @@ private:
     bool m_savingInNotch = false;
     bool m_finishing = false;
     bool m_surfacedInNotch = false;
+    // A start that surfaces the recorder is running, and whether the panel
+    // came forward to ask its meeting question.
+    bool m_surfacingStart = false;
+    bool m_questionInPanel = false;
     // Where leftovers are saved; set while they are being offered.
     std::shared_ptr<MacRecordingImporting> m_leftoverHome;
     QStringList m_leftoversOffered;

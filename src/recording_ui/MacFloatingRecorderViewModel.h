@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/MacMeetingConsentQuestion.h"
 #include "capture/MacMicrophoneRecorder.h"
 
 #include <QColor>
@@ -17,7 +18,8 @@ class MacRecordingSession;
 // session in a compact layout (clock, last levels, pause and finish) or an
 // expanded one that adds the status block (title and source while capturing,
 // the review message and Save Note, the consent question, the saving
-// progress) and the discard footer. Review, saving and any recorder error
+// progress) and the discard footer, and the recorder's meeting question
+// while a meeting recording started elsewhere waits on it. Review, saving and any recorder error
 // always show the expanded layout; the window takes `panelHeight`.
 // Main thread only.
 class MacFloatingRecorderViewModel : public QObject {
@@ -52,6 +54,8 @@ class MacFloatingRecorderViewModel : public QObject {
     Q_PROPERTY(bool footerEnabled READ footerEnabled NOTIFY changed)
     Q_PROPERTY(bool showLocalNotice READ showLocalNotice NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // Asked before a meeting recording starts.
+    Q_PROPERTY(MacMeetingConsentQuestion *meetingConsent READ meetingConsent CONSTANT)
 public:
     explicit MacFloatingRecorderViewModel(MacRecordingSession &session, QObject *parent = nullptr);
 
@@ -90,6 +94,7 @@ public:
     bool footerEnabled() const;
     bool showLocalNotice() const { return showControls(); }
     QVariantMap texts() const;
+    MacMeetingConsentQuestion *meetingConsent() const { return m_recorder.meetingConsent(); }
 
     // The notice colour, by appearance.
     Q_INVOKABLE static QColor noticeColor(bool dark);

@@ -1,5 +1,6 @@
 #include "RecordingScreen.h"
 
+#include "capture/MacMeetingConsentQuestion.h"
 #include "capture/MacRecordingSession.h"
 #include "recording_ui/MacFloatingRecorderViewModel.h"
 #include "recording_ui/MacRecordingNotchRowModel.h"
@@ -108,6 +109,52 @@ TEST(RecordingControlsQml, FloatingRecorderDiscardsThroughItsQuestion) {
     QMetaObject::invokeMethod(question, "confirmed");
     EXPECT_EQ(f.recorder().phase(), Phase::Ready);
     EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+}
+
+// A meeting started the way the menu bar and the meeting prompt start it (no
+// capture panel open) waits on the recorder's own question: the floating
+// recorder must come forward and ask it, and the answer either starts the
+// recording or returns to ready with the panel gone.
+TEST(RecordingControlsQml, FloatingRecorderAsksTheMeetingQuestionOfAMeetingStartedElsewhere) {
+    struct Case {
+        const char *button;
+        Phase phaseAfter;
+        bool panelAfter;
+    };
+    for (const Case &c : {Case{"alertConfirm", Phase::Recording, true}, Case{"alertCancel", Phase::Ready, false}}) {
+        SCOPED_TRACE(c.button);
+        CaptureFixture f;
+        f.model.reset();
+        f.askRealMeetingQuestion = true;
+        f.session = f.makeSession();
+        MacFloatingRecorderViewModel model(*f.session);
+        QCoro::Task<void> starting = f.session->start(f.home, true, MacRecordingMode::Meeting);
+        ASSERT_TRUE(waitUntil([&] { return f.recorder().meetingConsent()->asking(); }));
+        EXPECT_TRUE(f.panel->visible);
+
+        Screen screen(false);
+        ASSERT_NE(screen.openBody(floatingBody, &model, QSize(458, 318)), nullptr)
+            << screen.harness().errors().join('\n').toStdString();
+        auto *question = screen.object("floatingMeetingConsentAlert");
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return question->property("opened").toBool(); }));
+        EXPECT_EQ(question->property("title").toString(), QStringLiteral("Record microphone and all system audio?"));
+        EXPECT_EQ(question->property("message").toString(), MacMeetingConsentQuestion::message());
+        EXPECT_EQ(question->property("confirmText").toString(), QStringLiteral("Continue"));
+        EXPECT_EQ(question->property("cancelText").toString(), QStringLiteral("Cancel"));
+        screen.grab(QStringLiteral("floating-meeting-question"));
+
+        QQuickItem *answer = findItem(qobject_cast<QQuickItem *>(question->property("contentItem").value<QObject *>()),
+                                      QString::fromUtf8(c.button));
+        ASSERT_NE(answer, nullptr);
+        QMetaObject::invokeMethod(answer, "clicked");
+        ASSERT_TRUE(waitUntil([&] { return f.recorder().phase() == c.phaseAfter; }))
+            << "phase " << int(f.recorder().phase());
+        runSync(std::move(starting));
+        EXPECT_EQ(f.panel->visible, c.panelAfter);
+        ASSERT_TRUE(waitUntil([&] { return !shown(question); }));
+        EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
+    }
 }
 
 TEST(RecordingControlsQml, NotchRowRecordingHoverConfirmStopAndSaving) {

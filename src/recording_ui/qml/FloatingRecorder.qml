@@ -6,7 +6,7 @@ import Corvane.RecordingUi
 // The floating recorder: mode and grip, clock, the last levels, pause and
 // finish; expanded, the status block (title and source, review message and
 // Save Note, the consent question, or the saving progress) and the discard
-// footer. Everything it shows and does comes from `model`
+// footer; the meeting question before a meeting recording. Everything it shows and does comes from `model`
 // (MacFloatingRecorderViewModel); the window follows model.panelHeight.
 Item {
     id: recorder
@@ -266,5 +266,18 @@ Item {
         destructive: true
         onConfirmed: recorder.model.discard()
         onCancelled: recorder.model.confirmDiscard = false
+    }
+
+    // A meeting recording started from the menu bar or a meeting prompt
+    // waits here for its answer.
+    RecordingAlert {
+        objectName: "floatingMeetingConsentAlert"
+        shown: recorder.model.meetingConsent.asking
+        title: recorder.model.meetingConsent.title
+        message: recorder.model.meetingConsent.message
+        cancelText: recorder.model.meetingConsent.cancelTitle
+        confirmText: recorder.model.meetingConsent.continueTitle
+        onConfirmed: recorder.model.meetingConsent.answer(true)
+        onCancelled: recorder.model.meetingConsent.answer(false)
     }
 }
