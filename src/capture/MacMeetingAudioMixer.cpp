@@ -1,5 +1,7 @@
 #include "MacMeetingAudioMixer.h"
 
+#include "capture/FourFloats.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,30 +16,20 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Four samples at a time (SSE on every x86-64; other targets split it). The
-// results are exactly those of the one-sample forms that finish each loop.
-using Four = float __attribute__((vector_size(16)));
-using FourMask = int __attribute__((vector_size(16)));
-
-inline Four loadFour(const float *from) {
-    Four value;
-    std::memcpy(&value, from, sizeof value);
-    return value;
-}
-
-inline void storeFour(float *to, Four value) {
-    std::memcpy(to, &value, sizeof value);
-}
+using FourFloats::Four;
+using FourFloats::FourMask;
+using FourFloats::load;
+using FourFloats::store;
 
 // to[k] += from[k] · gain, a sample that is not finite counting as silence.
 void addScaled(float *__restrict to, const float *__restrict from, int64_t count, float gain) {
     int64_t k = 0;
     const Four zero{};
     for (; k + 4 <= count; k += 4) {
-        const Four x = loadFour(from + k);
+        const Four x = load(from + k);
         // x − x is 0 exactly when x is finite (infinities and NaN give NaN).
         const FourMask finite = (x - x) == zero;
-        storeFour(to + k, loadFour(to + k) + (finite ? x * gain : zero));
+        store(to + k, load(to + k) + (finite ? x * gain : zero));
     }
     for (; k < count; ++k) {
         const float x = from[k];
@@ -55,13 +47,13 @@ float clampWithPeak(float *__restrict to, const float *__restrict from, int64_t 
 #endif
     Four peaks{};
     for (; k + 4 <= count; k += 4) {
-        Four x = loadFour(from + k);
+        Four x = load(from + k);
 #if defined(__SSE__)
         // maxps(a, b) is a > b ? a : b and minps(a, b) is a < b ? a : b, so
         // these are exactly the two comparisons below (a NaN passes both).
         x = _mm_max_ps(minusOne, x);
         x = _mm_min_ps(one, x);
-        storeFour(to + k, x);
+        store(to + k, x);
         // The sign bit cleared: only −0 and NaN differ from x < 0 ? −x : x,
         // and neither ever exceeds a peak, which starts at +0.
         const Four magnitude = _mm_and_ps(x, absMask);
@@ -69,7 +61,7 @@ float clampWithPeak(float *__restrict to, const float *__restrict from, int64_t 
 #else
         x = x < minusOne ? minusOne : x;
         x = x > one ? one : x;
-        storeFour(to + k, x);
+        store(to + k, x);
         const Four magnitude = x < 0 ? -x : x;
         peaks = magnitude > peaks ? magnitude : peaks;
 #endif

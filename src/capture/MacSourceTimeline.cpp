@@ -1,5 +1,6 @@
 #include "MacSourceTimeline.h"
 
+#include "capture/FourFloats.h"
 #include "capture/MacDoubleResampleSteps.h"
 #include "capture/MacFixedResampleSteps.h"
 
@@ -9,19 +10,9 @@
 
 namespace {
 
-// Four floats side by side (SSE on every x86-64; other targets split it):
-// each lane gets exactly what the same operations give one float.
-using Four = float __attribute__((vector_size(16)));
-
-inline Four loadFour(const float *from) {
-    Four value;
-    std::memcpy(&value, from, sizeof value);
-    return value;
-}
-
-inline void storeFour(float *to, Four value) {
-    std::memcpy(to, &value, sizeof value);
-}
+using FourFloats::Four;
+using FourFloats::load;
+using FourFloats::store;
 
 // Four-point cubic (Catmull-Rom) between x0 and x1; exactly x0 at t = 0.
 template <class T>
@@ -154,7 +145,7 @@ MacSourceTimeline::Steps MacSourceTimeline::resample(const float *input, int64_t
             } while (n < 4 && index <= last);
             if (n == 4 && at[1] == at[0] + 1 && at[2] == at[0] + 2 && at[3] == at[0] + 3) {
                 const float *x = input + at[0] - 1;
-                storeFour(out + made, cubic(loadFour(x), loadFour(x + 1), loadFour(x + 2), loadFour(x + 3),
+                store(out + made, cubic(load(x), load(x + 1), load(x + 2), load(x + 3),
                                             Four{t[0], t[1], t[2], t[3]}));
                 made += 4;
             } else {
