@@ -1,5 +1,7 @@
 #include "AtSpiDriver.h"
 
+#include "platform/desktop/AtSpiNames.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -8,17 +10,8 @@
 
 namespace {
 
-const QString kRegistryService = QStringLiteral("org.a11y.atspi.Registry");
-const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
-const QString kNullPath = QStringLiteral("/org/a11y/atspi/null");
-const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
-const QString kText = QStringLiteral("org.a11y.atspi.Text");
-const QString kComponent = QStringLiteral("org.a11y.atspi.Component");
+using namespace AtSpiNames;
 
-// AtspiStateType bits.
-constexpr int kStateShowing = 25;
-constexpr int kStateManagesDescendants = 31;
-constexpr quint32 kCoordTypeScreen = 0;
 // AtspiRole numbers of text fields.
 constexpr quint32 kRoleText = 61;
 constexpr quint32 kRoleEntry = 79;

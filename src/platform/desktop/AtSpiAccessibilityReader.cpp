@@ -1,5 +1,7 @@
 #include "AtSpiAccessibilityReader.h"
 
+#include "platform/desktop/AtSpiNames.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -10,24 +12,7 @@
 
 namespace {
 
-const QString kRegistryService = QStringLiteral("org.a11y.atspi.Registry");
-const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
-const QString kNullPath = QStringLiteral("/org/a11y/atspi/null");
-const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
-const QString kText = QStringLiteral("org.a11y.atspi.Text");
-const QString kDocument = QStringLiteral("org.a11y.atspi.Document");
-const QString kComponent = QStringLiteral("org.a11y.atspi.Component");
-
-// AtspiStateType bits of the state set.
-constexpr int kStateActive = 1;
-constexpr int kStateFocused = 12;
-constexpr int kStateShowing = 25;
-constexpr int kStateManagesDescendants = 31;
-constexpr quint32 kCoordTypeScreen = 0;
-
-bool hasState(quint64 states, int bit) {
-    return (states >> bit) & 1U;
-}
+using namespace AtSpiNames;
 
 int timeoutMs() {
     return int(AtSpiAccessibilityReader::kCallTimeout.count());
