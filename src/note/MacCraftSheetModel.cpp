@@ -3,7 +3,7 @@
 #include "app/services/L10n.h"
 #include "home/MacHomeViewModel.h"
 #include "library/Craft.h"
-#include "note/MacCraftsInspectorModel.h"
+#include "note/MacCraftsSidePaneModel.h"
 #include "note/MacNoteToolsViewModel.h"
 
 MacCraftSheetModel::MacCraftSheetModel(QObject *parent) : QObject(parent) {}
@@ -97,7 +97,7 @@ QCoro::Task<int> MacCraftSheetModel::regenerating() {
         co_return int(outcome);
     }
     if (outcome == Outcome::Busy) {
-        setRefusalMessage(MacCraftsInspectorModel::generationRunningText());
+        setRefusalMessage(MacCraftsSidePaneModel::generationRunningText());
         co_return int(outcome);
     }
     Q_EMIT closeRequested();

@@ -768,7 +768,7 @@ void MacNoteScreenModel::setInspector(const QString &inspector) {
     }
 }
 
-void MacNoteScreenModel::toggleCraftsInspector() {
+void MacNoteScreenModel::toggleCraftsPane() {
     if (isReadable()) {
         setInspector(m_activeInspector == QStringLiteral("crafts") ? QString() : QStringLiteral("crafts"));
     }

@@ -259,7 +259,7 @@ public:
     // ---- header ----------------------------------------------------------------------
     Q_INVOKABLE void back();
     Q_INVOKABLE void togglePinned();
-    Q_INVOKABLE void toggleCraftsInspector();
+    Q_INVOKABLE void toggleCraftsPane();
     Q_INVOKABLE void toggleAskAIInspector();
     Q_INVOKABLE void closeInspector();
     Q_INVOKABLE void toggleShare();

@@ -193,7 +193,7 @@ TEST_F(NoteScreenTest, LockedNoteKeepsItsContentBehindTheLockUntilUnlocked) {
     // Copy, share, the panes and typing do nothing while locked.
     screen->runMenuAction(QStringLiteral("copyText"));
     screen->toggleShare();
-    screen->toggleCraftsInspector();
+    screen->toggleCraftsPane();
     screen->toggleAskAIInspector();
     screen->editTitle(QStringLiteral("typed"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));

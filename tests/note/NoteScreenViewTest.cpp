@@ -236,7 +236,7 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
 
         // The crafts pane and a craft's sheet; Escape closes the sheet, then the pane.
         click(item("noteCraftsButton"));
-        ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsInspector"); }));
+        ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsSidePane"); }));
         picture(QStringLiteral("crafts-pane"));
         page()->openCraft(craft);
         ASSERT_TRUE(waitUntil([&] { return popupShown("craftDetailSheet"); }));
@@ -311,7 +311,7 @@ TEST_F(NoteScreenViewTest, EveryTabStaysReachableBesideASidePane) {
         ASSERT_NE(load(dark, QSize(900, 620)), nullptr);
         openNote(talk);
         click(item("noteCraftsButton"));
-        ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsInspector"); }));
+        ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsSidePane"); }));
 
         QQuickItem *bar = item("noteTabBar");
         QQuickItem *pane = item("noteInspectorPane");

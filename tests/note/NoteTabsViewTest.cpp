@@ -289,7 +289,7 @@ TEST_F(NoteTabsViewTest, CraftsEmptyAndWithItems) {
         EXPECT_TRUE(item(QStringLiteral("craftsEmptyState"))->isVisible());
         picture(QStringLiteral("crafts-empty"));
         QSignalSpy inspector(tab, SIGNAL(inspectorRequested()));
-        click(item(QStringLiteral("openCraftsInspectorButton")));
+        click(item(QStringLiteral("openCraftsPaneButton")));
         EXPECT_EQ(inspector.size(), 1);
 
         addCrafts();

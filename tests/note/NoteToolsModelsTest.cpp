@@ -6,7 +6,7 @@
 
 #include "app/services/L10n.h"
 #include "note/MacCraftSheetModel.h"
-#include "note/MacCraftsInspectorModel.h"
+#include "note/MacCraftsSidePaneModel.h"
 #include "note/MacFloatingPlayerModel.h"
 #include "note/MacNoteAudioPlayer.h"
 #include "note/MacSharePopoverModel.h"
@@ -104,7 +104,7 @@ protected:
 
 TEST_F(NoteToolsModels, ARegenerationShowsWhatItCameTo) {
     using Outcome = MacNoteToolsViewModel::GenerateOutcome;
-    const QString running = MacCraftsInspectorModel::generationRunningText();
+    const QString running = MacCraftsSidePaneModel::generationRunningText();
     struct Case {
         const char *name;
         QString craftType;
@@ -163,7 +163,7 @@ TEST_F(NoteToolsModels, ARegenerationShowsWhatItCameTo) {
 
 TEST_F(NoteToolsModels, TheCraftsPanelRefreshesUntilTheCraftArrivesButNotAfterARefusal) {
     server.route("POST", "/api/v1/crafts/generate", envelope("{}"));
-    MacCraftsInspectorModel inspector;
+    MacCraftsSidePaneModel inspector;
     inspector.setTools(tools.get());
     inspector.setHomeObject(model.get());
     inspector.setSleeper(&clock);
@@ -178,7 +178,7 @@ TEST_F(NoteToolsModels, TheCraftsPanelRefreshesUntilTheCraftArrivesButNotAfterAR
     // The craft arrives with the second refresh: no further ones.
     int refreshes = 0;
     bool arrives = true;
-    QObject::connect(&inspector, &MacCraftsInspectorModel::refreshed, [&] {
+    QObject::connect(&inspector, &MacCraftsSidePaneModel::refreshed, [&] {
         if (++refreshes == 2 && arrives) {
             addCraft(QStringLiteral("Quiz"), QStringLiteral("{}"), 11, 30);
         }
@@ -198,11 +198,11 @@ TEST_F(NoteToolsModels, TheCraftsPanelRefreshesUntilTheCraftArrivesButNotAfterAR
     Started<int> second(inspector.generating(1));
     ASSERT_TRUE(waitUntil([&] { return second.done(); }));
     EXPECT_EQ(MacNoteToolsViewModel::GenerateOutcome(second.result()), MacNoteToolsViewModel::GenerateOutcome::Busy);
-    EXPECT_EQ(inspector.refusalMessage(), MacCraftsInspectorModel::generationRunningText());
+    EXPECT_EQ(inspector.refusalMessage(), MacCraftsSidePaneModel::generationRunningText());
     EXPECT_EQ(int(generations().size()), sent);
     EXPECT_TRUE(tools->errorMessage().isEmpty());
     finish(first);
-    EXPECT_EQ(refreshes, MacCraftsInspectorModel::refreshPasses) << "no craft came for the first one";
+    EXPECT_EQ(refreshes, MacCraftsSidePaneModel::refreshPasses) << "no craft came for the first one";
 }
 
 class SharePopoverPublishing : public NoteToolsModels {

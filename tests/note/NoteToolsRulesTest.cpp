@@ -3,7 +3,7 @@
 // attachment cards' symbols and lines, the e-mail link and printing.
 #include "library/Note.h"
 #include "note/MacAttachmentsTabModel.h"
-#include "note/MacCraftsInspectorModel.h"
+#include "note/MacCraftsSidePaneModel.h"
 #include "note/MacPlayerTimeTexts.h"
 #include "note/MacSharePopoverModel.h"
 
@@ -100,21 +100,21 @@ TEST(CraftsPanelRules, SymbolsFollowTheSlugAndLanguagesTheirFlags) {
         {"summary", "doc.text"},       {"MAIL-translate", "envelope"}, // the first rule wins
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(MacCraftsInspectorModel::craftTypeSymbol(QString::fromLatin1(c.slug)), QString::fromLatin1(c.symbol))
+        EXPECT_EQ(MacCraftsSidePaneModel::craftTypeSymbol(QString::fromLatin1(c.slug)), QString::fromLatin1(c.symbol))
             << c.slug;
     }
 
-    const auto &languages = MacCraftsInspectorModel::defaultLanguages();
+    const auto &languages = MacCraftsSidePaneModel::defaultLanguages();
     ASSERT_EQ(languages.size(), 31);
     EXPECT_EQ(languages[24].name, QStringLiteral("Spanish")) << "the tools model's default";
-    EXPECT_EQ(MacCraftsInspectorModel::flag(QStringLiteral("JP")), QStringLiteral("🇯🇵"));
-    EXPECT_EQ(MacCraftsInspectorModel::flag(QStringLiteral("j1")), QStringLiteral("🇯"));
-    const MacCraftsInspectorModel::Language japanese{QStringLiteral("Japanese"), QStringLiteral("ja"),
+    EXPECT_EQ(MacCraftsSidePaneModel::flag(QStringLiteral("JP")), QStringLiteral("🇯🇵"));
+    EXPECT_EQ(MacCraftsSidePaneModel::flag(QStringLiteral("j1")), QStringLiteral("🇯"));
+    const MacCraftsSidePaneModel::Language japanese{QStringLiteral("Japanese"), QStringLiteral("ja"),
                                                      QStringLiteral("JP")};
-    EXPECT_EQ(MacCraftsInspectorModel::languageTitle(japanese, QStringLiteral("en")), QStringLiteral("Japanese"));
-    EXPECT_EQ(MacCraftsInspectorModel::languageTitle(japanese, QStringLiteral("ko")), QStringLiteral("日本語"));
-    const MacCraftsInspectorModel::Language german{QStringLiteral("German"), QStringLiteral("de"), QStringLiteral("DE")};
-    EXPECT_EQ(MacCraftsInspectorModel::languageTitle(german, QStringLiteral("fr")), QStringLiteral("Deutsch"));
+    EXPECT_EQ(MacCraftsSidePaneModel::languageTitle(japanese, QStringLiteral("en")), QStringLiteral("Japanese"));
+    EXPECT_EQ(MacCraftsSidePaneModel::languageTitle(japanese, QStringLiteral("ko")), QStringLiteral("日本語"));
+    const MacCraftsSidePaneModel::Language german{QStringLiteral("German"), QStringLiteral("de"), QStringLiteral("DE")};
+    EXPECT_EQ(MacCraftsSidePaneModel::languageTitle(german, QStringLiteral("fr")), QStringLiteral("Deutsch"));
 }
 
 TEST(AttachmentCards, SymbolsByMimeTypeAndTheSizeAndDateLine) {

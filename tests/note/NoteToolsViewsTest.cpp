@@ -7,7 +7,7 @@
 #include "library/NoteAttachment.h"
 #include "main_window/MacAttachmentPreviewModel.h"
 #include "note/MacAttachmentsTabModel.h"
-#include "note/MacCraftsInspectorModel.h"
+#include "note/MacCraftsSidePaneModel.h"
 #include "note/MacNoteAudioPlayer.h"
 #include "note/MacSharePopoverModel.h"
 #include "note/MemoryMediaPlayback.h"
@@ -134,7 +134,7 @@ TEST_F(NoteToolsViews, TheCraftsPanelGeneratesOpensCopiesAndDeletes) {
         makeTools();
         QVariantMap properties = contract();
         properties.insert(QStringLiteral("connectivity"), QVariant::fromValue<QObject *>(&connectivity));
-        ASSERT_NE(loadHosted(filled("NoteCraftsInspector", "; connectivity: host.connectivity"), properties, dark,
+        ASSERT_NE(loadHosted(filled("NoteCraftsSidePane", "; connectivity: host.connectivity"), properties, dark,
                              QSize(380, 900)),
                   nullptr);
         QObject *panel = harness->find<QObject>(QStringLiteral("hosted"));
@@ -165,13 +165,13 @@ TEST_F(NoteToolsViews, TheCraftsPanelGeneratesOpensCopiesAndDeletes) {
         picture(QStringLiteral("crafts"), QStringLiteral("generating"));
 
         // Another one meanwhile (as a regeneration would) is refused with its text.
-        auto *inspector = panel->property("model").value<MacCraftsInspectorModel *>();
+        auto *inspector = panel->property("model").value<MacCraftsSidePaneModel *>();
         ASSERT_NE(inspector, nullptr);
         Started<int> refused(inspector->generating(1));
         ASSERT_TRUE(waitUntil([&] { return refused.done(); }));
         EXPECT_TRUE(shows(QStringLiteral("craftsRefusal")));
         EXPECT_EQ(item(QStringLiteral("craftsRefusalText"))->property("text").toString(),
-                  MacCraftsInspectorModel::generationRunningText());
+                  MacCraftsSidePaneModel::generationRunningText());
         picture(QStringLiteral("crafts"), QStringLiteral("refused"));
         while (tools->isGeneratingCraft() && clock.pendingSleeps() > 0) {
             clock.advanceToNextSleep();

@@ -47,7 +47,7 @@ Item {
             }
             Item { Layout.fillWidth: true }
             MacPushButton {
-                objectName: "openCraftsInspectorButton"
+                objectName: "openCraftsPaneButton"
                 text: tab.t.openInspector
                 Accessible.name: tab.t.openInspector
                 onClicked: tab.inspectorRequested()

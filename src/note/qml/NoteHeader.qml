@@ -98,7 +98,7 @@ Rectangle {
             tint: Theme.colors.accent
             active: header.screen.activeInspector === "crafts"
             help: header.texts.craftsHelp
-            onClicked: header.screen.toggleCraftsInspector()
+            onClicked: header.screen.toggleCraftsPane()
         }
         NoteInspectorButton {
             objectName: "noteAskAIButton"

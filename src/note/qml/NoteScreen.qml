@@ -398,7 +398,7 @@ Rectangle {
                 objectName: "noteCraftsPane"
                 anchors.fill: parent
                 active: screen.showsInspector && screen.activeInspector === "crafts"
-                sourceComponent: NoteCraftsInspector {
+                sourceComponent: NoteCraftsSidePane {
                     note: screen.note
                     home: screen.home
                     player: screen.player

@@ -1,4 +1,4 @@
-#include "note/MacCraftsInspectorModel.h"
+#include "note/MacCraftsSidePaneModel.h"
 
 #include "app/services/L10n.h"
 #include "home/MacHomeViewModel.h"
@@ -10,13 +10,13 @@
 
 #include <QLocale>
 
-MacCraftsInspectorModel::MacCraftsInspectorModel(QObject *parent) : QObject(parent) {}
+MacCraftsSidePaneModel::MacCraftsSidePaneModel(QObject *parent) : QObject(parent) {}
 
-MacCraftsInspectorModel::~MacCraftsInspectorModel() {
+MacCraftsSidePaneModel::~MacCraftsSidePaneModel() {
     m_lifetime.cancel();
 }
 
-const QList<MacCraftsInspectorModel::Language> &MacCraftsInspectorModel::defaultLanguages() {
+const QList<MacCraftsSidePaneModel::Language> &MacCraftsSidePaneModel::defaultLanguages() {
     static const QList<Language> languages{
         {"Arabic", "ar", "SA"},     {"Bengali", "bn", "BD"},   {"Chinese", "zh", "CN"},
         {"Czech", "cs", "CZ"},      {"Danish", "da", "DK"},    {"Dutch", "nl", "NL"},
@@ -33,7 +33,7 @@ const QList<MacCraftsInspectorModel::Language> &MacCraftsInspectorModel::default
     return languages;
 }
 
-void MacCraftsInspectorModel::setTools(MacNoteToolsViewModel *tools) {
+void MacCraftsSidePaneModel::setTools(MacNoteToolsViewModel *tools) {
     if (m_tools == tools) {
         return;
     }
@@ -43,13 +43,13 @@ void MacCraftsInspectorModel::setTools(MacNoteToolsViewModel *tools) {
     m_tools = tools;
     if (m_tools) {
         connect(m_tools, &MacNoteToolsViewModel::craftTypesChanged, this,
-                &MacCraftsInspectorModel::craftTypesChanged);
+                &MacCraftsSidePaneModel::craftTypesChanged);
         connect(m_tools, &MacNoteToolsViewModel::translationLanguageChanged, this,
-                &MacCraftsInspectorModel::languageChanged);
+                &MacCraftsSidePaneModel::languageChanged);
         for (auto signal : {&MacNoteToolsViewModel::isLoadingCraftsChanged,
                             &MacNoteToolsViewModel::isGeneratingCraftChanged,
                             &MacNoteToolsViewModel::statusMessageChanged}) {
-            connect(m_tools, signal, this, &MacCraftsInspectorModel::stateChanged);
+            connect(m_tools, signal, this, &MacCraftsSidePaneModel::stateChanged);
         }
     }
     m_crafts.setTools(m_tools);
@@ -62,23 +62,23 @@ void MacCraftsInspectorModel::setTools(MacNoteToolsViewModel *tools) {
     Q_EMIT stateChanged();
 }
 
-MacNoteToolsViewModel *MacCraftsInspectorModel::tools() const {
+MacNoteToolsViewModel *MacCraftsSidePaneModel::tools() const {
     return m_tools;
 }
 
-QObject *MacCraftsInspectorModel::toolsObject() const {
+QObject *MacCraftsSidePaneModel::toolsObject() const {
     return m_tools;
 }
 
-void MacCraftsInspectorModel::setToolsObject(QObject *tools) {
+void MacCraftsSidePaneModel::setToolsObject(QObject *tools) {
     setTools(qobject_cast<MacNoteToolsViewModel *>(tools));
 }
 
-QObject *MacCraftsInspectorModel::homeObject() const {
+QObject *MacCraftsSidePaneModel::homeObject() const {
     return m_home;
 }
 
-void MacCraftsInspectorModel::setHomeObject(QObject *home) {
+void MacCraftsSidePaneModel::setHomeObject(QObject *home) {
     auto *model = qobject_cast<MacHomeViewModel *>(home);
     if (m_home != model) {
         m_home = model;
@@ -86,7 +86,7 @@ void MacCraftsInspectorModel::setHomeObject(QObject *home) {
     }
 }
 
-QString MacCraftsInspectorModel::craftTypeSymbol(const QString &slug) {
+QString MacCraftsSidePaneModel::craftTypeSymbol(const QString &slug) {
     const QString s = slug.toLower();
     if (s.contains(QLatin1String("mail"))) {
         return QStringLiteral("envelope");
@@ -106,7 +106,7 @@ QString MacCraftsInspectorModel::craftTypeSymbol(const QString &slug) {
     return QStringLiteral("doc.text");
 }
 
-QString MacCraftsInspectorModel::flag(const QString &region) {
+QString MacCraftsSidePaneModel::flag(const QString &region) {
     QString out;
     for (const QChar c : region.toUpper()) {
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
@@ -117,7 +117,7 @@ QString MacCraftsInspectorModel::flag(const QString &region) {
     return out;
 }
 
-QString MacCraftsInspectorModel::languageTitle(const Language &language, const QString &appLanguageCode) {
+QString MacCraftsSidePaneModel::languageTitle(const Language &language, const QString &appLanguageCode) {
     if (appLanguageCode.isEmpty() || appLanguageCode.startsWith(QLatin1String("en"))) {
         return language.name;
     }
@@ -130,12 +130,12 @@ QString MacCraftsInspectorModel::languageTitle(const Language &language, const Q
     return QLocale(appLanguageCode).toUpper(native.left(1)) + native.mid(1);
 }
 
-QString MacCraftsInspectorModel::generationRunningText() {
+QString MacCraftsSidePaneModel::generationRunningText() {
     return L10n::text("mac.crafts.generationRunning",
                       "Another craft is being generated. Try again when it’s ready.");
 }
 
-QVariantList MacCraftsInspectorModel::craftTypes() const {
+QVariantList MacCraftsSidePaneModel::craftTypes() const {
     QVariantList items;
     if (!m_tools) {
         return items;
@@ -152,7 +152,7 @@ QVariantList MacCraftsInspectorModel::craftTypes() const {
     return items;
 }
 
-QVariantList MacCraftsInspectorModel::languages() const {
+QVariantList MacCraftsSidePaneModel::languages() const {
     const QString app = L10n::currentLanguageCode();
     QVariantList items;
     for (const Language &language : defaultLanguages()) {
@@ -165,7 +165,7 @@ QVariantList MacCraftsInspectorModel::languages() const {
     return items;
 }
 
-int MacCraftsInspectorModel::languageIndex() const {
+int MacCraftsSidePaneModel::languageIndex() const {
     if (!m_tools) {
         return -1;
     }
@@ -178,25 +178,25 @@ int MacCraftsInspectorModel::languageIndex() const {
     return -1;
 }
 
-void MacCraftsInspectorModel::setLanguageIndex(int index) {
+void MacCraftsSidePaneModel::setLanguageIndex(int index) {
     if (m_tools && index >= 0 && index < defaultLanguages().size()) {
         m_tools->setTranslationLanguage(defaultLanguages().at(index).name);
     }
 }
 
-bool MacCraftsInspectorModel::isLoading() const {
+bool MacCraftsSidePaneModel::isLoading() const {
     return m_tools && m_tools->isLoadingCrafts();
 }
 
-bool MacCraftsInspectorModel::isGenerating() const {
+bool MacCraftsSidePaneModel::isGenerating() const {
     return m_tools && m_tools->isGeneratingCraft();
 }
 
-QString MacCraftsInspectorModel::statusMessage() const {
+QString MacCraftsSidePaneModel::statusMessage() const {
     return m_tools ? m_tools->statusMessage() : QString();
 }
 
-QVariantMap MacCraftsInspectorModel::texts() const {
+QVariantMap MacCraftsSidePaneModel::texts() const {
     return {
         {QStringLiteral("title"), L10n::text("noteDetails.bottomToolbar.aiCrafts", "")},
         {QStringLiteral("close"), L10n::text("common.cancel", "")},
@@ -214,23 +214,23 @@ QVariantMap MacCraftsInspectorModel::texts() const {
     };
 }
 
-void MacCraftsInspectorModel::appeared() {
+void MacCraftsSidePaneModel::appeared() {
     if (m_tools) {
         m_tools->loadCraftTypes(); // runs on by itself; the catalogue shows when it arrives
     }
 }
 
-void MacCraftsInspectorModel::generate(int index) {
+void MacCraftsSidePaneModel::generate(int index) {
     generating(index); // runs on by itself; its outcome shows in the panel and the tools model
 }
 
-int MacCraftsInspectorModel::craftCount() const {
+int MacCraftsSidePaneModel::craftCount() const {
     return m_tools ? int(m_tools->sortedCrafts().size()) : 0;
 }
 
-QCoro::Task<int> MacCraftsInspectorModel::generating(int index) {
+QCoro::Task<int> MacCraftsSidePaneModel::generating(int index) {
     using Outcome = MacNoteToolsViewModel::GenerateOutcome;
-    QPointer<MacCraftsInspectorModel> self(this);
+    QPointer<MacCraftsSidePaneModel> self(this);
     QPointer<MacNoteToolsViewModel> tools = m_tools;
     if (!tools || index < 0 || index >= tools->craftTypes().size()) {
         co_return int(Outcome::Failed);
@@ -276,23 +276,23 @@ QCoro::Task<int> MacCraftsInspectorModel::generating(int index) {
     co_return int(outcome);
 }
 
-void MacCraftsInspectorModel::copyCraft(int row) {
+void MacCraftsSidePaneModel::copyCraft(int row) {
     if (Craft *craft = m_crafts.craftAt(row); craft && m_tools) {
         m_tools->copyToClipboard(craft->craftText());
     }
 }
 
-void MacCraftsInspectorModel::deleteCraft(int row) {
+void MacCraftsSidePaneModel::deleteCraft(int row) {
     if (Craft *craft = m_crafts.craftAt(row); craft && m_home) {
         m_home->deleteCraft(craft); // runs on by itself; the home model reports a failure
     }
 }
 
-QObject *MacCraftsInspectorModel::craftAt(int row) const {
+QObject *MacCraftsSidePaneModel::craftAt(int row) const {
     return m_crafts.craftAt(row);
 }
 
-void MacCraftsInspectorModel::setRefusalMessage(const QString &message) {
+void MacCraftsSidePaneModel::setRefusalMessage(const QString &message) {
     if (m_refusalMessage != message) {
         m_refusalMessage = message;
         Q_EMIT refusalChanged();

@@ -19,7 +19,7 @@ Item {
     // Anything with isOnline (MacConnectivity); online when null.
     property QtObject connectivity: null
 
-    readonly property MacCraftsInspectorModel model: inspector
+    readonly property MacCraftsSidePaneModel model: inspector
     readonly property var t: inspector.texts
     readonly property bool offline: connectivity ? !connectivity.isOnline : false
 
@@ -27,10 +27,10 @@ Item {
     signal studyCraftRequested(var craft)
     signal closeRequested()
 
-    objectName: "noteCraftsInspector"
+    objectName: "noteCraftsSidePane"
     implicitWidth: 340
 
-    MacCraftsInspectorModel {
+    MacCraftsSidePaneModel {
         id: inspector
         tools: panel.tools
         home: panel.home

@@ -23,7 +23,7 @@ class Sleeper;
 // (and then refreshing the library until the new craft arrives), the note's
 // crafts newest first, and copying or deleting one. A generation that is
 // refused because another one runs shows that as its own message.
-class MacCraftsInspectorModel : public QObject {
+class MacCraftsSidePaneModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *tools READ toolsObject WRITE setToolsObject NOTIFY toolsChanged)
@@ -52,8 +52,8 @@ public:
     static constexpr int refreshPasses = 8;
     static constexpr std::chrono::seconds refreshWait{3};
 
-    explicit MacCraftsInspectorModel(QObject *parent = nullptr);
-    ~MacCraftsInspectorModel() override;
+    explicit MacCraftsSidePaneModel(QObject *parent = nullptr);
+    ~MacCraftsSidePaneModel() override;
 
     MacNoteToolsViewModel *tools() const;
     void setTools(MacNoteToolsViewModel *tools);
