@@ -318,26 +318,18 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
             values.append(qMax<qint64>(0, descriptor.offset));
         }
     }
-    const bool reusable = !hasChanges();
-    QByteArray readKey;
-    StoreContainer::ReadStamp stamp;
-    if (reusable) {
-        readKey = keyOfRead(sql, values);
-        stamp = m_container->readStamp(entity);
-        const auto found = m_reads.constFind(readKey);
-        if (found != m_reads.constEnd() && found->stamp == stamp) {
-            return found->objects;
-        }
-        // Without a limit a row is in the answer for its own values only: when
-        // the file moved by this container's saves alone, the rows they wrote
-        // are read again and every other one is taken from the earlier answer.
-        if (wholeAnswer && !inMemorySort && found != m_reads.constEnd() &&
-            found->stamp.external == stamp.external) {
-            if (const auto written = m_container->keysWrittenSince(entity, found->stamp.local)) {
-                QList<StoreObject *> objects = reselect(entity, keySql, values, *written);
-                rememberRead(readKey, {stamp, objects, 0, {}});
-                return objects;
-            }
+    const EarlierRead read = earlierRead(entity, sql, values);
+    if (read.current()) {
+        return read.earlier->objects;
+    }
+    // Without a limit a row is in the answer for its own values only: when
+    // the file moved by this container's saves alone, the rows they wrote
+    // are read again and every other one is taken from the earlier answer.
+    if (wholeAnswer && !inMemorySort && read.movedByOwnSavesOnly()) {
+        if (const auto written = m_container->keysWrittenSince(entity, read.earlier->stamp.local)) {
+            QList<StoreObject *> objects = reselect(entity, keySql, values, *written);
+            remember(read, {read.stamp, objects, 0, {}});
+            return objects;
         }
     }
     QList<StoreObject *> objects;
@@ -371,9 +363,7 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
         const qint64 offset = qBound<qint64>(0, descriptor.offset, objects.size());
         objects = objects.mid(offset, descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : -1);
     }
-    if (reusable) {
-        rememberRead(readKey, {stamp, objects, 0, {}});
-    }
+    remember(read, {read.stamp, objects, 0, {}});
     return objects;
 }
 
@@ -421,6 +411,27 @@ QByteArray StoreContext::keyOfRead(const QString &sql, const QVariantList &value
     QDataStream stream(&key, QIODevice::WriteOnly);
     stream << sql << values;
     return key;
+}
+
+StoreContext::EarlierRead StoreContext::earlierRead(const EntityDescriptor &entity, const QString &sql,
+                                                    const QVariantList &values) const {
+    EarlierRead read;
+    read.reusable = !hasChanges();
+    if (read.reusable) {
+        read.key = keyOfRead(sql, values);
+        read.stamp = m_container->readStamp(entity);
+        const auto found = m_reads.constFind(read.key);
+        if (found != m_reads.constEnd()) {
+            read.earlier = *found;
+        }
+    }
+    return read;
+}
+
+void StoreContext::remember(const EarlierRead &read, Read answer) {
+    if (read.reusable) {
+        rememberRead(read.key, std::move(answer));
+    }
 }
 
 void StoreContext::rememberRead(const QByteArray &key, Read read) {
@@ -474,25 +485,16 @@ qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescr
         } else {
             sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(quotedName(entity.name()), where);
         }
-        const bool reusable = !hasChanges();
-        QByteArray readKey;
-        StoreContainer::ReadStamp stamp;
-        if (reusable) {
-            readKey = keyOfRead(sql, values);
-            stamp = m_container->readStamp(entity);
-            const auto found = m_reads.constFind(readKey);
-            if (found != m_reads.constEnd() && found->stamp == stamp) {
-                return found->count;
-            }
+        const EarlierRead read = earlierRead(entity, sql, values);
+        if (read.current()) {
+            return read.earlier->count;
         }
         qint64 count = 0;
         {
             StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
             count = query.next() ? query.value(0).toLongLong() : qint64(0);
         }
-        if (reusable) {
-            rememberRead(readKey, {stamp, {}, count, {}});
-        }
+        remember(read, {read.stamp, {}, count, {}});
         return count;
     });
 }
@@ -579,38 +581,31 @@ QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Pr
     QVariantList values;
     const QString where = whereClause(entity, FetchDescriptor(predicate), keys, values);
     const QString sql = QStringLiteral("SELECT pk FROM %1 WHERE %2").arg(quotedName(entity.name()), where);
-    const bool reusable = !hasChanges();
-    QByteArray readKey;
-    StoreContainer::ReadStamp stamp;
-    if (reusable) {
-        readKey = keyOfRead(sql, values);
-        stamp = m_container->readStamp(entity);
-        const auto found = m_reads.constFind(readKey);
-        if (found != m_reads.constEnd() && found->stamp == stamp) {
-            return found->keys;
-        }
-        // Moved by this container's saves alone: only the rows they wrote are tested again.
-        if (found != m_reads.constEnd() && found->stamp.external == stamp.external) {
-            if (const auto written = m_container->keysWrittenSince(entity, found->stamp.local)) {
-                QSet<qint64> matching = found->keys;
-                matching.subtract(*written);
-                const QList<qint64> retest(written->begin(), written->end());
-                const QString retestSql = QStringLiteral("SELECT pk FROM %1 WHERE pk IN (%2) AND (%3)")
-                                              .arg(quotedName(entity.name()), placeholders(prefetchChunk), where);
-                for (qsizetype start = 0; start < retest.size(); start += prefetchChunk) {
-                    QVariantList chunk;
-                    for (qsizetype i = start; i < start + prefetchChunk; ++i) {
-                        chunk.append(retest[qMin(i, retest.size() - 1)]);
-                    }
-                    chunk.append(values);
-                    StoreContainer::Statement query(*m_container, retestSql, chunk, StoreError::Kind::Fetch);
-                    while (query.next()) {
-                        matching.insert(query.value(0).toLongLong());
-                    }
+    const EarlierRead read = earlierRead(entity, sql, values);
+    if (read.current()) {
+        return read.earlier->keys;
+    }
+    // Moved by this container's saves alone: only the rows they wrote are tested again.
+    if (read.movedByOwnSavesOnly()) {
+        if (const auto written = m_container->keysWrittenSince(entity, read.earlier->stamp.local)) {
+            QSet<qint64> matching = read.earlier->keys;
+            matching.subtract(*written);
+            const QList<qint64> retest(written->begin(), written->end());
+            const QString retestSql = QStringLiteral("SELECT pk FROM %1 WHERE pk IN (%2) AND (%3)")
+                                          .arg(quotedName(entity.name()), placeholders(prefetchChunk), where);
+            for (qsizetype start = 0; start < retest.size(); start += prefetchChunk) {
+                QVariantList chunk;
+                for (qsizetype i = start; i < start + prefetchChunk; ++i) {
+                    chunk.append(retest[qMin(i, retest.size() - 1)]);
                 }
-                rememberRead(readKey, {stamp, {}, 0, matching});
-                return matching;
+                chunk.append(values);
+                StoreContainer::Statement query(*m_container, retestSql, chunk, StoreError::Kind::Fetch);
+                while (query.next()) {
+                    matching.insert(query.value(0).toLongLong());
+                }
             }
+            remember(read, {read.stamp, {}, 0, matching});
+            return matching;
         }
     }
     QSet<qint64> matching;
@@ -620,9 +615,7 @@ QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Pr
             matching.insert(query.value(0).toLongLong());
         }
     }
-    if (reusable) {
-        rememberRead(readKey, {stamp, {}, 0, matching});
-    }
+    remember(read, {read.stamp, {}, 0, matching});
     return matching;
 }
 

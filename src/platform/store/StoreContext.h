@@ -120,6 +120,23 @@ private:
     QList<StoreObject *> reselect(const Store::EntityDescriptor &entity, const QString &keySql,
                                   const QVariantList &values, const QSet<qint64> &written);
     void rememberRead(const QByteArray &key, Read read);
+    // A read's place among the remembered answers: its key and the entity's
+    // stamp now, and the last answer to the same read. Reads made with changes
+    // pending are neither answered from nor remembered.
+    struct EarlierRead {
+        bool reusable = false;
+        QByteArray key;
+        StoreContainer::ReadStamp stamp;
+        std::optional<Read> earlier;
+        // Nothing was written since the earlier answer.
+        bool current() const { return earlier && earlier->stamp == stamp; }
+        // Only this container's own saves moved the entity since it.
+        bool movedByOwnSavesOnly() const { return earlier && earlier->stamp.external == stamp.external; }
+    };
+    EarlierRead earlierRead(const Store::EntityDescriptor &entity, const QString &sql,
+                            const QVariantList &values) const;
+    // Keeps `answer` when the read may be remembered.
+    void remember(const EarlierRead &read, Read answer);
     // The keys of the records of `entity` matching `predicate`.
     QSet<qint64> matchingKeys(const Store::EntityDescriptor &entity, const Store::Predicate &predicate,
                               const Keys &keys);
