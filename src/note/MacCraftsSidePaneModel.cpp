@@ -210,7 +210,6 @@ QVariantMap MacCraftsSidePaneModel::texts() const {
         {QStringLiteral("open"), L10n::text("mac.crafts.open", "Open craft")},
         {QStringLiteral("copy"), L10n::text("common.copy", "")},
         {QStringLiteral("delete"), L10n::text("crafts.menu.delete", "")},
-        {QStringLiteral("study"), L10n::text("mac.crafts.study", "Study")},
     };
 }
 

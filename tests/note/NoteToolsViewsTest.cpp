@@ -126,7 +126,15 @@ TEST_F(NoteToolsViews, TheFloatingPlayerPlaysSkipsScrubsAndCollapses) {
 
 TEST_F(NoteToolsViews, TheCraftsPanelGeneratesOpensCopiesAndDeletes) {
     Craft *text = addCraft(QStringLiteral("Email summary"), QStringLiteral("Hi team,\nhere is what we decided."), 9, 10);
-    Craft *quiz = addCraft(QStringLiteral("Quiz"), QStringLiteral("{}"), 10, 5);
+    Craft *quiz = addCraft(QStringLiteral("Quiz"),
+                           QStringLiteral(R"({"questions":[{"question":"When?","options":[{"id":"a","text":"Friday"}],)"
+                                          R"("correctOptionId":"a"},{"question":"Where?","options":[{"id":"a",)"
+                                          R"("text":"4B"}],"correctOptionId":"a"}]})"),
+                           10, 5);
+    Craft *cards = addCraft(QStringLiteral("Flashcards"),
+                            QStringLiteral(R"({"cards":[{"front":"Beta","back":"Friday"},{"front":"Room","back":"4B"},)"
+                                           R"({"front":"Agenda","back":"Sent"}]})"),
+                            11, 3);
     server.route("POST", "/api/v1/crafts/generate", envelope("{}"));
     server.route("DELETE", "/api/v1/crafts/9", envelope("null"));
     for (const bool dark : {false, true}) {
@@ -149,9 +157,34 @@ TEST_F(NoteToolsViews, TheCraftsPanelGeneratesOpensCopiesAndDeletes) {
         click(item(QStringLiteral("craftOpen-Email summary")));
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened[0][0].value<QObject *>(), text);
-        click(item(QStringLiteral("craftStudy-Quiz")));
-        ASSERT_EQ(studied.size(), 1);
-        EXPECT_EQ(studied[0][0].value<QObject *>(), quiz);
+        // A quiz or a flashcard set shows the study card with its count, and
+        // delete but neither open nor copy; its start opens it to study.
+        struct StudyRow {
+            const char *type;
+            const char *subtitle;
+            Craft *craft;
+        };
+        for (const StudyRow &study : {StudyRow{"Quiz", "2 questions", quiz}, StudyRow{"Flashcards", "3 cards", cards}}) {
+            SCOPED_TRACE(study.type);
+            const QString type = QString::fromUtf8(study.type);
+            QQuickItem *studyCard = item(QStringLiteral("craftStudy-") + type);
+            ASSERT_NE(studyCard, nullptr);
+            EXPECT_TRUE(studyCard->isVisible());
+            auto *title = studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardTitle"));
+            auto *subtitle = studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardSubtitle"));
+            auto *start = studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardStartButton"));
+            ASSERT_TRUE(title && subtitle && start) << "the row shows the study module's card";
+            EXPECT_EQ(title->property("text").toString(), type);
+            EXPECT_EQ(subtitle->property("text").toString(), QString::fromUtf8(study.subtitle));
+            EXPECT_FALSE(item(QStringLiteral("craftOpen-") + type)->isVisible());
+            EXPECT_FALSE(item(QStringLiteral("craftCopy-") + type)->isVisible());
+            EXPECT_TRUE(item(QStringLiteral("craftDelete-") + type)->isVisible());
+            const int before = int(studied.size());
+            click(start);
+            ASSERT_EQ(studied.size(), before + 1);
+            EXPECT_EQ(studied.last().first().value<QObject *>(), study.craft);
+        }
+        EXPECT_EQ(opened.size(), 1);
         click(item(QStringLiteral("craftCopy-Email summary")));
         EXPECT_EQ(QGuiApplication::clipboard()->text(), text->craftText());
 
@@ -189,7 +222,7 @@ TEST_F(NoteToolsViews, TheCraftsPanelGeneratesOpensCopiesAndDeletes) {
     drain();
     click(item(QStringLiteral("craftDelete-Email summary")));
     ASSERT_TRUE(waitUntil([&] { return !server.requests("DELETE", QStringLiteral("/api/v1/crafts/9")).isEmpty(); }));
-    ASSERT_TRUE(waitUntil([&] { return shown->crafts().value_or(QList<Craft *>()).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shown->crafts().value_or(QList<Craft *>()).size() == 2; }));
     EXPECT_EQ(harness->findVisual(QStringLiteral("craftRow-Email summary")), nullptr);
 
     // Without crafts the empty text shows.

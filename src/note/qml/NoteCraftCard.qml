@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Ui
+import Corvane.Study
 
-// One craft in the crafts panel: a study craft (quiz or flashcards) as a
-// compact card with its start button, any other craft as its type, open,
-// copy and delete, and the first lines of its text.
+// One craft in the crafts panel: a study craft (quiz or flashcards) as the
+// compact study card, whose start opens it to study, and delete; any other
+// craft as its type, open, copy and delete, and the first lines of its text.
 Rectangle {
     id: card
 
@@ -13,7 +14,6 @@ Rectangle {
     required property var craft
     required property string craftType
     required property string craftText
-    required property string studyKind
     required property bool isStudy
     property var texts: ({})
 
@@ -34,26 +34,22 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Symbol {
+            StudyCraftCard {
+                objectName: "craftStudy-" + card.craftType
                 visible: card.isStudy
-                name: card.studyKind === "quiz" ? "questionmark.circle" : "rectangle.on.rectangle.angled"
-                color: Theme.colors.accent
+                Layout.fillWidth: true
+                compact: true
+                craft: card.isStudy ? card.craft : null
+                onStart: card.openRequested(card.craft)
             }
             Text {
+                visible: !card.isStudy
                 Layout.fillWidth: true
                 text: card.craftType
                 font.pixelSize: Theme.body
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
                 elide: Text.ElideRight
-            }
-            MacPushButton {
-                objectName: "craftStudy-" + card.craftType
-                visible: card.isStudy
-                prominent: true
-                text: card.texts.study
-                Accessible.name: text
-                onClicked: card.openRequested(card.craft)
             }
             MacIconButton {
                 objectName: "craftOpen-" + card.craftType

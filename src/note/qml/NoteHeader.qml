@@ -90,7 +90,7 @@ Rectangle {
             ToolTip.text: header.screen.starHelp
             onClicked: header.screen.togglePinned()
         }
-        NoteInspectorButton {
+        NoteSidePaneButton {
             objectName: "noteCraftsButton"
             visible: header.screen.showsCraftsButton
             title: header.texts.aiCrafts
@@ -100,7 +100,7 @@ Rectangle {
             help: header.texts.craftsHelp
             onClicked: header.screen.toggleCraftsPane()
         }
-        NoteInspectorButton {
+        NoteSidePaneButton {
             objectName: "noteAskAIButton"
             visible: header.screen.showsAskAIButton
             title: header.texts.askAI
