@@ -185,3 +185,32 @@ QString MacFloatingPlayerModel::timeTextAt(double x, double width) const {
 double MacFloatingPlayerModel::bubbleCentre(double x, double width) const {
     return MacPlayerTimeTexts::bubbleCentre(x, width);
 }
+
+bool MacFloatingPlayerModel::timesFit(double barWidth, const QList<double> &controlsWidths,
+                                      const QList<double> &timeWidths) {
+    const auto whole = [](double width) { return std::isfinite(width) ? std::ceil(std::max(0.0, width)) : 0.0; };
+    // Insets, the button groups and the track with its margins; a spacing between each two items.
+    double need = 2 * barInset() + trackMinimum() + 2 * trackMargin();
+    for (const double width : controlsWidths) {
+        need += whole(width);
+    }
+    need += timeLead();
+    for (const double width : timeWidths) {
+        need += std::max(timeMinimum(), whole(width));
+    }
+    const qsizetype items = controlsWidths.size() + timeWidths.size() + 1;
+    need += barSpacing() * double(std::max<qsizetype>(0, items - 1));
+    return std::isfinite(barWidth) && barWidth >= need;
+}
+
+bool MacFloatingPlayerModel::showsTimes(double barWidth, const QVariantList &controlsWidths,
+                                        const QVariantList &timeWidths) const {
+    const auto numbers = [](const QVariantList &values) {
+        QList<double> result;
+        for (const QVariant &value : values) {
+            result.append(value.toDouble());
+        }
+        return result;
+    };
+    return timesFit(barWidth, numbers(controlsWidths), numbers(timeWidths));
+}

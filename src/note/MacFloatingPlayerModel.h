@@ -36,10 +36,26 @@ class MacFloatingPlayerModel : public QObject {
     // {rate, text, selected} for each offered speed.
     Q_PROPERTY(QVariantList speeds READ speeds NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    // The full bar's insets and spacing, and the room its track and times take.
+    Q_PROPERTY(double barInset READ barInset CONSTANT)
+    Q_PROPERTY(double barSpacing READ barSpacing CONSTANT)
+    Q_PROPERTY(double trackMargin READ trackMargin CONSTANT)
+    Q_PROPERTY(double timeLead READ timeLead CONSTANT)
+    Q_PROPERTY(double timeMinimum READ timeMinimum CONSTANT)
 
 public:
     static inline const QString collapsedKey = QStringLiteral("mac.noteDetail.playerCollapsed");
     static constexpr double skipSeconds = 15;
+    static constexpr double barInset() { return 12; }
+    static constexpr double barSpacing() { return 6; }
+    static constexpr double trackMargin() { return 10; }
+    static constexpr double trackMinimum() { return 48; }
+    static constexpr double timeLead() { return 8; }
+    static constexpr double timeMinimum() { return 46; }
+    // Whether the full bar, `barWidth` wide, has room for its two times
+    // beside its buttons (`controlsWidths`, the groups left and right of the
+    // track) and a track of a usable length; otherwise the times give way.
+    static bool timesFit(double barWidth, const QList<double> &controlsWidths, const QList<double> &timeWidths);
     static const QList<double> &playbackSpeeds();
 
     explicit MacFloatingPlayerModel(QObject *parent = nullptr);
@@ -80,6 +96,8 @@ public:
     // The time bubble over a pointer at `x`: its text and its centre.
     Q_INVOKABLE QString timeTextAt(double x, double width) const;
     Q_INVOKABLE double bubbleCentre(double x, double width) const;
+    Q_INVOKABLE bool showsTimes(double barWidth, const QVariantList &controlsWidths,
+                                const QVariantList &timeWidths) const;
 
 Q_SIGNALS:
     void playerChanged();

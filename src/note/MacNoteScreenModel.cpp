@@ -43,11 +43,14 @@ constexpr double seekStep = 15.0;
 
 } // namespace
 
-MacNoteScreenModel::MacNoteScreenModel(QObject *parent) : QObject(parent), m_deps(screenDefaultDependencies()) {}
+MacNoteScreenModel::MacNoteScreenModel(QObject *parent) : QObject(parent), m_deps(screenDefaultDependencies()) {
+    connect(this, &MacNoteScreenModel::changed, this, &MacNoteScreenModel::layoutChanged);
+}
 
 MacNoteScreenModel::MacNoteScreenModel(MacHomeViewModel *home, Note *note, MacNoteScreenDependencies dependencies,
                                        QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_home(home), m_note(note) {
+    connect(this, &MacNoteScreenModel::changed, this, &MacNoteScreenModel::layoutChanged);
     setUp();
 }
 
@@ -990,4 +993,50 @@ void MacNoteScreenModel::dismissToolsError() {
     if (m_tools) {
         m_tools->setErrorMessage(QString());
     }
+}
+
+// ---- widths ----------------------------------------------------------------------
+
+void MacNoteScreenModel::setPageWidth(qreal width) {
+    if (qFuzzyCompare(width + 1, m_pageWidth + 1)) {
+        return;
+    }
+    m_pageWidth = width;
+    emit layoutChanged();
+}
+
+void MacNoteScreenModel::setHeaderWidths(const QVariantMap &widths) {
+    if (widths == m_headerWidths) {
+        return;
+    }
+    m_headerWidths = widths;
+    emit layoutChanged();
+}
+
+MacNotePaneLayout::Arrangement MacNoteScreenModel::arrangement() const {
+    const auto width = [this](const char *name) { return m_headerWidths.value(QString::fromLatin1(name)).toReal(); };
+    // Left to right, as the header lays them out; the spacer and the title take no width of their own.
+    const std::pair<const char *, bool> items[] = {
+        {"back", true},           {"breadcrumb", true},          {"chevron", true},
+        {"title", true},          {"lock", showsLockMark()},     {"spacer", true},
+        {"details", isLoadingDetails()}, {"star", true},         {"crafts", showsCraftsButton()},
+        {"askAI", showsAskAIButton()},   {"share", showsShareButton()}, {"menu", true},
+        {"regenerating", isRegenerating()},
+    };
+    QList<qreal> shown;
+    for (const auto &[name, visible] : items) {
+        if (visible) {
+            const bool givesWay = qstrcmp(name, "title") == 0 || qstrcmp(name, "spacer") == 0;
+            shown.append(givesWay ? 0 : width(name));
+        }
+    }
+    qreal titles = 0;
+    if (showsCraftsButton()) {
+        titles += std::ceil(std::max<qreal>(0, width("craftsTitle")));
+    }
+    if (showsAskAIButton()) {
+        titles += std::ceil(std::max<qreal>(0, width("askAITitle")));
+    }
+    return MacNotePaneLayout::arrange(m_pageWidth, showsInspector(), MacNotePaneLayout::rowNeed(shown), titles,
+                                      width("breadcrumb"));
 }

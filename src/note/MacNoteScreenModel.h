@@ -5,6 +5,7 @@
 #include "note/MacNoteDetailTab.h"
 #include "note/MacNoteDetailViewModel.h"
 #include "note/MacNoteDraftKeeper.h"
+#include "note/MacNotePaneLayout.h"
 #include "note/MacNoteToolsViewModel.h"
 #include "platform/async/CancelToken.h"
 #include "platform/ui/MacPlainKey.h"
@@ -118,6 +119,16 @@ class MacNoteScreenModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(MacStudyCraftSheetModel *studySheet READ studySheet NOTIFY studySheetChanged)
     Q_PROPERTY(bool toolsErrorVisible READ toolsErrorVisible NOTIFY changed)
     Q_PROPERTY(QString toolsError READ toolsError NOTIFY changed)
+    // Widths: the page's, and the measured widths of the header's items by
+    // name (see arrangement()); the pane's width and whether the pane
+    // buttons show their titles follow from them.
+    Q_PROPERTY(qreal pageWidth READ pageWidth WRITE setPageWidth NOTIFY layoutChanged)
+    Q_PROPERTY(QVariantMap headerWidths READ headerWidths WRITE setHeaderWidths NOTIFY layoutChanged)
+    Q_PROPERTY(qreal sidePaneWidth READ sidePaneWidth NOTIFY layoutChanged)
+    Q_PROPERTY(bool sidePaneTitles READ sidePaneTitles NOTIFY layoutChanged)
+    Q_PROPERTY(qreal breadcrumbWidth READ breadcrumbWidth NOTIFY layoutChanged)
+    Q_PROPERTY(qreal headerInset READ headerInset CONSTANT)
+    Q_PROPERTY(qreal headerSpacing READ headerSpacing CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
@@ -233,6 +244,22 @@ public:
     QString toolsError() const;
     QVariantMap texts() const;
 
+    // ---- widths ----------------------------------------------------------------------
+    qreal pageWidth() const { return m_pageWidth; }
+    void setPageWidth(qreal width);
+    QVariantMap headerWidths() const { return m_headerWidths; }
+    void setHeaderWidths(const QVariantMap &widths);
+    // The header row's items, in order, by the names of headerWidths: the
+    // shown ones count; the title gives way entirely, the pane buttons count
+    // with their symbols alone ("crafts", "askAI") and their titles
+    // ("craftsTitle", "askAITitle") add what they need.
+    MacNotePaneLayout::Arrangement arrangement() const;
+    qreal sidePaneWidth() const { return arrangement().paneWidth; }
+    bool sidePaneTitles() const { return arrangement().paneTitles; }
+    qreal breadcrumbWidth() const { return arrangement().breadcrumbWidth; }
+    static qreal headerInset() { return MacNotePaneLayout::headerInset; }
+    static qreal headerSpacing() { return MacNotePaneLayout::headerSpacing; }
+
     // ---- page life -------------------------------------------------------------------
     // The page is shown: seeds the drafts, selects the note, loads audio,
     // transcript and details, then opens the asked-for pane.
@@ -284,6 +311,7 @@ Q_SIGNALS:
     void inputsChanged();
     void studySheetChanged();
     void changed();
+    void layoutChanged();
     void draftsChanged();
     // Leave this note's page; the host removes this note's page only.
     void backRequested(QObject *note);
@@ -323,6 +351,8 @@ private:
     MacNoteDetailTab::Value m_selectedTab = MacNoteDetailTab::note;
     QString m_activeInspector;
     bool m_showingShare = false;
+    qreal m_pageWidth = 0;
+    QVariantMap m_headerWidths;
     bool m_confirmPermanentDelete = false;
     QPointer<Craft> m_selectedCraft;
     QPointer<MacStudyCraftSheetModel> m_studySheet;

@@ -6,10 +6,13 @@
 #include "NoteScreenFixture.h"
 
 #include "note/MacNoteDetailTab.h"
+#include "note/MacFloatingPlayerModel.h"
 #include "note/MacNoteDetailViewModel.h"
+#include "note/MacNotePaneLayout.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <limits>
 
 namespace {
 
@@ -159,7 +162,106 @@ TEST(NoteScreenRules, CopyTextLeavesOutEmptyParts) {
     }
 }
 
+// What gives way as the note column narrows beside a side pane: the pane
+// buttons' titles first, then the pane down to its narrowest, then the
+// breadcrumb; without a pane the column is the whole page.
+TEST(NoteScreenRules, SidePaneGivesWayAfterThePaneButtonTitles) {
+    struct Case {
+        const char *name;
+        qreal page;
+        bool pane;
+        qreal need;
+        qreal titles;
+        MacNotePaneLayout::Arrangement expected;
+    };
+    const qreal breadcrumb = 40;
+    const Case cases[] = {
+        {"no pane", 959, false, 360, 130, {0, 959, true, 40}},
+        {"no pane, narrow", 400, false, 360, 130, {0, 400, false, 40}},
+        {"wide", 959, true, 360, 130, {350, 608, true, 40}},
+        {"titles fit exactly", 841, true, 360, 130, {350, 490, true, 40}},
+        {"titles short by one", 840, true, 360, 130, {350, 489, false, 40}},
+        {"pane gives way for the row", 679, true, 357, 130, {321, 357, false, 40}},
+        {"pane at its narrowest, breadcrumb gives way", 640, true, 357, 130, {300, 339, false, 22}},
+        {"breadcrumb gone", 500, true, 357, 130, {300, 199, false, 0}},
+        {"not laid out yet", 0, true, 357, 130, {300, 0, false, 0}},
+        {"no width", std::numeric_limits<qreal>::quiet_NaN(), true, 357, 130, {300, 0, false, 0}},
+    };
+    for (const Case &c : cases) {
+        const auto got = MacNotePaneLayout::arrange(c.page, c.pane, c.need, c.titles, breadcrumb);
+        EXPECT_EQ(got, c.expected) << c.name << ": pane " << got.paneWidth << " column " << got.columnWidth
+                                   << " titles " << got.paneTitles << " breadcrumb " << got.breadcrumbWidth;
+    }
+
+    // The row needs its insets, each item in whole pixels and a spacing between each two.
+    EXPECT_EQ(MacNotePaneLayout::rowNeed({}), 48);
+    EXPECT_EQ(MacNotePaneLayout::rowNeed({32}), 80);
+    EXPECT_EQ(MacNotePaneLayout::rowNeed({32, 40.2, 0}), 48 + 32 + 41 + 12);
+    EXPECT_EQ(MacNotePaneLayout::rowNeed({-5, std::numeric_limits<qreal>::infinity()}), 48 + 6);
+}
+
+// The full player bar drops its times before any button leaves it.
+TEST(NoteScreenRules, PlayerTimesGiveWayOnANarrowBar) {
+    // Insets 24, buttons 116 and 95, track 48 with margins 20, lead 8, two
+    // times of at least 46, four spacings: 427.
+    const QList<double> buttons{116, 95};
+    struct Case {
+        double bar;
+        QList<double> times;
+        bool fits;
+    };
+    const Case cases[] = {
+        {760, {30, 30}, true},
+        {427, {30, 30}, true},
+        {426, {30, 30}, false},
+        {427, {52, 30}, false}, // a longer time needs its own width
+        {433, {52, 30}, true},
+        {std::numeric_limits<double>::quiet_NaN(), {30, 30}, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MacFloatingPlayerModel::timesFit(c.bar, buttons, c.times), c.fits) << c.bar << " " << c.times.first();
+    }
+}
+
 class NoteScreenTest : public NoteScreenFixture {};
+
+// The screen counts the header items it shows: a locked note's row has no
+// pane or share buttons, so it needs less; the titles count only when shown.
+TEST_F(NoteScreenTest, HeaderNeedCountsTheShownItems) {
+    Note *talk = syncedNote(QStringLiteral("Talk"), 42);
+    Note *secret = syncedNote(QStringLiteral("Secret"), 43);
+    secret->setIsLocked(true);
+    store->save();
+    const QVariantMap widths{{"back", 32},       {"breadcrumb", 40}, {"chevron", 10},     {"lock", 14},
+                             {"details", 16},    {"star", 32},       {"crafts", 38},      {"craftsTitle", 70},
+                             {"askAI", 38},      {"askAITitle", 60}, {"share", 32},       {"menu", 32},
+                             {"regenerating", 16}};
+    // Readable: back, breadcrumb, chevron, title, spacer, star, two pane buttons, share, menu.
+    const qreal readableNeed = 48 + 32 + 40 + 10 + 32 + 38 + 38 + 32 + 32 + 9 * 6;
+    auto screen = open(talk);
+    screen->setHeaderWidths(widths);
+    screen->setPageWidth(readableNeed + 130);
+    EXPECT_TRUE(screen->sidePaneTitles());
+    screen->setPageWidth(readableNeed + 129);
+    EXPECT_FALSE(screen->sidePaneTitles());
+    EXPECT_EQ(screen->breadcrumbWidth(), 40);
+    screen->setPageWidth(readableNeed - 1);
+    EXPECT_EQ(screen->breadcrumbWidth(), 39);
+    EXPECT_EQ(screen->sidePaneWidth(), 0);
+    screen->toggleCraftsPane();
+    screen->setPageWidth(readableNeed + 1 + 320);
+    EXPECT_EQ(screen->sidePaneWidth(), 320);
+
+    // Locked: back, breadcrumb, chevron, title, lock mark, spacer, star, menu.
+    const qreal lockedNeed = 48 + 32 + 40 + 10 + 14 + 32 + 32 + 7 * 6;
+    auto locked = open(secret);
+    ASSERT_FALSE(locked->isReadable());
+    locked->setHeaderWidths(widths);
+    locked->setPageWidth(lockedNeed);
+    EXPECT_EQ(locked->breadcrumbWidth(), 40);
+    locked->setPageWidth(lockedNeed - 1);
+    EXPECT_EQ(locked->breadcrumbWidth(), 39);
+}
 
 TEST_F(NoteScreenTest, SectionIsRememberedPerNoteAndTheScreenIsTracked) {
     Note *plan = syncedNote(QStringLiteral("Plan"), 42);

@@ -103,6 +103,32 @@ protected:
         EXPECT_FALSE(path.isEmpty()) << state.toStdString();
     }
 
+    // The Ask AI pane's model over the local server; undone when the guard goes.
+    [[nodiscard]] auto askAIDefaults(AIRepository &repository) {
+        MacAskAIScreenDependencies deps;
+        deps.context = context.get();
+        deps.repository = &repository;
+        deps.upsert = [](StoreContext &into, const AIConversationItem &item) {
+            auto *made = new AIConversation;
+            made->setId(QUuid::createUuid());
+            made->setServerId(item.id);
+            made->setTitle(item.title);
+            made->setCreatedAt(QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC));
+            into.insert(made);
+            into.save();
+        };
+        deps.chat.clock = &clock;
+        deps.chat.track = [](const AnalyticsEvent &) {};
+        deps.chat.postAccountChanged = [] {};
+        deps.connectivity = &connectivity;
+        deps.timeZone = QTimeZone::utc();
+        deps.copyText = [](const QString &) {};
+        deps.openUrl = [](const QUrl &) {};
+        deps.sessionExpired = [] {};
+        MacAskAIScreens::setDefaults(deps);
+        return qScopeGuard([] { MacAskAIScreens::setDefaults({}); });
+    }
+
     MemoryDefaults themeDefaults;
     FakeColorSchemeSource desktop;
     Theme theme{&themeDefaults, &desktop, [] {
@@ -380,28 +406,7 @@ TEST_F(NoteScreenViewTest, TheAskAIPaneAnswersAQuestionAboutTheNote) {
                                              R"("citations":[{"noteId":42,"title":"Launch plan","relevance":0.8}],)"
                                              R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
     AIRepository repository{api};
-    MacAskAIScreenDependencies deps;
-    deps.context = context.get();
-    deps.repository = &repository;
-    deps.upsert = [](StoreContext &into, const AIConversationItem &item) {
-        auto *made = new AIConversation;
-        made->setId(QUuid::createUuid());
-        made->setServerId(item.id);
-        made->setTitle(item.title);
-        made->setCreatedAt(QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC));
-        into.insert(made);
-        into.save();
-    };
-    deps.chat.clock = &clock;
-    deps.chat.track = [](const AnalyticsEvent &) {};
-    deps.chat.postAccountChanged = [] {};
-    deps.connectivity = &connectivity;
-    deps.timeZone = QTimeZone::utc();
-    deps.copyText = [](const QString &) {};
-    deps.openUrl = [](const QUrl &) {};
-    deps.sessionExpired = [] {};
-    MacAskAIScreens::setDefaults(deps);
-    const auto noDefaults = qScopeGuard([] { MacAskAIScreens::setDefaults({}); });
+    const auto noDefaults = askAIDefaults(repository);
 
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -482,6 +487,118 @@ TEST_F(NoteScreenViewTest, TheAskAIPaneAnswersAQuestionAboutTheNote) {
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
         root->back();
         QCoreApplication::processEvents();
+    }
+}
+
+// At the window's narrowest and at a common width, with either side pane
+// open, the header's controls and the note's title stay whole inside the
+// note column, clear of the pane, and the pane's own header controls stay
+// inside the pane; the share button, the actions menu and the pane's close
+// button answer a click where they are drawn.
+TEST_F(NoteScreenViewTest, HeaderTitleAndPaneControlsStayClearOfASidePane) {
+    server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
+                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                             R"("data":{"data":[],"pagination":{"total_count":0,)"
+                                             R"("current_page":1,"totalPages":1}}})"));
+    AIRepository repository{api};
+    const auto noDefaults = askAIDefaults(repository);
+
+    struct Pane {
+        const char *name;
+        const char *button;
+        const char *shown;
+        std::vector<const char *> headerControls;
+        const char *close;
+    };
+    const std::vector<Pane> panes{
+        {"crafts", "noteCraftsButton", "noteCraftsSidePane", {"craftsPaneTitle", "inspectorClose"}, "inspectorClose"},
+        {"ask-ai",
+         "noteAskAIButton",
+         "mac.askAI",
+         {"compactTitle", "compactNewChatButton", "compactCloseButton"},
+         "compactCloseButton"},
+    };
+    const auto sceneBox = [](QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
+    const auto inside = [](const QRectF &box, const QRectF &in) {
+        return box.left() >= in.left() - 0.5 && box.right() <= in.right() + 0.5;
+    };
+    const auto text = [](const QRectF &box) {
+        return QStringLiteral("%1..%2").arg(box.left()).arg(box.right()).toStdString();
+    };
+
+    for (const bool dark : {false, true}) {
+        for (const int width : {900, 1180}) {
+            for (const Pane &pane : panes) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(dark ? "dark" : "light").arg(width).arg(pane.name).toStdString());
+                clearLibrary();
+                Note *talk = syncedNote(QStringLiteral("Quarterly review with the design team and the product leads"),
+                                        42);
+                talk->setAudioLength(1865);
+                talk->setServerAudioUrl(QStringLiteral("https://example.test/review.m4a"));
+                talk->setTranscriptionJson(QStringLiteral("[]"));
+                store->save();
+                ASSERT_NE(load(dark, QSize(width, 620)), nullptr);
+                openNote(talk);
+                click(item(pane.button));
+                ASSERT_TRUE(waitUntil([&] { return shown(pane.shown); }));
+                QQuickItem *side = item("noteInspectorPane");
+                QQuickItem *column = item("noteMainColumn");
+                ASSERT_TRUE(side && column);
+                const QRectF paneBox = sceneBox(side);
+                const QRectF columnBox = sceneBox(column);
+                ASSERT_LE(columnBox.right(), paneBox.left() + 0.5);
+                EXPECT_GE(paneBox.width(), 300);
+                EXPECT_LE(paneBox.width(), 410);
+
+                // Each shown header control is whole, in its place and beside the next.
+                std::vector<QRectF> controls;
+                for (const char *name : {"noteBackButton", "noteStarButton", "noteCraftsButton", "noteAskAIButton",
+                                         "noteShareButton", "noteMenuButton"}) {
+                    SCOPED_TRACE(name);
+                    QQuickItem *control = item(name);
+                    ASSERT_TRUE(control && control->isVisible());
+                    const QRectF box = sceneBox(control);
+                    EXPECT_GE(box.width(), control->implicitWidth() - 0.5);
+                    EXPECT_TRUE(inside(box, columnBox)) << text(box) << " in " << text(columnBox);
+                    if (!controls.empty()) {
+                        EXPECT_GE(box.left(), controls.back().right() - 0.5) << "overlaps the control before it";
+                    }
+                    controls.push_back(box);
+                }
+                for (const char *name : {"noteBreadcrumb", "noteHeaderTitle", "noteTitleField", "noteTitleShown",
+                                         "noteMetadataLine", "playerExpanded", "speedButton", "collapseButton"}) {
+                    SCOPED_TRACE(name);
+                    QQuickItem *title = item(name);
+                    ASSERT_NE(title, nullptr);
+                    EXPECT_TRUE(inside(sceneBox(title), columnBox)) << text(sceneBox(title)) << " in " << text(columnBox);
+                }
+                for (const char *name : pane.headerControls) {
+                    SCOPED_TRACE(name);
+                    QQuickItem *control = item(name);
+                    ASSERT_TRUE(control && control->isVisible());
+                    EXPECT_GT(control->width(), 0);
+                    EXPECT_TRUE(inside(sceneBox(control), paneBox)) << text(sceneBox(control)) << " in " << text(paneBox);
+                }
+                picture(QStringLiteral("%1-pane-at-%2").arg(pane.name).arg(width));
+
+                // The controls answer where they are drawn.
+                click(item("noteShareButton"));
+                ASSERT_TRUE(waitUntil([&] { return popupShown("noteSharePopover"); }));
+                QTest::keyClick(harness->window(), Qt::Key_Escape);
+                ASSERT_TRUE(waitUntil([&] { return !page()->showingShare() && !popupShown("noteSharePopover"); }));
+                click(item("noteMenuButton"));
+                ASSERT_TRUE(waitUntil([&] { return shown("noteMenu-copyText"); }));
+                QTest::keyClick(harness->window(), Qt::Key_Escape);
+                ASSERT_TRUE(waitUntil([&] { return !shown("noteMenu-copyText"); }));
+                click(item(pane.close));
+                ASSERT_TRUE(waitUntil([&] { return !shown(pane.shown); }));
+                EXPECT_TRUE(page()->activeInspector().isEmpty());
+
+                EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+                root->back();
+                QCoreApplication::processEvents();
+            }
+        }
     }
 }
 

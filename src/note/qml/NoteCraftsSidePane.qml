@@ -53,6 +53,7 @@ Item {
             Layout.rightMargin: 16
             Symbol { name: "wand.and.stars"; color: Theme.colors.primary }
             Text {
+                objectName: "craftsPaneTitle"
                 text: panel.t.title
                 font.pixelSize: Theme.headline
                 font.weight: Font.DemiBold

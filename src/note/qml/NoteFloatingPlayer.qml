@@ -137,34 +137,44 @@ Item {
         radius: 18
         glassId: "player"
 
+        // On a narrow bar the times give way, so that every button stays on it.
+        readonly property bool showsTimes: playerModel.showsTimes(width, [leftControls.implicitWidth, rightControls.implicitWidth],
+                                                                   [currentTime.implicitWidth, durationTime.implicitWidth])
+
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            spacing: 6
-            MacIconButton {
-                objectName: "skipBackButton"
-                size: 32
-                symbol: "gobackward.15"
-                Accessible.name: playerModel.texts.back15
-                ToolTip.visible: hovered
-                ToolTip.text: playerModel.texts.back15
-                onClicked: playerModel.skipBack()
-            }
-            PlayButton { objectName: "playButton"; diameter: 40 }
-            MacIconButton {
-                objectName: "skipForwardButton"
-                size: 32
-                symbol: "goforward.15"
-                Accessible.name: playerModel.texts.forward15
-                ToolTip.visible: hovered
-                ToolTip.text: playerModel.texts.forward15
-                onClicked: playerModel.skipForward()
+            anchors.leftMargin: playerModel.barInset
+            anchors.rightMargin: playerModel.barInset
+            spacing: playerModel.barSpacing
+            RowLayout {
+                id: leftControls
+                spacing: playerModel.barSpacing
+                MacIconButton {
+                    objectName: "skipBackButton"
+                    size: 32
+                    symbol: "gobackward.15"
+                    Accessible.name: playerModel.texts.back15
+                    ToolTip.visible: hovered
+                    ToolTip.text: playerModel.texts.back15
+                    onClicked: playerModel.skipBack()
+                }
+                PlayButton { objectName: "playButton"; diameter: 40 }
+                MacIconButton {
+                    objectName: "skipForwardButton"
+                    size: 32
+                    symbol: "goforward.15"
+                    Accessible.name: playerModel.texts.forward15
+                    ToolTip.visible: hovered
+                    ToolTip.text: playerModel.texts.forward15
+                    onClicked: playerModel.skipForward()
+                }
             }
             Text {
+                id: currentTime
                 objectName: "currentTime"
-                Layout.leftMargin: 8
-                Layout.preferredWidth: Math.max(46, implicitWidth)
+                visible: expanded.showsTimes
+                Layout.leftMargin: playerModel.timeLead
+                Layout.preferredWidth: Math.max(playerModel.timeMinimum, implicitWidth)
                 horizontalAlignment: Text.AlignRight
                 text: playerModel.currentTimeText
                 font.family: "monospace"
@@ -173,75 +183,81 @@ Item {
             }
             NotePlayerScrubber {
                 Layout.fillWidth: true
-                Layout.leftMargin: 10
-                Layout.rightMargin: 10
+                Layout.leftMargin: playerModel.trackMargin
+                Layout.rightMargin: playerModel.trackMargin
                 model: playerModel
             }
             Text {
+                id: durationTime
                 objectName: "durationTime"
-                Layout.preferredWidth: Math.max(46, implicitWidth)
+                visible: expanded.showsTimes
+                Layout.preferredWidth: Math.max(playerModel.timeMinimum, implicitWidth)
                 text: playerModel.durationText
                 font.family: "monospace"
                 font.pixelSize: Theme.callout
                 color: Theme.colors.secondary
             }
-            MacMenuButton {
-                id: speedButton
-                objectName: "speedButton"
-                Accessible.name: playerModel.texts.speed
-                ToolTip.visible: hovered
-                ToolTip.text: playerModel.texts.speed
-                menu: speedMenu
-                contentItem: Rectangle {
-                    implicitWidth: Math.max(26, speedText.implicitWidth) + 16
-                    implicitHeight: 28
-                    radius: 7
-                    color: Theme.colors.inkAt(0.05)
-                    border.width: 1
-                    border.color: Theme.colors.inkAt(0.1)
-                    Text {
-                        id: speedText
-                        objectName: "speedText"
-                        anchors.centerIn: parent
-                        text: playerModel.rateText
-                        font.pixelSize: Theme.callout
-                        font.weight: Font.DemiBold
-                        color: Theme.colors.primary
-                    }
-                }
-                MacMenu {
-                    id: speedMenu
-                    Instantiator {
-                        model: playerModel.speeds
-                        delegate: MacMenuItem {
-                            required property var modelData
-                            objectName: "speed-" + modelData.rate
-                            text: modelData.text
-                            checkable: true
-                            checked: modelData.selected
-                            onTriggered: playerModel.setSpeed(modelData.rate)
+            RowLayout {
+                id: rightControls
+                spacing: playerModel.barSpacing
+                MacMenuButton {
+                    id: speedButton
+                    objectName: "speedButton"
+                    Accessible.name: playerModel.texts.speed
+                    ToolTip.visible: hovered
+                    ToolTip.text: playerModel.texts.speed
+                    menu: speedMenu
+                    contentItem: Rectangle {
+                        implicitWidth: Math.max(26, speedText.implicitWidth) + 16
+                        implicitHeight: 28
+                        radius: 7
+                        color: Theme.colors.inkAt(0.05)
+                        border.width: 1
+                        border.color: Theme.colors.inkAt(0.1)
+                        Text {
+                            id: speedText
+                            objectName: "speedText"
+                            anchors.centerIn: parent
+                            text: playerModel.rateText
+                            font.pixelSize: Theme.callout
+                            font.weight: Font.DemiBold
+                            color: Theme.colors.primary
                         }
-                        onObjectAdded: (index, object) => speedMenu.insertItem(index, object)
-                        onObjectRemoved: (index, object) => speedMenu.removeItem(object)
+                    }
+                    MacMenu {
+                        id: speedMenu
+                        Instantiator {
+                            model: playerModel.speeds
+                            delegate: MacMenuItem {
+                                required property var modelData
+                                objectName: "speed-" + modelData.rate
+                                text: modelData.text
+                                checkable: true
+                                checked: modelData.selected
+                                onTriggered: playerModel.setSpeed(modelData.rate)
+                            }
+                            onObjectAdded: (index, object) => speedMenu.insertItem(index, object)
+                            onObjectRemoved: (index, object) => speedMenu.removeItem(object)
+                        }
                     }
                 }
-            }
-            Rectangle {
-                Layout.leftMargin: 4
-                Layout.rightMargin: 4
-                Layout.preferredWidth: 1
-                Layout.preferredHeight: 24
-                color: Theme.colors.separator
-            }
-            MacIconButton {
-                objectName: "collapseButton"
-                size: 32
-                symbol: "chevron.down"
-                foreground: Theme.colors.secondary
-                Accessible.name: playerModel.texts.collapse
-                ToolTip.visible: hovered
-                ToolTip.text: playerModel.texts.collapse
-                onClicked: playerModel.isCollapsed = true
+                Rectangle {
+                    Layout.leftMargin: 4
+                    Layout.rightMargin: 4
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: 24
+                    color: Theme.colors.separator
+                }
+                MacIconButton {
+                    objectName: "collapseButton"
+                    size: 32
+                    symbol: "chevron.down"
+                    foreground: Theme.colors.secondary
+                    Accessible.name: playerModel.texts.collapse
+                    ToolTip.visible: hovered
+                    ToolTip.text: playerModel.texts.collapse
+                    onClicked: playerModel.isCollapsed = true
+                }
             }
         }
     }

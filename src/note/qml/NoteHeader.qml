@@ -13,6 +13,23 @@ Rectangle {
     readonly property var texts: screen.texts
     // The share button, for the share popover to hang from.
     readonly property Item shareAnchor: shareButton
+    // What each item of the row needs, by name, for the screen to decide
+    // what gives way (the pane buttons with their symbols alone, and their titles).
+    readonly property var widths: ({
+        back: backButton.implicitWidth,
+        breadcrumb: breadcrumb.implicitWidth,
+        chevron: chevron.implicitWidth,
+        lock: lockMark.implicitWidth,
+        details: detailsSpinner.implicitWidth,
+        star: starButton.implicitWidth,
+        crafts: craftsButton.symbolWidth,
+        craftsTitle: craftsButton.titleWidth,
+        askAI: askAIButton.symbolWidth,
+        askAITitle: askAIButton.titleWidth,
+        share: shareButton.implicitWidth,
+        menu: menuButton.implicitWidth,
+        regenerating: regeneratingSpinner.implicitWidth
+    })
 
     signal shareToggled()
 
@@ -21,11 +38,12 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 24
-        anchors.rightMargin: 24
-        spacing: 6
+        anchors.leftMargin: header.screen.headerInset
+        anchors.rightMargin: header.screen.headerInset
+        spacing: header.screen.headerSpacing
 
         MacIconButton {
+            id: backButton
             objectName: "noteBackButton"
             size: 32
             symbol: "chevron.left"
@@ -35,12 +53,18 @@ Rectangle {
             onClicked: header.screen.back()
         }
         Text {
+            id: breadcrumb
             objectName: "noteBreadcrumb"
+            // Gives way after the title, once the side pane is at its narrowest.
+            Layout.preferredWidth: header.screen.breadcrumbWidth
+            elide: Text.ElideRight
+            maximumLineCount: 1
             text: header.screen.breadcrumb
             font.pixelSize: Theme.body
             color: Theme.colors.secondary
         }
         Symbol {
+            id: chevron
             name: "chevron.right"
             size: Theme.caption
             color: Theme.colors.tertiary
@@ -61,6 +85,7 @@ Rectangle {
             color: Theme.colors.primary
         }
         Symbol {
+            id: lockMark
             objectName: "noteLockMark"
             visible: header.screen.showsLockMark
             name: "lock.fill"
@@ -73,6 +98,7 @@ Rectangle {
         }
         Item { Layout.fillWidth: true }
         MacSpinner {
+            id: detailsSpinner
             objectName: "noteDetailsSpinner"
             visible: header.screen.isLoadingDetails
             ToolTip.visible: detailsHover.hovered
@@ -80,6 +106,7 @@ Rectangle {
             HoverHandler { id: detailsHover }
         }
         MacIconButton {
+            id: starButton
             objectName: "noteStarButton"
             size: 32
             symbol: header.screen.isPinned ? "star.fill" : "star"
@@ -91,7 +118,9 @@ Rectangle {
             onClicked: header.screen.togglePinned()
         }
         NoteSidePaneButton {
+            id: craftsButton
             objectName: "noteCraftsButton"
+            showsTitle: header.screen.sidePaneTitles
             visible: header.screen.showsCraftsButton
             title: header.texts.aiCrafts
             symbol: "wand.and.stars"
@@ -101,7 +130,9 @@ Rectangle {
             onClicked: header.screen.toggleCraftsPane()
         }
         NoteSidePaneButton {
+            id: askAIButton
             objectName: "noteAskAIButton"
+            showsTitle: header.screen.sidePaneTitles
             visible: header.screen.showsAskAIButton
             title: header.texts.askAI
             symbol: "sparkles"
@@ -141,6 +172,7 @@ Rectangle {
             onClicked: header.openMenu()
         }
         MacSpinner {
+            id: regeneratingSpinner
             objectName: "noteRegeneratingSpinner"
             visible: header.screen.isRegenerating
             ToolTip.visible: regeneratingHover.hovered

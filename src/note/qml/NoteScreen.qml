@@ -26,6 +26,8 @@ Rectangle {
         home: page.root ? page.root.home : null
         note: page.root ? page.root.currentNote : null
         openInspectorOnAppear: page.root ? page.root.currentInspector : ""
+        pageWidth: page.width
+        headerWidths: header.widths
         onBackRequested: note => page.root.backFrom(note)
         onDeleteRequested: note => page.root.requestTrashFromDetail(note)
     }
@@ -51,6 +53,7 @@ Rectangle {
 
         ColumnLayout {
             id: mainColumn
+            objectName: "noteMainColumn"
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
@@ -100,10 +103,13 @@ Rectangle {
                                 placeholderTextColor: Theme.colors.tertiary
                                 font.pixelSize: 40
                                 font.weight: Font.Bold
-                                color: Theme.colors.primary
+                                // Unless it is being edited, the title shows elided over the field.
+                                color: activeFocus ? Theme.colors.primary : "transparent"
                                 selectByMouse: true
                                 padding: 0
                                 background: null
+                                // Never drawn past its edge.
+                                clip: true
                                 Accessible.name: page.texts.titlePlaceholder
                                 onTextEdited: screen.editTitle(text)
                                 onAccepted: screen.saveDraftsNow()
@@ -115,6 +121,18 @@ Rectangle {
                                 // Unless it is being edited, a title wider than the column shows its start.
                                 onWidthChanged: if (!activeFocus) ensureVisible(0)
                                 onTextChanged: if (!activeFocus) ensureVisible(0)
+
+                                Text {
+                                    objectName: "noteTitleShown"
+                                    visible: !titleField.activeFocus
+                                    anchors.fill: parent
+                                    text: titleField.text
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    verticalAlignment: Text.AlignVCenter
+                                    font: titleField.font
+                                    color: Theme.colors.primary
+                                }
                             }
                             TextEdit {
                                 objectName: "noteTitleText"
@@ -377,9 +395,9 @@ Rectangle {
             objectName: "noteInspectorPane"
             visible: screen.showsInspector
             Layout.fillHeight: true
-            Layout.minimumWidth: 300
-            Layout.preferredWidth: 350
-            Layout.maximumWidth: 410
+            Layout.minimumWidth: screen.sidePaneWidth
+            Layout.preferredWidth: screen.sidePaneWidth
+            Layout.maximumWidth: screen.sidePaneWidth
             color: Theme.colors.card
 
             Loader {

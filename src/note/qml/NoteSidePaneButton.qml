@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 import Corvane.Ui
 
 // A header button that opens a side pane: title and symbol, or the symbol
-// alone when the row is narrow; filled with its tint while its pane is open.
+// alone when the screen says the titles do not fit; filled with its tint
+// while its pane is open.
 T.AbstractButton {
     id: button
 
@@ -13,6 +14,10 @@ T.AbstractButton {
     property string help
     property color tint
     property bool active: false
+    property bool showsTitle: true
+    // Its width with the symbol alone, and what the title adds to it, whichever shows.
+    readonly property real symbolWidth: leftPadding + glyph.implicitWidth + rightPadding
+    readonly property real titleWidth: content.spacing + label.implicitWidth
 
     hoverEnabled: true
     padding: 0
@@ -27,14 +32,18 @@ T.AbstractButton {
     ToolTip.text: help
 
     contentItem: Row {
+        id: content
         spacing: 5
         Symbol {
+            id: glyph
             name: button.symbol
             color: button.active ? Theme.colors.onAccent : button.tint
             height: label.implicitHeight
         }
         Text {
             id: label
+            objectName: "sidePaneButtonTitle"
+            visible: button.showsTitle
             text: button.title
             font.pixelSize: Theme.body
             color: button.active ? Theme.colors.onAccent : button.tint
