@@ -27,9 +27,8 @@ protected:
     void SetUp() override {
         if (GetParam().needsSecretService &&
             qEnvironmentVariable("CORVANE_TEST_KEYRING") != QStringLiteral("unlocked")) {
-            GTEST_FAIL()
-                << "No private Secret Service: run under tests/platform/keychain/with-secret-service.sh "
-                   "unlocked, with dbus-run-session and gnome-keyring-daemon installed";
+            GTEST_FAIL() << "No private Secret Service: run under tests/platform/keychain/with-secret-service.sh "
+                            "unlocked, with dbus-run-session and gnome-keyring-daemon installed";
         }
         keychain = GetParam().make();
         // Items of one test never meet those of another.
