@@ -249,7 +249,8 @@ TEST_F(OnboardingViewTest, AccessiblePressActsAsAClick) {
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->role(), QAccessible::Button);
         ASSERT_NE(accessible->actionInterface(), nullptr);
-        EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_TRUE(
+            accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         const qsizetype askedBefore = permissions.requested.size();
         accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCoreApplication::processEvents();
