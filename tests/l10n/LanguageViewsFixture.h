@@ -184,7 +184,8 @@ protected:
             return MacDictationCapabilities{true, true, false};
         };
         dictationSettings.reset();
-        dictationSettings = std::make_unique<MacDictationSettingsViewModel>(*dictationSession, std::move(dictationDeps));
+        dictationSettings =
+            std::make_unique<MacDictationSettingsViewModel>(*dictationSession, std::move(dictationDeps));
         harness = std::make_unique<QmlHarness>();
         watchWarnings();
         QObject *made = harness->load(
