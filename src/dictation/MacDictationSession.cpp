@@ -3,6 +3,7 @@
 #include "app/services/AnalyticsEvent.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
 #include "app/services/MacConnectivity.h"
 #include "app/services/SystemMacPermissionManager.h"
 #include "backend/NetworkError.h"
@@ -140,7 +141,14 @@ MacDictationSession::MacDictationSession(Parts parts, QObject *parent)
     Q_ASSERT(m_backend && m_recorder && m_parts.shortcut && m_parts.insertion && m_parts.defaults &&
              m_parts.sleeper);
     useAppCallbacks(m_parts);
+    m_lastInsertionText = &noInsertionText;
     m_lastInsertionMessage = noInsertionText();
+    // A table text of the last insertion is read again in a new language.
+    connect(&LanguageManager::shared(), &LanguageManager::retranslate, this, [this] {
+        if (m_lastInsertionText) {
+            setLastInsertionMessage(m_lastInsertionText());
+        }
+    });
     m_recordedAt = QDateTime::currentDateTimeUtc();
     readSettings();
 
@@ -318,6 +326,11 @@ void MacDictationSession::setStoppedAtLimit(bool stopped) {
     }
 }
 
+void MacDictationSession::setLastInsertionText(QString (*text)()) {
+    m_lastInsertionText = text;
+    setLastInsertionMessage(text());
+}
+
 void MacDictationSession::setLastInsertionMessage(const QString &message) {
     if (m_lastInsertionMessage != message) {
         m_lastInsertionMessage = message;
@@ -389,7 +402,7 @@ void MacDictationSession::setAccount(std::optional<qint64> userID) {
     m_deletingHistory = false;
     emit historyChanged();
     emit accountChanged();
-    setLastInsertionMessage(noInsertionText());
+    setLastInsertionText(&noInsertionText);
     refreshShortcut();
 }
 
@@ -738,7 +751,12 @@ QCoro::Task<void> MacDictationSession::runTranscription(MacDictationRequest requ
     } else {
         setMessage(copiedInstead.value_or(pasteSentText()));
     }
-    setLastInsertionMessage(copiedInstead.value_or(pasteSentText()));
+    if (copiedInstead) {
+        m_lastInsertionText = nullptr;
+        setLastInsertionMessage(*copiedInstead);
+    } else {
+        setLastInsertionText(&pasteSentText);
+    }
     updatePresentation();
     track(AnalyticsEvent::dictationCompleted(request.duration, wordCount(entry->text), !copiedInstead));
     if (!copiedInstead) {

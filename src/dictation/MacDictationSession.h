@@ -296,6 +296,8 @@ private:
     void setResult(const QString &text, bool pasted);
     void setStoppedAtLimit(bool stopped);
     void setLastInsertionMessage(const QString &message);
+    // Shows a text of the string tables, read again when the language changes.
+    void setLastInsertionText(QString (*text)());
     void setShortcutReady(bool ready);
     void writeSetting(const QString &key, const QVariant &value);
     void readSettings();
@@ -321,6 +323,9 @@ private:
     std::optional<MacPillPrompt> m_pillPrompt;
     std::optional<MacNotchActivity> m_notchActivity;
     QString m_lastInsertionMessage;
+    // Where m_lastInsertionMessage comes from when it is a table text (null for
+    // a message handed in, such as the copy fallback's).
+    QString (*m_lastInsertionText)() = nullptr;
     bool m_shortcutReady = false;
     bool m_enabled = false;
     bool m_showIdlePill = true;

@@ -1,6 +1,7 @@
 #include "app/services/AnalyticsEvent.h"
 #include "app/services/FakeMacPermissionManager.h"
 #include "app/services/L10n.h"
+#include "app/services/LanguageManager.h"
 #include "backend/MacDictationAPIError.h"
 #include "backend/NetworkError.h"
 #include "capture/MacSleepWatcher.h"
@@ -373,6 +374,29 @@ TEST_F(DictationSession, HoldRecordReleasePasteAndHide) {
     EXPECT_EQ(session->phase(), Phase::Idle);
     EXPECT_TRUE(session->message().isEmpty());
     EXPECT_EQ(session->targetAppName(), std::nullopt);
+}
+
+// The last insertion's note of the settings page, made in one language, is
+// read again when the language changes, before and after a paste.
+TEST_F(DictationSession, TheLastInsertionNoteFollowsALanguageChange) {
+    LanguageManager::shared().setSelectedCode(QStringLiteral("en"));
+    make().setAccount(kUser);
+    const auto expectTableText = [&](const char *key, const char *english) {
+        for (const char *code : {"de", "ja", "en"}) {
+            LanguageManager::shared().setSelectedCode(QString::fromLatin1(code));
+            EXPECT_EQ(session->lastInsertionMessage(), L10n::text(QString::fromLatin1(key), english)) << code;
+        }
+        EXPECT_EQ(session->lastInsertionMessage(), QString::fromLatin1(english));
+    };
+    expectTableText("mac.dictation.insertion.none", "No insertion attempted yet.");
+    shortcut.onHold(true);
+    clock.advance(500ms);
+    ASSERT_EQ(session->phase(), Phase::Recording);
+    recorder->seconds = 2.5;
+    shortcut.onHold(false);
+    clock.advance(1s);
+    ASSERT_EQ(session->phase(), Phase::Result);
+    expectTableText("mac.dictation.paste.sent", "Paste sent");
 }
 
 TEST_F(DictationSession, StartChecksFailWithTheirReasons) {

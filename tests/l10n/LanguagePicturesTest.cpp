@@ -36,6 +36,21 @@ protected:
             }
         }
     }
+    // Scrolls the shown scrolling area that is taller than its view to its
+    // end; false when there is none.
+    static bool scrollToEnd(QQuickWindow &window) {
+        for (QQuickItem *item : window.findChildren<QQuickItem *>()) {
+            if (!item->inherits("QQuickFlickable") || !item->isVisible()) {
+                continue;
+            }
+            const qreal overflow = item->property("contentHeight").toReal() - item->height();
+            if (overflow > 1) {
+                item->setProperty("contentY", item->property("originY").toReal() + overflow);
+                return true;
+            }
+        }
+        return false;
+    }
     void picture(const QString &name) {
         settle();
         EXPECT_FALSE(harness->grab(QStringLiteral("l10n/") + name + QLatin1Char('-') + code + QLatin1Char('-') + scheme)
@@ -95,6 +110,12 @@ TEST_F(LanguagePicturesTest, HomeNoteAndSettingsInGermanAndJapanese) {
                 settle();
                 expectNoEnglish(*window, QStringLiteral("settings tab %1").arg(tab));
                 picture(QStringLiteral("settings-%1").arg(tab));
+                // A tab taller than the window is looked at to its end as well.
+                if (scrollToEnd(*window)) {
+                    settle();
+                    expectNoEnglish(*window, QStringLiteral("settings tab %1, its end").arg(tab));
+                    picture(QStringLiteral("settings-%1-end").arg(tab));
+                }
             }
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
         }

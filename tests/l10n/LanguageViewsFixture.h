@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DictationPagesFixture.h"
 #include "NoteScreenFixture.h"
 #include "ShellFakes.h"
 #include "VisibleTexts.h"
@@ -15,6 +16,8 @@
 #include "app/services/FakeMacPermissionManager.h"
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
+#include "app/services/PrivacyConsentManager.h"
+#include "dictation_ui/MacDictationSettingsViewModel.h"
 #include "home_dashboard/MacHomeDashboardScreens.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
@@ -62,11 +65,13 @@ protected:
         routes.add(QStringLiteral("dictations"),
                    QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")));
         LanguageManager::shared().setSelectedCode(QStringLiteral("en"));
+        makeDictationSession();
     }
     ~LanguageViewsFixture() override {
         harness.reset();
         appRoot.reset();
         settingsWindow.reset();
+        dictationSettings.reset();
         MacNoteScreenModel::setDefaultDependencies({});
         LanguageManager::shared().setSelectedCode(QStringLiteral("en"));
         L10n::useTableDirectory(QString());
@@ -171,14 +176,68 @@ protected:
         deps.route = &settingsRoute;
         settingsWindow = std::make_unique<MacSettingsWindowModel>(*settingsViewModel, std::move(deps));
         runSync(settingsViewModel->load());
+        // The dictation page over the signed-in session, as the app hands it in.
+        MacDictationSettingsDependencies dictationDeps;
+        dictationDeps.consent = dictationConsent.get();
+        dictationDeps.sleeper = &dictationClock;
+        dictationDeps.capabilities = [] {
+            return MacDictationCapabilities{true, true, false};
+        };
+        dictationSettings.reset();
+        dictationSettings =
+            std::make_unique<MacDictationSettingsViewModel>(*dictationSession, std::move(dictationDeps));
         harness = std::make_unique<QmlHarness>();
         watchWarnings();
-        QObject *made = harness->load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")),
-                                      {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates)},
-                                       {QStringLiteral("model"),
-                                        QVariant::fromValue<QObject *>(settingsWindow.get())}});
+        QObject *made = harness->load(
+            QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")),
+            {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates)},
+             {QStringLiteral("model"), QVariant::fromValue<QObject *>(settingsWindow.get())},
+             {QStringLiteral("dictationSettings"), QVariant::fromValue<QObject *>(dictationSettings.get())}});
         EXPECT_NE(made, nullptr) << harness->errors().join('\n').toStdString();
         return qobject_cast<QQuickWindow *>(made);
+    }
+
+    // The real dictation session over in-memory desktop doubles (those of the
+    // dictation pages' tests), signed in.
+    void makeDictationSession() {
+        MacDictationSession::Parts parts;
+        parts.backend = std::make_unique<pages_test::HistoryBackend>(dictationClock);
+        parts.recorder = std::make_unique<pages_test::IdleRecorder>();
+        parts.shortcut = &dictationShortcut;
+        parts.insertion = &dictationInsertion;
+        parts.defaults = &dictationDefaults;
+        parts.sleeper = &dictationClock;
+        parts.permissionsReady = [] {
+            return true;
+        };
+        parts.accessibilityTrusted = [] {
+            return true;
+        };
+        parts.playSound = [](const QString &) {
+        };
+        parts.stopStartSound = [] {
+        };
+        parts.track = [](const AnalyticsEvent &) {
+        };
+        parts.captureError = [](const std::exception &) {
+        };
+        parts.copyText = [](const QString &) {
+        };
+        parts.screens = [] {
+            return QList<MacDictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
+        };
+        parts.pointer = [] {
+            return QPointF(10, 10);
+        };
+        parts.sleepWatcher = &dictationSleepWatcher;
+        parts.isOnline = [] {
+            return true;
+        };
+        parts.permissions = std::make_shared<FakeMacPermissionManager>();
+        dictationSession = std::make_unique<MacDictationSession>(std::move(parts));
+        dictationSession->setAccount(pages_test::kUser);
+        dictationConsent =
+            std::make_unique<PrivacyConsentManager>(dictationConsentDefaults, dictationConfig, QStringLiteral("2.0"));
     }
 
     // Switches the language as the settings window does, then lets the windows redraw.
@@ -209,6 +268,22 @@ protected:
     MacSettingsRoute settingsRoute;
     std::unique_ptr<MacSettingsViewModel> settingsViewModel;
     std::unique_ptr<MacSettingsWindowModel> settingsWindow;
+
+    MemoryDefaults dictationDefaults;
+    ManualClock dictationClock;
+    MemoryGlobalInputMonitor dictationMonitor;
+    MacDictationShortcut dictationShortcut{dictationMonitor};
+    MemoryWindowFocusReader dictationWindows;
+    MemoryAccessibilityReader dictationAccessibility;
+    MemorySessionLockState dictationLock;
+    MacDictationInsertion dictationInsertion{dictationWindows, dictationAccessibility, dictationLock,
+                                             MacDictationPasteTransport(), dictationClock};
+    MacSleepWatcher dictationSleepWatcher;
+    std::unique_ptr<MacDictationSession> dictationSession;
+    pages_test::ReviewConfig dictationConfig;
+    MemoryDefaults dictationConsentDefaults;
+    std::unique_ptr<PrivacyConsentManager> dictationConsent;
+    std::unique_ptr<MacDictationSettingsViewModel> dictationSettings;
 
     std::unique_ptr<MacAppRootModel> appRoot;
     std::unique_ptr<QmlHarness> harness;

@@ -36,7 +36,11 @@ void collect(QQuickItem *item, qreal opacity, const QRectF &shownArea, QList<Vis
     if (item->clip()) {
         inside = inside.intersected(area);
     }
-    if (item->inherits("QQuickText")) {
+    // Text items, and read-only plain text edits (selectable labels; an
+    // editable or rich one holds what the user wrote). TextEdit.PlainText is 0.
+    if (item->inherits("QQuickText") ||
+        (item->inherits("QQuickTextEdit") && item->property("readOnly").toBool() &&
+         item->property("textFormat").toInt() == 0)) {
         const QString text = item->property("text").toString();
         if (!text.trimmed().isEmpty() && area.intersects(shownArea)) {
             out.append({text, describe(item), isClipped(item)});

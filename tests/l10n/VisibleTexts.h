@@ -6,8 +6,9 @@
 class QQuickWindow;
 
 // A text the user sees in a window: a Text item (labels, button and tab
-// titles, menu entries and field placeholders are all drawn by one) that is
-// shown, not transparent, and not cut away by the window or a clipping item.
+// titles, menu entries and field placeholders are all drawn by one) or a
+// read-only plain TextEdit (a selectable label) that is shown, not transparent, and
+// not cut away by the window or a clipping item.
 struct VisibleText {
     QString text;
     // The nearest objectName up the tree and the item's type, for messages.

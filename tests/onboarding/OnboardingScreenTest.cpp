@@ -12,6 +12,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -203,6 +204,59 @@ TEST_F(OnboardingViewTest, EveryPageInLightAndDark) {
         click(QStringLiteral("backButton"));
         EXPECT_EQ(screen->currentIndex(), 2);
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+}
+
+// What an assistive technology's "press" does on each control of the pager
+// is what a click does.
+TEST_F(OnboardingViewTest, AccessiblePressActsAsAClick) {
+    permissions.statuses.insert(MacPermission::Microphone, MacPermissionStatus::NotDetermined);
+    const int permissionPage = pageWithPermissions(*make());
+    ASSERT_GE(permissionPage, 0);
+    const struct {
+        const char *control;
+        int page;
+        // The page shown after the press; -1 when the pager finished instead.
+        int pageAfter;
+        bool asksPermission;
+    } cases[] = {
+        {"skipButton", 1, 1, false},
+        {"primaryButton", 1, 2, false},
+        {"backButton", 2, 1, false},
+        {"pageDot3", 0, 3, false},
+        {"permissionButton0", permissionPage, permissionPage, true},
+    };
+    screen = make();
+    harness = std::make_unique<QmlHarness>();
+    UiKit::prepare(harness->engine());
+    ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Onboarding/qml/OnboardingScreen.qml")),
+                            {{QStringLiteral("model"), QVariant::fromValue<QObject *>(screen.get())}},
+                            QSize(1180, 760)),
+              nullptr)
+        << harness->errors().join('\n').toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.control);
+        auto fresh = make();
+        fresh->setCurrentIndex(c.page);
+        harness->root()->setProperty("model", QVariant::fromValue<QObject *>(fresh.get()));
+        screen = std::move(fresh);
+        QSignalSpy finished(screen.get(), &MacOnboardingScreenModel::finished);
+        QTest::qWait(400); // the dots settle their widths
+        QQuickItem *control = item(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isVisible());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+        ASSERT_NE(accessible->actionInterface(), nullptr);
+        EXPECT_TRUE(
+            accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        const qsizetype askedBefore = permissions.requested.size();
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(finished.count(), c.control == std::string("skipButton") ? 1 : 0);
+        EXPECT_EQ(screen->currentIndex(), c.pageAfter);
+        EXPECT_EQ(permissions.requested.size() > askedBefore, c.asksPermission);
     }
 }
 

@@ -177,8 +177,10 @@ ColumnLayout {
         SettingsRow {
             title: page.t.languageHint
             TextField {
+                id: languageHint
                 objectName: "dictationLanguageHint"
-                width: 200
+                // Wide enough for its prompt in every language.
+                width: Math.max(200, Math.ceil(languagePrompt.advanceWidth) + leftPadding + rightPadding + 2)
                 text: page.session.languageHint
                 placeholderText: page.t.languageHintPrompt
                 placeholderTextColor: Theme.colors.tertiary
@@ -194,6 +196,12 @@ ColumnLayout {
                 }
                 Accessible.name: page.t.languageHint
                 onTextEdited: page.session.languageHint = text
+
+                TextMetrics {
+                    id: languagePrompt
+                    font: languageHint.font
+                    text: languageHint.placeholderText
+                }
             }
         }
         SettingsCaption { text: page.t.languageInfo }

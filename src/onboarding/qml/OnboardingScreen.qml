@@ -187,6 +187,7 @@ Rectangle {
                                 height: 27
                                 Accessible.role: Accessible.Button
                                 Accessible.name: modelData.accessibleName
+                                Accessible.onPressAction: screen.model.currentIndex = dot.index
                                 Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
                                 Rectangle {
                                     anchors.centerIn: parent

@@ -44,4 +44,9 @@ public:
     virtual KeychainStatus add(const KeychainItemQuery &query, const QByteArray &value) = 0;
     // Deletes every matching item; itemNotFound when there was none.
     virtual KeychainStatus remove(const KeychainItemQuery &query) = 0;
+
+    // Makes the calls under way on other threads return soon, answering
+    // notAvailable (one waiting for a prompt gives it up); later calls are not
+    // affected. Any thread.
+    virtual void interrupt() {}
 };

@@ -4,9 +4,12 @@
 
 #include <QFuture>
 #include <QObject>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -18,11 +21,27 @@
 // new keyring refused), every later call answers notAvailable without reaching
 // it: the user is asked at most once per run, and the app keeps what it would
 // have stored in memory for this run.
+//
+// Going away never waits without end for the storage: a call that waits for a
+// prompt nobody answers (a locked keyring in a session without a prompter) is
+// interrupted, and one that still does not return is left to finish on its own
+// thread (see ~KeychainWorker).
 class KeychainWorker : public QObject {
     Q_OBJECT
 public:
+    // How long going away lets the calls handed in reach the storage (and, up
+    // to half a second, how long it then waits for an interrupted call).
+    static constexpr std::chrono::milliseconds defaultPatience{3000};
+
+    // The keychain must outlive every call handed in (a call left running by
+    // the destructor included).
     explicit KeychainWorker(Keychain &keychain, QObject *parent = nullptr);
-    // Waits for the calls already handed in.
+    KeychainWorker(Keychain &keychain, std::chrono::milliseconds patience, QObject *parent = nullptr);
+    // Lets the calls already handed in finish for up to the patience. Past it,
+    // the storage is interrupted and answers no more: every call then answers
+    // notAvailable (a write is reported as failed, as when the keyring refuses
+    // it). A call that the storage still holds after that keeps the worker's
+    // thread and state to itself and finishes its future if it ever returns.
     ~KeychainWorker() override;
 
     // Over the Secret Service; made on first use, on the main thread.
@@ -30,37 +49,36 @@ public:
 
     // Runs job(keychain) on the worker's thread; the future holds its result.
     // The keychain handed to the job may be used on that thread only.
-    template <typename Job>
-    auto run(Job job) -> QFuture<std::invoke_result_t<Job, Keychain &>> {
-        return QtConcurrent::run(&m_pool, [this, job = std::move(job)]() mutable { return job(m_gate); });
+    template <typename Job> auto run(Job job) -> QFuture<std::invoke_result_t<Job, Keychain &>> {
+        using Result = std::invoke_result_t<Job, Keychain &>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        enqueue([promise, job = std::move(job)](Keychain &keychain) mutable {
+            if constexpr (std::is_void_v<Result>) {
+                job(keychain);
+            } else {
+                promise->addResult(job(keychain));
+            }
+            promise->finish();
+        });
+        return future;
     }
 
     // The storage answered notAvailable once in this run.
-    bool isUnavailable() const { return m_gate.isClosed(); }
+    bool isUnavailable() const;
 
 Q_SIGNALS:
     // The storage first answered notAvailable (emitted once, on the worker's owner thread).
     void unavailable();
 
 private:
-    // Forwards to the storage until it answers notAvailable, then answers that itself.
-    class Gate : public Keychain {
-    public:
-        Gate(Keychain &keychain, KeychainWorker &owner) : m_keychain(keychain), m_owner(owner) {}
-        KeychainReadResult read(const KeychainItemQuery &query) override;
-        KeychainStatus update(const KeychainItemQuery &query, const QByteArray &value) override;
-        KeychainStatus add(const KeychainItemQuery &query, const QByteArray &value) override;
-        KeychainStatus remove(const KeychainItemQuery &query) override;
-        bool isClosed() const { return m_closed.load(); }
+    struct Core;
 
-    private:
-        KeychainStatus pass(KeychainStatus status);
+    void enqueue(std::function<void(Keychain &)> job);
 
-        Keychain &m_keychain;
-        KeychainWorker &m_owner;
-        std::atomic_bool m_closed{false};
-    };
-
-    Gate m_gate;
-    QThreadPool m_pool;
+    // Shared with the thread, which may outlive the worker.
+    std::shared_ptr<Core> m_core;
+    std::chrono::milliseconds m_patience;
+    std::thread m_thread;
 };

@@ -18,6 +18,9 @@ T.AbstractButton {
     implicitWidth: target.implicitWidth
     implicitHeight: target.implicitHeight
     Accessible.name: text
+    // Assistive technologies press it as a click does (the template leaves
+    // their press action without effect).
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     contentItem: MacHoverTarget {
         id: target

@@ -14,6 +14,9 @@ T.AbstractButton {
     padding: 0
     implicitWidth: contentItem ? contentItem.implicitWidth : 0
     implicitHeight: contentItem ? contentItem.implicitHeight : 0
+    // Assistive technologies press it as a click does (the template leaves
+    // their press action without effect).
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     onClicked: {
         if (menu)

@@ -19,6 +19,9 @@ T.AbstractButton {
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     opacity: enabled ? 1 : 0.4
+    // Assistive technologies press it as a click does (the template leaves
+    // their press action without effect).
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     readonly property color fill: prominent ? (destructive ? colors.destructive : colors.accent) : colors.inkAt(0.08)
 

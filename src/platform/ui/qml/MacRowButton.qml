@@ -15,6 +15,9 @@ T.AbstractButton {
     implicitWidth: contentItem ? contentItem.implicitWidth : 0
     implicitHeight: contentItem ? contentItem.implicitHeight : 0
     opacity: feedback.opacity
+    // Assistive technologies press it as a click does (the template leaves
+    // their press action without effect).
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     ButtonFeedback {
         id: feedback
