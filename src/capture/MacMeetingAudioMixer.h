@@ -39,9 +39,11 @@ public:
 
 private:
     using Block = std::array<float, blockFrames>;
-    // Blocks the ring starts with (a second of audio, more than the sink
-    // keeps pending in normal use) and the most it grows to.
-    static constexpr int64_t initialRingBlocks = 128;
+    // Blocks the ring starts with and the most it grows to. A third of a
+    // second holds what the sink keeps pending while both sources deliver;
+    // a small ring reuses its blocks while they are still in cache. It
+    // doubles once when a source lags by the full write delay.
+    static constexpr int64_t initialRingBlocks = 32;
     static constexpr int64_t largestRingBlocks = 1024;
 
     int64_t writingBlock() const { return m_writtenFrames / blockFrames; }

@@ -217,9 +217,7 @@ void MacMeetingAudioSink::append(const CaptureChunk &chunk) {
         if (chunk.kind == CaptureSourceKind::microphone) {
             m_lastMicrophoneTime = m_clock();
         }
-        const int64_t target = std::max(std::min(m_latestFrame - writeLagFrames, currentFrameLocked()),
-                                        m_mixer->writtenFrames());
-        m_mixer->flush(target);
+        m_mixer->flush(writeTargetLocked());
     } catch (const std::exception &error) {
         if (lateFramesLocked() > lateFrameLimit) {
             failLocked(m_messages.lateAudio);
@@ -230,6 +228,19 @@ void MacMeetingAudioSink::append(const CaptureChunk &chunk) {
     if (lateFramesLocked() > lateFrameLimit) {
         failLocked(m_messages.lateAudio);
     }
+}
+
+int64_t MacMeetingAudioSink::writeTargetLocked() const {
+    const int64_t now = currentFrameLocked();
+    int64_t target = std::min(m_latestFrame - writeLagFrames, now);
+    // Each source places its buffers one after another, so below the lower
+    // of their next frames the mix is final. Both must have delivered in this
+    // segment: a source that has not may still start further back.
+    if (m_timelines[0].anchored() && m_timelines[1].anchored()) {
+        const int64_t settled = std::min(m_timelines[0].nextFrame(), m_timelines[1].nextFrame());
+        target = std::max(target, std::min(settled, now));
+    }
+    return std::max(target, m_mixer->writtenFrames());
 }
 
 MacSourceTimeline &MacMeetingAudioSink::timeline(CaptureSourceKind kind) {

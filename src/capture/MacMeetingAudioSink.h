@@ -34,7 +34,11 @@ class AudioFileWriter;
 class MacMeetingAudioSink {
 public:
     static constexpr int sampleRate = 48000;
-    // The file trails the newest audio by half a second so a lagging source still mixes in.
+    // The file trails the newest audio by half a second so a lagging source
+    // still mixes in. Once both sources have delivered past a frame, nothing
+    // can land before it any more, so the mix is written up to there without
+    // waiting; a source that has not started or has stalled falls back to
+    // the half second.
     static constexpr int64_t writeLagFrames = 24000;
     static constexpr double clockTolerance = 5.0;
     static constexpr double microphoneSilenceLimit = 8.0;
@@ -104,6 +108,8 @@ public:
 private:
     void closeSegmentLocked();
     int64_t closingTargetLocked() const;
+    // How far the mix can be written while the segment takes audio.
+    int64_t writeTargetLocked() const;
     void flushClosedSegmentLocked(int64_t target);
     void failLocked(const std::string &message);
     int64_t currentFrameLocked() const;

@@ -58,6 +58,10 @@ public:
     // the segment). The result stays valid until the next call.
     Placed place(const float *samples, int64_t count, double clockFrame, int64_t floorFrame);
 
+    // Timeline frame where the source's next sample lands. Every later buffer
+    // is placed at or after it, so once it has passed a frame the source adds
+    // nothing more before that frame.
+    int64_t nextFrame() const { return m_nextFrame; }
     // Samples dropped because they lay inside what the source had already filled.
     int64_t droppedFrames() const { return m_droppedFrames; }
     // Smoothed distance, in frames, between the clock and the running position

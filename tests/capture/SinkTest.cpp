@@ -1,9 +1,11 @@
 #include "capture/MacMeetingAudioSink.h"
 #include "platform/audio/MemoryAudioWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace {
@@ -494,4 +496,158 @@ TEST(MacMeetingAudioSinkTest, DriftingJitteredSourcesStayAlignedWithoutDiscontin
         EXPECT_LT(std::fabs(microphone), 0.008);
         EXPECT_LT(std::fabs(system - microphone), 0.010);
     }
+}
+
+// While both sources deliver, the mix is written up to the lower of their
+// placed ends (never past the clock) instead of half a second behind the
+// newest audio; when one of them has stalled or never started, the half
+// second applies. System audio's buffers arrive `systemLag` seconds after
+// they end, the microphone's `microphoneLag` (negative: before they end,
+// as when capture times run late); a microphone lag of `never` delivers
+// nothing, and the microphone delivers nothing captured from
+// `microphoneStopsAt` on. Arrivals stop at `until`.
+TEST(MacMeetingAudioSinkTest, WritesUpToWhereBothSourcesHaveDelivered) {
+    constexpr double never = 1e9;
+    constexpr double half = chunkSeconds / 2;
+    struct Case {
+        const char *name;
+        double systemLag;
+        double microphoneLag;
+        double microphoneStopsAt;
+        double until;
+        size_t written;
+    };
+    for (const Case c : {
+             Case{"microphone behind: up to its end", 0.0, 0.1, never, 1.0, 115 * 375},
+             Case{"system audio behind: up to its end", 0.2, 0.0, never, 1.0, 102 * 375},
+             Case{"both ahead of the clock: up to the clock", -half, -half, never, 1.0, 47812},
+             Case{"microphone stalled: half a second behind the newest", 0.0, 0.0, 0.5, 2.0, 72000},
+             Case{"microphone never started: half a second behind", 0.0, never, never, 1.0, 24000},
+             Case{"system audio never started: half a second behind", never, 0.0, never, 1.0, 24000},
+         }) {
+        SCOPED_TRACE(c.name);
+        SinkFixture f(0.5f);
+        ASSERT_TRUE(f.sink->beginSegment());
+        struct Arrival {
+            double at;
+            CaptureSourceKind kind;
+            int index;
+        };
+        std::vector<Arrival> arrivals;
+        for (int k = 0; k < 512; ++k) {
+            const double end = (k + 1) * chunkSeconds;
+            if (c.systemLag != never && end + c.systemLag <= c.until) {
+                arrivals.push_back({start + end + c.systemLag, CaptureSourceKind::systemAudio, k});
+            }
+            if (c.microphoneLag != never && end + c.microphoneLag <= c.until &&
+                k * chunkSeconds < c.microphoneStopsAt) {
+                arrivals.push_back({start + end + c.microphoneLag, CaptureSourceKind::microphone, k});
+            }
+        }
+        std::stable_sort(arrivals.begin(), arrivals.end(), [](auto &a, auto &b) { return a.at < b.at; });
+        for (const Arrival &arrival : arrivals) {
+            f.now = arrival.at;
+            f.deliver(arrival.kind, start + arrival.index * chunkSeconds, 0.25f);
+        }
+        EXPECT_EQ(f.written().size(), c.written);
+        EXPECT_EQ(f.sink->lateFrames(), 0);
+        for (const int size : f.record->writeSizes) {
+            EXPECT_LE(size, 480);
+        }
+    }
+}
+
+// Writing early must never cut a source off: with jittered, drifting
+// sources (enough that both are resampled back into place), a microphone
+// that starts late, lags, and stalls for a second and a half, the file
+// holds exactly the sum of what each source's timeline placed, and no
+// sample came too late.
+TEST(MacMeetingAudioSinkTest, WritingEarlyLosesNoSampleOfJitteredDriftingAndStallingSources) {
+    constexpr double seconds = 24.0;
+    constexpr float gain = 0.5f;
+    struct Source {
+        SimulatedSource tone;
+        double delay;
+        double stallFrom, stallUntil; // capture seconds delivering nothing
+        MacSourceTimeline expected;
+        bool corrected = false;
+    };
+    Source sources[] = {
+        {{CaptureSourceKind::systemAudio, -400.0, 440.0, start + 0.0004137}, 0.004, 0, 0, {}},
+        {{CaptureSourceKind::microphone, +500.0, 660.0, start + 0.3021931}, 0.120, 8.0, 9.5, {}},
+    };
+    for (Source &source : sources) {
+        source.tone.begin(start);
+    }
+    SinkFixture f(gain);
+    f.now = start - 0.01;
+    ASSERT_TRUE(f.sink->beginSegment());
+
+    std::mt19937 random(36);
+    std::uniform_real_distribution<double> jitter(-0.003, 0.003);
+    std::uniform_int_distribution<int> size(400, 560);
+    int sizes[2] = {size(random), size(random)};
+    std::vector<float> mix;
+    std::optional<double> firstTime;
+    std::vector<float> samples;
+    while (true) {
+        // The next delivery of either source, in order of arrival.
+        int next = -1;
+        double arrival = 0;
+        for (int s = 0; s < 2; ++s) {
+            const SimulatedSource &tone = sources[s].tone;
+            const double at = tone.timeOf(tone.produced + sizes[s]) + sources[s].delay;
+            if (next < 0 || at < arrival) {
+                next = s;
+                arrival = at;
+            }
+        }
+        if (arrival > start + seconds) {
+            break;
+        }
+        Source &source = sources[next];
+        const double captured = source.tone.timeOf(source.tone.produced) + jitter(random);
+        samples.resize(static_cast<size_t>(sizes[next]));
+        source.tone.fill(samples);
+        sizes[next] = size(random);
+        const double at = captured - start;
+        if (at >= source.stallFrom && at < source.stallUntil) {
+            continue;
+        }
+        f.now = std::max(f.now, arrival);
+        f.deliver(source.tone.kind, captured, samples);
+
+        // The same buffer through a timeline of its own, summed as the mixer sums.
+        if (!firstTime) {
+            firstTime = captured;
+        }
+        const MacSourceTimeline::Placed placed =
+            source.expected.place(samples.data(), static_cast<int64_t>(samples.size()),
+                                  (captured - *firstTime) * 48000.0, 0);
+        source.corrected = source.corrected || source.expected.step() != 1.0;
+        if (mix.size() < static_cast<size_t>(placed.firstFrame + placed.count)) {
+            mix.resize(static_cast<size_t>(placed.firstFrame + placed.count), 0.0f);
+        }
+        for (int64_t i = 0; i < placed.count; ++i) {
+            mix[static_cast<size_t>(placed.firstFrame + i)] += placed.samples[i] * gain;
+        }
+    }
+    EXPECT_TRUE(sources[0].corrected && sources[1].corrected) << "the fixture should make both drift";
+    f.sink->finish();
+
+    EXPECT_FALSE(f.sink->snapshot().failure);
+    EXPECT_EQ(f.sink->lateFrames(), 0);
+    const auto out = f.written();
+    ASSERT_EQ(out.size(), static_cast<size_t>((f.now - *firstTime) * 48000.0));
+    mix.resize(out.size(), 0.0f);
+    size_t differing = 0;
+    size_t firstDifference = out.size();
+    for (size_t k = 0; k < out.size(); ++k) {
+        const float expected = std::min(std::max(mix[k], -1.0f), 1.0f);
+        if (out[k] != expected) {
+            ++differing;
+            firstDifference = std::min(firstDifference, k);
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "first at frame " << firstDifference;
 }
