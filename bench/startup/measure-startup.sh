@@ -4,9 +4,10 @@
 #
 #   bench/startup/measure-startup.sh [build dir] [runs]
 #
-# Prints, per program, the time to the first mapped window and, after 5 s of
-# idle, the resident memory and the number of shared libraries mapped (median
-# of the runs); then a forwarding launch (the app's launcher handing a URL to
+# Prints, per program, the time to the first mapped window, the processor time
+# its threads (all, and the main one) had used by then and, after 5 s of idle,
+# the resident memory and the number of shared libraries mapped (median of the
+# runs); then a forwarding launch (the app's launcher handing a URL to
 # the running app) against the minimal socket-connect program. Each program
 # gets a fresh home (XDG folders) and its own session bus, so no sign-in,
 # keyring or running instance of the user's is touched.
@@ -14,7 +15,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 runs=${2:-5}
-probe="$build/bench/startup/startup_probe"
+# One probe for every build compared (CORVANE_STARTUP_PROBE), so all are timed alike.
+probe="${CORVANE_STARTUP_PROBE:-$build/bench/startup/startup_probe}"
 minimal="$build/bench/startup/minimal_quick_window"
 forwarder="$build/bench/startup/minimal_forwarder"
 launcher="${CORVANE_LAUNCHER:-$build/src/app/corvane}"
@@ -63,12 +65,14 @@ measure_window() { # name program...
         env $(fresh_home) DISPLAY="$display" QT_QPA_PLATFORM=xcb \
             dbus-run-session -- "$probe" 5 "$@" >>"$work/$name.txt" 2>>"$work/$name.log" || true
     done
-    local ms kb libs
+    local ms cpu main kb libs
     ms=$(field first_window_ms <"$work/$name.txt" | median)
+    cpu=$(field ' cpu_ms' <"$work/$name.txt" | median)
+    main=$(field main_cpu_ms <"$work/$name.txt" | median)
     kb=$(field rss_kb <"$work/$name.txt" | median)
     libs=$(field libraries <"$work/$name.txt" | median)
-    printf '%-16s first window %8s ms   resident %8s kB   libraries %4s   (%s runs)\n' \
-        "$name" "$ms" "$kb" "$libs" "$(grep -c first_window_ms "$work/$name.txt")"
+    printf '%-16s first window %8s ms   cpu %8s ms (main thread %8s ms)   resident %8s kB   libraries %4s   (%s runs)\n' \
+        "$name" "$ms" "$cpu" "$main" "$kb" "$libs" "$(grep -c first_window_ms "$work/$name.txt")"
 }
 
 # Interleaved, so a change in the machine's load hits both alike.

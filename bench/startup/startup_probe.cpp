@@ -3,21 +3,27 @@
 // ends it after that. One line of key=value pairs on stdout:
 //
 //   startup_probe <idle seconds> <program> [arguments...]
-//   first_window_ms=231.4 rss_kb=98765 libraries=61 pid=1234
+//   first_window_ms=231.4 cpu_ms=310.2 main_cpu_ms=201.7 rss_kb=98765 libraries=61 pid=1234
 //
 // The clock starts just before the program is started, and the X server is
 // asked for map events on the root window first, so nothing is missed.
+// cpu_ms is the processor time the program's threads (all of them, and its
+// main thread alone) had used when the window mapped: on a loaded machine it
+// shows the work before the first window apart from the wait for a processor.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <ctime>
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +59,31 @@ size_t mappedLibraries(pid_t pid) {
     return libraries.size();
 }
 
+// Processor time in ms of one thread, from its scheduler statistics (-1 when gone).
+double threadCpuMs(const std::string &statPath) {
+    std::ifstream stat(statPath);
+    unsigned long long runNs = 0;
+    if (!(stat >> runNs)) {
+        return -1;
+    }
+    return double(runNs) / 1.0e6;
+}
+
+// Processor time in ms of the process `pid`: all its threads, and its main thread.
+std::pair<double, double> processCpuMs(pid_t pid) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    double all = 0;
+    if (DIR *threads = opendir(task.c_str())) {
+        while (const dirent *entry = readdir(threads)) {
+            if (entry->d_name[0] != '.') {
+                all += std::max(0.0, threadCpuMs(task + "/" + entry->d_name + "/schedstat"));
+            }
+        }
+        closedir(threads);
+    }
+    return {all, threadCpuMs(task + "/" + std::to_string(pid) + "/schedstat")};
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -86,12 +117,14 @@ int main(int argc, char *argv[]) {
         std::_Exit(127);
     }
     double mapped = -1;
+    std::pair<double, double> cpu{-1, -1};
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
         const bool isMap = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
                            !reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect;
         std::free(event);
         if (isMap) {
             mapped = nowMs() - started;
+            cpu = processCpuMs(child);
             break;
         }
     }
@@ -104,7 +137,8 @@ int main(int argc, char *argv[]) {
     sleep(unsigned(idleSeconds));
     const long rss = residentKb(child);
     const size_t libraries = mappedLibraries(child);
-    std::printf("first_window_ms=%.1f rss_kb=%ld libraries=%zu pid=%d\n", mapped, rss, libraries, int(child));
+    std::printf("first_window_ms=%.1f cpu_ms=%.1f main_cpu_ms=%.1f rss_kb=%ld libraries=%zu pid=%d\n", mapped,
+                cpu.first, cpu.second, rss, libraries, int(child));
     std::fflush(stdout);
     kill(child, SIGTERM);
     for (int i = 0; i < 100; ++i) {

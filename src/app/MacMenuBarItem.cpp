@@ -113,6 +113,7 @@ bool MacMenuBarItem::show() {
     if (!available) {
         return false;
     }
+    drawIcon();
     m_tray->show();
     return true;
 }
@@ -134,8 +135,20 @@ void MacMenuBarItem::refreshSymbol() {
         return;
     }
     m_symbol = symbol;
-    m_tray->setIcon(iconFor(symbol));
+    if (m_tray->isVisible()) {
+        drawIcon();
+    }
     Q_EMIT symbolChanged();
+}
+
+void MacMenuBarItem::drawIcon() {
+    // Drawn when the item goes into the status area, and again when its symbol
+    // changes there: a desktop without one never shows it.
+    if (m_drawnSymbol == m_symbol) {
+        return;
+    }
+    m_drawnSymbol = m_symbol;
+    m_tray->setIcon(iconFor(m_symbol));
 }
 
 void MacMenuBarItem::refreshDictation() {

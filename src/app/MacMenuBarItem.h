@@ -73,6 +73,7 @@ Q_SIGNALS:
 
 private:
     void refreshSymbol();
+    void drawIcon();
     void refreshTexts();
     void refreshDictation();
 
@@ -90,5 +91,6 @@ private:
     QAction *m_quit = nullptr;
     MacMenuEntries *m_windowEntries = nullptr;
     QString m_symbol;
+    QString m_drawnSymbol; // the symbol the tray icon shows (none until shown)
     bool m_inWindow = false;
 };

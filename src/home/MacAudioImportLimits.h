@@ -15,8 +15,9 @@ struct MacAudioImportLimits {
         std::optional<double> seconds;
 
         // Measures the file at `path`: its size, and its playing time as the
-        // container (or its longest stream) reports it, read with FFmpeg on a
-        // worker thread. Never throws.
+        // container (or its longest stream) reports it, read by the media
+        // module on a worker thread (no length when the module can't be
+        // opened). Never throws.
         static QCoro::Task<Details> load(QString path);
         // The same on the calling thread.
         static Details measure(const QString &path);

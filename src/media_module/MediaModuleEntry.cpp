@@ -5,9 +5,8 @@
 #include "note/QtMediaPlayback.h"
 #include "platform/audio/AacFileWriter.h"
 #include "platform/audio/AudioConverter.h"
+#include "platform/audio/MediaPlayingTime.h"
 #include "platform/media/MediaModule.h"
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -27,23 +26,8 @@ MediaPlayback *openPlayback(const QUrl &url) {
     return new QtMediaPlayback(url);
 }
 
-void *librarySymbol(const char *name) {
-    // This object's own scope: the module and the libraries it needs.
-    Dl_info self{};
-    if (::dladdr(reinterpret_cast<const void *>(&librarySymbol), &self) == 0 || !self.dli_fname) {
-        return nullptr;
-    }
-    void *handle = ::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) {
-        return ::dlsym(RTLD_DEFAULT, name); // linked into the program itself
-    }
-    void *symbol = ::dlsym(handle, name);
-    ::dlclose(handle); // only drops the reference RTLD_NOLOAD took
-    return symbol;
-}
-
 const MediaModuleFunctions kFunctions{
-    &openAacWriter, &makeConverter, &openFilePlayer, &openPlayback, &librarySymbol,
+    &openAacWriter, &makeConverter, &openFilePlayer, &openPlayback, &MediaPlayingTime::read,
 };
 
 } // namespace

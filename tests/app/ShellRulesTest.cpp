@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,28 @@ TEST(MenuBarItem, WithoutAStatusAreaTheMainWindowCarriesTheMenu) {
         EXPECT_EQ(item.show(), available);
         EXPECT_EQ(item.inWindow(), !available);
         EXPECT_EQ(moved.count(), available ? 0 : 1);
+    }
+}
+
+TEST(MenuBarItem, TheTrayIconIsDrawnForTheStatusAreaAndFollowsTheSymbolThere) {
+    for (const bool available : {true, false}) {
+        SCOPED_TRACE(available);
+        FakeAppModel model;
+        MacMenuBarItem item(&model, nullptr, nullptr, [available] { return available; });
+        const auto *tray = item.findChild<QSystemTrayIcon *>();
+        ASSERT_NE(tray, nullptr);
+        EXPECT_TRUE(tray->icon().isNull());
+        item.show();
+        EXPECT_EQ(tray->icon().isNull(), !available);
+        const qint64 idleIcon = tray->icon().cacheKey();
+
+        model.dictation.busy = true;
+        model.announce();
+        EXPECT_EQ(item.symbol(), MacMenuBarItem::activeSymbol);
+        EXPECT_EQ(tray->icon().isNull(), !available);
+        if (available) {
+            EXPECT_NE(tray->icon().cacheKey(), idleIcon);
+        }
     }
 }
 

@@ -28,19 +28,30 @@ PulseMicrophoneUseSource::PulseMicrophoneUseSource(Identify identify, QObject *p
     : QObject(parent), m_identify(std::move(identify)) {
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &PulseMicrophoneUseSource::reconnect);
+}
+
+// The server is watched from the first question or listener on: an app that
+// never monitors (signed out, detection off) holds no connection or thread.
+bool PulseMicrophoneUseSource::ensureWatching() {
+    if (m_loop || m_loopFailed) {
+        return m_loop != nullptr;
+    }
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop) {
-        return;
+        m_loopFailed = true;
+        return false;
     }
     pa_threaded_mainloop_set_name(m_loop, "corvane-mic-users");
     if (pa_threaded_mainloop_start(m_loop) < 0) {
         pa_threaded_mainloop_free(m_loop);
         m_loop = nullptr;
-        return;
+        m_loopFailed = true;
+        return false;
     }
     pa_threaded_mainloop_lock(m_loop);
     connectWhileLocked();
     pa_threaded_mainloop_unlock(m_loop);
+    return true;
 }
 
 PulseMicrophoneUseSource::~PulseMicrophoneUseSource() {
@@ -272,7 +283,7 @@ void PulseMicrophoneUseSource::reconnect() {
 }
 
 std::optional<QList<quint32>> PulseMicrophoneUseSource::processObjects() {
-    if (!m_readable) {
+    if (!ensureWatching() || !m_readable) {
         return std::nullopt;
     }
     pa_threaded_mainloop_lock(m_loop);
@@ -282,7 +293,7 @@ std::optional<QList<quint32>> PulseMicrophoneUseSource::processObjects() {
 }
 
 bool PulseMicrophoneUseSource::addListListener(const Listener &listener) {
-    if (!m_loop || !listener) {
+    if (!listener || !ensureWatching()) {
         return false;
     }
     m_listListeners.append(listener);

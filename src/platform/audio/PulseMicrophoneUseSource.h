@@ -21,8 +21,9 @@ struct pa_proplist;
 // one, else from what the client says; the identifier is `identify` applied to
 // the process (never its command line).
 //
-// The server is watched on a private threaded loop; every change reaches the
-// main thread as a copied snapshot, so the reads here are plain cache reads.
+// The server is watched on a private threaded loop, started by the first list
+// question or list listener; every change reaches the main thread as a copied
+// snapshot, so the reads here are plain cache reads.
 // While the connection is down the list reads as unknown and a reconnect is
 // tried with a growing pause.
 class PulseMicrophoneUseSource : public QObject, public MicrophoneUseSource {
@@ -70,6 +71,7 @@ private:
         std::map<uint32_t, Pids> clientPids;
     };
 
+    bool ensureWatching();
     static Pids pidsOf(const pa_proplist *properties);
     static void contextState(pa_context *context, void *self);
     void connectWhileLocked();
@@ -82,7 +84,8 @@ private:
     void reconnect();
 
     Identify m_identify;
-    pa_threaded_mainloop *m_loop = nullptr;
+    pa_threaded_mainloop *m_loop = nullptr; // from the first question or listener on
+    bool m_loopFailed = false;
     pa_context *m_context = nullptr;
 
     // Server thread only.

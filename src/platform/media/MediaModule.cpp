@@ -73,4 +73,8 @@ std::unique_ptr<AudioConversion> makeConverter(const CaptureFormat &input, int o
     return std::unique_ptr<AudioConversion>(functions().makeConverter(input, outputRate));
 }
 
+std::optional<double> playingTime(const QString &path) {
+    return functions().playingTime(path);
+}
+
 } // namespace MediaModule

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 class MacAudioPlayer;
@@ -21,8 +22,8 @@ struct MediaModuleFunctions {
     AudioConversion *(*makeConverter)(const CaptureFormat &input, int outputRate);
     MacAudioPlayer *(*openFilePlayer)(const QString &path);
     MediaPlayback *(*openPlayback)(const QUrl &url);
-    // A function of the module's media libraries by name (null when none).
-    void *(*librarySymbol)(const char *name);
+    // The playing time of a media file in seconds (nothing when unreadable).
+    std::optional<double> (*playingTime)(const QString &path);
 };
 
 // The module's one exported function. A program that links the module's code
@@ -45,5 +46,6 @@ bool isLoaded();
 
 std::unique_ptr<AudioFileWriter> openAacWriter(const QString &path, int sampleRate, int bitRate);
 std::unique_ptr<AudioConversion> makeConverter(const CaptureFormat &input, int outputRate);
+std::optional<double> playingTime(const QString &path);
 
 } // namespace MediaModule

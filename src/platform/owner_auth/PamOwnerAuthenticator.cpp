@@ -1,10 +1,14 @@
 #include "platform/owner_auth/PamOwnerAuthenticator.h"
 
+#include "platform/core/Log.h"
+
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <dlfcn.h>
 #include <pwd.h>
 #include <security/pam_appl.h>
 #include <unistd.h>
@@ -47,6 +51,46 @@ int converse(int count, const struct pam_message **messages, struct pam_response
     return PAM_SUCCESS;
 }
 
+// The PAM library, opened at the first check: the app's start doesn't load
+// it (nor what it needs) for a check most runs never make.
+struct PamLibrary {
+    decltype(&::pam_start) start = nullptr;
+    decltype(&::pam_start_confdir) startConfdir = nullptr;
+    decltype(&::pam_authenticate) authenticate = nullptr;
+    decltype(&::pam_acct_mgmt) accountManagement = nullptr;
+    decltype(&::pam_end) end = nullptr;
+
+    // Null when the library or one of its functions is missing (logged once).
+    static const PamLibrary *shared() {
+        static const std::optional<PamLibrary> opened = open();
+        return opened ? &*opened : nullptr;
+    }
+
+private:
+    template <typename Function>
+    static bool resolve(void *handle, const char *name, Function &function) {
+        function = reinterpret_cast<Function>(::dlsym(handle, name));
+        return function != nullptr;
+    }
+
+    static std::optional<PamLibrary> open() {
+        // Kept open for the life of the process.
+        void *handle = ::dlopen("libpam.so.0", RTLD_NOW | RTLD_LOCAL);
+        PamLibrary library;
+        if (handle && resolve(handle, "pam_start", library.start) &&
+            resolve(handle, "pam_start_confdir", library.startConfdir) &&
+            resolve(handle, "pam_authenticate", library.authenticate) &&
+            resolve(handle, "pam_acct_mgmt", library.accountManagement) && resolve(handle, "pam_end", library.end)) {
+            return library;
+        }
+        const char *error = ::dlerror();
+        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Owner Auth"),
+                    QStringLiteral("Cannot open the PAM library: ") +
+                        QString::fromLocal8Bit(error ? error : "missing function"));
+        return std::nullopt;
+    }
+};
+
 } // namespace
 
 PamOwnerAuthenticator::PamOwnerAuthenticator() : PamOwnerAuthenticator(Options{}) {}
@@ -70,23 +114,24 @@ bool PamOwnerAuthenticator::check(const Options &options, QByteArray password) {
     bool accepted = false;
     // PAM reads the password up to the first NUL; one inside it could only
     // check a shorter password than the one typed.
-    if (!user.isEmpty() && !password.isEmpty() && !password.contains('\0')) {
+    const PamLibrary *pam = PamLibrary::shared();
+    if (pam && !user.isEmpty() && !password.isEmpty() && !password.contains('\0')) {
         pam_conv conversation{&converse, &password};
         pam_handle_t *handle = nullptr;
         const QByteArray service = options.service.toLocal8Bit();
         const QByteArray userName = user.toLocal8Bit();
         const QByteArray configDir = options.configDir.toLocal8Bit();
         const int started = options.configDir.isEmpty()
-                                ? pam_start(service.constData(), userName.constData(), &conversation, &handle)
-                                : pam_start_confdir(service.constData(), userName.constData(), &conversation,
+                                ? pam->start(service.constData(), userName.constData(), &conversation, &handle)
+                                : pam->startConfdir(service.constData(), userName.constData(), &conversation,
                                                     configDir.constData(), &handle);
         if (started == PAM_SUCCESS) {
-            int status = pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
+            int status = pam->authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
             if (status == PAM_SUCCESS) {
-                status = pam_acct_mgmt(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
+                status = pam->accountManagement(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
             }
             accepted = status == PAM_SUCCESS;
-            pam_end(handle, status);
+            pam->end(handle, status);
         }
     }
     password.fill('\0');

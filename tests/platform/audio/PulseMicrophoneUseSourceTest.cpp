@@ -49,3 +49,37 @@ TEST(PulseMicrophoneUseSourceIntegration, OneObjectPerRecordingProcessRunningOnl
     microphone.waitForFinished(5000);
     EXPECT_TRUE(waitUntil([&] { return source.processObjects().value_or(QList<quint32>{0}).isEmpty(); }, 5s));
 }
+
+namespace {
+
+// How many clients of the private server carry `name`.
+int serverClientsNamed(const QString &name) {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) {
+        return -1;
+    }
+    return int(QString::fromUtf8(pactl.readAllStandardOutput())
+                   .count(QStringLiteral("application.name = \"%1\"").arg(name)));
+}
+
+} // namespace
+
+// A source nobody asks holds no connection; the first listener starts the
+// watch, which then finds a recorder that was already running.
+TEST(PulseMicrophoneUseSourceIntegration, WatchesTheServerFromTheFirstListenerOn) {
+    REQUIRE_PRIVATE_PULSEAUDIO();
+    const QString client = QStringLiteral("Corvane microphone users");
+    QProcess microphone;
+    ASSERT_TRUE(startRecorder(microphone, QStringLiteral("mic")));
+    PulseMicrophoneUseSource source([](const ProcessIdentity &process) { return process.executable; });
+    EXPECT_EQ(serverClientsNamed(client), 0);
+
+    ASSERT_TRUE(source.addListListener(MicrophoneUseSource::makeListener([] {})));
+    ASSERT_TRUE(waitUntil([&] { return serverClientsNamed(client) == 1; }, 10s));
+    ASSERT_TRUE(
+        waitUntil([&] { return source.processObjects().value_or(QList<quint32>()).size() == 1; }, 10s));
+    EXPECT_EQ(source.runningInput(source.processObjects()->first()), 1u);
+    microphone.terminate();
+    microphone.waitForFinished(5000);
+}
