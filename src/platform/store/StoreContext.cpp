@@ -214,9 +214,9 @@ QString StoreContext::selectColumns(const EntityDescriptor &entity) const {
     return columns.join(QStringLiteral(", "));
 }
 
-StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSqlQuery &row,
+StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const StoreContainer::Statement &row,
                                        const Keys &keys) {
-    const qint64 pk = row.value(0).toLongLong();
+    const qint64 pk = row.key(0);
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         if (it.value() == pk && &it.key()->entity() == &entity) {
             return it.key(); // a pending insert, seen inside the fetch's transaction
@@ -230,11 +230,10 @@ StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSq
     toOneKeys.reserve(relations.size());
     int column = 1;
     for (const auto &attribute : attributes) {
-        values.append(attribute.flags & External ? QVariant()
-                                                 : Values::fromColumn(attribute.kind, row.value(column++)));
+        values.append(attribute.flags & External ? QVariant() : row.field(attribute.kind, column++));
     }
     for (const auto &relation : relations) {
-        toOneKeys.append(relation.toMany() ? 0 : row.value(column++).toLongLong());
+        toOneKeys.append(relation.toMany() ? 0 : row.key(column++));
     }
     auto &registered = m_registry[&entity];
     if (auto *object = registered.value(pk)) {
@@ -336,7 +335,7 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
     {
         StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
         while (query.next()) {
-            objects.append(materialize(entity, query.query(), keys));
+            objects.append(materialize(entity, query, keys));
         }
     }
     // Outside a transaction with our pending changes, hide what this context deleted.
@@ -375,7 +374,7 @@ QList<StoreObject *> StoreContext::reselect(const EntityDescriptor &entity, cons
         StoreContainer::Statement query(*m_container, keySql, values, StoreError::Kind::Fetch);
         const auto &registered = m_registry[&entity];
         while (query.next()) {
-            const qint64 pk = query.value(0).toLongLong();
+            const qint64 pk = query.key(0);
             order.append(pk);
             if (written.contains(pk) || !registered.contains(pk)) {
                 wanted.append(pk);
@@ -392,7 +391,7 @@ QList<StoreObject *> StoreContext::reselect(const EntityDescriptor &entity, cons
         }
         StoreContainer::Statement query(*m_container, sql, chunk, StoreError::Kind::Fetch);
         while (query.next()) {
-            materialize(entity, query.query(), {});
+            materialize(entity, query, {});
         }
     }
     QList<StoreObject *> objects;
@@ -492,7 +491,7 @@ qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescr
         qint64 count = 0;
         {
             StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
-            count = query.next() ? query.value(0).toLongLong() : qint64(0);
+            count = query.next() ? query.key(0) : qint64(0);
         }
         remember(read, {read.stamp, {}, count, {}});
         return count;
@@ -516,7 +515,7 @@ StoreObject *StoreContext::loadObject(const EntityDescriptor &entity, qint64 pk)
                                     QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?")
                                         .arg(selectColumns(entity), quotedName(entity.name())),
                                     {pk}, StoreError::Kind::Fetch);
-    return query.next() ? materialize(entity, query.query(), {}) : nullptr;
+    return query.next() ? materialize(entity, query, {}) : nullptr;
 }
 
 void StoreContext::prefetchRelated(const QList<StoreObject *> &objects, QStringView relation) {
@@ -554,9 +553,9 @@ void StoreContext::prefetchRelated(const QList<StoreObject *> &objects, QStringV
             }
             StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
             while (query.next()) {
-                const qint64 pk = query.value(0).toLongLong();
+                const qint64 pk = query.key(0);
                 if (!m_registry.value(&entity).contains(pk)) {
-                    materialize(entity, query.query(), {});
+                    materialize(entity, query, {});
                 }
             }
         }
@@ -601,7 +600,7 @@ QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Pr
                 chunk.append(values);
                 StoreContainer::Statement query(*m_container, retestSql, chunk, StoreError::Kind::Fetch);
                 while (query.next()) {
-                    matching.insert(query.value(0).toLongLong());
+                    matching.insert(query.key(0));
                 }
             }
             remember(read, {read.stamp, {}, 0, matching});
@@ -612,7 +611,7 @@ QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Pr
     {
         StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
         while (query.next()) {
-            matching.insert(query.value(0).toLongLong());
+            matching.insert(query.key(0));
         }
     }
     remember(read, {read.stamp, {}, 0, matching});
@@ -663,7 +662,7 @@ QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relatio
                                              quotedName(childEntity.relations()[inverse].column())),
                                     {parent->m_pk}, StoreError::Kind::Fetch);
     while (query.next()) {
-        StoreObject *child = materialize(childEntity, query.query(), {});
+        StoreObject *child = materialize(childEntity, query, {});
         const auto &state = child->m_relations[inverse];
         const bool pointsHere = state.loaded ? state.one == parent : state.onePk == parent->m_pk;
         if (pointsHere && child->m_state != StoreObject::State::Deleted) {
@@ -739,7 +738,7 @@ void StoreContext::writeInsert(StoreObject *object, Keys &keys) {
         if (!query.next()) {
             throw StoreError(StoreError::Kind::Save, QStringLiteral("insert returned no key"));
         }
-        pk = query.value(0).toLongLong();
+        pk = query.key(0);
     }
     keys.insert(object, pk);
     for (int i = 0; i < attributes.size(); ++i) {
