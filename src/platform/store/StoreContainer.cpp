@@ -5,12 +5,12 @@
 
 #include "StoreValues.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
@@ -164,7 +164,7 @@ StoreContainer::ReadStamp StoreContainer::readStamp(const Store::EntityDescripto
     ReadStamp stamp;
     stamp.local = qMax(m_lastWriteToAll, m_lastWriteTo.value(&entity));
     Statement version(*this, QStringLiteral("PRAGMA data_version"), {}, StoreError::Kind::Fetch);
-    stamp.external = version.next() ? version.value(0).toLongLong() : -1;
+    stamp.external = version.next() ? version.key(0) : -1;
     return stamp;
 }
 

@@ -224,16 +224,18 @@ StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const Sto
     }
     const auto &attributes = entity.attributes();
     const auto &relations = entity.relations();
-    QList<QVariant> values;
-    values.reserve(attributes.size());
-    QList<qint64> toOneKeys;
-    toOneKeys.reserve(relations.size());
+    QList<QVariant> values(attributes.size());
+    QList<qint64> toOneKeys(relations.size());
     int column = 1;
-    for (const auto &attribute : attributes) {
-        values.append(attribute.flags & External ? QVariant() : row.field(attribute.kind, column++));
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        if (!(attributes[i].flags & External)) {
+            values[i] = row.field(attributes[i].kind, column++);
+        }
     }
-    for (const auto &relation : relations) {
-        toOneKeys.append(relation.toMany() ? 0 : row.key(column++));
+    for (qsizetype i = 0; i < relations.size(); ++i) {
+        if (!relations[i].toMany()) {
+            toOneKeys[i] = row.key(column++);
+        }
     }
     auto &registered = m_registry[&entity];
     if (auto *object = registered.value(pk)) {
