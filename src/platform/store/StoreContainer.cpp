@@ -5,13 +5,19 @@
 
 #include "StoreValues.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
+#include <QUuid>
 #include <atomic>
+#include <cstring>
+#include <sqlite3.h>
 
 using namespace Store;
 
@@ -51,6 +57,22 @@ QString fillLiteral(Kind kind) {
         break;
     }
     return {};
+}
+
+// Text SQLite holds as plain ASCII reads the same from its bytes as through
+// SQLite's own UTF-16 conversion.
+bool isAscii(const char *bytes, qsizetype size) {
+    quint64 seen = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        seen |= word;
+    }
+    for (; i < size; ++i) {
+        seen |= quint8(bytes[i]);
+    }
+    return (seen & 0x8080808080808080ULL) == 0;
 }
 
 } // namespace
@@ -142,7 +164,7 @@ StoreContainer::ReadStamp StoreContainer::readStamp(const Store::EntityDescripto
     ReadStamp stamp;
     stamp.local = qMax(m_lastWriteToAll, m_lastWriteTo.value(&entity));
     Statement version(*this, QStringLiteral("PRAGMA data_version"), {}, StoreError::Kind::Fetch);
-    stamp.external = version.next() ? version.value(0).toLongLong() : -1;
+    stamp.external = version.next() ? version.key(0) : -1;
     return stamp;
 }
 
@@ -220,6 +242,16 @@ StoreContainer::Statement::Statement(StoreContainer &container, const QString &s
         m_kept = kept;
         m_query = &kept->query;
     }
+    try {
+        attach(failure);
+    } catch (...) {
+        if (m_kept) {
+            m_kept->lent = false;
+        }
+        throw;
+    }
+    // Counts the steps exec() takes, to tell a statement it ran from one it never stepped.
+    sqlite3_stmt_status(m_statement, SQLITE_STMTSTATUS_VM_STEP, 1);
     for (int i = 0; i < values.size(); ++i) {
         m_query->bindValue(i, values[i]);
     }
@@ -235,6 +267,21 @@ StoreContainer::Statement::Statement(StoreContainer &container, const QString &s
         }
         throw StoreError(failure, text);
     }
+    if (sqlite3_data_count(m_statement) > 0) {
+        m_rows = Rows::FirstPending; // exec() stepped onto the first row
+    } else if (sqlite3_stmt_status(m_statement, SQLITE_STMTSTATUS_VM_STEP, 0) > 0) {
+        m_rows = Rows::Done; // exec() ran it to its end: stepping again would run it twice
+    }
+}
+
+void StoreContainer::Statement::attach(StoreError::Kind failure) {
+    const QVariant handle = m_query->result() ? m_query->result()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
+        m_statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    }
+    if (!m_statement) {
+        throw StoreError(failure, QStringLiteral("the database driver gives no SQLite statement"));
+    }
 }
 
 StoreContainer::Statement::~Statement() {
@@ -244,6 +291,96 @@ StoreContainer::Statement::~Statement() {
     if (m_kept) {
         m_kept->lent = false;
     }
+}
+
+bool StoreContainer::Statement::next() {
+    switch (m_rows) {
+    case Rows::FirstPending:
+        m_rows = Rows::Reading;
+        return true;
+    case Rows::NotStarted:
+    case Rows::Reading:
+        if (sqlite3_step(m_statement) == SQLITE_ROW) {
+            m_rows = Rows::Reading;
+            return true;
+        }
+        // The end, or a failure: either ends the rows, as QSqlQuery::next() does.
+        m_rows = Rows::Done;
+        return false;
+    case Rows::Done:
+        break;
+    }
+    return false;
+}
+
+QString StoreContainer::Statement::text(int column) const {
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    if (bytes && isAscii(bytes, size)) {
+        return QString::fromLatin1(bytes, size);
+    }
+    // Anything else is decoded by SQLite, as Qt's driver has it decoded.
+    const void *units = sqlite3_column_text16(m_statement, column);
+    return QString(static_cast<const QChar *>(units),
+                   qsizetype(sqlite3_column_bytes16(m_statement, column)) / qsizetype(sizeof(QChar)));
+}
+
+QVariant StoreContainer::Statement::value(int column) const {
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                                   sqlite3_column_bytes(m_statement, column)));
+    default:
+        return QVariant(text(column));
+    }
+}
+
+qint64 StoreContainer::Statement::key(int column) const {
+    if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER) {
+        return sqlite3_column_int64(m_statement, column);
+    }
+    return value(column).toLongLong();
+}
+
+QVariant StoreContainer::Statement::field(Kind kind, int column) const {
+    const int type = sqlite3_column_type(m_statement, column);
+    if (type == SQLITE_NULL) {
+        return {};
+    }
+    if (type == SQLITE_INTEGER) {
+        const qint64 number = sqlite3_column_int64(m_statement, column);
+        switch (kind) {
+        case Kind::Int64:
+            return QVariant::fromValue(number);
+        case Kind::Bool:
+            return QVariant::fromValue(number != 0);
+        case Kind::Date:
+            return QVariant::fromValue(QDateTime::fromMSecsSinceEpoch(number, Qt::UTC));
+        case Kind::Double:
+            return QVariant::fromValue(double(number));
+        case Kind::Uuid:
+        case Kind::Text:
+        case Kind::Bytes:
+            break;
+        }
+    } else if (type == SQLITE_FLOAT && kind == Kind::Double) {
+        return QVariant::fromValue(sqlite3_column_double(m_statement, column));
+    } else if (type == SQLITE_TEXT && kind == Kind::Text) {
+        return QVariant::fromValue(text(column));
+    } else if (type == SQLITE_TEXT && kind == Kind::Uuid) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        const int size = sqlite3_column_bytes(m_statement, column);
+        if (bytes && isAscii(bytes, size)) {
+            return QVariant::fromValue(QUuid::fromString(QLatin1StringView(bytes, size)));
+        }
+    }
+    return Values::fromColumn(kind, value(column));
 }
 
 void StoreContainer::createTables() {

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+struct sqlite3_stmt;
+
 // One opened store file with its schema: a SQLite connection of its own (WAL,
 // foreign keys on, busy timeout). Every open() answers a new container, also
 // for a file that is already open; several containers on one file work side
@@ -86,14 +88,32 @@ public:
         Statement(const Statement &) = delete;
         Statement &operator=(const Statement &) = delete;
 
-        bool next() { return m_query->next(); }
-        QVariant value(int column) const { return m_query->value(column); }
-        const QSqlQuery &query() const { return *m_query; }
+        // The rows are read straight from SQLite's statement, not through
+        // Qt's row cache; binding and running stay with QSqlQuery.
+        bool next();
+        // The column as Qt's SQLite driver answers it: NULL as a null QString
+        // variant, INTEGER as qint64, REAL as double, TEXT as QString, BLOB as
+        // QByteArray.
+        QVariant value(int column) const;
+        // value(column).toLongLong(), without the variant for an integer.
+        qint64 key(int column) const;
+        // Store::Values::fromColumn(kind, value(column)), without the
+        // intermediate variant for the usual storage of each kind.
+        QVariant field(Store::Kind kind, int column) const;
 
         struct Kept; // a kept statement and whether it is lent
 
     private:
+        void attach(StoreError::Kind failure);
+        QString text(int column) const;
+
+        // Where the rows stand after QSqlQuery::exec(), which may already have
+        // stepped to the first row (and reset the statement after the last).
+        enum class Rows { NotStarted, FirstPending, Reading, Done };
+
         QSqlQuery *m_query = nullptr;
+        sqlite3_stmt *m_statement = nullptr;
+        Rows m_rows = Rows::NotStarted;
         QSharedPointer<Kept> m_kept; // null for a statement of its own
         QSqlQuery m_own;
     };

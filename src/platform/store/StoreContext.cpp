@@ -214,9 +214,9 @@ QString StoreContext::selectColumns(const EntityDescriptor &entity) const {
     return columns.join(QStringLiteral(", "));
 }
 
-StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSqlQuery &row,
+StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const StoreContainer::Statement &row,
                                        const Keys &keys) {
-    const qint64 pk = row.value(0).toLongLong();
+    const qint64 pk = row.key(0);
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
         if (it.value() == pk && &it.key()->entity() == &entity) {
             return it.key(); // a pending insert, seen inside the fetch's transaction
@@ -224,17 +224,18 @@ StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const QSq
     }
     const auto &attributes = entity.attributes();
     const auto &relations = entity.relations();
-    QList<QVariant> values;
-    values.reserve(attributes.size());
-    QList<qint64> toOneKeys;
-    toOneKeys.reserve(relations.size());
+    QList<QVariant> values(attributes.size());
+    QList<qint64> toOneKeys(relations.size());
     int column = 1;
-    for (const auto &attribute : attributes) {
-        values.append(attribute.flags & External ? QVariant()
-                                                 : Values::fromColumn(attribute.kind, row.value(column++)));
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        if (!(attributes[i].flags & External)) {
+            values[i] = row.field(attributes[i].kind, column++);
+        }
     }
-    for (const auto &relation : relations) {
-        toOneKeys.append(relation.toMany() ? 0 : row.value(column++).toLongLong());
+    for (qsizetype i = 0; i < relations.size(); ++i) {
+        if (!relations[i].toMany()) {
+            toOneKeys[i] = row.key(column++);
+        }
     }
     auto &registered = m_registry[&entity];
     if (auto *object = registered.value(pk)) {
@@ -336,7 +337,7 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
     {
         StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
         while (query.next()) {
-            objects.append(materialize(entity, query.query(), keys));
+            objects.append(materialize(entity, query, keys));
         }
     }
     // Outside a transaction with our pending changes, hide what this context deleted.
@@ -375,7 +376,7 @@ QList<StoreObject *> StoreContext::reselect(const EntityDescriptor &entity, cons
         StoreContainer::Statement query(*m_container, keySql, values, StoreError::Kind::Fetch);
         const auto &registered = m_registry[&entity];
         while (query.next()) {
-            const qint64 pk = query.value(0).toLongLong();
+            const qint64 pk = query.key(0);
             order.append(pk);
             if (written.contains(pk) || !registered.contains(pk)) {
                 wanted.append(pk);
@@ -392,7 +393,7 @@ QList<StoreObject *> StoreContext::reselect(const EntityDescriptor &entity, cons
         }
         StoreContainer::Statement query(*m_container, sql, chunk, StoreError::Kind::Fetch);
         while (query.next()) {
-            materialize(entity, query.query(), {});
+            materialize(entity, query, {});
         }
     }
     QList<StoreObject *> objects;
@@ -492,7 +493,7 @@ qint64 StoreContext::fetchCount(const EntityDescriptor &entity, const FetchDescr
         qint64 count = 0;
         {
             StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
-            count = query.next() ? query.value(0).toLongLong() : qint64(0);
+            count = query.next() ? query.key(0) : qint64(0);
         }
         remember(read, {read.stamp, {}, count, {}});
         return count;
@@ -516,7 +517,7 @@ StoreObject *StoreContext::loadObject(const EntityDescriptor &entity, qint64 pk)
                                     QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?")
                                         .arg(selectColumns(entity), quotedName(entity.name())),
                                     {pk}, StoreError::Kind::Fetch);
-    return query.next() ? materialize(entity, query.query(), {}) : nullptr;
+    return query.next() ? materialize(entity, query, {}) : nullptr;
 }
 
 void StoreContext::prefetchRelated(const QList<StoreObject *> &objects, QStringView relation) {
@@ -554,9 +555,9 @@ void StoreContext::prefetchRelated(const QList<StoreObject *> &objects, QStringV
             }
             StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
             while (query.next()) {
-                const qint64 pk = query.value(0).toLongLong();
+                const qint64 pk = query.key(0);
                 if (!m_registry.value(&entity).contains(pk)) {
-                    materialize(entity, query.query(), {});
+                    materialize(entity, query, {});
                 }
             }
         }
@@ -601,7 +602,7 @@ QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Pr
                 chunk.append(values);
                 StoreContainer::Statement query(*m_container, retestSql, chunk, StoreError::Kind::Fetch);
                 while (query.next()) {
-                    matching.insert(query.value(0).toLongLong());
+                    matching.insert(query.key(0));
                 }
             }
             remember(read, {read.stamp, {}, 0, matching});
@@ -612,7 +613,7 @@ QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Pr
     {
         StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
         while (query.next()) {
-            matching.insert(query.value(0).toLongLong());
+            matching.insert(query.key(0));
         }
     }
     remember(read, {read.stamp, {}, 0, matching});
@@ -663,7 +664,7 @@ QList<StoreObject *> StoreContext::loadChildren(StoreObject *parent, int relatio
                                              quotedName(childEntity.relations()[inverse].column())),
                                     {parent->m_pk}, StoreError::Kind::Fetch);
     while (query.next()) {
-        StoreObject *child = materialize(childEntity, query.query(), {});
+        StoreObject *child = materialize(childEntity, query, {});
         const auto &state = child->m_relations[inverse];
         const bool pointsHere = state.loaded ? state.one == parent : state.onePk == parent->m_pk;
         if (pointsHere && child->m_state != StoreObject::State::Deleted) {
@@ -739,7 +740,7 @@ void StoreContext::writeInsert(StoreObject *object, Keys &keys) {
         if (!query.next()) {
             throw StoreError(StoreError::Kind::Save, QStringLiteral("insert returned no key"));
         }
-        pk = query.value(0).toLongLong();
+        pk = query.key(0);
     }
     keys.insert(object, pk);
     for (int i = 0; i < attributes.size(); ++i) {

@@ -156,7 +156,8 @@ private:
                         const Keys &keys, QVariantList &values) const;
     QList<StoreObject *> select(const Store::EntityDescriptor &entity,
                                 const Store::FetchDescriptor &descriptor, const Keys &keys);
-    StoreObject *materialize(const Store::EntityDescriptor &entity, const QSqlQuery &row, const Keys &keys);
+    StoreObject *materialize(const Store::EntityDescriptor &entity, const StoreContainer::Statement &row,
+                             const Keys &keys);
     void writePending(Keys &keys);
     void writeInsert(StoreObject *object, Keys &keys);
     void writeUpdate(StoreObject *object, const StoreObject::Snapshot &before, const Keys &keys);
