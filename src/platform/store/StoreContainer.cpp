@@ -214,7 +214,8 @@ void StoreContainer::dropKeptStatements() {
 }
 
 StoreContainer::Statement::Statement(StoreContainer &container, const QString &sql,
-                                     const QVariantList &values, StoreError::Kind failure) {
+                                     const QVariantList &values, StoreError::Kind failure)
+    : m_failure(failure) {
     if (container.m_observer) {
         container.m_observer(sql);
     }
@@ -299,14 +300,18 @@ bool StoreContainer::Statement::next() {
         m_rows = Rows::Reading;
         return true;
     case Rows::NotStarted:
-    case Rows::Reading:
-        if (sqlite3_step(m_statement) == SQLITE_ROW) {
+    case Rows::Reading: {
+        const int result = sqlite3_step(m_statement);
+        if (result == SQLITE_ROW) {
             m_rows = Rows::Reading;
             return true;
         }
-        // The end, or a failure: either ends the rows, as QSqlQuery::next() does.
         m_rows = Rows::Done;
+        if (result != SQLITE_DONE) {
+            throw StoreError(m_failure, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement))));
+        }
         return false;
+    }
     case Rows::Done:
         break;
     }

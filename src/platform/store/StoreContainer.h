@@ -89,7 +89,9 @@ public:
         Statement &operator=(const Statement &) = delete;
 
         // The rows are read straight from SQLite's statement, not through
-        // Qt's row cache; binding and running stay with QSqlQuery.
+        // Qt's row cache; binding and running stay with QSqlQuery. A step that
+        // fails part-way throws the statement's failure kind: the rows read so
+        // far are never passed off as the whole answer.
         bool next();
         // The column as Qt's SQLite driver answers it: NULL as a null QString
         // variant, INTEGER as qint64, REAL as double, TEXT as QString, BLOB as
@@ -114,6 +116,7 @@ public:
         QSqlQuery *m_query = nullptr;
         sqlite3_stmt *m_statement = nullptr;
         Rows m_rows = Rows::NotStarted;
+        StoreError::Kind m_failure;
         QSharedPointer<Kept> m_kept; // null for a statement of its own
         QSqlQuery m_own;
     };

@@ -204,3 +204,34 @@ TEST_F(StoreStatementTest, EachStatementRunsOnceWhateverItsRows) {
 }
 
 } // namespace
+
+// A step that fails after some rows (here SQLite's integer overflow on the
+// third row) is a failed read: the two rows before it must not come back as
+// the whole answer, and the kept statement still reads again afterwards.
+TEST_F(StoreStatementTest, AStepFailingPartWayIsAFailureNotAShortAnswer) {
+    m_container->execute(QStringLiteral("CREATE TABLE Numbers (pk INTEGER PRIMARY KEY)"), {}, StoreError::Kind::Save);
+    for (int i = 0; i < 4; ++i) {
+        m_container->execute(QStringLiteral("INSERT INTO Numbers DEFAULT VALUES"), {}, StoreError::Kind::Save);
+    }
+    const QString sql = QStringLiteral(
+        "SELECT CASE WHEN pk = ? THEN abs(-9223372036854775807 - 1) ELSE pk END FROM Numbers ORDER BY pk");
+    for (int use = 0; use < 2; ++use) { // prepared, then kept
+        QList<qint64> rows;
+        try {
+            StoreContainer::Statement statement(*m_container, sql, {3}, StoreError::Kind::Fetch);
+            while (statement.next()) {
+                rows.append(statement.key(0));
+            }
+            ADD_FAILURE() << "use " << use << ": the rows ended quietly after " << rows.size();
+        } catch (const StoreError &error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::Fetch) << "use " << use;
+        }
+        EXPECT_EQ(rows, (QList<qint64>{1, 2})) << "use " << use;
+    }
+    StoreContainer::Statement whole(*m_container, sql, {0}, StoreError::Kind::Fetch);
+    QList<qint64> rows;
+    while (whole.next()) {
+        rows.append(whole.key(0));
+    }
+    EXPECT_EQ(rows, (QList<qint64>{1, 2, 3, 4}));
+}
