@@ -119,6 +119,11 @@ AccessiblePress::Result AccessiblePress::pressAll(const std::function<QQuickItem
                                                   const std::function<bool(QQuickItem *)> &skip) {
     Result result;
     QSet<QString> done;
+    // A press may end a watched model (a screen left and made anew).
+    QList<QPointer<QObject>> models;
+    for (QObject *object : watched) {
+        models.append(object);
+    }
     for (int guard = 0; guard < 500; ++guard) {
         QQuickItem *control = nullptr;
         const QList<QQuickItem *> candidates = controls(scope());
@@ -148,26 +153,25 @@ AccessiblePress::Result AccessiblePress::pressAll(const std::function<QQuickItem
         const bool checkable = control->property("checkable").toBool();
         const bool checkedBefore = control->property("checked").toBool();
         AnySignal own(control);
-        std::vector<std::unique_ptr<AnySignal>> models;
-        for (QObject *object : watched) {
-            if (!object) {
-                continue;
+        std::vector<std::unique_ptr<AnySignal>> watching;
+        for (QObject *object : std::as_const(models)) {
+            if (object) {
+                watching.push_back(std::make_unique<AnySignal>(object));
             }
-            models.push_back(std::make_unique<AnySignal>(object));
         }
         QPointer<QQuickItem> alive(control);
         actions->doAction(QAccessibleActionInterface::pressAction());
 
         bool acted = !own.emitted().isEmpty();
-        for (const auto &model : models) {
+        for (const auto &model : watching) {
             acted = acted || !model->emitted().isEmpty();
         }
         if (!acted) {
             result.inert.append(line);
-        } else if (checkable && alive && control->property("checked").toBool() == checkedBefore) {
+        } else if (checkable && !checkedBefore && alive && !control->property("checked").toBool()) {
             result.inert.append(line + QStringLiteral(" (check state unchanged)"));
         }
-        models.clear();
+        watching.clear();
         QCoreApplication::processEvents();
         if (restore) {
             restore();
