@@ -396,15 +396,17 @@ TEST_F(AskAIView, AsksTheServerAndOpensTheCitedNote) {
 TEST_F(AskAIView, EveryButtonActsOnAnAccessiblePress) {
     libraryNote(QStringLiteral("Weekly standup"), QStringLiteral("7"), 3, true);
     server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"data":[],"pagination":{"total_count":0,)"
-                                             R"("current_page":1,"totalPages":1}}})"));
-    server.route("POST", QStringLiteral("/api/v1/ask-ai/query"),
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
-                                             R"("content":"The launch is on **May 12**.",)"
-                                             R"("citations":[{"noteId":7,"title":"Weekly standup","relevance":0.8}],)"
-                                             R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
+                 ScriptedResponse::json(200,
+                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                        R"("data":{"data":[],"pagination":{"total_count":0,)"
+                                        R"("current_page":1,"totalPages":1}}})"));
+    server.route(
+        "POST", QStringLiteral("/api/v1/ask-ai/query"),
+        ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                    R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
+                                    R"("content":"The launch is on **May 12**.",)"
+                                    R"("citations":[{"noteId":7,"title":"Weekly standup","relevance":0.8}],)"
+                                    R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
     routes.add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
     appear();
     useScheme(false);
@@ -415,14 +417,16 @@ TEST_F(AskAIView, EveryButtonActsOnAnAccessiblePress) {
         << harness->errors().join('\n').toStdString();
     model->selectDestination(Kind::askAI);
     ASSERT_TRUE(waitUntil([&] { return harness->find<QQuickItem>(QStringLiteral("mac.askAI")) != nullptr; }));
-    QQuickItem *composer = item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("mac.askAI.composer"));
+    QQuickItem *composer =
+        item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("mac.askAI.composer"));
     click(composer);
     type(QStringLiteral("When is the launch?"));
     QTest::keyClick(harness->window(), Qt::Key_Return);
     const auto answered = [&] {
         ASSERT_TRUE(waitUntil([&] {
-            QQuickItem *answer = harness->find<QQuickItem>(QStringLiteral("messageList")) ? delegate("messageList", 1)
-                                                                                          : nullptr;
+            QQuickItem *answer = harness->find<QQuickItem>(QStringLiteral("messageList"))
+                                     ? delegate("messageList", 1)
+                                     : nullptr;
             auto *chips = answer ? answer->findChild<QQuickItem *>(QStringLiteral("sourceChips")) : nullptr;
             return chips && chips->property("count").toInt() == 1;
         }));
@@ -432,7 +436,8 @@ TEST_F(AskAIView, EveryButtonActsOnAnAccessiblePress) {
 
     const auto onScreen = [&](QQuickItem *control) {
         for (QQuickItem *up = control; up; up = up->parentItem()) {
-            if (up->objectName() == "mac.askAI" || QByteArray(up->metaObject()->className()) == "QQuickOverlay") {
+            if (up->objectName() == "mac.askAI" ||
+                QByteArray(up->metaObject()->className()) == "QQuickOverlay") {
                 return true;
             }
         }
@@ -448,20 +453,14 @@ TEST_F(AskAIView, EveryButtonActsOnAnAccessiblePress) {
                 model->selectDestination(Kind::askAI);
                 answered();
             }
-            // The context chip opens the picker: its rows come next.
-            if (item("mac.askAI")->property("screen").value<QObject *>()->property("showContextPicker").toBool()) {
-                ASSERT_TRUE(waitUntil([&] {
-                    QQuickItem *row = harness->findVisual(QStringLiteral("pickerRow0"));
-                    return row && row->isVisible();
-                }));
-            }
         },
         // A second question is not sent: its answer is not scripted.
         [&](QQuickItem *control) { return !onScreen(control) || control->objectName() == "sendButton"; });
     EXPECT_TRUE(result.inert.isEmpty()) << result.inert.join('\n').toStdString();
-    for (const QString file : {QStringLiteral("MacAskAIComposer.qml"), QStringLiteral("MacAskAIMessageRow.qml")}) {
-        EXPECT_TRUE(result.files.contains(file))
-            << file.toStdString() << " not pressed; pressed:\n" << result.pressed.join('\n').toStdString();
+    for (const QString file :
+         {QStringLiteral("MacAskAIComposer.qml"), QStringLiteral("MacAskAIMessageRow.qml")}) {
+        EXPECT_TRUE(result.files.contains(file)) << file.toStdString() << " not pressed; pressed:\n"
+                                                 << result.pressed.join('\n').toStdString();
     }
     expectNoWarnings();
 }

@@ -478,8 +478,9 @@ TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
                             {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined}};
     detection.setEnabled(true);
     server.route("PUT", "/api/v1/tasks",
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"id":502}})"));
+                 ScriptedResponse::json(200,
+                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                        R"("data":{"id":502}})"));
     ASSERT_NE(load(false), nullptr);
     ASSERT_TRUE(waitUntil([&] { return model->hasLoaded() && !model->isRefreshing(); }));
     const struct {
@@ -489,7 +490,8 @@ TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
         QSet<QString> files;
     } panes[] = {
         {"homeWelcome", "tile-newNote", {QStringLiteral("MacWelcomeTile.qml")}},
-        {"homeDashboard", "recentRow-2",
+        {"homeDashboard",
+         "recentRow-2",
          {QStringLiteral("MacHomeDashboardView.qml"), QStringLiteral("MacDueTaskRow.qml"),
           QStringLiteral("MacStarredCard.qml"), QStringLiteral("MacRecentNoteRow.qml"),
           QStringLiteral("MacTextLinkButton.qml"), QStringLiteral("MacIPhoneAppButton.qml")}},
@@ -502,7 +504,8 @@ TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
         const QString pane = QString::fromLatin1(p.pane);
         const auto filled = [&] {
             ASSERT_TRUE(waitUntil([&] { return shows(p.pane) && shows(p.filled); }))
-                << root->detailRoute().toStdString() << " " << root->sheet().toStdString() << " " << int(model->selectionKind());
+                << root->detailRoute().toStdString() << " " << root->sheet().toStdString() << " "
+                << int(model->selectionKind());
             settle();
         };
         const auto restore = [&] {
@@ -516,12 +519,12 @@ TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
             filled();
         };
         filled();
-        const AccessiblePress::Result result = AccessiblePress::pressAll(
-            [&] { return lookUp(pane); }, {root.get(), model.get()}, restore);
+        const AccessiblePress::Result result =
+            AccessiblePress::pressAll([&] { return lookUp(pane); }, {root.get(), model.get()}, restore);
         EXPECT_TRUE(result.inert.isEmpty()) << result.inert.join('\n').toStdString();
         for (const QString &file : p.files) {
-            EXPECT_TRUE(result.files.contains(file))
-                << file.toStdString() << " not pressed; pressed:\n" << result.pressed.join('\n').toStdString();
+            EXPECT_TRUE(result.files.contains(file)) << file.toStdString() << " not pressed; pressed:\n"
+                                                     << result.pressed.join('\n').toStdString();
         }
     }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();

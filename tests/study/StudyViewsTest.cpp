@@ -301,7 +301,7 @@ TEST_F(StudyViews, CardRegularAndCompact) {
 // An assistive technology's press acts on every button of the study sheet as
 // a click does: the quiz's questions, answers and result, the deck's card, its
 // marks and its list. Each case starts a fresh sheet and presses everything
-// the screen shows, as the presses move it on.
+// the screen shows, as the presses move it on; the sheet's header is left.
 TEST_F(StudyViews, EveryButtonActsOnAnAccessiblePress) {
     scheme(false);
     const struct {
@@ -309,17 +309,21 @@ TEST_F(StudyViews, EveryButtonActsOnAnAccessiblePress) {
         const QString &text;
         // Brings the opened sheet to the screen under test.
         std::function<void(MacStudyCraftSheetModel &)> reach;
+        // A control that shows once the screen is in place.
+        const char *shown;
         QSet<QString> files;
     } cases[] = {
-        {"quiz", quizText,
+        {"quiz",
+         quizText,
          [&](MacStudyCraftSheetModel &model) {
              ASSERT_TRUE(waitUntil([&] { return model.quiz() != nullptr; }));
              key(Qt::Key_Return);
              ASSERT_TRUE(waitUntil(
                  [&] { return model.quiz()->quiz()->phase() == QuizViewModel::QuizPhase::Question; }));
          },
-         {QStringLiteral("MacQuizView.qml")}},
-        {"quiz", quizText,
+         "quizOption_0", {QStringLiteral("MacQuizView.qml")}},
+        {"quiz",
+         quizText,
          [&](MacStudyCraftSheetModel &model) {
              ASSERT_TRUE(waitUntil([&] { return model.quiz() != nullptr; }));
              QuizViewModel *quiz = model.quiz()->quiz();
@@ -334,20 +338,24 @@ TEST_F(StudyViews, EveryButtonActsOnAnAccessiblePress) {
              key(Qt::Key_Return);
              ASSERT_TRUE(waitUntil([&] { return quiz->phase() == QuizViewModel::QuizPhase::Review; }));
          },
-         {QStringLiteral("MacQuizView.qml")}},
-        {"flashcards", deckText,
+         "quizQuestionRow_0", {QStringLiteral("MacQuizView.qml")}},
+        {"flashcards",
+         deckText,
          [&](MacStudyCraftSheetModel &model) {
              ASSERT_TRUE(waitUntil([&] { return model.flashcards() != nullptr; }));
              click("introStartButton");
              ASSERT_EQ(model.flashcards()->deck()->phase(), FlashcardViewModel::FlashcardPhase::Study);
          },
-         {QStringLiteral("MacFlashcardFace.qml"), QStringLiteral("MacFlashcardsView.qml")}},
+         "flashcardFace", {QStringLiteral("MacFlashcardFace.qml"), QStringLiteral("MacFlashcardsView.qml")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
         MacStudyCraftSheetModel &model = open(craft(QString::fromLatin1(c.type), c.text));
         c.reach(model);
-        QTest::qWait(300); // the sheet's opening settles
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem *control = harness->findVisual(QString::fromLatin1(c.shown));
+            return control && control->isVisible();
+        }));
         QList<QObject *> watched{&model};
         if (model.quiz()) {
             watched << model.quiz() << model.quiz()->quiz();
@@ -356,11 +364,16 @@ TEST_F(StudyViews, EveryButtonActsOnAnAccessiblePress) {
             watched << model.flashcards() << model.flashcards()->deck();
         }
         const AccessiblePress::Result result =
-            AccessiblePress::pressAll([&] { return harness->window()->contentItem(); }, watched);
+            AccessiblePress::pressAll([&] { return harness->window()->contentItem(); }, watched, {},
+                                      // The sheet's own header (regenerate, delete, close) leaves the screen.
+                                      [](QQuickItem *control) {
+                                          return AccessiblePress::filesOf(control).contains(
+                                              QStringLiteral("StudyCraftSheet.qml"));
+                                      });
         EXPECT_TRUE(result.inert.isEmpty()) << result.inert.join('\n').toStdString();
         for (const QString &file : c.files) {
-            EXPECT_TRUE(result.files.contains(file))
-                << file.toStdString() << " not pressed; pressed:\n" << result.pressed.join('\n').toStdString();
+            EXPECT_TRUE(result.files.contains(file)) << file.toStdString() << " not pressed; pressed:\n"
+                                                     << result.pressed.join('\n').toStdString();
         }
         noWarnings();
     }

@@ -110,7 +110,8 @@ QStringList AccessiblePress::filesOf(QQuickItem *item) {
 QString AccessiblePress::describe(QQuickItem *control) {
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
     const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
-    return filesOf(control).join(QStringLiteral(" in ")) + QStringLiteral(": ") + (name.isEmpty() ? control->objectName() : name);
+    return filesOf(control).join(QStringLiteral(" in ")) + QStringLiteral(": ") +
+           (name.isEmpty() ? control->objectName() : name);
 }
 
 AccessiblePress::Result AccessiblePress::pressAll(const std::function<QQuickItem *()> &scope,

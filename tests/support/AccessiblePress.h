@@ -15,8 +15,8 @@
 // A press acts when, while it runs, the control emits a signal (`clicked`,
 // `toggled`, a signal of its own such as `open`) or one of the watched
 // objects (the screen's models) does; an unchecked checkable control must
-// also end checked (a checked one may stay so, as a selected tab does). Only what happens inside the press counts: timers and
-// queued work of the screen cannot make a dead press look alive.
+// also end checked (a checked one may stay so, as a selected tab does). Only what happens inside the press
+// counts: timers and queued work of the screen cannot make a dead press look alive.
 class AccessiblePress {
 public:
     struct Result {
