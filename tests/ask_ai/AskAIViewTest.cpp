@@ -5,6 +5,7 @@
 
 #include "AskAIScreenFixture.h"
 
+#include "AccessiblePress.h"
 #include "QmlHarness.h"
 #include "RunSync.h"
 #include "backend/APIError.h"
@@ -385,6 +386,82 @@ TEST_F(AskAIView, AsksTheServerAndOpensTheCitedNote) {
     EXPECT_EQ(root->currentNote(), standup);
     EXPECT_EQ(model->selectionKind(), Kind::notes);
     EXPECT_EQ(root->detailRoute(), QStringLiteral("note"));
+    expectNoWarnings();
+}
+
+// An assistive technology's press acts on every button of the Ask AI screen
+// as a click does: the sidebar, the composer's context chip, the welcome
+// suggestions, an answer's cited source. A press that opens
+// the note is undone before the next.
+TEST_F(AskAIView, EveryButtonActsOnAnAccessiblePress) {
+    libraryNote(QStringLiteral("Weekly standup"), QStringLiteral("7"), 3, true);
+    server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
+                 ScriptedResponse::json(200,
+                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                        R"("data":{"data":[],"pagination":{"total_count":0,)"
+                                        R"("current_page":1,"totalPages":1}}})"));
+    server.route(
+        "POST", QStringLiteral("/api/v1/ask-ai/query"),
+        ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                    R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
+                                    R"("content":"The launch is on **May 12**.",)"
+                                    R"("citations":[{"noteId":7,"title":"Weekly standup","relevance":0.8}],)"
+                                    R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
+    routes.add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
+    appear();
+    useScheme(false);
+    ASSERT_NE(newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
+                                {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
+                                QSize(1280, 760)),
+              nullptr)
+        << harness->errors().join('\n').toStdString();
+    model->selectDestination(Kind::askAI);
+    ASSERT_TRUE(waitUntil([&] { return harness->find<QQuickItem>(QStringLiteral("mac.askAI")) != nullptr; }));
+    QQuickItem *composer =
+        item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("mac.askAI.composer"));
+    click(composer);
+    type(QStringLiteral("When is the launch?"));
+    QTest::keyClick(harness->window(), Qt::Key_Return);
+    const auto answered = [&] {
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem *answer = harness->find<QQuickItem>(QStringLiteral("messageList"))
+                                     ? delegate("messageList", 1)
+                                     : nullptr;
+            auto *chips = answer ? answer->findChild<QQuickItem *>(QStringLiteral("sourceChips")) : nullptr;
+            return chips && chips->property("count").toInt() == 1;
+        }));
+        QTest::qWait(300);
+    };
+    answered();
+
+    const auto onScreen = [&](QQuickItem *control) {
+        for (QQuickItem *up = control; up; up = up->parentItem()) {
+            if (up->objectName() == "mac.askAI" ||
+                QByteArray(up->metaObject()->className()) == "QQuickOverlay") {
+                return true;
+            }
+        }
+        return false;
+    };
+    QObject *screen = item("mac.askAI")->property("screen").value<QObject *>();
+    ASSERT_NE(screen, nullptr);
+    const AccessiblePress::Result result = AccessiblePress::pressAll(
+        [&] { return harness->window()->contentItem(); }, {root.get(), model.get(), screen},
+        [&] {
+            if (root->pathDepth() > 0) {
+                root->back();
+                model->selectDestination(Kind::askAI);
+                answered();
+            }
+        },
+        // A second question is not sent: its answer is not scripted.
+        [&](QQuickItem *control) { return !onScreen(control) || control->objectName() == "sendButton"; });
+    EXPECT_TRUE(result.inert.isEmpty()) << result.inert.join('\n').toStdString();
+    for (const QString file :
+         {QStringLiteral("MacAskAIComposer.qml"), QStringLiteral("MacAskAIMessageRow.qml")}) {
+        EXPECT_TRUE(result.files.contains(file)) << file.toStdString() << " not pressed; pressed:\n"
+                                                 << result.pressed.join('\n').toStdString();
+    }
     expectNoWarnings();
 }
 

@@ -6,6 +6,7 @@
 
 #include "DashboardFixture.h"
 
+#include "AccessiblePress.h"
 #include "QmlHarness.h"
 #include "home/MacUploadProgress.h"
 #include "home_dashboard/MacHomeDashboardViewModel.h"
@@ -463,6 +464,70 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
 
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
+}
+
+// An assistive technology's press acts on every button of the home pane as a
+// click does: the welcome page of a new account, then the dashboard of a busy
+// library. Each press may open a sheet, a note or another destination; the
+// pane is brought back before the next.
+TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
+    setTime(10, 15);
+    clearLibrary();
+    paneDefaults.remove(MacIPhoneAppButtonModel::hiddenKey);
+    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Authorized},
+                            {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined}};
+    detection.setEnabled(true);
+    server.route("PUT", "/api/v1/tasks",
+                 ScriptedResponse::json(200,
+                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                        R"("data":{"id":502}})"));
+    ASSERT_NE(load(false), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return model->hasLoaded() && !model->isRefreshing(); }));
+    const struct {
+        const char *pane;
+        // An item that shows once the pane is filled.
+        const char *filled;
+        QSet<QString> files;
+    } panes[] = {
+        {"homeWelcome", "tile-newNote", {QStringLiteral("MacWelcomeTile.qml")}},
+        {"homeDashboard",
+         "recentRow-2",
+         {QStringLiteral("MacHomeDashboardView.qml"), QStringLiteral("MacDueTaskRow.qml"),
+          QStringLiteral("MacStarredCard.qml"), QStringLiteral("MacRecentNoteRow.qml"),
+          QStringLiteral("MacTextLinkButton.qml"), QStringLiteral("MacIPhoneAppButton.qml")}},
+    };
+    for (const auto &p : panes) {
+        SCOPED_TRACE(p.pane);
+        if (QString::fromLatin1(p.pane) == "homeDashboard") {
+            fillBusyLibrary();
+        }
+        const QString pane = QString::fromLatin1(p.pane);
+        const auto filled = [&] {
+            ASSERT_TRUE(waitUntil([&] { return shows(p.pane) && shows(p.filled); }))
+                << root->detailRoute().toStdString() << " " << root->sheet().toStdString() << " "
+                << int(model->selectionKind());
+            settle();
+        };
+        const auto restore = [&] {
+            ASSERT_TRUE(waitUntil([&] { return model->isIdle(); }));
+            closeSheet();
+            while (root->pathDepth() > 0) {
+                root->back();
+            }
+            model->selectDestination(Kind::home);
+            ASSERT_TRUE(waitUntil([&] { return !model->isRefreshing() && model->hasLoaded(); }));
+            filled();
+        };
+        filled();
+        const AccessiblePress::Result result =
+            AccessiblePress::pressAll([&] { return lookUp(pane); }, {root.get(), model.get()}, restore);
+        EXPECT_TRUE(result.inert.isEmpty()) << result.inert.join('\n').toStdString();
+        for (const QString &file : p.files) {
+            EXPECT_TRUE(result.files.contains(file)) << file.toStdString() << " not pressed; pressed:\n"
+                                                     << result.pressed.join('\n').toStdString();
+        }
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 } // namespace

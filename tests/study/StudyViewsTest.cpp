@@ -1,5 +1,6 @@
 #include "StudyTexts.h"
 
+#include "AccessiblePress.h"
 #include "QmlHarness.h"
 #include "RunSync.h"
 #include "library/Craft.h"
@@ -293,6 +294,87 @@ TEST_F(StudyViews, CardRegularAndCompact) {
         const QPoint centre = start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint();
         QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, centre);
         EXPECT_EQ(root->property("starts").toInt(), 1);
+        noWarnings();
+    }
+}
+
+// An assistive technology's press acts on every button of the study sheet as
+// a click does: the quiz's questions, answers and result, the deck's card, its
+// marks and its list. Each case starts a fresh sheet and presses everything
+// the screen shows, as the presses move it on; the sheet's header is left.
+TEST_F(StudyViews, EveryButtonActsOnAnAccessiblePress) {
+    scheme(false);
+    const struct {
+        const char *type;
+        const QString &text;
+        // Brings the opened sheet to the screen under test.
+        std::function<void(MacStudyCraftSheetModel &)> reach;
+        // A control that shows once the screen is in place.
+        const char *shown;
+        QSet<QString> files;
+    } cases[] = {
+        {"quiz",
+         quizText,
+         [&](MacStudyCraftSheetModel &model) {
+             ASSERT_TRUE(waitUntil([&] { return model.quiz() != nullptr; }));
+             key(Qt::Key_Return);
+             ASSERT_TRUE(waitUntil(
+                 [&] { return model.quiz()->quiz()->phase() == QuizViewModel::QuizPhase::Question; }));
+         },
+         "quizOption_0", {QStringLiteral("MacQuizView.qml")}},
+        {"quiz",
+         quizText,
+         [&](MacStudyCraftSheetModel &model) {
+             ASSERT_TRUE(waitUntil([&] { return model.quiz() != nullptr; }));
+             QuizViewModel *quiz = model.quiz()->quiz();
+             key(Qt::Key_Return);
+             ASSERT_TRUE(waitUntil([&] { return quiz->phase() == QuizViewModel::QuizPhase::Question; }));
+             for (int i = 0; i < 5; ++i) {
+                 quiz->jump(i);
+                 quiz->select(i == 3 ? QStringLiteral("b") : quiz->questions().at(i).correctOptionId);
+             }
+             click("quizNextButton");
+             ASSERT_EQ(quiz->phase(), QuizViewModel::QuizPhase::Result);
+             key(Qt::Key_Return);
+             ASSERT_TRUE(waitUntil([&] { return quiz->phase() == QuizViewModel::QuizPhase::Review; }));
+         },
+         "quizQuestionRow_0", {QStringLiteral("MacQuizView.qml")}},
+        {"flashcards",
+         deckText,
+         [&](MacStudyCraftSheetModel &model) {
+             ASSERT_TRUE(waitUntil([&] { return model.flashcards() != nullptr; }));
+             click("introStartButton");
+             ASSERT_EQ(model.flashcards()->deck()->phase(), FlashcardViewModel::FlashcardPhase::Study);
+         },
+         "flashcardFace", {QStringLiteral("MacFlashcardFace.qml"), QStringLiteral("MacFlashcardsView.qml")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        MacStudyCraftSheetModel &model = open(craft(QString::fromLatin1(c.type), c.text));
+        c.reach(model);
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem *control = harness->findVisual(QString::fromLatin1(c.shown));
+            return control && control->isVisible();
+        }));
+        QList<QObject *> watched{&model};
+        if (model.quiz()) {
+            watched << model.quiz() << model.quiz()->quiz();
+        }
+        if (model.flashcards()) {
+            watched << model.flashcards() << model.flashcards()->deck();
+        }
+        const AccessiblePress::Result result =
+            AccessiblePress::pressAll([&] { return harness->window()->contentItem(); }, watched, {},
+                                      // The sheet's own header (regenerate, delete, close) leaves the screen.
+                                      [](QQuickItem *control) {
+                                          return AccessiblePress::filesOf(control).contains(
+                                              QStringLiteral("StudyCraftSheet.qml"));
+                                      });
+        EXPECT_TRUE(result.inert.isEmpty()) << result.inert.join('\n').toStdString();
+        for (const QString &file : c.files) {
+            EXPECT_TRUE(result.files.contains(file)) << file.toStdString() << " not pressed; pressed:\n"
+                                                     << result.pressed.join('\n').toStdString();
+        }
         noWarnings();
     }
 }

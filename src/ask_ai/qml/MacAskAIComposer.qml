@@ -110,6 +110,7 @@ Rectangle {
                 implicitWidth: chipRow.implicitWidth + (card.screen.contextInteractive ? 20 : 4)
                 implicitHeight: 28
                 Accessible.name: card.screen.contextTitle
+                Accessible.onPressAction: if (contextChip.enabled) contextChip.clicked()
                 ToolTip.visible: hovered && card.screen.contextInteractive
                 ToolTip.text: card.texts.chooseContext
                 onClicked: card.screen.toggleContextPicker()
@@ -201,6 +202,7 @@ Rectangle {
                 implicitWidth: 30
                 implicitHeight: 30
                 Accessible.name: card.texts.send
+                Accessible.onPressAction: if (send.enabled) send.clicked()
                 ToolTip.visible: hovered
                 ToolTip.text: card.texts.send
                 hoverEnabled: true

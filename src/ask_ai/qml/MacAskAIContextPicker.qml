@@ -111,6 +111,7 @@ ColumnLayout {
                 Accessible.role: Accessible.Button
                 Accessible.name: entry.title
                 Accessible.checked: entry.selected
+                Accessible.onPressAction: picker.rows.choose(entry.index)
                 readonly property color ink: entry.highlighted ? "white" : Theme.colors.primary
 
                 RowLayout {

@@ -77,12 +77,14 @@ Item {
             }
         }
         AbstractButton {
+            id: retryButton
             objectName: "retryButton"
             visible: row.showsRetry
             enabled: row.retryEnabled
             anchors.right: parent.right
             hoverEnabled: true
             Accessible.name: row.screen.texts.retry
+            Accessible.onPressAction: if (retryButton.enabled) retryButton.clicked()
             onClicked: row.screen.retry(row.index)
             opacity: enabled ? 1 : 0.4
             contentItem: Row {
@@ -141,6 +143,7 @@ Item {
                     implicitWidth: chipRow.implicitWidth + 15
                     hoverEnabled: true
                     Accessible.name: modelData.title
+                    Accessible.onPressAction: if (chip.enabled) chip.clicked()
                     ToolTip.visible: hovered
                     ToolTip.text: modelData.title
                     ToolTip.delay: 600

@@ -44,10 +44,12 @@ Item {
             onClicked: dueRow.toggle(dueRow.task)
         }
         AbstractButton {
+            id: openButton
             objectName: "openTask-" + dueRow.index
             Layout.fillWidth: true
             Layout.minimumHeight: 32
             Accessible.name: dueRow.title
+            Accessible.onPressAction: if (openButton.enabled) openButton.clicked()
             onClicked: dueRow.open()
             LinkPointer {}
             background: Item {}

@@ -117,6 +117,7 @@ Flickable {
                     Layout.fillWidth: true
                     Layout.minimumHeight: 32
                     Accessible.name: view.texts.askPlaceholder
+                    Accessible.onPressAction: if (askButton.enabled) askButton.clicked()
                     onClicked: dashboard.ask()
                     LinkPointer {}
                     background: Item {}
@@ -151,6 +152,7 @@ Flickable {
                             required property var modelData
                             objectName: modelData.name
                             Accessible.name: modelData.text
+                            Accessible.onPressAction: if (chip.enabled) chip.clicked()
                             onClicked: dashboard.askSuggestion(modelData.text)
                             LinkPointer {}
                             leftPadding: 12

@@ -17,6 +17,7 @@ T.AbstractButton {
     implicitHeight: target.implicitHeight
     text: buttonModel.title
     Accessible.name: buttonModel.title
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     ToolTip.visible: hovered
     ToolTip.text: buttonModel.help
     ToolTip.delay: 600

@@ -41,6 +41,7 @@ Item {
     implicitHeight: content.implicitHeight + 18 + (rowStatus.shown ? rowStatus.implicitHeight + 3 : 0)
     Accessible.role: Accessible.Button
     Accessible.name: noteRow.title
+    Accessible.onPressAction: noteRow.open()
 
     Rectangle {
         objectName: "dividerLine"
@@ -97,6 +98,7 @@ Item {
             implicitWidth: 32
             implicitHeight: 32
             Accessible.name: noteRow.playable ? noteRow.playName : noteRow.title
+            Accessible.onPressAction: if (tile.enabled) tile.clicked()
             ToolTip.visible: enabled && hovered
             ToolTip.text: noteRow.playHelp
             onClicked: noteRow.togglePlayback()

@@ -16,6 +16,7 @@ AbstractButton {
 
     implicitHeight: body.implicitHeight + 28
     Accessible.name: title
+    Accessible.onPressAction: if (card.enabled) card.clicked()
     onClicked: card.open(card.note)
     LinkPointer {}
 

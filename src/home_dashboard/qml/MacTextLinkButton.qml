@@ -16,6 +16,7 @@ T.AbstractButton {
     implicitWidth: target.implicitWidth
     implicitHeight: target.implicitHeight
     Accessible.name: text
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     contentItem: MacHoverTarget {
         id: target

@@ -19,6 +19,7 @@ AbstractButton {
     implicitHeight: Math.max(156, implicitContentHeight + topPadding + bottomPadding)
     opacity: !enabled ? 0.5 : (pressed ? 0.85 : 1)
     Accessible.name: entry.title
+    Accessible.onPressAction: if (tile.enabled) tile.clicked()
     LinkPointer {}
 
     background: Item {

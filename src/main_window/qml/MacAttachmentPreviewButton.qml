@@ -23,6 +23,7 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     text: entry.fileName
     Accessible.name: entry.fileName
+    Accessible.onPressAction: if (chip.enabled) chip.clicked()
     ToolTip.visible: hovered && name.truncated
     ToolTip.text: entry.fileName
     ToolTip.delay: 600

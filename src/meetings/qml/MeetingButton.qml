@@ -22,6 +22,7 @@ T.AbstractButton {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: buttonHeight
     Accessible.name: text
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     contentItem: Row {
         spacing: 7

@@ -108,6 +108,7 @@ Item {
                     height: 30
                     hoverEnabled: true
                     Accessible.name: prompt.card.moreOptionsText
+                    Accessible.onPressAction: if (options.enabled) options.clicked()
                     contentItem: Symbol {
                         name: "chevron.down"
                         size: 10
@@ -136,6 +137,7 @@ Item {
         padding: 5
         hoverEnabled: true
         Accessible.name: prompt.card.dismissText
+        Accessible.onPressAction: if (close.enabled) close.clicked()
         contentItem: Item {
             Rectangle {
                 anchors.fill: parent

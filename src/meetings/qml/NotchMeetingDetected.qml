@@ -59,6 +59,7 @@ NotchMeetingCard {
             Layout.preferredHeight: 30
             hoverEnabled: true
             Accessible.name: notch.card.moreOptionsText
+            Accessible.onPressAction: if (options.enabled) options.clicked()
             contentItem: Symbol {
                 name: "ellipsis"
                 size: 12

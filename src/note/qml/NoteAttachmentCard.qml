@@ -25,6 +25,7 @@ T.AbstractButton {
     objectName: "attachmentCard-" + fileName
     hoverEnabled: true
     Accessible.name: fileName
+    Accessible.onPressAction: if (card.enabled) card.clicked()
     onClicked: openRequested()
 
     LinkPointer {}

@@ -41,6 +41,7 @@ Item {
         enabled: playerModel.canPlay
         opacity: enabled ? 1 : 0.45
         Accessible.name: playerModel.playLabel
+        Accessible.onPressAction: if (play.enabled) play.clicked()
         ToolTip.visible: hovered
         ToolTip.text: playerModel.playLabel
         hoverEnabled: true

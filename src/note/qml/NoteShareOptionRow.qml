@@ -20,6 +20,7 @@ Item {
     Accessible.role: Accessible.CheckBox
     Accessible.name: title
     Accessible.checked: checked
+    Accessible.onPressAction: if (!row.busy) row.toggleRequested()
 
     MouseArea {
         anchors.fill: parent

@@ -28,6 +28,7 @@ T.AbstractButton {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.name: title
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     ToolTip.visible: hovered
     ToolTip.text: help
 

@@ -245,6 +245,7 @@ Item {
     }
 
     component MoreButton: AbstractButton {
+        id: more
         objectName: "showMorePassagesButton"
         hoverEnabled: true
         leftPadding: 18
@@ -252,6 +253,7 @@ Item {
         topPadding: 10
         bottomPadding: 10
         Accessible.name: text
+        Accessible.onPressAction: if (more.enabled) more.clicked()
         contentItem: RowLayout {
             spacing: 6
             Symbol { name: "chevron.down.circle.fill"; size: Theme.body; color: Theme.colors.accent }
@@ -261,6 +263,7 @@ Item {
     }
 
     AbstractButton {
+        id: jumpButton
         objectName: "jumpToCurrentButton"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -275,6 +278,7 @@ Item {
         bottomPadding: 8
         text: tab.t.jumpToCurrent
         Accessible.name: text
+        Accessible.onPressAction: if (jumpButton.enabled) jumpButton.clicked()
         onClicked: rowsModel.jumpToCurrent()
         contentItem: RowLayout {
             spacing: 6

@@ -20,6 +20,7 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     opacity: enabled ? 1 : 0.4
     Accessible.name: text
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     contentItem: Row {
         spacing: 6

@@ -190,6 +190,7 @@ MacSheet {
                             Repeater {
                                 model: sheet.model.modeTitles
                                 T.AbstractButton {
+                                    id: modeButton
                                     required property int index
                                     required property string modelData
                                     objectName: "captureMode" + index
@@ -197,6 +198,7 @@ MacSheet {
                                     Layout.fillHeight: true
                                     text: modelData
                                     Accessible.name: modelData
+                                    Accessible.onPressAction: if (modeButton.enabled) modeButton.clicked()
                                     onClicked: sheet.model.selectMode(index)
                                     readonly property bool selected: sheet.model.modeIndex === index
                                     background: Rectangle {

@@ -16,6 +16,7 @@ T.AbstractButton {
     implicitHeight: 28
     hoverEnabled: true
     Accessible.name: help
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     background: Rectangle { radius: 14; color: button.fill; }
     contentItem: Item {

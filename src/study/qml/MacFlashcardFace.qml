@@ -20,6 +20,7 @@ AbstractButton {
     padding: 0
     hoverEnabled: true
     Accessible.name: flipped ? back : front
+    Accessible.onPressAction: if (card.enabled) card.clicked()
     onClicked: card.flipRequested()
 
     Shortcut {

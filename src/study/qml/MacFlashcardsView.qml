@@ -116,6 +116,7 @@ Item {
                             padding: 0
                             hoverEnabled: true
                             Accessible.name: frontText
+                            Accessible.onPressAction: if (cardRow.enabled) cardRow.clicked()
                             onClicked: view.model.jump(index)
                             background: Rectangle {
                                 radius: 8
@@ -225,6 +226,7 @@ Item {
                                 implicitHeight: markRow.implicitHeight + 16
                                 hoverEnabled: true
                                 Accessible.name: modelData.text
+                                Accessible.onPressAction: if (markButton.enabled) markButton.clicked()
                                 ToolTip.visible: hovered
                                 ToolTip.text: modelData.help
                                 ToolTip.delay: 600

@@ -125,6 +125,7 @@ Item {
                             width: ListView.view.width - 16
                             padding: 0
                             Accessible.name: numberText + " " + questionText
+                            Accessible.onPressAction: if (questionRow.enabled) questionRow.clicked()
                             onClicked: view.model.jump(index)
                             background: Rectangle {
                                 radius: 8
@@ -223,6 +224,7 @@ Item {
                                 opacity: modelData.dimmed ? 0.6 : 1
                                 hoverEnabled: true
                                 Accessible.name: modelData.letter + " " + modelData.text
+                                Accessible.onPressAction: if (option.enabled) option.clicked()
                                 ToolTip.visible: hovered && modelData.tooltip !== ""
                                 ToolTip.text: modelData.tooltip
                                 ToolTip.delay: 600

@@ -181,6 +181,7 @@ Item {
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData.accessibleName
                             Accessible.checked: modelData.selected
+                            Accessible.onPressAction: screen.model.selectDay(cell.index)
                             TaskCard {
                                 anchors.fill: parent
                                 cornerRadius: 12
