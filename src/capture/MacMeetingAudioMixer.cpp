@@ -1,78 +1,16 @@
 #include "MacMeetingAudioMixer.h"
 
-#include "capture/FourFloats.h"
+#include "capture/MacMixLanes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
 int64_t floorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-using FourFloats::Four;
-using FourFloats::FourMask;
-using FourFloats::load;
-using FourFloats::store;
-
-// to[k] += from[k] · gain, a sample that is not finite counting as silence.
-void addScaled(float *__restrict to, const float *__restrict from, int64_t count, float gain) {
-    int64_t k = 0;
-    const Four zero{};
-    for (; k + 4 <= count; k += 4) {
-        const Four x = load(from + k);
-        // x − x is 0 exactly when x is finite (infinities and NaN give NaN).
-        const FourMask finite = (x - x) == zero;
-        store(to + k, load(to + k) + (finite ? x * gain : zero));
-    }
-    for (; k < count; ++k) {
-        const float x = from[k];
-        to[k] += std::isfinite(x) ? x * gain : 0.0f;
-    }
-}
-
-// to[k] = from[k] limited to [−1, 1]; returns the largest magnitude written.
-float clampWithPeak(float *__restrict to, const float *__restrict from, int64_t count) {
-    int64_t k = 0;
-    const Four one{1.0f, 1.0f, 1.0f, 1.0f};
-    const Four minusOne = -one;
-#if defined(__SSE__)
-    const Four absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-#endif
-    Four peaks{};
-    for (; k + 4 <= count; k += 4) {
-        Four x = load(from + k);
-#if defined(__SSE__)
-        // maxps(a, b) is a > b ? a : b and minps(a, b) is a < b ? a : b, so
-        // these are exactly the two comparisons below (a NaN passes both).
-        x = _mm_max_ps(minusOne, x);
-        x = _mm_min_ps(one, x);
-        store(to + k, x);
-        // The sign bit cleared: only −0 and NaN differ from x < 0 ? −x : x,
-        // and neither ever exceeds a peak, which starts at +0.
-        const Four magnitude = _mm_and_ps(x, absMask);
-        peaks = _mm_max_ps(magnitude, peaks);
-#else
-        x = x < minusOne ? minusOne : x;
-        x = x > one ? one : x;
-        store(to + k, x);
-        const Four magnitude = x < 0 ? -x : x;
-        peaks = magnitude > peaks ? magnitude : peaks;
-#endif
-    }
-    float peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
-    for (; k < count; ++k) {
-        const float clamped = std::min(std::max(from[k], -1.0f), 1.0f);
-        to[k] = clamped;
-        peak = std::max(peak, std::fabs(clamped));
-    }
-    return peak;
 }
 
 } // namespace
@@ -102,7 +40,7 @@ void MacMeetingAudioMixer::add(const float *samples, int64_t count, int64_t firs
         Block &block = pendingBlock(blockNumber);
         const int64_t offset = index - blockNumber * blockFrames;
         const int64_t run = std::min(count - i, blockFrames - offset);
-        addScaled(block.data() + offset, samples + i, run, m_inputGain);
+        MacMixLanes::addScaled(block.data() + offset, samples + i, run, m_inputGain);
         i += run;
     }
 }
@@ -116,7 +54,7 @@ void MacMeetingAudioMixer::flush(int64_t target) {
         const int64_t count = std::min(target - m_writtenFrames, blockFrames - offset);
         const Block *found = findBlock(blockNumber);
         const Block &block = found ? *found : silence;
-        const float peak = clampWithPeak(chunk.data(), block.data() + offset, count);
+        const float peak = MacMixLanes::clampWithPeak(chunk.data(), block.data() + offset, count);
         m_write(chunk.data(), static_cast<int>(count));
         m_peak = peak;
         m_writtenFrames += count;
