@@ -47,6 +47,16 @@ function(corvane_add_library name)
     target_link_libraries(${name} PRIVATE corvane_warnings)
 endfunction()
 
+# Each test case's time limit. Under the sanitizers (a Debug build, or the flags
+# scripts/test --sanitize sets) the cases run several times slower, the ones
+# that render and capture screens most of all.
+set(CORVANE_TEST_TIMEOUT 120)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" corvane_build_type)
+if(corvane_build_type STREQUAL "DEBUG"
+        OR "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${corvane_build_type}}" MATCHES "-fsanitize=")
+    set(CORVANE_TEST_TIMEOUT 600)
+endif()
+
 # corvane_add_test(<target> SOURCES ... [LIBS ...] [WRAPPER cmd args...] [TEST_PREFIX text])
 # One GoogleTest executable; each case becomes a CTest test (named with
 # TEST_PREFIX first). WRAPPER runs the executable (listing and each case) under
@@ -62,7 +72,7 @@ function(corvane_add_test name)
         TEST_PREFIX "${ARG_TEST_PREFIX}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${CORVANE_TEST_TIMEOUT})
 endfunction()
 
 # corvane_add_benchmark(<target> SOURCES ... [LIBS ...]): built, not run by CTest.

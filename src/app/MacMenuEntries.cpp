@@ -46,7 +46,10 @@ QHash<int, QByteArray> MacMenuEntries::roleNames() const {
 }
 
 bool MacMenuEntries::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_menu && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
+    // A menu in its destructor is no QMenu any more (its children's removal
+    // still passes through here): it is left out before the typed pointer is read.
+    const bool actionEvent = event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved;
+    if (actionEvent && qobject_cast<QMenu *>(watched) && watched == m_menu) {
         auto *changed = static_cast<QActionEvent *>(event)->action();
         if (event->type() == QEvent::ActionAdded) {
             connect(changed, &QAction::changed, this, &MacMenuEntries::rebuild, Qt::UniqueConnection);

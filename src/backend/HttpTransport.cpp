@@ -5,16 +5,66 @@
 #include "platform/core/AppError.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <coroutine>
 #include <memory>
+#include <utility>
+
+// Named, not anonymous: the frame of HttpTransport::send holds these.
+namespace HttpTransportReply {
+
+// Hands the reply to the event loop for deletion when the send ends, unless its
+// manager has already deleted it.
+struct ReplyOwner {
+    QPointer<QNetworkReply> reply;
+    ~ReplyOwner() {
+        if (reply) {
+            reply->deleteLater();
+        }
+    }
+};
+
+// Waits until the reply has finished or is gone. `finished` resumes from the
+// event loop; a reply deleted before that call is delivered (its manager was
+// destroyed, with the reply still running or with the call still queued) would
+// drop it and leave the waiting coroutine suspended for good, so the deletion
+// ends the wait too, at once.
+struct ReplyWait {
+    std::coroutine_handle<> waiting;
+    QMetaObject::Connection finished;
+    QMetaObject::Connection destroyed;
+
+    ~ReplyWait() { disconnect(); }
+    void disconnect() {
+        QObject::disconnect(finished);
+        QObject::disconnect(destroyed);
+    }
+    void end() {
+        disconnect();
+        if (waiting) {
+            std::exchange(waiting, {}).resume();
+        }
+    }
+};
+
+struct ReplyEnd {
+    QPointer<QNetworkReply> reply;
+    std::shared_ptr<ReplyWait> wait = std::make_shared<ReplyWait>();
+
+    bool await_ready() const noexcept { return !reply || reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        wait->waiting = waiting;
+        wait->finished = QObject::connect(reply, &QNetworkReply::finished, reply, [w = wait] { w->end(); },
+                                          Qt::QueuedConnection);
+        wait->destroyed = QObject::connect(reply, &QObject::destroyed, [w = wait] { w->end(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace HttpTransportReply
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // Qt reports 4xx/5xx answers as reply errors too; only these codes mean
 // that no usable HTTP answer arrived.
@@ -58,7 +108,7 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
         throw NetworkError(QNetworkReply::UnknownNetworkError, QStringLiteral("No network access"));
     }
     QNetworkReply *raw = startSending(*m_manager, prepared);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    HttpTransportReply::ReplyOwner owner{raw};
     if (onProgress) {
         // Qt may close with (0, 0) when it never counted the body: no share to report.
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [onProgress](qint64 sent, qint64 total) {
@@ -95,13 +145,20 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
                          }
                      });
 
-    auto wrapper = qCoro(raw);
-    auto finished = wrapper.waitForFinished();
-    co_await std::move(finished);
+    HttpTransportReply::ReplyEnd end{raw};
+    co_await end;
     cancel.removeCallback(callback);
 
     if (*cancelled) {
         throw CancelledError();
+    }
+    QNetworkReply *reply = owner.reply;
+    if (!reply) {
+        // The manager went away and took the reply with it, possibly before a
+        // queued abort could run.
+        cancel.throwIfCancelled();
+        throw NetworkError(QNetworkReply::OperationCanceledError,
+                           QStringLiteral("The request was dropped before its answer came."));
     }
     if (*tooLarge || reply->bytesAvailable() > limit) {
         throw NetworkError(QNetworkReply::ProtocolFailure, QStringLiteral("The answer is too large."));

@@ -94,6 +94,68 @@ TEST_F(StatusMapping, OwnTimeOutIsATimeoutAndCancelAbortsTheReply) {
     EXPECT_THROW(running.result(), CancelledError);
 }
 
+TEST_F(StatusMapping, ASendEndsWhenItsManagerIsDestroyed) {
+    // The manager deletes its replies with it: a send waiting on one ends all
+    // the same, whether the reply was still running or had just finished with
+    // its end still queued, and a cancelled send ends as cancelled.
+    enum class Destroyed { whileRunning, onceFinished };
+    struct Case {
+        const char *name;
+        bool cancelled;
+        Destroyed destroyed;
+    };
+    const QList<Case> cases = {
+        {"running", false, Destroyed::whileRunning},
+        {"cancelled, the abort not run yet", true, Destroyed::whileRunning},
+        {"answered", false, Destroyed::onceFinished},
+        {"cancelled and aborted", true, Destroyed::onceFinished},
+    };
+    ScriptedResponse slow = pong();
+    slow.delay = 5s;
+    server.route("GET", QStringLiteral("/api/v1/slow"), slow);
+    server.route("GET", QStringLiteral("/api/v1/ping"), pong());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        QObject context;
+        auto owned = std::make_unique<QNetworkAccessManager>();
+        HttpTransport sender(owned.get());
+        if (c.destroyed == Destroyed::onceFinished) {
+            // Queued from the manager's own signal, the destruction runs ahead
+            // of whatever the reply's end queued.
+            QObject::connect(owned.get(), &QNetworkAccessManager::finished, &context, [&] {
+                QMetaObject::invokeMethod(&context, [&] { owned.reset(); }, Qt::QueuedConnection);
+            });
+        }
+        const bool answered = !c.cancelled && c.destroyed == Destroyed::onceFinished;
+        CancelToken cancel;
+        Started<HttpReply> running(sender.send(
+            api.buildRequest(answered ? QStringLiteral("ping") : QStringLiteral("slow"), "GET", std::nullopt),
+            cancel));
+        ASSERT_TRUE(server.waitForRequests(1));
+        if (c.cancelled) {
+            cancel.cancel();
+        }
+        if (c.destroyed == Destroyed::whileRunning) {
+            owned.reset();
+        }
+        if (!waitUntil([&] { return owned == nullptr && running.done(); }, 10s)) {
+            ADD_FAILURE() << (owned ? "the manager was not destroyed" : "the send never ended");
+            continue;
+        }
+        try {
+            const HttpReply reply = running.result();
+            ADD_FAILURE() << "answered with " << reply.statusCode;
+        } catch (const CancelledError &) {
+            EXPECT_TRUE(c.cancelled);
+        } catch (const NetworkError &error) {
+            EXPECT_FALSE(c.cancelled) << error.what();
+            EXPECT_EQ(error.code(), QNetworkReply::OperationCanceledError) << error.what();
+            EXPECT_FALSE(error.isTimeout());
+        }
+    }
+}
+
 TEST_F(StatusMapping, ADroppedConnectionRepeatsOnlyIdempotentRequests) {
     // The server reads the whole request, closes the connection without an
     // answer, then would answer a second send.
