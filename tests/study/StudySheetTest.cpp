@@ -2,6 +2,8 @@
 
 #include "library/Craft.h"
 #include "library/LibrarySchema.h"
+#include "platform/async/Sleeper.h"
+#include "platform/core/AppError.h"
 #include "platform/core/Log.h"
 #include "platform/store/Store.h"
 #include "study/CraftDetailsRepositoryProtocol.h"
@@ -209,11 +211,14 @@ TEST_F(StudySheet, AFailedSaveKeepsThePreviousTextInTheStoreAndShowsTheFetchedOn
 TEST_F(StudySheet, HeaderActionsCloseOnlyAfterTheyReturn) {
     Craft *studied = craft(QStringLiteral("quiz"), quizText, 1);
     bool deleted = false;
-    QObject gate;
-    // An action that waits for the gate's signal.
+    CancelToken gate;
+    // An action that waits until the gate opens.
     auto waiting = [&]() -> QCoro::Task<void> {
-        auto opened = qCoro(&gate, &QObject::objectNameChanged);
-        co_await std::move(opened);
+        try {
+            auto opened = SystemSleeper::shared().sleep(std::chrono::hours(24), gate);
+            co_await std::move(opened);
+        } catch (const CancelledError &) {
+        }
         deleted = true;
     };
     MacStudyCraftSheetModel model(studied, QString(), {details, context.get(), {}, waiting});
@@ -223,7 +228,7 @@ TEST_F(StudySheet, HeaderActionsCloseOnlyAfterTheyReturn) {
 
     model.remove();
     EXPECT_EQ(dismissed, 0);
-    gate.setObjectName(QStringLiteral("go"));
+    gate.cancel();
     ASSERT_TRUE(waitUntil([&] { return dismissed == 1; }));
     EXPECT_TRUE(deleted);
 

@@ -4,6 +4,7 @@
 #include "QmlHarness.h"
 #include "RunSync.h"
 #include "library/Craft.h"
+#include "platform/async/Sleeper.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
@@ -40,11 +41,11 @@ const QString deckText = QStringLiteral(R"({"cards":[
     {"front":"Ribosome","back":"Builds proteins"},
     {"front":"Nucleus","back":"Holds the DNA"}]})");
 
-// A backend whose answer never comes: the sheet stays loading.
+// A backend whose answer never comes: the sheet stays loading until it goes
+// away and cancels the request.
 struct SilentDetails : CraftDetailsRepositoryProtocol {
-    QObject never;
-    QCoro::Task<CraftDetailsDTO> fetchCraftDetails(qint64, RequestContext) override {
-        auto waiting = qCoro(&never, &QObject::destroyed);
+    QCoro::Task<CraftDetailsDTO> fetchCraftDetails(qint64, RequestContext context) override {
+        auto waiting = SystemSleeper::shared().sleep(std::chrono::hours(24), context.cancel);
         co_await std::move(waiting);
         co_return CraftDetailsDTO{};
     }
