@@ -64,6 +64,28 @@ protected:
         });
         return *harness;
     }
+    // The main window over a server with no conversations that answers any
+    // question with one reply citing note 7, "Weekly standup".
+    void openInTheMainWindow() {
+        server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
+                     ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                                 R"("data":{"data":[],"pagination":{"total_count":0,)"
+                                                 R"("current_page":1,"totalPages":1}}})"));
+        server.route("POST", QStringLiteral("/api/v1/ask-ai/query"),
+                     ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                                                 R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
+                                                 R"("content":"The launch is on **May 12**.",)"
+                                                 R"("citations":[{"noteId":7,"title":"Weekly standup","relevance":0.8}],)"
+                                                 R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
+        routes.add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
+        appear();
+        useScheme(false);
+        ASSERT_NE(newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
+                                    {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
+                                    QSize(1280, 760)),
+                  nullptr)
+            << harness->errors().join('\n').toStdString();
+    }
     // The screen alone, over `screen`.
     QObject *loadView(MacAskAIScreenModel *screen, QSize size = QSize(1100, 720)) {
         QObject *view = newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/AskAI/qml/MacAskAIView.qml")),
@@ -339,24 +361,7 @@ TEST_F(AskAIView, LongThreadKeepsItsPlaceWhenOlderMessagesLoad) {
 
 TEST_F(AskAIView, AsksTheServerAndOpensTheCitedNote) {
     Note *standup = libraryNote(QStringLiteral("Weekly standup"), QStringLiteral("7"), 3, true);
-    server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"data":[],"pagination":{"total_count":0,)"
-                                             R"("current_page":1,"totalPages":1}}})"));
-    server.route("POST", QStringLiteral("/api/v1/ask-ai/query"),
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
-                                             R"("content":"The launch is on **May 12**.",)"
-                                             R"("citations":[{"noteId":7,"title":"Weekly standup","relevance":0.8}],)"
-                                             R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
-    routes.add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
-    appear();
-    useScheme(false);
-    ASSERT_NE(newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
-                                {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
-                                QSize(1280, 760)),
-              nullptr)
-        << harness->errors().join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(openInTheMainWindow());
 
     model->selectDestination(Kind::askAI);
     ASSERT_EQ(root->detailRoute(), QStringLiteral("askAI"));
@@ -395,26 +400,7 @@ TEST_F(AskAIView, AsksTheServerAndOpensTheCitedNote) {
 // the note is undone before the next.
 TEST_F(AskAIView, EveryButtonActsOnAnAccessiblePress) {
     libraryNote(QStringLiteral("Weekly standup"), QStringLiteral("7"), 3, true);
-    server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
-                 ScriptedResponse::json(200,
-                                        R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                        R"("data":{"data":[],"pagination":{"total_count":0,)"
-                                        R"("current_page":1,"totalPages":1}}})"));
-    server.route(
-        "POST", QStringLiteral("/api/v1/ask-ai/query"),
-        ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                    R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
-                                    R"("content":"The launch is on **May 12**.",)"
-                                    R"("citations":[{"noteId":7,"title":"Weekly standup","relevance":0.8}],)"
-                                    R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
-    routes.add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
-    appear();
-    useScheme(false);
-    ASSERT_NE(newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
-                                {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
-                                QSize(1280, 760)),
-              nullptr)
-        << harness->errors().join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(openInTheMainWindow());
     model->selectDestination(Kind::askAI);
     ASSERT_TRUE(waitUntil([&] { return harness->find<QQuickItem>(QStringLiteral("mac.askAI")) != nullptr; }));
     QQuickItem *composer =
