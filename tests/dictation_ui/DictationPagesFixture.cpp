@@ -59,6 +59,32 @@ MacDictationEntry entry(const QString &text, int minute) {
     return e;
 }
 
+void quietDesktop(MacDictationSession::Parts &parts, std::function<bool()> accessibilityTrusted) {
+    parts.permissionsReady = [] {
+        return true;
+    };
+    parts.accessibilityTrusted = std::move(accessibilityTrusted);
+    parts.playSound = [](const QString &) {
+    };
+    parts.stopStartSound = [] {
+    };
+    parts.track = [](const AnalyticsEvent &) {
+    };
+    parts.captureError = [](const std::exception &) {
+    };
+    parts.copyText = [](const QString &) {
+    };
+    parts.screens = [] {
+        return QList<MacDictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
+    };
+    parts.pointer = [] {
+        return QPointF(10, 10);
+    };
+    parts.isOnline = [] {
+        return true;
+    };
+}
+
 DictationPagesFixture::DictationPagesFixture()
     : theme(&defaults, &desktop, [] { return false; }), harness(std::make_unique<QmlHarness>()) {
     Theme::setShared(&theme);
@@ -77,32 +103,10 @@ DictationPagesFixture::DictationPagesFixture()
     parts.insertion = &insertion;
     parts.defaults = &defaults;
     parts.sleeper = &clock;
-    parts.permissionsReady = [] {
-        return true;
-    };
-    parts.accessibilityTrusted = [this] {
+    quietDesktop(parts, [this] {
         return trusted;
-    };
-    parts.playSound = [](const QString &) {
-    };
-    parts.stopStartSound = [] {
-    };
-    parts.track = [](const AnalyticsEvent &) {
-    };
-    parts.captureError = [](const std::exception &) {
-    };
-    parts.copyText = [](const QString &) {
-    };
-    parts.screens = [] {
-        return QList<MacDictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
-    };
-    parts.pointer = [] {
-        return QPointF(10, 10);
-    };
+    });
     parts.sleepWatcher = &sleepWatcher;
-    parts.isOnline = [] {
-        return true;
-    };
     parts.permissions = permissions;
     session = std::make_unique<MacDictationSession>(std::move(parts));
     consent = std::make_unique<PrivacyConsentManager>(consentDefaults, config, QStringLiteral("2.0"));

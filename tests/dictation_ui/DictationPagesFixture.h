@@ -17,6 +17,7 @@
 #include "platform/ui/Theme.h"
 
 #include <QMap>
+#include <functional>
 #include <QStringList>
 #include <memory>
 
@@ -71,6 +72,10 @@ struct ReviewConfig : ConfigServiceProtocol {
 
 // A history entry created at 9:`minute` on 1 January 2026 (UTC).
 MacDictationEntry entry(const QString &text, int minute);
+
+// The session's desktop hooks answered quietly: ready, online, one screen,
+// no sound, no analytics, nothing copied; trusted as `accessibilityTrusted` says.
+void quietDesktop(MacDictationSession::Parts &parts, std::function<bool()> accessibilityTrusted);
 
 // The real dictation session over in-memory desktop doubles and the history
 // backend, a consent manager, a test Theme and a QML engine that collects

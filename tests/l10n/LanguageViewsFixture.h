@@ -207,32 +207,10 @@ protected:
         parts.insertion = &dictationInsertion;
         parts.defaults = &dictationDefaults;
         parts.sleeper = &dictationClock;
-        parts.permissionsReady = [] {
+        pages_test::quietDesktop(parts, [] {
             return true;
-        };
-        parts.accessibilityTrusted = [] {
-            return true;
-        };
-        parts.playSound = [](const QString &) {
-        };
-        parts.stopStartSound = [] {
-        };
-        parts.track = [](const AnalyticsEvent &) {
-        };
-        parts.captureError = [](const std::exception &) {
-        };
-        parts.copyText = [](const QString &) {
-        };
-        parts.screens = [] {
-            return QList<MacDictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
-        };
-        parts.pointer = [] {
-            return QPointF(10, 10);
-        };
+        });
         parts.sleepWatcher = &dictationSleepWatcher;
-        parts.isOnline = [] {
-            return true;
-        };
         parts.permissions = std::make_shared<FakeMacPermissionManager>();
         dictationSession = std::make_unique<MacDictationSession>(std::move(parts));
         dictationSession->setAccount(pages_test::kUser);
