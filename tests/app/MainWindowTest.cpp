@@ -227,11 +227,7 @@ TEST_F(MainWindowTest, WithoutAStatusAreaTheMenuBarOpensTheStatusAreaMenu) {
         QmlHarness view;
         UiKit::prepare(view.engine());
         QStringList warnings;
-        QObject::connect(&view.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        view.collectWarnings(warnings);
         QObject *made =
             view.load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")),
                       {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())},
@@ -301,11 +297,7 @@ TEST_F(MainWindowTest, TheMenuBarFollowsTheAppsScheme) {
         QmlHarness view;
         UiKit::prepare(view.engine());
         QStringList warnings;
-        QObject::connect(&view.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        view.collectWarnings(warnings);
         QObject *made =
             view.load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")),
                       {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())},

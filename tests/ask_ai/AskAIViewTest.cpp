@@ -57,11 +57,7 @@ protected:
         harness = std::make_unique<QmlHarness>();
         warnings.clear();
         UiKit::prepare(harness->engine());
-        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        harness->collectWarnings(warnings);
         return *harness;
     }
     // The main window over a server with no conversations that answers any

@@ -89,11 +89,7 @@ DictationPagesFixture::DictationPagesFixture()
     : theme(&defaults, &desktop, [] { return false; }), harness(std::make_unique<QmlHarness>()) {
     Theme::setShared(&theme);
     UiKit::prepare(harness->engine());
-    QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-        for (const QQmlError &error : list) {
-            warnings.append(error.toString());
-        }
-    });
+    harness->collectWarnings(warnings);
     auto backendPtr = std::make_unique<HistoryBackend>(clock);
     backend = backendPtr.get();
     MacDictationSession::Parts parts;

@@ -6,11 +6,7 @@ OverlayFixture::OverlayFixture()
     : theme(&defaults, &desktop, [] { return false; }), harness(std::make_unique<QmlHarness>()) {
     Theme::setShared(&theme);
     UiKit::prepare(harness->engine());
-    QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-        for (const QQmlError &error : list) {
-            warnings.append(error.toString());
-        }
-    });
+    harness->collectWarnings(warnings);
     model.onCopy = [this] { ++copies; };
     model.onRetry = [this] { ++retries; };
     model.onCancel = [this] { ++cancels; };

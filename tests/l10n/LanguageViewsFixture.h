@@ -93,11 +93,7 @@ protected:
 
     void watchWarnings() {
         UiKit::prepare(harness->engine());
-        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        harness->collectWarnings(warnings);
     }
 
     // The main window on the home route over a library with a few notes.

@@ -52,11 +52,7 @@ protected:
         });
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
-        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        harness->collectWarnings(warnings);
         view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
                              {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
                              QSize(1100, 700));

@@ -131,11 +131,7 @@ protected:
     void reload() {
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
-        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        harness->collectWarnings(warnings);
     }
 
     // The pill at twice its size on the window's background.

@@ -137,11 +137,7 @@ TEST_F(MeetingSettingsPane, TheViewDrivesTheModelAndIsPictured) {
     harness = std::make_unique<QmlHarness>();
     UiKit::prepare(harness->engine());
     QStringList warnings;
-    QObject::connect(&harness->engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
-        for (const QQmlError &error : list) {
-            warnings.append(error.toString());
-        }
-    });
+    harness->collectWarnings(warnings);
     detection->snooze();
     detection->ignore(zoom);
     detection->ignore(meet);

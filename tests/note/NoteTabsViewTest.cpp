@@ -167,11 +167,7 @@ protected:
         scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
-        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        harness->collectWarnings(warnings);
     }
     QObject *load(const QString &file, bool dark, QVariantMap extra = {}, QSize size = QSize(820, 640)) {
         prepare(dark);

@@ -171,11 +171,7 @@ TEST_F(OnboardingViewTest, EveryPageInLightAndDark) {
         QStringList warnings;
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
-        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        harness->collectWarnings(warnings);
         ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Onboarding/qml/OnboardingScreen.qml")),
                                 {{QStringLiteral("model"), QVariant::fromValue<QObject *>(screen.get())}},
                                 QSize(1180, 760)),

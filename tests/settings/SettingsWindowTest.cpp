@@ -309,11 +309,7 @@ TEST_F(SettingsViewTest, EveryTabInLightAndDark) {
         QStringList warnings;
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
-        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        harness->collectWarnings(warnings);
         ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Settings/qml/SettingsView.qml")),
                                 {{QStringLiteral("model"), QVariant::fromValue<QObject *>(window.get())}},
                                 QSize(640, 660)),

@@ -81,11 +81,7 @@ protected:
         harness.reset();
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
-        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        harness->collectWarnings(warnings);
     }
 
     // The sheet over `studied`, opened in a window of the app's size.

@@ -8,6 +8,14 @@
 
 QmlHarness::QmlHarness() : m_engine(std::make_unique<QQmlEngine>()) {}
 
+void QmlHarness::collectWarnings(QStringList &into) {
+    QObject::connect(m_engine.get(), &QQmlEngine::warnings, [&into](const QList<QQmlError> &list) {
+        for (const QQmlError &error : list) {
+            into.append(error.toString());
+        }
+    });
+}
+
 QmlHarness::~QmlHarness() {
     delete m_root;
     m_root = nullptr;

@@ -19,6 +19,8 @@ public:
     ~QmlHarness();
 
     QQmlEngine &engine() { return *m_engine; }
+    // Appends every warning the engine reports to `into`, which outlives the engine.
+    void collectWarnings(QStringList &into);
 
     // Creates the component at `url`. An Item root is put into a window of
     // `size`; a Window root is used as it is. Returns the root, or nullptr

@@ -322,11 +322,7 @@ protected:
         scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
-        QObject::connect(&harness->engine(), &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-            for (const QQmlError &error : list) {
-                warnings.append(error.toString());
-            }
-        });
+        harness->collectWarnings(warnings);
         QObject *view = harness->load(
             QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/MacTasksScreen.qml")),
             {{QStringLiteral("model"), QVariant::fromValue<QObject *>(tasksModel.get())}}, QSize(1000, 760));
