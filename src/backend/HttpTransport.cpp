@@ -2,6 +2,8 @@
 
 #include "backend/NetworkError.h"
 #include "backend/OneShotBody.h"
+#include "backend/ReplyEnd.h"
+#include "backend/ReplyOwner.h"
 #include "platform/core/AppError.h"
 
 #include <QCoreApplication>
@@ -10,59 +12,6 @@
 #include <coroutine>
 #include <memory>
 #include <utility>
-
-// Named, not anonymous: the frame of HttpTransport::send holds these.
-namespace HttpTransportReply {
-
-// Hands the reply to the event loop for deletion when the send ends, unless its
-// manager has already deleted it.
-struct ReplyOwner {
-    QPointer<QNetworkReply> reply;
-    ~ReplyOwner() {
-        if (reply) {
-            reply->deleteLater();
-        }
-    }
-};
-
-// Waits until the reply has finished or is gone. `finished` resumes from the
-// event loop; a reply deleted before that call is delivered (its manager was
-// destroyed, with the reply still running or with the call still queued) would
-// drop it and leave the waiting coroutine suspended for good, so the deletion
-// ends the wait too, at once.
-struct ReplyWait {
-    std::coroutine_handle<> waiting;
-    QMetaObject::Connection finished;
-    QMetaObject::Connection destroyed;
-
-    ~ReplyWait() { disconnect(); }
-    void disconnect() {
-        QObject::disconnect(finished);
-        QObject::disconnect(destroyed);
-    }
-    void end() {
-        disconnect();
-        if (waiting) {
-            std::exchange(waiting, {}).resume();
-        }
-    }
-};
-
-struct ReplyEnd {
-    QPointer<QNetworkReply> reply;
-    std::shared_ptr<ReplyWait> wait = std::make_shared<ReplyWait>();
-
-    bool await_ready() const noexcept { return !reply || reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> waiting) {
-        wait->waiting = waiting;
-        wait->finished = QObject::connect(reply, &QNetworkReply::finished, reply, [w = wait] { w->end(); },
-                                          Qt::QueuedConnection);
-        wait->destroyed = QObject::connect(reply, &QObject::destroyed, [w = wait] { w->end(); });
-    }
-    void await_resume() const noexcept {}
-};
-
-} // namespace HttpTransportReply
 
 namespace {
 
@@ -108,7 +57,7 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
         throw NetworkError(QNetworkReply::UnknownNetworkError, QStringLiteral("No network access"));
     }
     QNetworkReply *raw = startSending(*m_manager, prepared);
-    HttpTransportReply::ReplyOwner owner{raw};
+    ReplyOwner owner{raw};
     if (onProgress) {
         // Qt may close with (0, 0) when it never counted the body: no share to report.
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [onProgress](qint64 sent, qint64 total) {
@@ -145,7 +94,7 @@ QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken
                          }
                      });
 
-    HttpTransportReply::ReplyEnd end{raw};
+    ReplyEnd end{raw};
     co_await end;
     cancel.removeCallback(callback);
 

@@ -1,5 +1,7 @@
 #include "note/MacAttachmentDownloader.h"
 
+#include "backend/ReplyEnd.h"
+#include "backend/ReplyOwner.h"
 #include "library/NoteAttachment.h"
 #include "note/MacAttachmentDownloadError.h"
 #include "platform/core/AppError.h"
@@ -9,7 +11,6 @@
 #include "platform/core/WebAddress.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +21,6 @@
 #include <memory>
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // What the reading side of one download saw.
 struct Transfer {
@@ -98,7 +95,7 @@ QCoro::Task<QString> MacAttachmentDownloader::download(QUuid id, QString fileNam
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *raw = m_network.get(request);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    ReplyOwner owner{raw};
     auto transfer = std::make_shared<Transfer>();
     QTemporaryFile *file = part.get();
 
@@ -140,12 +137,17 @@ QCoro::Task<QString> MacAttachmentDownloader::download(QUuid id, QString fileNam
             },
             Qt::QueuedConnection);
     });
-    if (!raw->isFinished()) {
-        auto wrapper = qCoro(raw);
-        auto finished = wrapper.waitForFinished();
-        co_await std::move(finished);
-    }
+    ReplyEnd end{raw};
+    co_await end;
     lifetime.removeCallback(callback);
+    if (!owner.reply) {
+        // The network manager went away and took the reply with it.
+        if (transfer->cancelled || lifetime.isCancelled() || !self) {
+            throw CancelledError();
+        }
+        throw MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::transferFailed,
+                                         QStringLiteral("The download was dropped before it ended."));
+    }
     raw->disconnect();
     // Whatever arrived with the end of the transfer.
     if (!transfer->stopped() && raw->bytesAvailable() > 0) {

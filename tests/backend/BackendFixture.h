@@ -43,19 +43,6 @@ struct Pong {
     }
 };
 
-// A task started at once whose outcome is kept for later.
-template <typename T> struct Started {
-    std::shared_ptr<detail::SyncState<T>> state = std::make_shared<detail::SyncState<T>>();
-    explicit Started(QCoro::Task<T> task) { detail::driveSync<T>(std::move(task), state); }
-    bool done() const { return state->done; }
-    T result() const {
-        if (state->error) {
-            std::rethrow_exception(state->error);
-        }
-        return *state->value;
-    }
-};
-
 // The client wired to a LocalHttpServer, with a manual clock for every wait
 // and an in-memory token store holding "old-token".
 class BackendFixture : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "note/MacAttachmentDownloadError.h"
 
 #include "library/NoteAttachment.h"
+#include "platform/core/AppError.h"
 #include "platform/core/Paths.h"
 
 #include "LocalHttpServer.h"
@@ -258,5 +259,52 @@ TEST_F(AttachmentDownload, ACopySwappedForALinkOrAnotherUsersFileIsNotUsed) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), "PDF-BYTES");
         QFile::remove(path);
+    }
+}
+
+TEST(AttachmentDownloadEnd, ADownloadEndsWhenItsNetworkManagerGoesAway) {
+    // The manager deletes its replies with it, so a download waiting on one
+    // must end all the same: as a failed transfer while the downloader lives,
+    // as cancelled when the downloader went first (its abort still queued).
+    using namespace std::chrono_literals;
+    struct Case {
+        const char *name;
+        bool downloaderGoesFirst;
+    };
+    const Case cases[] = {{"the downloader still there", false}, {"the downloader gone first", true}};
+    LocalHttpServer server;
+    ScriptedResponse slow{200, "PDF-BYTES", {}, {}};
+    slow.delay = 5s;
+    server.route("GET", "/files/slides.pdf", slow);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        QTemporaryDir root;
+        MacAttachmentDownloadOptions options;
+        options.folder = root.filePath(QStringLiteral("CorvaneAttachments"));
+        options.allowLoopbackHttp = true;
+        auto network = std::make_unique<QNetworkAccessManager>();
+        auto downloader = std::make_unique<MacAttachmentDownloader>(*network, options);
+        NoteAttachment attachment;
+        attachment.setId(QUuid::createUuid());
+        attachment.setFileName(QStringLiteral("slides.pdf"));
+        attachment.setFileUrl(server.baseUrl().toString() + QStringLiteral("/files/slides.pdf"));
+        Started<QString> running(downloader->fetch(attachment));
+        ASSERT_TRUE(server.waitForRequests(1));
+        if (c.downloaderGoesFirst) {
+            downloader.reset();
+        }
+        network.reset();
+        ASSERT_TRUE(waitUntil([&] { return running.done(); }, 10s)) << "the download never ended";
+        try {
+            running.result();
+            ADD_FAILURE() << "a file without its answer";
+        } catch (const CancelledError &) {
+            EXPECT_TRUE(c.downloaderGoesFirst);
+        } catch (const MacAttachmentDownloadError &error) {
+            EXPECT_FALSE(c.downloaderGoesFirst);
+            EXPECT_EQ(error.kind(), MacAttachmentDownloadError::Kind::transferFailed);
+        }
+        EXPECT_TRUE(QDir(options.folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no partial file left";
     }
 }

@@ -70,6 +70,19 @@ T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
     }
 }
 
+// A task started at once whose outcome is kept for later.
+template <typename T> struct Started {
+    std::shared_ptr<detail::SyncState<T>> state = std::make_shared<detail::SyncState<T>>();
+    explicit Started(QCoro::Task<T> task) { detail::driveSync<T>(std::move(task), state); }
+    bool done() const { return state->done; }
+    T result() const {
+        if (state->error) {
+            std::rethrow_exception(state->error);
+        }
+        return *state->value;
+    }
+};
+
 // Spins the event loop until `condition` holds or `timeout` passes; returns the condition.
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(45)) {
