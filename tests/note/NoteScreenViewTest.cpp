@@ -532,6 +532,8 @@ TEST_F(NoteScreenViewTest, HeaderTitleAndPaneControlsStayClearOfASidePane) {
                 talk->setAudioLength(1865);
                 talk->setServerAudioUrl(QStringLiteral("https://example.test/review.m4a"));
                 talk->setTranscriptionJson(QStringLiteral("[]"));
+                talk->setTagName(QStringLiteral("Customer research interviews for the spring launch, the partner "
+                                                "programme and the regional sales kick-off"));
                 store->save();
                 ASSERT_NE(load(dark, QSize(width, 620)), nullptr);
                 openNote(talk);
@@ -562,12 +564,17 @@ TEST_F(NoteScreenViewTest, HeaderTitleAndPaneControlsStayClearOfASidePane) {
                     controls.push_back(box);
                 }
                 for (const char *name : {"noteBreadcrumb", "noteHeaderTitle", "noteTitleField", "noteTitleShown",
-                                         "noteMetadataLine", "playerExpanded", "speedButton", "collapseButton"}) {
+                                         "noteMetadataLine", "tagMenuButton", "playerExpanded", "speedButton",
+                                         "collapseButton"}) {
                     SCOPED_TRACE(name);
                     QQuickItem *title = item(name);
                     ASSERT_NE(title, nullptr);
                     EXPECT_TRUE(inside(sceneBox(title), columnBox)) << text(sceneBox(title)) << " in " << text(columnBox);
                 }
+                QQuickItem *tagLabel = item("tagMenuLabel");
+                ASSERT_NE(tagLabel, nullptr);
+                EXPECT_TRUE(tagLabel->property("truncated").toBool()) << "the long tag name is elided";
+                EXPECT_GT(tagLabel->width(), 40) << "and still readable";
                 for (const char *name : pane.headerControls) {
                     SCOPED_TRACE(name);
                     QQuickItem *control = item(name);

@@ -149,6 +149,7 @@ Rectangle {
                             }
                             RowLayout {
                                 objectName: "noteMetadataLine"
+                                Layout.fillWidth: true
                                 spacing: 8
                                 Text {
                                     text: screen.dateText
@@ -167,6 +168,9 @@ Rectangle {
                                     color: Theme.colors.secondary
                                 }
                                 NoteTagsRow {
+                                    // A long tag name gives way before the line leaves the column.
+                                    Layout.fillWidth: true
+                                    Layout.maximumWidth: implicitWidth
                                     visible: screen.showsTagMenu
                                     note: screen.note
                                     home: screen.home

@@ -22,7 +22,8 @@ Item {
     readonly property var t: tagsModel.texts
 
     visible: tagsModel.tagsEnabled
-    implicitWidth: menuButton.implicitWidth
+    // The whole name's width; given less, the name is elided.
+    implicitWidth: tagSymbol.width + 4 + tagLabel.implicitWidth + 12
     implicitHeight: menuButton.implicitHeight
 
     MacNoteTagsModel {
@@ -34,14 +35,23 @@ Item {
     MacMenuButton {
         id: menuButton
         objectName: "tagMenuButton"
+        width: tagsRow.width
         menu: tagMenu
         Accessible.name: tagsModel.label
         contentItem: MacHoverTarget {
             size: 28
             RowLayout {
                 spacing: 4
-                Symbol { name: "tag"; size: Theme.callout; color: Theme.colors.secondary }
-                Text { text: tagsModel.label; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+                Symbol { id: tagSymbol; name: "tag"; size: Theme.callout; color: Theme.colors.secondary }
+                Text {
+                    id: tagLabel
+                    objectName: "tagMenuLabel"
+                    Layout.maximumWidth: Math.max(0, tagsRow.width - tagSymbol.width - 4 - 12)
+                    text: tagsModel.label
+                    elide: Text.ElideRight
+                    font.pixelSize: Theme.callout
+                    color: Theme.colors.secondary
+                }
             }
         }
     }
