@@ -47,15 +47,17 @@ function(corvane_add_library name)
     target_link_libraries(${name} PRIVATE corvane_warnings)
 endfunction()
 
-# Each test case's time limit. Under the sanitizers (a Debug build, or the flags
-# scripts/test --sanitize sets) the cases run several times slower, the ones
-# that render and capture screens most of all.
-set(CORVANE_TEST_TIMEOUT 120)
+# How many times slower than a normal build the tests run: under the
+# sanitizers (a Debug build, or the flags scripts/test --sanitize sets) several
+# times, the cases that render and capture screens most of all. Each test case's
+# time limit, and the end-to-end test's waits, scale with it.
+set(CORVANE_TEST_SLOWNESS 1)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" corvane_build_type)
 if(corvane_build_type STREQUAL "DEBUG"
         OR "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${corvane_build_type}}" MATCHES "-fsanitize=")
-    set(CORVANE_TEST_TIMEOUT 600)
+    set(CORVANE_TEST_SLOWNESS 5)
 endif()
+math(EXPR CORVANE_TEST_TIMEOUT "120 * ${CORVANE_TEST_SLOWNESS}")
 
 # corvane_add_test(<target> SOURCES ... [LIBS ...] [WRAPPER cmd args...] [TEST_PREFIX text])
 # One GoogleTest executable; each case becomes a CTest test (named with

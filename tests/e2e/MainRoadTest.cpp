@@ -33,8 +33,11 @@ using Element = AtSpiDriver::Element;
 using Screen = QList<Element>;
 
 // Generous: a loaded two-core machine starts the app, its QML and its daemons
-// slowly. Every wait ends as soon as its condition holds.
-constexpr int kStepTimeoutMs = 60000;
+// slowly, and a sanitized build runs several times slower still. Every wait
+// ends as soon as its condition holds.
+constexpr int kSlowness = CORVANE_TEST_SLOWNESS;
+constexpr int kStepTimeoutMs = 60000 * kSlowness;
+constexpr int kProcessTimeoutMs = 30000 * kSlowness;
 
 const QStringList kSampleTitles{QStringLiteral("Quarterly planning sync"), QStringLiteral("Weekly stand-up"),
                                 QStringLiteral("Garden club ideas")};
@@ -75,6 +78,24 @@ QString tail(const QString &path, int lines) {
     return all.mid(std::max<qsizetype>(0, all.size() - lines)).join(QLatin1Char('\n'));
 }
 
+// The first report a sanitized process wrote to the log at `path`, from its
+// heading on; empty when there is none.
+QString sanitizerReport(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString log = QString::fromUtf8(file.readAll());
+    static const QRegularExpression heading(
+        QStringLiteral("ERROR: (AddressSanitizer|LeakSanitizer)|runtime error: "));
+    const QRegularExpressionMatch match = heading.match(log);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    const qsizetype start = log.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
+    return log.mid(start, 6000);
+}
+
 } // namespace
 
 class MainRoadTest : public ::testing::Test {
@@ -86,8 +107,8 @@ protected:
         const QString portFile = m_dir.filePath(QStringLiteral("port"));
         m_backend.start(QStringLiteral(CORVANE_DEV_BACKEND_PATH),
                         {QStringLiteral("--port-file"), portFile});
-        ASSERT_TRUE(m_backend.waitForStarted(30000));
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo(portFile).size() > 0; }, 30000))
+        ASSERT_TRUE(m_backend.waitForStarted(kProcessTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(portFile).size() > 0; }, kProcessTimeoutMs))
             << "the development backend did not start";
         QFile port(portFile);
         ASSERT_TRUE(port.open(QIODevice::ReadOnly));
@@ -95,19 +116,25 @@ protected:
     }
 
     void TearDown() override {
+        // The app and the backend end as on a logout or shutdown, so that a
+        // sanitized build checks their exit for leaks too.
+        for (QProcess *process : {&m_app, &m_backend}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(kProcessTimeoutMs)) {
+                    process->kill();
+                    process->waitForFinished(kProcessTimeoutMs);
+                }
+            }
+        }
+        for (const char *log : {"app.log", "backend.log"}) {
+            const QString report = sanitizerReport(m_dir.filePath(QString::fromLatin1(log)));
+            EXPECT_TRUE(report.isEmpty()) << "a sanitizer report in " << log << ":\n" << qPrintable(report);
+        }
         if (HasFailure()) {
             std::fprintf(stderr, "--- app log (last lines) ---\n%s\n--- backend log (last lines) ---\n%s\n",
                          qPrintable(tail(m_dir.filePath(QStringLiteral("app.log")), 60)),
                          qPrintable(tail(m_dir.filePath(QStringLiteral("backend.log")), 30)));
-        }
-        for (QProcess *process : {&m_app, &m_backend}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(15000)) {
-                    process->kill();
-                    process->waitForFinished(15000);
-                }
-            }
         }
     }
 
@@ -141,7 +168,7 @@ protected:
         m_app.setStandardOutputFile(m_dir.filePath(QStringLiteral("app.log")));
         m_app.setStandardErrorFile(m_dir.filePath(QStringLiteral("app.log")));
         m_app.start(QStringLiteral(CORVANE_APP_PATH), {});
-        ASSERT_TRUE(m_app.waitForStarted(30000));
+        ASSERT_TRUE(m_app.waitForStarted(kProcessTimeoutMs));
         m_ui = std::make_unique<AtSpiDriver>(m_app.processId());
     }
 
@@ -255,7 +282,7 @@ protected:
         probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
                                                  QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
                                                  QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-        if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        if (!probe.waitForFinished(kStepTimeoutMs) || probe.exitCode() != 0) {
             return -1;
         }
         bool ok = false;
