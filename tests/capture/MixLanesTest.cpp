@@ -14,7 +14,9 @@ namespace {
 
 std::vector<uint32_t> bitsOf(const std::vector<float> &samples) {
     std::vector<uint32_t> bits(samples.size());
-    std::memcpy(bits.data(), samples.data(), samples.size() * sizeof(float));
+    if (!samples.empty()) { // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(bits.data(), samples.data(), samples.size() * sizeof(float));
+    }
     return bits;
 }
 

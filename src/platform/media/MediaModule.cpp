@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <memory>
 
 #include <atomic>
 
@@ -19,6 +20,7 @@ std::atomic<bool> g_loaded{false};
 struct Opened {
     const MediaModuleFunctions *functions = nullptr;
     QString error;
+    QLibrary *library = nullptr; // never closed
 };
 
 Opened open() {
@@ -29,15 +31,15 @@ Opened open() {
     if (folder.isEmpty()) {
         return {nullptr, QStringLiteral("no application folder")};
     }
-    // Kept open for the life of the process: objects it made may live until exit.
-    auto *library = new QLibrary(QDir(folder).filePath(MediaModule::kFileName));
+    auto library = std::make_unique<QLibrary>(QDir(folder).filePath(MediaModule::kFileName));
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     using Entry = const MediaModuleFunctions *(*)();
     const auto entry = reinterpret_cast<Entry>(library->resolve("corvane_media_module"));
     if (!entry) {
         return {nullptr, library->errorString()};
     }
-    return {entry(), {}};
+    // Kept open for the life of the process: objects it made may live until exit.
+    return {entry(), {}, library.release()};
 }
 
 } // namespace
