@@ -127,16 +127,11 @@ MacSourceTimeline::Steps MacSourceTimeline::resample(const float *input, int64_t
             // A run of neighbouring positions (nearly always the rest of the
             // buffer: the step is within 0.05 % of 1, so a step that carries
             // no sample or two comes once in thousands), interpolated side by side.
-            const int64_t first = index;
-            int64_t run = 0;
-            int64_t carried = 1;
-            while (carried == 1 && index <= last) {
-                fractions[run++] = position.fraction();
-                carried = position.advance();
-                index += carried;
-            }
-            MacCubicLanes::interpolate(out + made, input + first - 1, fractions, run);
+            int64_t carried = 0;
+            const int64_t run = position.run(fractions, last - index + 1, carried);
+            MacCubicLanes::interpolate(out + made, input + index - 1, fractions, run);
             made += run;
+            index += run - 1 + carried;
         }
     } else {
         while (index <= last) {
