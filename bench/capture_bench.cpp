@@ -23,6 +23,17 @@
 // instead (its warm-cache speed). The cost of reading the clock, measured at
 // start, is taken off every timed stretch of both sides.
 //
+// The writer keeps a copy of what the pipeline wrote for the encoder alone.
+// That copy is made inside the pipeline's timed stretches but is the
+// benchmark's work, not the pipeline's, so its cost is taken off the
+// pipeline's time. It is not timed where it happens: a reading of this clock
+// costs some thirty times a copy of one write, and its cost in the middle of
+// the pipeline's work is not the cost measured at start, which would leave
+// an error larger than the copy. Instead the writer counts its copies by
+// size, and after the run the same copies, into a vector kept as small as the
+// encoder alone keeps its samples, are timed in one stretch; that time is
+// taken off. `ratio_with_copy` is the ratio with the copy left in.
+//
 // Also reported: both speeds as multiples of real time, the stop (finish)
 // time, the process's peak memory and a hash of the mixed samples (equal
 // between builds that record the same audio).
@@ -102,20 +113,50 @@ long peakResidentKiB() {
     return -1;
 }
 
-// The real writer, also keeping a copy of what it was given for the encoder alone.
+// The real writer, also keeping a copy of what it was given for the encoder
+// alone, and counting those copies by size.
 class TeeWriter : public AudioFileWriter {
 public:
     TeeWriter(std::unique_ptr<AacFileWriter> inner, std::vector<float> *copy)
         : m_inner(std::move(inner)), m_copy(copy) {}
     void write(const float *samples, int count) override {
         m_copy->insert(m_copy->end(), samples, samples + count);
+        const auto size = static_cast<size_t>(count);
+        if (size >= m_copies.size()) {
+            m_copies.resize(size + 1);
+        }
+        ++m_copies[size];
         m_inner->write(samples, count);
     }
     void finish() override { m_inner->finish(); }
 
+    // The CPU time the copies counted so far take when made again (outside
+    // the pipeline's stretches), `perReading` taken off.
+    CpuClock::duration copyingCost(CpuClock::duration perReading) const {
+        const std::vector<float> from(m_copies.size(), 0.25f);
+        std::vector<float> to;
+        to.reserve(copyReach + m_copies.size());
+        const auto start = CpuClock::now();
+        for (size_t size = 1; size < m_copies.size(); ++size) {
+            for (long i = 0; i < m_copies[size]; ++i) {
+                to.insert(to.end(), from.data(), from.data() + size);
+                if (to.size() > copyReach) {
+                    to.clear();
+                }
+                benchmark::ClobberMemory();
+            }
+        }
+        benchmark::DoNotOptimize(to.data());
+        return CpuClock::now() - start - perReading;
+    }
+
 private:
+    // About what the encoder alone keeps waiting: its lag and once as much again.
+    static constexpr size_t copyReach = 2 * (aloneLagFrames + 1) * 1024;
+
     std::unique_ptr<AacFileWriter> m_inner;
     std::vector<float> *m_copy;
+    std::vector<long> m_copies;
 };
 
 // FFmpeg's AAC encoder with the writer's settings, and nothing else: frames
@@ -243,6 +284,7 @@ void MeetingMixAndEncode(benchmark::State &state) {
         size_t taken = 0;
         mixed.reserve(static_cast<size_t>(windowSeconds * rate * 1.2));
         auto tee = std::make_unique<TeeWriter>(std::make_unique<AacFileWriter>(path, rate, 64000), &mixed);
+        const TeeWriter &copier = *tee;
         MacMeetingAudioSink sink(
             std::move(tee), MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; },
             0.5f);
@@ -333,7 +375,11 @@ void MeetingMixAndEncode(benchmark::State &state) {
                 break;
             }
         }
-        pipeline -= stretches * perReading;
+        // The copies made so far were all inside the pipeline's stretches (the
+        // sink still owns the writer; it lets it go at finish). Timed here,
+        // outside both sides' stretches.
+        const CpuClock::duration copying = copier.copyingCost(perReading);
+        pipeline -= stretches * perReading + copying;
         encoder -= stretches * perReading;
         // The sink owns the writer and lets it go at finish.
         const auto stopping = Clock::now();
@@ -349,6 +395,9 @@ void MeetingMixAndEncode(benchmark::State &state) {
         state.counters["encoder_x"] = audioSeconds / encoderSeconds;
         state.counters["ratio"] = encoderSeconds / pipelineSeconds;
         state.counters["clock_ns"] = static_cast<double>(perReading.count());
+        const double copyingSeconds = std::chrono::duration<double>(copying).count();
+        state.counters["copy_share"] = copyingSeconds / encoderSeconds;
+        state.counters["ratio_with_copy"] = encoderSeconds / (pipelineSeconds + copyingSeconds);
         state.counters["stop_s"] = std::chrono::duration<double>(stopped - stopping).count();
         state.counters["late"] = static_cast<double>(sink.lateFrames());
         // Equal between two builds: both mixed the very same samples.

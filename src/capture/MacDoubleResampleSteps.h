@@ -23,6 +23,17 @@ public:
         }
         return carried;
     }
+    // Steps on while each step carries exactly one sample, at most `most`
+    // steps (at least one), writing fraction() before each step to
+    // `fractions`; returns the steps taken, the last step's carry in `carried`.
+    int64_t run(float *fractions, int64_t most, int64_t &carried) {
+        int64_t made = 0;
+        do {
+            fractions[made++] = fraction();
+            carried = advance();
+        } while (carried == 1 && made < most);
+        return made;
+    }
     // Ends a correction once the position is within one step's deviation of
     // a whole sample; returns 1 when that sample is the next one.
     int64_t settle() {

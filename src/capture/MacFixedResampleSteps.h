@@ -32,6 +32,31 @@ public:
         }
         return carried;
     }
+    // Steps on while each step carries exactly one sample, at most `most`
+    // steps (at least one), writing fraction() before each step to
+    // `fractions`; returns the steps taken, the last step's carry in
+    // `carried`. The same values as fraction() and advance() one by one:
+    // a step that carries one sample takes fraction + step − 1, which is
+    // exact when even and otherwise a tie the double addition rounds to the
+    // neighbour that is a multiple of four (even in units of two).
+    int64_t run(float *fractions, int64_t most, int64_t &carried) {
+        int64_t made = 0;
+        while (true) {
+            fractions[made++] = fraction();
+            const int64_t next = m_fraction + m_step - one;
+            const int64_t rounded = (next & 1) != 0 ? (next + 1) & ~int64_t{3} : next;
+            if (next < 0 || rounded >= one) {
+                // No sample or two: the general step.
+                carried = advance();
+                return made;
+            }
+            m_fraction = rounded;
+            if (made == most) {
+                carried = 1;
+                return made;
+            }
+        }
+    }
     int64_t settle() {
         if (m_step == one) {
             return 0;

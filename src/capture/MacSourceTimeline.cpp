@@ -1,6 +1,6 @@
 #include "MacSourceTimeline.h"
 
-#include "capture/FourFloats.h"
+#include "capture/MacCubicLanes.h"
 #include "capture/MacDoubleResampleSteps.h"
 #include "capture/MacFixedResampleSteps.h"
 
@@ -10,16 +10,8 @@
 
 namespace {
 
-using FourFloats::Four;
-using FourFloats::load;
-using FourFloats::store;
-
-// Four-point cubic (Catmull-Rom) between x0 and x1; exactly x0 at t = 0.
-template <class T>
-inline T cubic(T xm1, T x0, T x1, T x2, T t) {
-    return x0 +
-           0.5f * t *
-               (x1 - xm1 + t * (2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2 + t * (3.0f * (x0 - x1) + x2 - xm1)));
+inline float cubic(const float *x, float t) {
+    return MacCubicLanes::cubic(x[0], x[1], x[2], x[3], t);
 }
 
 } // namespace
@@ -124,41 +116,27 @@ void MacSourceTimeline::emitResampled(const float *samples, int64_t count) {
 
 template <class Position>
 MacSourceTimeline::Steps MacSourceTimeline::resample(const float *input, int64_t count, float *out,
-                                                     int64_t index, double fraction, double step) const {
+                                                     int64_t index, double fraction, double step) {
     Position position(fraction, step);
     int64_t made = 0;
     // Each output needs two input samples after it; the rest waits for the next buffer.
     const int64_t last = count - 3;
     if (m_correcting) {
+        float *fractions = m_fractions.data();
         while (index <= last) {
-            // Up to four positions; when they are four neighbouring samples
-            // (nearly always: the step is within 0.05 % of 1) the four
-            // outputs are made side by side.
-            int64_t at[4];
-            float t[4];
-            int n = 0;
-            do {
-                at[n] = index;
-                t[n] = position.fraction();
-                ++n;
-                index += position.advance();
-            } while (n < 4 && index <= last);
-            if (n == 4 && at[1] == at[0] + 1 && at[2] == at[0] + 2 && at[3] == at[0] + 3) {
-                const float *x = input + at[0] - 1;
-                store(out + made, cubic(load(x), load(x + 1), load(x + 2), load(x + 3),
-                                            Four{t[0], t[1], t[2], t[3]}));
-                made += 4;
-            } else {
-                for (int k = 0; k < n; ++k) {
-                    const float *x = input + at[k] - 1;
-                    out[made++] = cubic(x[0], x[1], x[2], x[3], t[k]);
-                }
-            }
+            // A run of neighbouring positions (nearly always the rest of the
+            // buffer: the step is within 0.05 % of 1, so a step that carries
+            // no sample or two comes once in thousands), interpolated side by side.
+            int64_t carried = 0;
+            const int64_t run = position.run(fractions, last - index + 1, carried);
+            MacCubicLanes::interpolate(out + made, input + index - 1, fractions, run);
+            made += run;
+            index += run - 1 + carried;
         }
     } else {
         while (index <= last) {
             const float *x = input + index - 1;
-            out[made++] = cubic(x[0], x[1], x[2], x[3], position.fraction());
+            out[made++] = cubic(x, position.fraction());
             index += position.advance();
             // Back in place: return to whole samples at the next chance that
             // moves the position by no more than one corrected step would.
@@ -172,6 +150,7 @@ float *MacSourceTimeline::outputSpace(int64_t count) {
     const auto needed = static_cast<size_t>(count) + historyLength + 2;
     if (m_output.size() < needed) {
         m_output.resize(needed);
+        m_fractions.resize(needed);
     }
     return m_output.data();
 }

@@ -85,8 +85,8 @@ private:
     // input reads three samples before its start.
     template <class Position>
     Steps resample(const float *input, int64_t count, float *out, int64_t index, double fraction,
-                   double step) const;
-    // Room for the output of a buffer of `count` samples.
+                   double step);
+    // Room for the output of a buffer of `count` samples (and its fractions).
     float *outputSpace(int64_t count);
     void keepHistory(const float *samples, int64_t count);
     void steer(double error, int64_t count);
@@ -108,6 +108,8 @@ private:
     // The last buffer's output: its first m_outputCount samples.
     std::vector<float> m_output;
     int64_t m_outputCount = 0;
+    // The fractions of a run of outputs being made (as large as m_output).
+    std::vector<float> m_fractions;
     // The history followed by the buffer being resampled.
     std::vector<float> m_input;
 };
