@@ -160,12 +160,13 @@ TEST_F(HomeLibraryStoreTest, TasksOfHiddenNotesAreLeftOut) {
     task(trashed, QStringLiteral("of trashed"), 6);
     task(nullptr, QStringLiteral("orphan"), 7);
     task(unlockedFlag, QStringLiteral("of unlocked"), 8);
+    task(unlockedFlag, QStringLiteral("as new, added later"), 9); // a tie: the later one first
     store->save();
     QStringList shown;
     for (const NoteTask *t : store->loadLibrary(NoteLibraryQuery(), 30).tasks) {
         shown.append(t->title());
     }
-    EXPECT_EQ(shown, QStringList({"newer", "of unlocked", "older"}));
+    EXPECT_EQ(shown, QStringList({"as new, added later", "newer", "of unlocked", "older"}));
 }
 
 TEST_F(HomeLibraryStoreTest, TasksOfALargeLibraryReachTheirNotesAsOneByOneLookupsWould) {

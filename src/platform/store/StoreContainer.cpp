@@ -160,6 +160,15 @@ QSqlQuery StoreContainer::execute(const QString &sql, const QVariantList &values
     return query;
 }
 
+bool StoreContainer::inTransaction() const {
+    const QVariant handle = m_database.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        return sqlite3_get_autocommit(*static_cast<sqlite3 *const *>(handle.constData())) == 0;
+    }
+    throw StoreError(StoreError::Kind::Fetch,
+                     QStringLiteral("the database driver gives no SQLite connection"));
+}
+
 StoreContainer::ReadStamp StoreContainer::readStamp(const Store::EntityDescriptor &entity) {
     ReadStamp stamp;
     stamp.local = qMax(m_lastWriteToAll, m_lastWriteTo.value(&entity));

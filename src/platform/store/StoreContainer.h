@@ -53,6 +53,9 @@ public:
     // that changes the schema (CREATE, ALTER, DROP) drops the kept statements.
     // Anything but a SELECT counts as a write to every entity (see readStamp).
     QSqlQuery execute(const QString &sql, const QVariantList &values, StoreError::Kind failure);
+    // Whether the connection is inside a transaction begun by a statement
+    // (BEGIN…), not merely reading in autocommit mode.
+    bool inTransaction() const;
 
     // What the rows of one entity, as this container reads them, depend on:
     // the writes through this container that may have touched them and the

@@ -291,32 +291,33 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
         }
         sortAttributes.append(index);
     }
+    // A whole answer in the order of sort keys is read in two passes: its keys
+    // in order (from an index on the sort keys when there is one, which holds
+    // the key too), then its rows as the table holds them. Sorting whole rows,
+    // or walking that index with one table lookup per row, costs more.
+    const bool keysThenRows = wholeAnswer && !inMemorySort && !sortAttributes.isEmpty();
+    QString rowSql = sql; // what is run for the rows; `sql` names the answer
     if (!inMemorySort) {
         QStringList order;
-        QStringList rowOrder;
         for (int i = 0; i < sortAttributes.size(); ++i) {
-            const QString column = quotedName(entity.attributes()[sortAttributes[i]].column);
-            const QString direction = descriptor.sortBy[i].order == SortDescriptor::Descending
-                                          ? QStringLiteral(" DESC")
-                                          : QStringLiteral(" ASC");
-            order.append(column + direction);
-            // A whole answer reads every row anyway: sorting them as read beats
-            // walking an index on the sort key with one table lookup per row
-            // ("+" keeps SQLite from ordering by that index).
-            rowOrder.append((wholeAnswer ? QStringLiteral("+") : QString()) + column + direction);
+            order.append(quotedName(entity.attributes()[sortAttributes[i]].column) +
+                         (descriptor.sortBy[i].order == SortDescriptor::Descending ? QStringLiteral(" DESC")
+                                                                                   : QStringLiteral(" ASC")));
         }
         // Ties keep insertion order, reversed after a descending key so that an
         // index on the sort keys can serve the whole order.
         const bool lastDescending =
             !descriptor.sortBy.isEmpty() && descriptor.sortBy.last().order == SortDescriptor::Descending;
         order.append(lastDescending ? QStringLiteral("pk DESC") : QStringLiteral("pk ASC"));
-        rowOrder.append(order.last());
-        sql += QStringLiteral(" ORDER BY ") + rowOrder.join(QStringLiteral(", "));
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         keySql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         if (descriptor.limit || descriptor.offset > 0) {
             sql += QStringLiteral(" LIMIT ? OFFSET ?");
             values.append(descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : qint64(-1));
             values.append(qMax<qint64>(0, descriptor.offset));
+        }
+        if (!keysThenRows) {
+            rowSql = sql;
         }
     }
     const EarlierRead read = earlierRead(entity, sql, values);
@@ -333,9 +334,10 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
             return objects;
         }
     }
-    QList<StoreObject *> objects;
-    {
-        StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
+    QList<StoreObject *> objects =
+        keysThenRows ? selectByKeys(entity, keySql, rowSql, values, keys) : QList<StoreObject *>();
+    if (!keysThenRows) {
+        StoreContainer::Statement query(*m_container, rowSql, values, StoreError::Kind::Fetch);
         while (query.next()) {
             objects.append(materialize(entity, query, keys));
         }
@@ -365,6 +367,69 @@ QList<StoreObject *> StoreContext::select(const EntityDescriptor &entity, const 
         objects = objects.mid(offset, descriptor.limit ? qMax<qint64>(0, *descriptor.limit) : -1);
     }
     remember(read, {read.stamp, objects, 0, {}});
+    return objects;
+}
+
+QList<StoreObject *> StoreContext::selectByKeys(const EntityDescriptor &entity, const QString &keySql,
+                                                const QString &rowSql, const QVariantList &values,
+                                                const Keys &keys) {
+    // Both passes read one snapshot of the file: a commit elsewhere between
+    // them would otherwise order rows by values they no longer hold.
+    const bool ownTransaction = !m_container->inTransaction();
+    if (ownTransaction) {
+        run(QStringLiteral("BEGIN"), {}, StoreError::Kind::Fetch);
+    }
+    QList<StoreObject *> objects;
+    try {
+        QList<qint64> order;
+        {
+            StoreContainer::Statement query(*m_container, keySql, values, StoreError::Kind::Fetch);
+            while (query.next()) {
+                order.append(query.key(0));
+            }
+        }
+        // Each key's place in the answer: by offset from the smallest key when
+        // the keys are dense (as the store hands them out), else by hash.
+        const auto [low, high] = std::minmax_element(order.cbegin(), order.cend());
+        const bool dense = !order.isEmpty() && quint64(*high - *low) < quint64(4 * order.size());
+        QList<qsizetype> denseSlots(dense ? *high - *low + 1 : 0, -1);
+        QHash<qint64, qsizetype> hashedSlots;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (dense) {
+                denseSlots[order[i] - *low] = i;
+            } else {
+                hashedSlots.insert(order[i], i);
+            }
+        }
+        const auto placeOf = [&](qint64 pk) -> qsizetype {
+            if (dense) {
+                return pk >= *low && pk <= *high ? denseSlots[pk - *low] : -1;
+            }
+            return hashedSlots.value(pk, -1);
+        };
+        objects.resize(order.size());
+        {
+            StoreContainer::Statement query(*m_container, rowSql, values, StoreError::Kind::Fetch);
+            while (query.next()) {
+                if (const qsizetype place = placeOf(query.key(0)); place >= 0) {
+                    objects[place] = materialize(entity, query, keys);
+                }
+            }
+        }
+        if (ownTransaction) {
+            run(QStringLiteral("COMMIT"), {}, StoreError::Kind::Fetch);
+        }
+    } catch (...) {
+        if (ownTransaction) {
+            try {
+                run(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Fetch);
+            } catch (const StoreError &) {
+                // The failure above is what counts.
+            }
+        }
+        throw;
+    }
+    objects.removeAll(nullptr); // none within one snapshot
     return objects;
 }
 
@@ -626,13 +691,18 @@ QList<StoreObject *> StoreContext::filterByRelated(const QList<StoreObject *> &o
     return withPendingChanges([&](const Keys &keys) {
         QHash<const EntityDescriptor *, QSet<qint64>> matching; // by target entity
         QList<StoreObject *> kept;
+        const EntityDescriptor *lastEntity = nullptr; // the objects are usually of one entity
+        int index = -1;
         for (StoreObject *object : objects) {
             if (!object || object->m_context != this) {
                 continue;
             }
-            const int index = object->entity().requireRelation(relation);
-            object->checkedRelation(index, false);
-            const auto &state = object->m_relations[index];
+            if (&object->entity() != lastEntity) {
+                lastEntity = &object->entity();
+                index = lastEntity->requireRelation(relation);
+                object->checkedRelation(index, false);
+            }
+            const auto &state = std::as_const(object->m_relations)[index];
             const std::optional<qint64> target =
                 state.loaded ? keyOf(state.one.data(), keys)
                              : (state.onePk > 0 ? std::optional<qint64>(state.onePk) : std::nullopt);

@@ -119,6 +119,10 @@ private:
     // this context yet read from the file, the others as they are here.
     QList<StoreObject *> reselect(const Store::EntityDescriptor &entity, const QString &keySql,
                                   const QVariantList &values, const QSet<qint64> &written);
+    // A whole sorted answer: the keys in order from `keySql`, then the rows
+    // from `rowSql` (same condition and values, no order), in one snapshot.
+    QList<StoreObject *> selectByKeys(const Store::EntityDescriptor &entity, const QString &keySql,
+                                      const QString &rowSql, const QVariantList &values, const Keys &keys);
     void rememberRead(const QByteArray &key, Read read);
     // A read's place among the remembered answers: its key and the entity's
     // stamp now, and the last answer to the same read. Reads made with changes

@@ -702,6 +702,75 @@ TEST_F(StoreTest, SortLimitOffsetAndCount) {
     EXPECT_EQ(m_context.fetchCount<TestNote>({Predicate(), {}, 3, 5}), 2);
 }
 
+// Rows of equal sort keys, absent keys and keys another program stored as a
+// number with a fraction, as text or as bytes: whether the store reads the
+// whole answer or a page of it, and with unsaved changes pending, the order is
+// SQLite's (absent first, numbers, text, bytes), ties by insertion, reversed
+// after a descending key.
+TEST_F(StoreTest, SortOrderOfTiesAndOddValuesIsTheSameForWholeAnswersAndPages) {
+    const struct {
+        const char *title;
+        const char *lastEdited; // as stored
+        qint64 timestamp;
+    } rows[] = {{"a", "1700000020000", 3},   {"b", "NULL", 4},         {"c", "1700000020000", 1},
+                {"d", "1700000020000.5", 9}, {"e", "'2024-01-01'", 9}, {"f", "NULL", 4},
+                {"g", "1700000010000", 9},   {"h", "x'00'", 9},        {"i", "1700000020000", 2}};
+    for (const auto &row : rows) {
+        m_context.insert(newNote(QString::fromLatin1(row.title), row.timestamp));
+    }
+    m_context.save();
+    for (const auto &row : rows) {
+        rawExec(QStringLiteral(R"(UPDATE "TestNote" SET "lastEdited" = %1 WHERE "title" = '%2')")
+                    .arg(QString::fromLatin1(row.lastEdited), QString::fromLatin1(row.title)));
+    }
+
+    const SortDescriptor editedAscending(QStringLiteral("lastEdited"), SortDescriptor::Ascending);
+    const SortDescriptor editedDescending(QStringLiteral("lastEdited"), SortDescriptor::Descending);
+    const SortDescriptor timeAscending(QStringLiteral("timestamp"), SortDescriptor::Ascending);
+    const struct {
+        const char *name;
+        QList<SortDescriptor> sortBy;
+        Predicate predicate;
+        QString expected;
+    } cases[] = {
+        {"ascending", {editedAscending}, Predicate(), "bfgacideh"},
+        {"descending", {editedDescending}, Predicate(), "hedicagfb"},
+        {"descending, then ascending", {editedDescending, timeAscending}, Predicate(), "hedciagbf"},
+        {"filtered",
+         {editedDescending},
+         Predicate::notEquals(QStringLiteral("title"), QStringLiteral("c")),
+         "hediagfb"},
+    };
+    const auto titles = [](const QList<TestNote *> &notes) {
+        QString text;
+        for (auto *note : notes) {
+            text += note->title();
+        }
+        return text;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString &expected = c.expected;
+        // The whole answer twice (read, then remembered), and a page as large as it.
+        EXPECT_EQ(titles(m_context.fetch<TestNote>({c.predicate, c.sortBy})), expected);
+        EXPECT_EQ(titles(m_context.fetch<TestNote>({c.predicate, c.sortBy})), expected);
+        EXPECT_EQ(titles(m_context.fetch<TestNote>({c.predicate, c.sortBy, 100, 0})), expected);
+        // In a fresh context on another container, as a library opened anew reads it.
+        StoreContext fresh(openContainer());
+        EXPECT_EQ(titles(fresh.fetch<TestNote>({c.predicate, c.sortBy})), expected);
+    }
+
+    // An unsaved note tied with three saved ones comes after them, as if saved.
+    auto *pending = newNote(QStringLiteral("j"), 9);
+    pending->setLastEdited(QDateTime::fromMSecsSinceEpoch(1'700'000'020'000, Qt::UTC));
+    m_context.insert(pending);
+    EXPECT_EQ(titles(m_context.fetch<TestNote>({Predicate(), {editedDescending}})),
+              QStringLiteral("hedjicagfb"));
+    EXPECT_EQ(titles(m_context.fetch<TestNote>({Predicate(), {editedDescending}, 100, 0})),
+              QStringLiteral("hedjicagfb"));
+    m_context.rollback();
+}
+
 TEST_F(StoreTest, LocalizedSortRunsInMemory) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
