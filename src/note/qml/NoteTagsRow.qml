@@ -22,8 +22,9 @@ Item {
     readonly property var t: tagsModel.texts
 
     visible: tagsModel.tagsEnabled
-    // The whole name's width; given less, the name is elided.
-    implicitWidth: tagSymbol.width + 4 + tagLabel.implicitWidth + 12
+    // The whole name's width, in whole pixels as layouts hand them out; given
+    // less, the name is elided.
+    implicitWidth: Math.ceil(tagSymbol.width + 4 + tagLabel.implicitWidth + 12)
     implicitHeight: menuButton.implicitHeight
 
     MacNoteTagsModel {
