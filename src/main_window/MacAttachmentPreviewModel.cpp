@@ -1,22 +1,28 @@
 #include "main_window/MacAttachmentPreviewModel.h"
 
 #include "app/services/L10n.h"
+#include "platform/core/AppError.h"
+#include "platform/documents/DocumentModule.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QPdfDocument>
 #include <QStringDecoder>
 
 MacAttachmentPreviewModel::MacAttachmentPreviewModel(QString path, QString title,
-                                                     std::function<void(const QString &)> reveal, QObject *parent)
+                                                     std::function<void(const QString &)> reveal,
+                                                     QObject *parent)
     : QObject(parent), m_path(std::move(path)), m_title(std::move(title)), m_reveal(std::move(reveal)) {
     m_kind = kindOf(m_path);
     if (m_kind == Kind::pdf) {
-        m_pdf = std::make_unique<QPdfDocument>();
-        if (m_pdf->load(m_path) != QPdfDocument::Error::None || m_pdf->pageCount() < 1) {
+        try {
+            m_pdf = DocumentModule::openPdf(m_path);
+        } catch (const AppError &) {
+            // Without the module (logged), the file is offered in its folder.
+        }
+        if (!m_pdf || m_pdf->pageCount() < 1) {
             m_pdf.reset();
             m_kind = Kind::other;
         }
@@ -93,10 +99,7 @@ int MacAttachmentPreviewModel::pageCount() const {
 }
 
 QSizeF MacAttachmentPreviewModel::pageSize(int page) const {
-    if (!m_pdf || page < 0 || page >= m_pdf->pageCount()) {
-        return {};
-    }
-    return m_pdf->pagePointSize(page);
+    return m_pdf ? m_pdf->pageSize(page) : QSizeF();
 }
 
 QVariantMap MacAttachmentPreviewModel::texts() const {

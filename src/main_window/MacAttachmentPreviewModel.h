@@ -8,12 +8,13 @@
 #include <functional>
 #include <memory>
 
-class QPdfDocument;
+class PdfPages;
 
 // What the preview of a file on this computer shows, decided by the file's
 // content (not its name or the sender's type): an image, the pages of a PDF,
 // plain text, or, for anything else, the offer to show the file in its
-// folder. Nothing is handed to another program to open. Main thread.
+// folder. Nothing is handed to another program to open. A PDF is read by
+// the document module, opened at the first PDF preview. Main thread.
 class MacAttachmentPreviewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,7 +52,7 @@ public:
     QString text() const { return m_text; }
     bool textCut() const { return m_textCut; }
     int pageCount() const;
-    QPdfDocument *document() const { return m_pdf.get(); }
+    PdfPages *pages() const { return m_pdf.get(); }
     // The page's size in points; empty for a page that is not there.
     Q_INVOKABLE QSizeF pageSize(int page) const;
     QVariantMap texts() const;
@@ -65,5 +66,5 @@ private:
     Kind m_kind = Kind::other;
     QString m_text;
     bool m_textCut = false;
-    std::unique_ptr<QPdfDocument> m_pdf;
+    std::unique_ptr<PdfPages> m_pdf;
 };

@@ -1,9 +1,9 @@
 #include "main_window/MacPdfPageItem.h"
 
 #include "main_window/MacAttachmentPreviewModel.h"
+#include "platform/documents/PdfPages.h"
 
 #include <QPainter>
-#include <QPdfDocument>
 #include <QQuickWindow>
 
 MacPdfPageItem::MacPdfPageItem(QQuickItem *parent) : QQuickPaintedItem(parent) {
@@ -34,14 +34,10 @@ void MacPdfPageItem::geometryChange(const QRectF &newGeometry, const QRectF &old
 }
 
 void MacPdfPageItem::render() {
-    QPdfDocument *document = m_preview ? m_preview->document() : nullptr;
+    const PdfPages *pages = m_preview ? m_preview->pages() : nullptr;
     const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize size = (QSizeF(width(), height()) * scale).toSize();
-    if (!document || m_page < 0 || m_page >= document->pageCount() || size.isEmpty()) {
-        m_image = QImage();
-    } else {
-        m_image = document->render(m_page, size);
-    }
+    m_image = pages ? pages->render(m_page, size) : QImage();
     update();
 }
 

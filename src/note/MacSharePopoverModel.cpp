@@ -8,15 +8,13 @@
 #include "note/MacNoteHomeActions.h"
 #include "note/MacNoteShareModel.h"
 #include "note/MacNoteToolsViewModel.h"
+#include "platform/core/AppError.h"
+#include "platform/documents/DocumentModule.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFont>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStandardPaths>
-#include <QTextDocument>
 #include <QUrlQuery>
 
 namespace {
@@ -51,9 +49,10 @@ void MacSharePopoverModel::setTools(MacNoteToolsViewModel *tools) {
     }
     m_tools = tools;
     if (m_tools) {
-        for (auto signal : {&MacNoteToolsViewModel::isPublishedChanged, &MacNoteToolsViewModel::isPublishingChanged,
-                            &MacNoteToolsViewModel::statusMessageChanged, &MacNoteToolsViewModel::passwordChanged,
-                            &MacNoteToolsViewModel::expiryDateChanged}) {
+        for (auto signal :
+             {&MacNoteToolsViewModel::isPublishedChanged, &MacNoteToolsViewModel::isPublishingChanged,
+              &MacNoteToolsViewModel::statusMessageChanged, &MacNoteToolsViewModel::passwordChanged,
+              &MacNoteToolsViewModel::expiryDateChanged}) {
             connect(m_tools, signal, this, &MacSharePopoverModel::publishStateChanged);
         }
         if (Note *n = m_tools->note()) {
@@ -186,7 +185,8 @@ QVariantMap MacSharePopoverModel::texts() const {
         {QStringLiteral("email"), L10n::text("noteDetails.share.email", "")},
         {QStringLiteral("export"), L10n::text("mac.noteDetails.share.export", "Export")},
         {QStringLiteral("share"), L10n::text("mac.noteDetails.share.copyAll", "Copy All")},
-        {QStringLiteral("offline"), L10n::text("mac.offline.share", "Sharing a link needs an internet connection.")},
+        {QStringLiteral("offline"),
+         L10n::text("mac.offline.share", "Sharing a link needs an internet connection.")},
         {QStringLiteral("publish"), L10n::text("noteDetails.share.publishWeb", "")},
         {QStringLiteral("publishSubtitle"),
          L10n::text("mac.noteDetails.share.publishSubtitle", "Create a link anyone can open")},
@@ -211,24 +211,14 @@ QUrl MacSharePopoverModel::emailUrl(const Note &note) {
     const auto encoded = [](const QString &value) {
         return QString::fromLatin1(QUrl::toPercentEncoding(value));
     };
-    query.addQueryItem(QStringLiteral("subject"),
-                       encoded(L10n::format(QStringLiteral("noteDetails.share.subjectPrefix"), note.title())));
+    query.addQueryItem(
+        QStringLiteral("subject"),
+        encoded(L10n::format(QStringLiteral("noteDetails.share.subjectPrefix"), note.title())));
     query.addQueryItem(QStringLiteral("body"), encoded(MacNoteShareModel::shareText(note)));
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     return url;
-}
-
-void MacSharePopoverModel::printNote(const Note &note, QPrinter &printer) {
-    QTextDocument document;
-    QFont font = document.defaultFont();
-    font.setPointSizeF(14);
-    document.setDefaultFont(font);
-    document.setDocumentMargin(32);
-    document.setPlainText(MacNoteShareModel::printText(note));
-    printer.setDocName(note.title());
-    document.print(&printer);
 }
 
 void MacSharePopoverModel::appeared() {
@@ -260,20 +250,19 @@ void MacSharePopoverModel::print() {
     }
     analytics().track(AnalyticsEvent::noteExported(QStringLiteral("print")));
     if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        try {
+            m_printer = DocumentModule::makeTextPrinter();
+        } catch (const AppError &error) {
+            m_tools->setErrorMessage(error.localizedDescription());
+            return;
+        }
     }
-    m_printer->setDocName(n->title());
-    auto *dialog = new QPrintDialog(m_printer.get());
-    dialog->setObjectName(QStringLiteral("notePrintDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<MacSharePopoverModel> self(this);
     QPointer<Note> printed(n);
-    connect(dialog, &QDialog::accepted, this, [self, printed] {
-        if (self && printed && self->m_printer) {
-            printNote(*printed, *self->m_printer);
+    m_printer->ask(n->title(), this, [this, printed] {
+        if (printed && m_printer) {
+            m_printer->print(printed->title(), MacNoteShareModel::printText(*printed));
         }
     });
-    dialog->open();
 }
 
 void MacSharePopoverModel::email() {

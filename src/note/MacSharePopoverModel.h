@@ -15,7 +15,7 @@ class MacHomeViewModel;
 class MacNoteShareModel;
 class MacNoteToolsViewModel;
 class Note;
-class QPrinter;
+class TextPrinter;
 
 // The note's share popover: handing the summary, the transcript or the whole
 // note on as text (to the clipboard), printing through the desktop's print
@@ -74,14 +74,13 @@ public:
 
     // "mailto:?subject=…&body=…" with both values percent-encoded.
     static QUrl emailUrl(const Note &note);
-    // Lays the print text out on `printer` (title as the job's name).
-    static void printNote(const Note &note, QPrinter &printer);
 
     Q_INVOKABLE void appeared();
     Q_INVOKABLE void shareSummary();
     Q_INVOKABLE void shareTranscript();
     Q_INVOKABLE void shareAll();
-    // Opens the desktop's print dialog; prints when the user confirms.
+    // Opens the desktop's print dialog; prints when the user confirms. The
+    // printer comes from the document module, opened at the first print.
     Q_INVOKABLE void print();
     Q_INVOKABLE void email();
     // Asks where to save the Markdown file, then writes it there.
@@ -116,7 +115,7 @@ private:
     QPointer<QObject> m_connectivity;
     std::unique_ptr<HomeActions> m_homeActions;
     std::unique_ptr<MacNoteShareModel> m_share;
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<TextPrinter> m_printer;
     std::function<void(const QUrl &)> m_openUrl;
     AnalyticsManager *m_analytics = nullptr;
     QDateTime m_earliestExpiry = QDateTime::currentDateTime();

@@ -248,8 +248,8 @@ TEST_F(AppStartFirstDownload, ASignedInUserWithoutLibraryDownloadsItOnTheSyncScr
     ASSERT_NE(screen, nullptr);
     QObject *view = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        view = screen->property("item").value<QObject *>();
-        return view && view->objectName() == QStringLiteral("mac.sync");
+        view = screen->findChild<QObject *>(QStringLiteral("mac.sync"));
+        return view != nullptr;
     }));
     auto *model = qobject_cast<MacSyncViewModel *>(view->property("viewModel").value<QObject *>());
     ASSERT_NE(model, nullptr);

@@ -1,9 +1,11 @@
 // The rules behind the note tool views that need no server: the player's
 // texts and fractions, the crafts panel's symbols and language titles, the
 // attachment cards' symbols and lines, the e-mail link and printing.
+#include "document_module/DialogTextPrinter.h"
 #include "library/Note.h"
 #include "note/MacAttachmentsTabModel.h"
 #include "note/MacCraftsSidePaneModel.h"
+#include "note/MacNoteShareModel.h"
 #include "note/MacPlayerTimeTexts.h"
 #include "note/MacSharePopoverModel.h"
 
@@ -181,7 +183,7 @@ TEST(SharePopoverRules, PrintingWritesTheTitleOnTheFirstPage) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("note.pdf")));
-    MacSharePopoverModel::printNote(note, printer);
+    DialogTextPrinter::printText(printer, note.title(), MacNoteShareModel::printText(note));
     EXPECT_EQ(printer.docName(), note.title());
 
     const auto pageText = [&](int page) {

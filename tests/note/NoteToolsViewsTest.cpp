@@ -324,7 +324,7 @@ TEST_F(NoteToolsViews, TheSharePopoverHandsOnPrintsExportsAndPublishes) {
 
         // Print goes through the print dialog; confirming prints the note.
         click(item(QStringLiteral("sharePrint")));
-        auto *print = openDialog<QPrintDialog>(QStringLiteral("notePrintDialog"));
+        auto *print = openDialog<QPrintDialog>(QStringLiteral("printDialog"));
         ASSERT_NE(print, nullptr);
         EXPECT_EQ(print->printer()->docName(), shown->title());
         const QString pdf = dir.filePath(QStringLiteral("print-") + scheme + QStringLiteral(".pdf"));

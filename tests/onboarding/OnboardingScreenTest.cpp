@@ -203,6 +203,35 @@ TEST_F(OnboardingViewTest, EveryPageInLightAndDark) {
     }
 }
 
+// The picture's idle motion runs only while the window shows it: Qt Quick
+// would otherwise keep advancing it on the main thread with nothing on screen.
+TEST_F(OnboardingViewTest, TheIdleMotionRunsOnlyWhileTheWindowIsShown) {
+    screen = make();
+    harness = std::make_unique<QmlHarness>();
+    UiKit::prepare(harness->engine());
+    ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Onboarding/qml/OnboardingScreen.qml")),
+                            {{QStringLiteral("model"), QVariant::fromValue<QObject *>(screen.get())}},
+                            QSize(1180, 760)),
+              nullptr)
+        << harness->errors().join('\n').toStdString();
+    QQuickWindow *window = harness->window();
+    auto *motion = harness->find<QObject>(QStringLiteral("illustrationMotion"));
+    ASSERT_NE(motion, nullptr);
+    const auto running = [motion] {
+        return motion->property("running").toBool();
+    };
+    window->show();
+    EXPECT_TRUE(running());
+    window->showMinimized();
+    EXPECT_FALSE(running());
+    window->showNormal();
+    EXPECT_TRUE(running());
+    window->hide();
+    EXPECT_FALSE(running());
+    window->show();
+    EXPECT_TRUE(running());
+}
+
 // What an assistive technology's "press" does on each control of the pager
 // is what a click does.
 TEST_F(OnboardingViewTest, AccessiblePressActsAsAClick) {

@@ -4,10 +4,7 @@ import Corvane.Ui
 import Corvane.Services
 import Corvane.Account
 import Corvane.App
-import Corvane.Sync
-import Corvane.MainWindow
 import Corvane.Settings
-import Corvane.Onboarding
 
 // The main window: one screen per route of the app model, the slow-service
 // notice on top, the two route alerts, the keyring notice and the quit guard's alert.
@@ -264,27 +261,33 @@ ApplicationWindow {
             }
         }
     }
+    // The sync, home and onboarding screens are loaded by address, not named
+    // here as types: the files of their modules are read when they first
+    // show, not at every start (most starts show only one of them, or none).
     Component {
         id: syncScreen
-        MacSyncView {
-            viewModel: window.root.syncViewModel
-            onComplete: window.root.finishSync()
-            onSignIn: window.root.syncSessionExpired()
+        Loader {
+            objectName: "syncScreenLoader"
+            Component.onCompleted: setSource(Qt.resolvedUrl("SyncScreen.qml"), { app: window.root })
         }
     }
     Component {
         id: homeScreen
-        MacRootView {
-            root: window.root.homeViewModel
-            onSettingsRequested: window.settingsRequested()
+        Loader {
+            id: home
+            objectName: "homeScreenLoader"
+            Component.onCompleted: setSource(Qt.resolvedUrl("HomeScreen.qml"), { app: window.root })
+            Connections {
+                target: home.item
+                function onSettingsRequested() { window.settingsRequested() }
+            }
         }
     }
     Component {
         id: onboardingScreen
-        OnboardingScreen {
-            model: MacOnboardingScreenModel {
-                onFinished: window.root.finishOnboarding()
-            }
+        Loader {
+            objectName: "onboardingScreenLoader"
+            Component.onCompleted: setSource(Qt.resolvedUrl("OnboardingRoute.qml"), { app: window.root })
         }
     }
     Component {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Window
 import Corvane.Ui
 
 // A page's picture: a floating card with a large symbol and a motif, two
@@ -15,9 +16,13 @@ Item {
     implicitWidth: 390
     implicitHeight: 390
 
+    // The motion stops while the window is hidden or minimized: Qt Quick keeps
+    // ticking running animations on the main thread even with nothing shown.
     SequentialAnimation on raised {
+        objectName: "illustrationMotion"
         loops: Animation.Infinite
-        running: art.visible
+        running: art.visible && art.Window.visibility !== Window.Hidden
+                 && art.Window.visibility !== Window.Minimized
         PropertyAction { value: true }
         PauseAnimation { duration: 1200 }
         PropertyAction { value: false }

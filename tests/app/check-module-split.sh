@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# check-media-split.sh <corvane-app> <corvane-media.so>
+# check-module-split.sh <corvane-app> <module.so> <libraries>
 #
-# 1. Starting the application loads none of the media libraries (FFmpeg, Qt
-#    Multimedia, GStreamer): they are not among the libraries it needs, nor
-#    among theirs.
-# 2. The media module can be opened from the application: every symbol it
-#    uses is defined by a library it needs or exported by the application.
+# 1. Starting the application loads none of the libraries that only the
+#    module uses (<libraries>, an extended regular expression of file names):
+#    they are not among the libraries it needs, nor among theirs.
+# 2. The module can be opened from the application: every symbol it uses is
+#    defined by a library it needs or exported by the application.
 set -euo pipefail
-app=$1 module=$2
+app=$1 module=$2 later=$3
 status=0
 
-media='lib(avcodec|avformat|avutil|avfilter|avdevice|swresample|swscale|postproc|Qt6Multimedia|gst)'
-if ldd "$app" | grep -E "$media"; then
-    echo "FAIL: the application loads media libraries at start (above)" >&2
+if ldd "$app" | grep -E "$later"; then
+    echo "FAIL: the application loads at start libraries of $(basename "$module") (above)" >&2
     status=1
 fi
 if ldd "$app" | grep 'not found'; then
@@ -32,7 +31,7 @@ nm -D --undefined-only "$module" | awk '$1 == "U" { print $2 }' | names >"$work/
 } | names >"$work/provided"
 missing=$(comm -23 "$work/wanted" "$work/provided")
 if [[ -n "$missing" ]]; then
-    echo "FAIL: symbols of the media module that nothing provides:" >&2
+    echo "FAIL: symbols of $(basename "$module") that nothing provides:" >&2
     echo "$missing" >&2
     status=1
 fi

@@ -1,0 +1,15 @@
+import QtQuick
+import Corvane.App
+import Corvane.Onboarding
+
+// The onboarding after the first sign-in. MainWindow loads it by address, so
+// the onboarding module's files are read when it first shows.
+OnboardingScreen {
+    id: onboarding
+
+    required property MacAppRootModel app
+
+    model: MacOnboardingScreenModel {
+        onFinished: onboarding.app.finishOnboarding()
+    }
+}

@@ -1,0 +1,15 @@
+import QtQuick
+import Corvane.App
+import Corvane.Sync
+
+// The first download of an account's library. MainWindow loads it by address,
+// so the sync module's files are read when it first shows.
+MacSyncView {
+    id: sync
+
+    required property MacAppRootModel app
+
+    viewModel: sync.app.syncViewModel
+    onComplete: sync.app.finishSync()
+    onSignIn: sync.app.syncSessionExpired()
+}
