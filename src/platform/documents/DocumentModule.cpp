@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <memory>
 
 // Defined only where the module's code is linked in; null in the application.
 extern "C" const DocumentModuleFunctions *corvane_documents_module() __attribute__((weak));
@@ -17,6 +18,7 @@ bool g_loaded = false;
 struct Opened {
     const DocumentModuleFunctions *functions = nullptr;
     QString error;
+    QLibrary *library = nullptr; // never closed
 };
 
 Opened open() {
@@ -27,14 +29,14 @@ Opened open() {
     if (folder.isEmpty()) {
         return {nullptr, QStringLiteral("no application folder")};
     }
-    // Kept open for the life of the process: objects it made may live until exit.
-    auto *library = new QLibrary(QDir(folder).filePath(DocumentModule::kFileName));
+    auto library = std::make_unique<QLibrary>(QDir(folder).filePath(DocumentModule::kFileName));
     using Entry = const DocumentModuleFunctions *(*)();
     const auto entry = reinterpret_cast<Entry>(library->resolve("corvane_documents_module"));
     if (!entry) {
         return {nullptr, library->errorString()};
     }
-    return {entry(), {}};
+    // Kept open for the life of the process: objects it made may live until exit.
+    return {entry(), {}, library.release()};
 }
 
 } // namespace
