@@ -1,5 +1,6 @@
 #include "capture/MacCubicLanes.h"
 #include "capture/MacMixLanes.h"
+#include "AwkwardSamples.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,31 +21,6 @@ std::vector<uint32_t> bitsOf(const std::vector<float> &samples) {
         std::memcpy(&bits[k], &sample, sizeof(float));
     }
     return bits;
-}
-
-// Audio-like input with the awkward values mixed in: beyond ±1, signed
-// zeros, subnormals, the largest floats (their sums overflow), infinities, NaN.
-std::vector<float> awkwardInput(size_t count, uint32_t seed) {
-    const float specials[] = {0.0f,
-                              -0.0f,
-                              1.0f,
-                              -1.0f,
-                              -3.5f,
-                              std::numeric_limits<float>::denorm_min(),
-                              -std::numeric_limits<float>::min() / 4,
-                              std::numeric_limits<float>::max(),
-                              -std::numeric_limits<float>::max(),
-                              std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN()};
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> audio(-1.6f, 1.6f);
-    std::uniform_int_distribution<size_t> pick(0, std::size(specials) - 1);
-    std::vector<float> samples(count);
-    for (float &sample : samples) {
-        sample = random() % 6 == 0 ? specials[pick(random)] : audio(random);
-    }
-    return samples;
 }
 
 // Fractions as the resampler hands them over: in [0, 1), with 0, the
@@ -88,7 +64,7 @@ TEST(MacCubicLanesTest, EightLanesWriteTheBitsFourLanesWrite) {
     for (const Case &each : cases) {
         SCOPED_TRACE(testing::Message() << "count " << each.count << ", offset " << each.offset);
         const size_t size = each.offset + each.count;
-        const std::vector<float> x = awkwardInput(size + 3, seed++);
+        const std::vector<float> x = awkwardSamples(size + 3, seed++, 6);
         const std::vector<float> t = fractions(size, seed++);
         std::vector<float> four(size, 9.0f);
         std::vector<float> eight(size, 9.0f);

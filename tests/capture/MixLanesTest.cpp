@@ -1,4 +1,5 @@
 #include "capture/MacMixLanes.h"
+#include "AwkwardSamples.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,32 +19,6 @@ std::vector<uint32_t> bitsOf(const std::vector<float> &samples) {
         std::memcpy(bits.data(), samples.data(), samples.size() * sizeof(float));
     }
     return bits;
-}
-
-// Audio-like values with the awkward ones mixed in: beyond ±1, signed zeros,
-// subnormals, the largest floats (their sum overflows), infinities and NaN.
-std::vector<float> awkwardSamples(size_t count, uint32_t seed) {
-    const float specials[] = {0.0f,
-                              -0.0f,
-                              1.0f,
-                              -1.0f,
-                              1.0000001f,
-                              -3.5f,
-                              std::numeric_limits<float>::denorm_min(),
-                              -std::numeric_limits<float>::min() / 4,
-                              std::numeric_limits<float>::max(),
-                              -std::numeric_limits<float>::max(),
-                              std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN()};
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> audio(-1.6f, 1.6f);
-    std::uniform_int_distribution<size_t> pick(0, std::size(specials) - 1);
-    std::vector<float> samples(count);
-    for (size_t k = 0; k < count; ++k) {
-        samples[k] = random() % 5 == 0 ? specials[pick(random)] : audio(random);
-    }
-    return samples;
 }
 
 } // namespace

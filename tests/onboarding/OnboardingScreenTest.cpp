@@ -144,6 +144,20 @@ protected:
         Theme::setShared(nullptr);
     }
     QQuickItem *item(const QString &name) const { return harness->findVisual(name); }
+    // A fresh screen model in a fresh window; `warnings` collects the engine's.
+    void loadScreen(QStringList *warnings = nullptr) {
+        screen = make();
+        harness = std::make_unique<QmlHarness>();
+        UiKit::prepare(harness->engine());
+        if (warnings) {
+            harness->collectWarnings(*warnings);
+        }
+        ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Onboarding/qml/OnboardingScreen.qml")),
+                                {{QStringLiteral("model"), QVariant::fromValue<QObject *>(screen.get())}},
+                                QSize(1180, 760)),
+                  nullptr)
+            << harness->errors().join('\n').toStdString();
+    }
     void click(const QString &name) {
         QQuickItem *target = item(name);
         ASSERT_NE(target, nullptr) << name.toStdString();
@@ -166,17 +180,10 @@ TEST_F(OnboardingViewTest, EveryPageInLightAndDark) {
         harness.reset();
         themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         theme.refresh();
-        screen = make();
-        QSignalSpy finished(screen.get(), &MacOnboardingScreenModel::finished);
         QStringList warnings;
-        harness = std::make_unique<QmlHarness>();
-        UiKit::prepare(harness->engine());
-        harness->collectWarnings(warnings);
-        ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Onboarding/qml/OnboardingScreen.qml")),
-                                {{QStringLiteral("model"), QVariant::fromValue<QObject *>(screen.get())}},
-                                QSize(1180, 760)),
-                  nullptr)
-            << harness->errors().join('\n').toStdString();
+        loadScreen(&warnings);
+        ASSERT_FALSE(HasFatalFailure());
+        QSignalSpy finished(screen.get(), &MacOnboardingScreenModel::finished);
         for (int page = 0; page < screen->pageCount(); ++page) {
             ASSERT_EQ(screen->currentIndex(), page);
             EXPECT_EQ(item(QStringLiteral("backButton"))->isVisible(), page > 0);
@@ -206,14 +213,8 @@ TEST_F(OnboardingViewTest, EveryPageInLightAndDark) {
 // The picture's idle motion runs only while the window shows it: Qt Quick
 // would otherwise keep advancing it on the main thread with nothing on screen.
 TEST_F(OnboardingViewTest, TheIdleMotionRunsOnlyWhileTheWindowIsShown) {
-    screen = make();
-    harness = std::make_unique<QmlHarness>();
-    UiKit::prepare(harness->engine());
-    ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Onboarding/qml/OnboardingScreen.qml")),
-                            {{QStringLiteral("model"), QVariant::fromValue<QObject *>(screen.get())}},
-                            QSize(1180, 760)),
-              nullptr)
-        << harness->errors().join('\n').toStdString();
+    loadScreen();
+    ASSERT_FALSE(HasFatalFailure());
     QQuickWindow *window = harness->window();
     auto *motion = harness->find<QObject>(QStringLiteral("illustrationMotion"));
     ASSERT_NE(motion, nullptr);
@@ -251,14 +252,8 @@ TEST_F(OnboardingViewTest, AccessiblePressActsAsAClick) {
         {"pageDot3", 0, 3, false},
         {"permissionButton0", permissionPage, permissionPage, true},
     };
-    screen = make();
-    harness = std::make_unique<QmlHarness>();
-    UiKit::prepare(harness->engine());
-    ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Onboarding/qml/OnboardingScreen.qml")),
-                            {{QStringLiteral("model"), QVariant::fromValue<QObject *>(screen.get())}},
-                            QSize(1180, 760)),
-              nullptr)
-        << harness->errors().join('\n').toStdString();
+    loadScreen();
+    ASSERT_FALSE(HasFatalFailure());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.control);
         auto fresh = make();

@@ -2,11 +2,7 @@
 
 #include "platform/core/AppError.h"
 #include "platform/core/Log.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-#include <memory>
+#include "platform/core/ModuleLibrary.h"
 
 // Defined only where the module's code is linked in; null in the application.
 extern "C" const DocumentModuleFunctions *corvane_documents_module() __attribute__((weak));
@@ -18,25 +14,18 @@ bool g_loaded = false;
 struct Opened {
     const DocumentModuleFunctions *functions = nullptr;
     QString error;
-    QLibrary *library = nullptr; // never closed
 };
 
 Opened open() {
     if (corvane_documents_module) {
         return {corvane_documents_module(), {}};
     }
-    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (folder.isEmpty()) {
-        return {nullptr, QStringLiteral("no application folder")};
+    const ModuleLibrary::Entry found = ModuleLibrary::open(DocumentModule::kFileName, "corvane_documents_module");
+    if (!found.function) {
+        return {nullptr, found.error};
     }
-    auto library = std::make_unique<QLibrary>(QDir(folder).filePath(DocumentModule::kFileName));
     using Entry = const DocumentModuleFunctions *(*)();
-    const auto entry = reinterpret_cast<Entry>(library->resolve("corvane_documents_module"));
-    if (!entry) {
-        return {nullptr, library->errorString()};
-    }
-    // Kept open for the life of the process: objects it made may live until exit.
-    return {entry(), {}, library.release()};
+    return {reinterpret_cast<Entry>(found.function)(), {}};
 }
 
 } // namespace

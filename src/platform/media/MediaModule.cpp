@@ -2,11 +2,7 @@
 
 #include "platform/audio/AudioError.h"
 #include "platform/core/Log.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-#include <memory>
+#include "platform/core/ModuleLibrary.h"
 
 #include <atomic>
 
@@ -20,26 +16,19 @@ std::atomic<bool> g_loaded{false};
 struct Opened {
     const MediaModuleFunctions *functions = nullptr;
     QString error;
-    QLibrary *library = nullptr; // never closed
 };
 
 Opened open() {
     if (corvane_media_module) {
         return {corvane_media_module(), {}};
     }
-    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (folder.isEmpty()) {
-        return {nullptr, QStringLiteral("no application folder")};
+    const ModuleLibrary::Entry found =
+        ModuleLibrary::open(MediaModule::kFileName, "corvane_media_module", QLibrary::ResolveAllSymbolsHint);
+    if (!found.function) {
+        return {nullptr, found.error};
     }
-    auto library = std::make_unique<QLibrary>(QDir(folder).filePath(MediaModule::kFileName));
-    library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     using Entry = const MediaModuleFunctions *(*)();
-    const auto entry = reinterpret_cast<Entry>(library->resolve("corvane_media_module"));
-    if (!entry) {
-        return {nullptr, library->errorString()};
-    }
-    // Kept open for the life of the process: objects it made may live until exit.
-    return {entry(), {}, library.release()};
+    return {reinterpret_cast<Entry>(found.function)(), {}};
 }
 
 } // namespace

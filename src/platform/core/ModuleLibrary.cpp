@@ -1,0 +1,26 @@
+#include "platform/core/ModuleLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <memory>
+
+namespace ModuleLibrary {
+
+Entry open(const QString &fileName, const char *entryName, QLibrary::LoadHints hints) {
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (folder.isEmpty()) {
+        return {nullptr, QStringLiteral("no application folder")};
+    }
+    auto library = std::make_unique<QLibrary>(QDir(folder).filePath(fileName));
+    library->setLoadHints(hints);
+    const QFunctionPointer function = library->resolve(entryName);
+    if (!function) {
+        return {nullptr, library->errorString()};
+    }
+    // Never closed; held here so that it is not taken for a leak either.
+    static QList<QLibrary *> opened;
+    opened.append(library.release());
+    return {function, {}};
+}
+
+} // namespace ModuleLibrary
