@@ -164,6 +164,16 @@ protected:
         const QString path = environment.value(QStringLiteral("PATH"));
         environment.insert(QStringLiteral("CORVANE_DEV_PATH"), path);
         environment.insert(QStringLiteral("PATH"), QStringLiteral(CORVANE_DEV_BIN_DIR ":") + path);
+        // A sanitized app that unwinds every allocation's stack in full takes
+        // minutes to build its first screen: it records the frame-pointer
+        // stacks instead (the project's code keeps frame pointers; a leak
+        // inside a system library then shows that library first).
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        if (!asan.isEmpty()) {
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               QString(asan).replace(QStringLiteral("fast_unwind_on_malloc=0"),
+                                                     QStringLiteral("fast_unwind_on_malloc=1")));
+        }
         m_app.setProcessEnvironment(environment);
         m_app.setStandardOutputFile(m_dir.filePath(QStringLiteral("app.log")));
         m_app.setStandardErrorFile(m_dir.filePath(QStringLiteral("app.log")));
