@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
 #include <memory>
 
 namespace ModuleLibrary {
@@ -18,7 +19,10 @@ Entry open(const QString &fileName, const char *entryName, QLibrary::LoadHints h
         return {nullptr, library->errorString()};
     }
     // Never closed; held here so that it is not taken for a leak either.
+    // Modules may be opened from different threads.
+    static QMutex guard;
     static QList<QLibrary *> opened;
+    const QMutexLocker locked(&guard);
     opened.append(library.release());
     return {function, {}};
 }
