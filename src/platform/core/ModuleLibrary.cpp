@@ -18,12 +18,13 @@ Entry open(const QString &fileName, const char *entryName, QLibrary::LoadHints h
     if (!function) {
         return {nullptr, library->errorString()};
     }
-    // Never closed; held here so that it is not taken for a leak either.
-    // Modules may be opened from different threads.
+    // Never closed; held here so that it is not taken for a leak either (the
+    // list itself is never destroyed, so it still holds them when the process
+    // checks for leaks at exit). Modules may be opened from different threads.
     static QMutex guard;
-    static QList<QLibrary *> opened;
+    static auto *opened = new QList<QLibrary *>;
     const QMutexLocker locked(&guard);
-    opened.append(library.release());
+    opened->append(library.release());
     return {function, {}};
 }
 
