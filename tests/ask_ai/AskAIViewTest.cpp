@@ -15,6 +15,7 @@
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
+#include "AskAIResponses.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,15 +65,9 @@ protected:
     // question with one reply citing note 7, "Weekly standup".
     void openInTheMainWindow() {
         server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
-                     ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                                 R"("data":{"data":[],"pagination":{"total_count":0,)"
-                                                 R"("current_page":1,"totalPages":1}}})"));
+                     AskAIResponses::noConversations());
         server.route("POST", QStringLiteral("/api/v1/ask-ai/query"),
-                     ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                                 R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
-                                                 R"("content":"The launch is on **May 12**.",)"
-                                                 R"("citations":[{"noteId":7,"title":"Weekly standup","relevance":0.8}],)"
-                                                 R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
+                     AskAIResponses::answerCiting(7, QStringLiteral("Weekly standup")));
         routes.add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
         appear();
         useScheme(false);

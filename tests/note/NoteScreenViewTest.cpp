@@ -14,6 +14,7 @@
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
+#include "AskAIResponses.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -392,15 +393,9 @@ TEST_F(NoteScreenViewTest, EveryTabStaysReachableBesideASidePane) {
 // the answer in the pane; closing it takes the pane's model away with it.
 TEST_F(NoteScreenViewTest, TheAskAIPaneAnswersAQuestionAboutTheNote) {
     server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"data":[],"pagination":{"total_count":0,)"
-                                             R"("current_page":1,"totalPages":1}}})"));
+                 AskAIResponses::noConversations());
     server.route("POST", QStringLiteral("/api/v1/ask-ai/query"),
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"conversationId":88,"message":{"id":501,"role":"assistant",)"
-                                             R"("content":"The launch is on **May 12**.",)"
-                                             R"("citations":[{"noteId":42,"title":"Launch plan","relevance":0.8}],)"
-                                             R"("createdAt":"2026-01-01T09:30:00.500Z"}}})"));
+                 AskAIResponses::answerCiting(42, QStringLiteral("Launch plan")));
     AIRepository repository{api};
     const auto noDefaults = askAIDefaults(repository);
 
@@ -493,9 +488,7 @@ TEST_F(NoteScreenViewTest, TheAskAIPaneAnswersAQuestionAboutTheNote) {
 // button answer a click where they are drawn.
 TEST_F(NoteScreenViewTest, HeaderTitleAndPaneControlsStayClearOfASidePane) {
     server.route("GET", QStringLiteral("/api/v1/ask-ai/conversations"),
-                 ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
-                                             R"("data":{"data":[],"pagination":{"total_count":0,)"
-                                             R"("current_page":1,"totalPages":1}}})"));
+                 AskAIResponses::noConversations());
     AIRepository repository{api};
     const auto noDefaults = askAIDefaults(repository);
 
