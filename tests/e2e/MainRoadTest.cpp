@@ -164,15 +164,14 @@ protected:
         const QString path = environment.value(QStringLiteral("PATH"));
         environment.insert(QStringLiteral("CORVANE_DEV_PATH"), path);
         environment.insert(QStringLiteral("PATH"), QStringLiteral(CORVANE_DEV_BIN_DIR ":") + path);
-        // A sanitized app that unwinds every allocation's stack in full takes
-        // minutes to build its first screen: it records the frame-pointer
-        // stacks instead (the project's code keeps frame pointers; a leak
-        // inside a system library then shows that library first).
-        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
-        if (!asan.isEmpty()) {
-            environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                               QString(asan).replace(QStringLiteral("fast_unwind_on_malloc=0"),
-                                                     QStringLiteral("fast_unwind_on_malloc=1")));
+        // A sanitized app unwinds every allocation's stack in full (so that a
+        // leak inside a system library shows who called it). Mesa's llvmpipe
+        // registers the unwind tables of the code it compiles, and an
+        // allocation the unwinder makes while it holds its own lock would
+        // unwind again and wait on that lock for ever: a sanitized app draws
+        // with softpipe, which compiles nothing.
+        if (!environment.value(QStringLiteral("ASAN_OPTIONS")).isEmpty()) {
+            environment.insert(QStringLiteral("GALLIUM_DRIVER"), QStringLiteral("softpipe"));
         }
         m_app.setProcessEnvironment(environment);
         m_app.setStandardOutputFile(m_dir.filePath(QStringLiteral("app.log")));
