@@ -353,6 +353,10 @@ TEST_F(MainRoadTest, SignInSyncRecordUploadAndOpenTheProcessedNote) {
     // Meeting mode asks first: the microphone and everything other apps play.
     waitForTexts("the meeting question", {QStringLiteral("Record microphone and all system audio?")});
     ASSERT_FALSE(HasFailure());
+    // The recording can hold no more than the time from this press to the
+    // stop (a slow build takes far longer than three seconds between them).
+    QElapsedTimer recording;
+    recording.start();
     clickButton(QStringLiteral("Continue"));
     ASSERT_FALSE(HasFailure());
     const QRegularExpression threeSeconds(QStringLiteral("^Duration ([3-9]|[1-9][0-9]+) seconds$"));
@@ -364,6 +368,7 @@ TEST_F(MainRoadTest, SignInSyncRecordUploadAndOpenTheProcessedNote) {
     // Stop and save: the sheet closes on the list, where the meeting waits
     // for its processing.
     clickButton(QStringLiteral("Finish & Save"));
+    const double recordingSeconds = recording.elapsed() / 1000.0;
     ASSERT_FALSE(HasFailure());
     const QRegularExpression savedMeeting(QStringLiteral("^Meeting"));
     waitForScreen("the saved meeting in the list", [&](const Screen &screen) {
@@ -388,7 +393,7 @@ TEST_F(MainRoadTest, SignInSyncRecordUploadAndOpenTheProcessedNote) {
         << upload.value(QStringLiteral("fileName")).toString().toStdString();
     const double seconds = playingSeconds(backendBytes(upload.value(QStringLiteral("url")).toString()));
     EXPECT_GE(seconds, 2.5);
-    EXPECT_LT(seconds, 30.0);
+    EXPECT_LT(seconds, recordingSeconds + 1.0);
     const QString title = upload.value(QStringLiteral("title")).toString();
     const QString summary = upload.value(QStringLiteral("summary")).toString();
     ASSERT_TRUE(title.startsWith(QLatin1String("Recording of "))) << title.toStdString();
