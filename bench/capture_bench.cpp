@@ -32,7 +32,9 @@
 // an error larger than the copy. Instead the writer counts its copies by
 // size, and after the run the same copies, into a vector kept as small as the
 // encoder alone keeps its samples, are timed in one stretch; that time is
-// taken off. `ratio_with_copy` is the ratio with the copy left in.
+// taken off. `ratio_with_copy` is the ratio with the copy left in. The
+// sound server the benchmark plays (when each buffer arrives, its jitter and
+// size) is worked out ahead of each ten-second window, outside both sides.
 //
 // Also reported: both speeds as multiples of real time, the stop (finish)
 // time, the process's peak memory and a hash of the mixed samples (equal
@@ -310,8 +312,9 @@ void MeetingMixAndEncode(benchmark::State &state) {
         long delivered = 0;
         // Timed in turns: the pipeline from `mark` until its encoder has taken
         // another frame (or until the window ends), then the encoder alone on
-        // as many samples; hashing is left out of both. Each side has as many
-        // stretches as the other, each between two clock readings.
+        // as many samples; hashing is left out of both. Each stretch lies
+        // between two clock readings; the pipeline also has one more per
+        // window, ended where the window's deliveries are worked out.
         auto mark = CpuClock::now();
         const auto encodeAlone = [&](size_t count) {
             const auto mixedAt = CpuClock::now();
@@ -329,7 +332,20 @@ void MeetingMixAndEncode(benchmark::State &state) {
             mark = CpuClock::now();
         };
         const double end = start + audioSeconds;
+        // The sound server's deliveries of one window, worked out before the
+        // window between two clock readings that count for neither side:
+        // simulating the server (arrival times, jitter, buffer sizes) is the
+        // benchmark's work, not the pipeline's.
+        struct Delivery {
+            double arrival;
+            CaptureChunk chunk;
+        };
+        std::vector<Delivery> schedule;
+        long pauses = 0;
         for (double windowEnd = start + windowSeconds;; windowEnd += windowSeconds) {
+            pipeline += CpuClock::now() - mark;
+            ++pauses;
+            schedule.clear();
             bool more = false;
             while (true) {
                 // The next delivery of either source, in order of arrival.
@@ -349,15 +365,19 @@ void MeetingMixAndEncode(benchmark::State &state) {
                     more = true;
                     break;
                 }
-                now = std::max(now, arrival);
-                CaptureChunk chunk;
-                chunk.kind = next->kind;
-                chunk.hostTime = next->timeOf(next->produced) + jitter(random);
-                chunk.samples = next->tone.data() + next->produced % rate;
-                chunk.frames = next->pendingSize;
-                sink.append(chunk);
+                Delivery delivery{arrival, {}};
+                delivery.chunk.kind = next->kind;
+                delivery.chunk.hostTime = next->timeOf(next->produced) + jitter(random);
+                delivery.chunk.samples = next->tone.data() + next->produced % rate;
+                delivery.chunk.frames = next->pendingSize;
+                schedule.push_back(delivery);
                 next->produced += next->pendingSize;
                 next->pendingSize = size(random);
+            }
+            mark = CpuClock::now();
+            for (const Delivery &delivery : schedule) {
+                now = std::max(now, delivery.arrival);
+                sink.append(delivery.chunk);
                 if (++delivered % 16 == 0) { // the recorder model's 0.08 s tick
                     benchmark::DoNotOptimize(sink.snapshot());
                 }
@@ -379,7 +399,7 @@ void MeetingMixAndEncode(benchmark::State &state) {
         // sink still owns the writer; it lets it go at finish). Timed here,
         // outside both sides' stretches.
         const CpuClock::duration copying = copier.copyingCost(perReading);
-        pipeline -= stretches * perReading + copying;
+        pipeline -= (stretches + pauses) * perReading + copying;
         encoder -= stretches * perReading;
         // The sink owns the writer and lets it go at finish.
         const auto stopping = Clock::now();
