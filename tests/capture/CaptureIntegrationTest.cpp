@@ -198,6 +198,9 @@ TEST(CaptureIntegrationTest, RemovingTheMicrophoneSwitchesThenFailsWhenNoneIsLef
                   secondName + QStringLiteral(" disconnected. Connect a microphone, then save "
                                               "the audio captured so far."));
         engine->stop();
+        // The file is completed after stop, on the engine's own thread; the
+        // engine waits for it as it goes.
+        engine.reset();
         const auto decoded = decodeAudioFile(file.toStdString());
         ASSERT_TRUE(decoded);
         // The replacement's tone landed in the file (after the switch); silence reads near 0,
