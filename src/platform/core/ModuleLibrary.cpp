@@ -1,5 +1,7 @@
 #include "platform/core/ModuleLibrary.h"
 
+#include "platform/core/Log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
@@ -26,6 +28,10 @@ Entry open(const QString &fileName, const char *entryName, QLibrary::LoadHints h
     const QMutexLocker locked(&guard);
     opened->append(library.release());
     return {function, {}};
+}
+
+void logFailure(const QString &tag, const QString &what, const QString &error) {
+    Log::tagged(QStringLiteral("⚠️"), tag, QStringLiteral("Cannot open the %1 module: ").arg(what) + error);
 }
 
 } // namespace ModuleLibrary

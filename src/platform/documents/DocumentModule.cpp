@@ -1,7 +1,6 @@
 #include "platform/documents/DocumentModule.h"
 
 #include "platform/core/AppError.h"
-#include "platform/core/Log.h"
 #include "platform/core/ModuleLibrary.h"
 
 // Defined only where the module's code is linked in; null in the application.
@@ -11,42 +10,22 @@ namespace {
 
 bool g_loaded = false;
 
-struct Opened {
-    const DocumentModuleFunctions *functions = nullptr;
-    QString error;
-};
-
-Opened open() {
-    if (corvane_documents_module) {
-        return {corvane_documents_module(), {}};
-    }
-    const ModuleLibrary::Entry found = ModuleLibrary::open(DocumentModule::kFileName, "corvane_documents_module");
-    if (!found.function) {
-        return {nullptr, found.error};
-    }
-    using Entry = const DocumentModuleFunctions *(*)();
-    return {reinterpret_cast<Entry>(found.function)(), {}};
-}
-
 } // namespace
 
 namespace DocumentModule {
 
 const DocumentModuleFunctions &functions() {
-    static const Opened opened = [] {
-        Opened result = open();
-        if (result.functions) {
-            g_loaded = true;
-        } else {
-            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Documents"),
-                        QStringLiteral("Cannot open the document module: ") + result.error);
-        }
-        return result;
+    static const DocumentModuleFunctions *const loaded = [] {
+        const DocumentModuleFunctions *opened =
+            ModuleLibrary::load(corvane_documents_module, DocumentModule::kFileName, "corvane_documents_module",
+                                QStringLiteral("Documents"), QStringLiteral("document"));
+        g_loaded = opened != nullptr;
+        return opened;
     }();
-    if (!opened.functions) {
+    if (!loaded) {
         throw AppError(QStringLiteral("The document components can’t be loaded."));
     }
-    return *opened.functions;
+    return *loaded;
 }
 
 bool isLoaded() {

@@ -1,7 +1,6 @@
 #include "platform/media/MediaModule.h"
 
 #include "platform/audio/AudioError.h"
-#include "platform/core/Log.h"
 #include "platform/core/ModuleLibrary.h"
 
 #include <atomic>
@@ -13,43 +12,22 @@ namespace {
 
 std::atomic<bool> g_loaded{false};
 
-struct Opened {
-    const MediaModuleFunctions *functions = nullptr;
-    QString error;
-};
-
-Opened open() {
-    if (corvane_media_module) {
-        return {corvane_media_module(), {}};
-    }
-    const ModuleLibrary::Entry found =
-        ModuleLibrary::open(MediaModule::kFileName, "corvane_media_module", QLibrary::ResolveAllSymbolsHint);
-    if (!found.function) {
-        return {nullptr, found.error};
-    }
-    using Entry = const MediaModuleFunctions *(*)();
-    return {reinterpret_cast<Entry>(found.function)(), {}};
-}
-
 } // namespace
 
 namespace MediaModule {
 
 const MediaModuleFunctions &functions() {
-    static const Opened opened = [] {
-        Opened result = open();
-        if (result.functions) {
-            g_loaded = true;
-        } else {
-            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Media"),
-                        QStringLiteral("Cannot open the media module: ") + result.error);
-        }
-        return result;
+    static const MediaModuleFunctions *const loaded = [] {
+        const MediaModuleFunctions *opened =
+            ModuleLibrary::load(corvane_media_module, MediaModule::kFileName, "corvane_media_module",
+                                QStringLiteral("Media"), QStringLiteral("media"), QLibrary::ResolveAllSymbolsHint);
+        g_loaded = opened != nullptr;
+        return opened;
     }();
-    if (!opened.functions) {
+    if (!loaded) {
         throw AudioError(AudioError::Code::fileOpen, QStringLiteral("The audio components can’t be loaded."));
     }
-    return *opened.functions;
+    return *loaded;
 }
 
 bool isLoaded() {
