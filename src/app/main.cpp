@@ -2,6 +2,7 @@
 #include "app/CorvaneMacApp.h"
 #include "app/MacAppModelShell.h"
 #include "app/model/MacAppModel.h"
+#include "backend/HttpTransport.h"
 #include "platform/async/PendingSleeps.h"
 #include "platform/core/TerminationSignals.h"
 #include "platform/web_auth/SingleInstance.h"
@@ -47,10 +48,14 @@ int main(int argc, char *argv[]) {
     // Closing the main window is a request to quit only without a status-area item.
     QApplication::setQuitOnLastWindowClosed(false);
     // Destroyed after the app's objects and before the application object:
-    // coroutines they left parked in sleeps end instead of staying in memory.
-    struct EndSleepsAtExit {
-        ~EndSleepsAtExit() { PendingSleeps::endAll(); }
-    } endSleepsAtExit;
+    // requests they left running are ended while the event loop can still run,
+    // and coroutines they left parked in sleeps end instead of staying in memory.
+    struct EndWorkAtExit {
+        ~EndWorkAtExit() {
+            HttpTransport::shared().endRequests();
+            PendingSleeps::endAll();
+        }
+    } endWorkAtExit;
 
     // Claimed again: an instance may have started meanwhile, or the arguments
     // held options only the application object could take out.

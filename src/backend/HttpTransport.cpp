@@ -7,8 +7,11 @@
 #include "platform/core/AppError.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -48,6 +51,33 @@ HttpTransport::HttpTransport(QNetworkAccessManager *manager, qint64 maxBodyBytes
 HttpTransport &HttpTransport::shared() {
     static HttpTransport transport(new QNetworkAccessManager(QCoreApplication::instance()));
     return transport;
+}
+
+void HttpTransport::endRequests(std::chrono::milliseconds grace) {
+    if (!m_manager) {
+        return;
+    }
+    const auto running = [this] {
+        const QList<QNetworkReply *> replies = m_manager->findChildren<QNetworkReply *>();
+        return std::any_of(replies.begin(), replies.end(), [](QNetworkReply *reply) { return reply->isRunning(); });
+    };
+    if (!running()) {
+        return;
+    }
+    // Aborts already asked for by cancelled sends run first, as queued.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>()) {
+        replies.append(reply);
+    }
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply && reply->isRunning()) {
+            reply->abort();
+        }
+    }
+    QEventLoop loop;
+    QTimer::singleShot(grace, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QCoro::Task<HttpReply> HttpTransport::send(PreparedRequest prepared, CancelToken cancel,

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -36,6 +37,14 @@ public:
 
     QCoro::Task<HttpReply> send(PreparedRequest prepared, CancelToken cancel = {},
                                 UploadProgress onProgress = {});
+
+    // Ends the requests still running before the application goes: they are
+    // aborted (their sends throw as cancelled or dropped), then the event loop
+    // runs for `grace` so that the manager's network thread lets go of them.
+    // Qt drops an abort that reaches that thread together with its stop, and
+    // the request's connection is then never freed. Returns at once when
+    // nothing is running.
+    void endRequests(std::chrono::milliseconds grace = std::chrono::milliseconds(300));
 
 private:
     QPointer<QNetworkAccessManager> m_manager;

@@ -156,6 +156,36 @@ TEST_F(StatusMapping, ASendEndsWhenItsManagerIsDestroyed) {
     }
 }
 
+TEST_F(StatusMapping, EndingRequestsAbortsTheRunningOnesBeforeTheManagerGoes) {
+    ScriptedResponse slow = pong();
+    slow.delay = 5s;
+    server.route("GET", QStringLiteral("/api/v1/slow"), slow);
+    QObject context;
+    bool queuedRan = false;
+
+    // Nothing running: no event is handled on the way.
+    QMetaObject::invokeMethod(&context, [&] { queuedRan = true; }, Qt::QueuedConnection);
+    transport.endRequests(1h);
+    EXPECT_FALSE(queuedRan);
+
+    // One send running, one cancelled with its abort still queued: both end
+    // within the call, the cancelled one as cancelled.
+    CancelToken cancel;
+    Started<HttpReply> running(transport.send(api.buildRequest(QStringLiteral("slow"), "GET", std::nullopt)));
+    Started<HttpReply> cancelled(
+        transport.send(api.buildRequest(QStringLiteral("slow"), "GET", std::nullopt), cancel));
+    ASSERT_TRUE(server.waitForRequests(2));
+    cancel.cancel();
+    transport.endRequests(20ms);
+    ASSERT_TRUE(running.done());
+    ASSERT_TRUE(cancelled.done());
+    EXPECT_THROW(running.result(), NetworkError);
+    EXPECT_THROW(cancelled.result(), CancelledError);
+    for (QNetworkReply *reply : manager.findChildren<QNetworkReply *>()) {
+        EXPECT_FALSE(reply->isRunning()) << reply->url().toString().toStdString();
+    }
+}
+
 TEST_F(StatusMapping, ADroppedConnectionRepeatsOnlyIdempotentRequests) {
     // The server reads the whole request, closes the connection without an
     // answer, then would answer a second send.

@@ -1,3 +1,4 @@
+#include "backend/HttpTransport.h"
 #include "platform/async/PendingSleeps.h"
 #include "platform/core/Paths.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     ::testing::InitGoogleMock(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // Requests of apps the tests ended are ended while the event loop runs.
+    HttpTransport::shared().endRequests();
     // Coroutines still parked in sleeps (their owners gone with the tests)
     // are ended, so leak checking sees only what was really lost.
     PendingSleeps::endAll();
