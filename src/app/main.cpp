@@ -5,6 +5,7 @@
 #include "backend/HttpTransport.h"
 #include "platform/async/PendingSleeps.h"
 #include "platform/core/TerminationSignals.h"
+#include "platform/ui/SceneRendererChoice.h"
 #include "platform/web_auth/SingleInstance.h"
 #include "platform/web_auth/UrlOpenRouter.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char *argv[]) {
             return 0;
         }
     }
+    SceneRendererChoice::applyForThisMachine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
