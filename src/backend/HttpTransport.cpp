@@ -11,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
-#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -57,20 +56,18 @@ void HttpTransport::endRequests(std::chrono::milliseconds grace) {
     if (!m_manager) {
         return;
     }
-    const auto running = [this] {
-        const QList<QNetworkReply *> replies = m_manager->findChildren<QNetworkReply *>();
-        return std::any_of(replies.begin(), replies.end(), [](QNetworkReply *reply) { return reply->isRunning(); });
-    };
-    if (!running()) {
+    QList<QPointer<QNetworkReply>> running;
+    for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>()) {
+        if (reply->isRunning()) {
+            running.append(reply);
+        }
+    }
+    if (running.isEmpty()) {
         return;
     }
     // Aborts already asked for by cancelled sends run first, as queued.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    QList<QPointer<QNetworkReply>> replies;
-    for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>()) {
-        replies.append(reply);
-    }
-    for (const QPointer<QNetworkReply> &reply : replies) {
+    for (const QPointer<QNetworkReply> &reply : running) {
         if (reply && reply->isRunning()) {
             reply->abort();
         }

@@ -168,8 +168,9 @@ protected:
         // leak inside a system library shows who called it). Mesa's llvmpipe
         // registers the unwind tables of the code it compiles, and an
         // allocation the unwinder makes while it holds its own lock would
-        // unwind again and wait on that lock for ever: a sanitized app draws
-        // with softpipe, which compiles nothing.
+        // unwind again and wait on that lock for ever: a sanitized app is
+        // told its OpenGL is softpipe, which compiles nothing (the app then
+        // draws with Qt Quick's software renderer).
         if (!environment.value(QStringLiteral("ASAN_OPTIONS")).isEmpty()) {
             environment.insert(QStringLiteral("GALLIUM_DRIVER"), QStringLiteral("softpipe"));
         }

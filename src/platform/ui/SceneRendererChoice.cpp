@@ -1,6 +1,7 @@
 #include "SceneRendererChoice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <unistd.h>

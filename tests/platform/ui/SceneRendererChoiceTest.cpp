@@ -8,14 +8,14 @@
 TEST(SceneRendererChoice, SoftwareOnlyWhereOpenGLWouldBeEmulated) {
     struct Case {
         const char *name;
-        QStringList nodes; // under the device folder
+        QStringList nodes; // under the device folder; a trailing "/" makes a folder
         QList<std::pair<QString, QString>> variables;
         bool software;
     };
     const QString render = QStringLiteral("dri/renderD128");
     const QList<Case> cases = {
         {"no device", {}, {}, true},
-        {"only other entries under dri", {QStringLiteral("dri/by-path")}, {}, true},
+        {"only other entries under dri", {QStringLiteral("dri/by-path/")}, {}, true},
         {"render node", {render}, {}, false},
         {"card node", {QStringLiteral("dri/card0")}, {}, false},
         {"proprietary driver's node", {QStringLiteral("nvidiactl")}, {}, false},
@@ -32,7 +32,7 @@ TEST(SceneRendererChoice, SoftwareOnlyWhereOpenGLWouldBeEmulated) {
         ASSERT_TRUE(devices.isValid());
         for (const QString &node : c.nodes) {
             const QString path = devices.filePath(node);
-            if (node.endsWith(QLatin1String("by-path"))) {
+            if (node.endsWith(QLatin1Char('/'))) {
                 ASSERT_TRUE(QDir().mkpath(path));
                 continue;
             }
