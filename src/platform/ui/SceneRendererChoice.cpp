@@ -8,9 +8,11 @@
 
 namespace {
 
-bool isSet(const QProcessEnvironment &environment, const QString &name) {
-    const QString value = environment.value(name).trimmed().toLower();
-    return !value.isEmpty() && value != QLatin1String("0") && value != QLatin1String("false");
+// Read as Mesa reads its switches: only these words turn one on.
+bool isOn(const QProcessEnvironment &environment, const QString &name) {
+    static const QStringList on = {QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("y"),
+                                   QStringLiteral("yes")};
+    return on.contains(environment.value(name).trimmed().toLower());
 }
 
 bool usable(const QString &path) {
@@ -38,7 +40,7 @@ bool SceneRendererChoice::softwareScene(const Machine &machine) {
         !environment.value(QStringLiteral("QSG_RHI_BACKEND")).isEmpty()) {
         return false;
     }
-    if (isSet(environment, QStringLiteral("LIBGL_ALWAYS_SOFTWARE"))) {
+    if (isOn(environment, QStringLiteral("LIBGL_ALWAYS_SOFTWARE"))) {
         return true;
     }
     static const QStringList emulated = {QStringLiteral("llvmpipe"), QStringLiteral("softpipe"),
