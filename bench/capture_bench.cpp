@@ -40,7 +40,7 @@
 // time, the process's peak memory and a hash of the mixed samples (equal
 // between builds that record the same audio).
 // Run with --minutes=N (default 60).
-#include "capture/MacMeetingAudioSink.h"
+#include "capture/MeetingAudioSink.h"
 #include "platform/audio/AacFileWriter.h"
 
 extern "C" {
@@ -287,9 +287,8 @@ void MeetingMixAndEncode(benchmark::State &state) {
         mixed.reserve(static_cast<size_t>(windowSeconds * rate * 1.2));
         auto tee = std::make_unique<TeeWriter>(std::make_unique<AacFileWriter>(path, rate, 64000), &mixed);
         const TeeWriter &copier = *tee;
-        MacMeetingAudioSink sink(
-            std::move(tee), MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; },
-            0.5f);
+        MeetingAudioSink sink(
+            std::move(tee), CaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; }, 0.5f);
         EncoderAlone alone;
         sink.beginSegment();
 

@@ -9,7 +9,7 @@
 // stop_main_ms is what the stop costs the main thread; complete_ms how long
 // the worker takes to complete the file; recording_peak_MiB the peak before
 // the stop.
-#include "capture/MacMeetingAudioSink.h"
+#include "capture/MeetingAudioSink.h"
 #include "platform/audio/AacFileWriter.h"
 
 #include <QTemporaryDir>
@@ -55,9 +55,9 @@ void LongRecordingStop(benchmark::State &state) {
         std::remove(path.c_str());
         resetPeak();
         double now = 1000.0;
-        auto sink = std::make_shared<MacMeetingAudioSink>(
+        auto sink = std::make_shared<MeetingAudioSink>(
             std::make_unique<AacFileWriter>(path, 48000, 64000),
-            MacCaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; }, 0.5f);
+            CaptureFailureMessages{"", "%@", "%@", "", "", "%@"}, [&] { return now; }, 0.5f);
         sink->beginSegment();
         const long buffers = static_cast<long>(audioSeconds * 100);
         for (long b = 0; b < buffers; ++b) {
@@ -77,7 +77,7 @@ void LongRecordingStop(benchmark::State &state) {
         }
 
         const long recordingPeak = peakResidentKiB();
-        // The stop, as MacSinkEngine::finishFile does it on the main thread.
+        // The stop, as SinkEngine::finishFile does it on the main thread.
         const auto stopping = std::chrono::steady_clock::now();
         sink->closeCapture();
         std::chrono::steady_clock::time_point completed;

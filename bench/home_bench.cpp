@@ -7,11 +7,11 @@
 // (target under 20 ms) and later loads in the same one (under 5 ms).
 
 #include "AccountLibraryFill.h"
-#include "account/MacSessionStoring.h"
-#include "home/MacAudioImporting.h"
-#include "home/MacHomeViewModel.h"
-#include "home/MacNoteUnlocking.h"
-#include "home/SwiftDataMacHomeLibraryStore.h"
+#include "account/SessionStoring.h"
+#include "home/AudioImporting.h"
+#include "home/HomeViewModel.h"
+#include "home/NoteUnlocking.h"
+#include "home/ObjectStoreHomeLibraryStore.h"
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppError.h"
 #include "platform/core/Paths.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-struct Session : MacSessionStoring {
+struct Session : SessionStoring {
     std::optional<qint64> userID() const override { return 42; }
     bool isLoggedIn() const override { return true; }
     QString accountKey(const QString &item) const override {
@@ -32,12 +32,12 @@ struct Session : MacSessionStoring {
     }
 };
 
-struct NoImporter : MacAudioImporting {
+struct NoImporter : AudioImporting {
     Note *importFile(const QString &, std::optional<qint64>) override { throw AppError(); }
     QCoro::Task<void> uploadAudio(Note *) override { throw AppError(); }
 };
 
-struct NoUnlocker : MacNoteUnlocking {
+struct NoUnlocker : NoteUnlocking {
     QCoro::Task<bool> unlock(QString) override { co_return false; }
 };
 
@@ -45,13 +45,13 @@ void BM_ModelReloadLibrary(benchmark::State &state) {
     QTemporaryDir dir;
     auto container = makeBenchAccountLibrary(dir.filePath(QStringLiteral("Library.store")));
     StoreContext context(container);
-    SwiftDataMacHomeLibraryStore store(context);
+    ObjectStoreHomeLibraryStore store(context);
     Session session;
     MemoryDefaults defaults;
     ManualClock clock;
     NoImporter importer;
     NoUnlocker unlocker;
-    MacHomeDependencies deps;
+    HomeDependencies deps;
     deps.session = &session;
     deps.defaults = &defaults;
     deps.clock = &clock;
@@ -63,8 +63,8 @@ void BM_ModelReloadLibrary(benchmark::State &state) {
     };
     deps.track = [](const AnalyticsEvent &) {
     };
-    MacHomeViewModel model(store, deps);
-    model.selectDestination(MacHomeDestination::Kind::notes);
+    HomeViewModel model(store, deps);
+    model.selectDestination(HomeDestination::Kind::notes);
     for (auto _ : state) {
         model.reloadFromLibrary(false, false);
         benchmark::DoNotOptimize(model.notes().size());
@@ -83,7 +83,7 @@ void BM_HomeLoadFirst(benchmark::State &state) {
         {
             auto container = StoreContainer::open(path, LibrarySchema::accountSchema());
             StoreContext context(container);
-            SwiftDataMacHomeLibraryStore store(context);
+            ObjectStoreHomeLibraryStore store(context);
             state.ResumeTiming();
             const auto page = store.loadLibrary(NoteLibraryQuery(), 30);
             tasks = page.tasks.size();
@@ -100,7 +100,7 @@ void BM_HomeLoadLater(benchmark::State &state) {
     QTemporaryDir dir;
     auto container = makeBenchTaskLibrary(dir.filePath(QStringLiteral("Library.store")), state.range(0) != 0);
     StoreContext context(container);
-    SwiftDataMacHomeLibraryStore store(context);
+    ObjectStoreHomeLibraryStore store(context);
     store.loadLibrary(NoteLibraryQuery(), 30);
     qsizetype tasks = 0;
     for (auto _ : state) {
@@ -119,7 +119,7 @@ void BM_HomeLoadAfterAnEdit(benchmark::State &state) {
     QTemporaryDir dir;
     auto container = makeBenchTaskLibrary(dir.filePath(QStringLiteral("Library.store")), false);
     StoreContext context(container);
-    SwiftDataMacHomeLibraryStore store(context);
+    ObjectStoreHomeLibraryStore store(context);
     const auto first = store.loadLibrary(NoteLibraryQuery(), 30);
     Note *note = first.notes.value(3);
     NoteTask *task = first.tasks.value(3);

@@ -7,13 +7,13 @@
 // the home model's page read is measured on its own for comparison).
 
 #include "AccountLibraryFill.h"
-#include "account/MacSessionStoring.h"
-#include "home/MacAudioImporting.h"
-#include "home/MacHomeViewModel.h"
-#include "home/MacNoteUnlocking.h"
-#include "home/MacUploadProgress.h"
-#include "home/SwiftDataMacHomeLibraryStore.h"
-#include "main_window/MacNoteRowsModel.h"
+#include "account/SessionStoring.h"
+#include "home/AudioImporting.h"
+#include "home/HomeViewModel.h"
+#include "home/NoteUnlocking.h"
+#include "home/ObjectStoreHomeLibraryStore.h"
+#include "home/UploadProgressTracker.h"
+#include "main_window/NoteRowsModel.h"
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppError.h"
 #include "platform/core/Paths.h"
@@ -27,18 +27,18 @@
 
 namespace {
 
-struct Session : MacSessionStoring {
+struct Session : SessionStoring {
     std::optional<qint64> userID() const override { return 42; }
     bool isLoggedIn() const override { return true; }
     QString accountKey(const QString &item) const override { return QStringLiteral("mac.account.42.") + item; }
 };
 
-struct NoImporter : MacAudioImporting {
+struct NoImporter : AudioImporting {
     Note *importFile(const QString &, std::optional<qint64>) override { throw AppError(); }
     QCoro::Task<void> uploadAudio(Note *) override { throw AppError(); }
 };
 
-struct NoUnlocker : MacNoteUnlocking {
+struct NoUnlocker : NoteUnlocking {
     QCoro::Task<bool> unlock(QString) override { co_return false; }
 };
 
@@ -47,8 +47,8 @@ struct Library {
     Library() {
         container = makeBenchAccountLibrary(dir.filePath(QStringLiteral("Library.store")));
         context = std::make_unique<StoreContext>(container);
-        store = std::make_unique<SwiftDataMacHomeLibraryStore>(*context);
-        MacHomeDependencies deps;
+        store = std::make_unique<ObjectStoreHomeLibraryStore>(*context);
+        HomeDependencies deps;
         deps.session = &session;
         deps.defaults = &defaults;
         deps.clock = &clock;
@@ -60,15 +60,15 @@ struct Library {
         };
         deps.track = [](const AnalyticsEvent &) {
         };
-        home = std::make_unique<MacHomeViewModel>(*store, deps);
-        home->selectDestination(MacHomeDestination::Kind::notes);
+        home = std::make_unique<HomeViewModel>(*store, deps);
+        home->selectDestination(HomeDestination::Kind::notes);
         home->reloadFromLibrary(false, true);
     }
-    std::unique_ptr<MacNoteRowsModel> makeRows() {
-        MacNoteRowsModel::Inputs inputs;
+    std::unique_ptr<NoteRowsModel> makeRows() {
+        NoteRowsModel::Inputs inputs;
         inputs.uploads = &uploads;
         inputs.clock = &clock;
-        return std::make_unique<MacNoteRowsModel>(*home, inputs);
+        return std::make_unique<NoteRowsModel>(*home, inputs);
     }
     // Lists every note.
     void listAll() {
@@ -80,20 +80,20 @@ struct Library {
     QTemporaryDir dir;
     QSharedPointer<StoreContainer> container;
     std::unique_ptr<StoreContext> context;
-    std::unique_ptr<SwiftDataMacHomeLibraryStore> store;
+    std::unique_ptr<ObjectStoreHomeLibraryStore> store;
     Session session;
     MemoryDefaults defaults;
     ManualClock clock;
     NoImporter importer;
     NoUnlocker unlocker;
-    MacUploadProgress uploads;
-    std::unique_ptr<MacHomeViewModel> home;
+    UploadProgressTracker uploads;
+    std::unique_ptr<HomeViewModel> home;
 };
 
 // What a delegate reads to draw one row.
-void drawRow(const MacNoteRowsModel &rows, int row) {
+void drawRow(const NoteRowsModel &rows, int row) {
     const QModelIndex index = rows.index(row);
-    for (int role = MacNoteRowsModel::NoteRole; role <= MacNoteRowsModel::AttachmentsRole; ++role) {
+    for (int role = NoteRowsModel::NoteRole; role <= NoteRowsModel::AttachmentsRole; ++role) {
         benchmark::DoNotOptimize(rows.data(index, role));
     }
 }

@@ -1,8 +1,8 @@
 // Rendering one long Ask AI answer: block parsing, inline markdown and the
 // escaped rich text of every block. Target: a 20,000-character answer in
 // under 2 ms.
+#include "ask_ai/AIResponseText.h"
 #include "ask_ai/InlineMarkdown.h"
-#include "ask_ai/MacAIResponseText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,7 @@ QString longAnswer(qsizetype length) {
 void BM_RenderAnswer(benchmark::State &state) {
     const QString text = longAnswer(state.range(0));
     for (auto _ : state) {
-        const MacAIResponseText response(text, 13);
+        const AIResponseText response(text, 13);
         auto blocks = response.blocks();
         benchmark::DoNotOptimize(blocks);
     }
@@ -44,7 +44,7 @@ void BM_RenderAnswer(benchmark::State &state) {
 void BM_RenderUnmatchedMarkers(benchmark::State &state) {
     const QString text = QStringLiteral("*a [b](c _d `e ").repeated(20000 / 15);
     for (auto _ : state) {
-        const MacAIResponseText response(text, 13);
+        const AIResponseText response(text, 13);
         auto blocks = response.blocks();
         benchmark::DoNotOptimize(blocks);
     }

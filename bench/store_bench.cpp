@@ -6,7 +6,7 @@
 
 #include "AccountLibraryFill.h"
 #include "TestEntities.h"
-#include "home/SwiftDataMacHomeLibraryStore.h"
+#include "home/ObjectStoreHomeLibraryStore.h"
 #include "platform/store/Store.h"
 
 #include <QCoreApplication>
@@ -108,7 +108,7 @@ AccountLibrary &accountLibrary() {
 void BM_HomePageLoad(benchmark::State &state) {
     auto &lib = accountLibrary();
     StoreContext context(lib.container);
-    SwiftDataMacHomeLibraryStore store(context);
+    ObjectStoreHomeLibraryStore store(context);
     NoteLibraryQuery query;
     switch (state.range(0)) {
     case 1:

@@ -5,7 +5,7 @@
 // rows add little to the decoding they follow (BM_BuildRows against
 // BM_DecodeOnly), and a position update stays under 1 ms.
 
-#include "note/MacTranscriptRowsModel.h"
+#include "note/TranscriptRowsModel.h"
 #include "platform/async/ManualClock.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ const QString &transcript() {
 void BM_DecodeOnly(benchmark::State &state) {
     ManualClock clock;
     for (auto _ : state) {
-        MacNoteDetailViewModel detail(clock);
+        NoteDetailViewModel detail(clock);
         detail.loadTranscript(transcript());
         benchmark::DoNotOptimize(detail.segmentCount());
     }
@@ -61,8 +61,8 @@ BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_BuildRows(benchmark::State &state) {
     ManualClock clock;
     for (auto _ : state) {
-        MacNoteDetailViewModel detail(clock);
-        MacTranscriptRowsModel rows;
+        NoteDetailViewModel detail(clock);
+        TranscriptRowsModel rows;
         rows.setDetail(&detail);
         detail.loadTranscript(transcript());
         benchmark::DoNotOptimize(rows.rowCount());
@@ -72,16 +72,16 @@ BENCHMARK(BM_BuildRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ShowEveryPage(benchmark::State &state) {
     ManualClock clock;
-    MacNoteDetailViewModel detail(clock);
-    MacTranscriptRowsModel rows;
+    NoteDetailViewModel detail(clock);
+    TranscriptRowsModel rows;
     rows.setDetail(&detail);
     for (auto _ : state) {
         state.PauseTiming();
         detail.loadTranscript(QString());
         detail.loadTranscript(transcript());
         state.ResumeTiming();
-        for (int index = MacNoteDetailViewModel::pageSize; index < segmentCount;
-             index += MacNoteDetailViewModel::pageSize) {
+        for (int index = NoteDetailViewModel::pageSize; index < segmentCount;
+             index += NoteDetailViewModel::pageSize) {
             detail.revealSegment(index);
         }
         benchmark::DoNotOptimize(rows.rowCount());
@@ -93,8 +93,8 @@ BENCHMARK(BM_ShowEveryPage)->Unit(benchmark::kMillisecond)->Iterations(20);
 // One position update while following playback with every page shown.
 void BM_FollowPlayback(benchmark::State &state) {
     ManualClock clock;
-    MacNoteDetailViewModel detail(clock);
-    MacTranscriptRowsModel rows;
+    NoteDetailViewModel detail(clock);
+    TranscriptRowsModel rows;
     rows.setDetail(&detail);
     detail.loadTranscript(transcript());
     detail.revealSegment(segmentCount - 1);
@@ -115,14 +115,14 @@ BENCHMARK(BM_FollowPlayback)->Unit(benchmark::kMicrosecond);
 // The row text a delegate asks for, with the spoken word marked.
 void BM_RowHtml(benchmark::State &state) {
     ManualClock clock;
-    MacNoteDetailViewModel detail(clock);
-    MacTranscriptRowsModel rows;
+    NoteDetailViewModel detail(clock);
+    TranscriptRowsModel rows;
     rows.setDetail(&detail);
     detail.loadTranscript(transcript());
     rows.setCurrentTime(10 * segmentSeconds + 0.1);
     const QModelIndex index = rows.index(10);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rows.data(index, MacTranscriptRowsModel::HtmlRole));
+        benchmark::DoNotOptimize(rows.data(index, TranscriptRowsModel::HtmlRole));
     }
 }
 BENCHMARK(BM_RowHtml)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,7 @@
 
 #include "account/AccountFileManager.h"
 #include "account/AuthTokenStore.h"
-#include "account/UserDefaultsMacSessionStore.h"
+#include "account/DefaultsSessionStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PrivateFiles.h"
@@ -38,7 +38,7 @@ void storePending(const QList<qint64> &ids, Defaults &defaults) {
 }
 
 QString accountKeyPrefix(qint64 userID) {
-    return UserDefaultsMacSessionStore::accountKeyPrefix + QString::number(userID) + QLatin1Char('.');
+    return DefaultsSessionStore::accountKeyPrefix + QString::number(userID) + QLatin1Char('.');
 }
 
 void removeAccountKeys(qint64 userID, Defaults &defaults) {
@@ -339,7 +339,7 @@ bool resetAccountsIfServerChanged(const QString &currentHost, const QString &bas
                                 QString::number(id) + QStringLiteral(" with unsent work, left in place"));
             }
         }
-        if (const std::optional<qint64> signedIn = defaults.integer(UserDefaultsMacSessionStore::userIDKey)) {
+        if (const std::optional<qint64> signedIn = defaults.integer(DefaultsSessionStore::userIDKey)) {
             if (!withFolder.count(*signedIn)) {
                 queued.insert(*signedIn);
             }

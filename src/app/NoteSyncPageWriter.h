@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MacNotePageWriting.h"
+#include "app/NotePageWriting.h"
 
 #include <QSharedPointer>
 #include <memory>
@@ -11,7 +11,7 @@ class StoreContext;
 
 // Library sync's note writer over a store context of its own on one library.
 // A page that fails is rolled back, so the next page starts from what is saved.
-class NoteSyncPageWriter : public MacNotePageWriting {
+class NoteSyncPageWriter : public NotePageWriting {
 public:
     explicit NoteSyncPageWriter(QSharedPointer<StoreContainer> library);
     ~NoteSyncPageWriter() override;

@@ -1,7 +1,7 @@
 #include "account/AccountServices.h"
-#include "app/CorvaneMacApp.h"
-#include "app/MacAppModelShell.h"
-#include "app/model/MacAppModel.h"
+#include "app/AppModelShell.h"
+#include "app/CorvaneApp.h"
+#include "app/model/AppModel.h"
 #include "backend/HttpTransport.h"
 #include "platform/async/PendingSleeps.h"
 #include "platform/core/TerminationSignals.h"
@@ -68,7 +68,7 @@ int main(int argc, char *argv[]) {
     }
     AccountServices::install();
 
-    CorvaneMacApp corvane([] { return std::make_unique<MacAppModelShell>(std::make_unique<MacAppModel>()); });
+    CorvaneApp corvane([] { return std::make_unique<AppModelShell>(std::make_unique<AppModel>()); });
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &corvane,
                      [&corvane](const QStringList &urls) {
                          if (urls.isEmpty()) {

@@ -1,6 +1,6 @@
 #include "SimulatedDictationCapture.h"
 
-#include "capture/MacAudioRecorder.h"
+#include "capture/AudioRecorder.h"
 #include "platform/audio/AudioError.h"
 #include "platform/media/MediaModule.h"
 
@@ -131,12 +131,12 @@ std::optional<QString> SimulatedDictationCapture::configured() {
     return value == QLatin1String("tone") ? QString() : value;
 }
 
-std::unique_ptr<MacRecordingEngine> SimulatedDictationCapture::makeRecorder(const QString &sound,
-                                                                            const QString &path) {
+std::unique_ptr<RecordingEngine> SimulatedDictationCapture::makeRecorder(const QString &sound,
+                                                                         const QString &path) {
     std::unique_ptr<AudioFileWriter> writer =
-        MediaModule::openAacWriter(path, MacAudioRecorder::sampleRate, MacAudioRecorder::bitRate);
-    return std::make_unique<MacAudioRecorder>(std::make_shared<SimulatedDictationCapture>(sound),
-                                              std::move(writer), "simulated");
+        MediaModule::openAacWriter(path, AudioRecorder::sampleRate, AudioRecorder::bitRate);
+    return std::make_unique<AudioRecorder>(std::make_shared<SimulatedDictationCapture>(sound),
+                                           std::move(writer), "simulated");
 }
 
 SimulatedDictationCapture::SimulatedDictationCapture(QString sound) : m_sound(std::move(sound)) {

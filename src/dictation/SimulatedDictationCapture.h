@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-class MacRecordingEngine;
+class RecordingEngine;
 
 // A stand-in for the microphone, for trying dictation on a machine without
 // one: it plays a sound in a loop, at the pace of real time, into whatever
@@ -28,7 +28,7 @@ public:
     // built-in tone; none in a normal run.
     static std::optional<QString> configured();
     // Dictation's recorder engine over this input, writing AAC to `path`.
-    static std::unique_ptr<MacRecordingEngine> makeRecorder(const QString &sound, const QString &path);
+    static std::unique_ptr<RecordingEngine> makeRecorder(const QString &sound, const QString &path);
 
     // `sound`: a WAV file, or empty for the built-in tone.
     explicit SimulatedDictationCapture(QString sound);

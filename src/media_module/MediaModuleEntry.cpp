@@ -1,7 +1,7 @@
 // The entry of the media module: the one place that makes the objects built
 // on FFmpeg and Qt Multimedia. Linked into corvane-media.so, which the app
 // opens on first use, or straight into a test or tool.
-#include "capture/MacFilePlayer.h"
+#include "capture/FilePlayer.h"
 #include "note/QtMediaPlayback.h"
 #include "platform/audio/AacFileWriter.h"
 #include "platform/audio/AudioConverter.h"
@@ -18,8 +18,8 @@ AudioConversion *makeConverter(const CaptureFormat &input, int outputRate) {
     return new AudioConverter(input, outputRate);
 }
 
-MacAudioPlayer *openFilePlayer(const QString &path) {
-    return new MacFilePlayer(path);
+AudioPlayer *openFilePlayer(const QString &path) {
+    return new FilePlayer(path);
 }
 
 MediaPlayback *openPlayback(const QUrl &url) {

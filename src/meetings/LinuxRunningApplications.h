@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meetings/MacRunningApplications.h"
+#include "meetings/RunningApplications.h"
 #include "platform/processes/ProcessTable.h"
 #include "platform/windows/EwmhWindowTitles.h"
 
@@ -10,7 +10,7 @@
 // table; window titles from the X11 window manager's client list. One scan of
 // the process table serves every question asked within half a second (one
 // evaluation asks several).
-class LinuxRunningApplications : public MacRunningApplications {
+class LinuxRunningApplications : public RunningApplications {
 public:
     explicit LinuxRunningApplications(ProcessTable table = ProcessTable(),
                                       EwmhWindowTitles windows = EwmhWindowTitles());

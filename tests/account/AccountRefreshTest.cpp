@@ -1,5 +1,5 @@
-#include "account/MacAccountService.h"
-#include "account/MacActiveAccountRefresh.h"
+#include "account/AccountService.h"
+#include "account/ActiveAccountRefresh.h"
 #include "account/UserRepository.h"
 #include "platform/core/AppNotices.h"
 
@@ -49,7 +49,7 @@ protected:
 
     MemoryDefaults session;
     UserRepository repository{api};
-    MacAccountService service{&repository, session};
+    AccountService service{&repository, session};
     QObject observer;
     int notices = 0;
 };
@@ -161,14 +161,14 @@ TEST_F(AccountRefreshTest, RefreshGuardsAndCacheWrites) {
     for (const RefreshCase &c : cases) {
         SCOPED_TRACE(c.name);
         session.remove(QStringLiteral("user_id_val"));
-        session.remove(MacAccountService::userDetailsKey);
+        session.remove(AccountService::userDetailsKey);
         server.clearRequests();
         notices = 0;
         if (c.userID.isValid()) {
             signIn(c.userID);
         }
         if (c.cached) {
-            session.set(MacAccountService::userDetailsKey, *c.cached);
+            session.set(AccountService::userDetailsKey, *c.cached);
         }
         const ScriptedResponse response = *c.response;
         const auto duringRequest = c.duringRequest;
@@ -185,7 +185,7 @@ TEST_F(AccountRefreshTest, RefreshGuardsAndCacheWrites) {
         if (answer) {
             EXPECT_EQ(answer->userId, 42);
         }
-        EXPECT_EQ(session.data(MacAccountService::userDetailsKey), c.cachedAfter);
+        EXPECT_EQ(session.data(AccountService::userDetailsKey), c.cachedAfter);
         EXPECT_EQ(notices, c.expectedNotices);
         EXPECT_EQ(server.requests().size(), c.expectedRequests);
         for (const RecordedRequest &request : server.requests()) {
@@ -224,7 +224,7 @@ TEST_F(AccountRefreshTest, UpdateUserSendsThePatchBody) {
 TEST(ActiveAccountRefreshTest, ThrottlesToOneStartPerTenSeconds) {
     ManualClock clock;
     int started = 0;
-    MacActiveAccountRefresh refresh(
+    ActiveAccountRefresh refresh(
         [&started]() -> QCoro::Task<void> {
             ++started;
             co_return;
@@ -249,7 +249,7 @@ TEST(ActiveAccountRefreshTest, ThrottlesToOneStartPerTenSeconds) {
 TEST(ActiveAccountRefreshTest, NeverTwoAtOnceAndFreedWhenDone) {
     ManualClock clock;
     int started = 0;
-    MacActiveAccountRefresh refresh(
+    ActiveAccountRefresh refresh(
         [&]() -> QCoro::Task<void> {
             ++started;
             auto sleeping = clock.sleep(std::chrono::seconds(60));

@@ -1,6 +1,6 @@
+#include "account/AuthenticationRepository.h"
 #include "account/AuthTokenStore.h"
-#include "account/MacAuthenticationError.h"
-#include "account/MacAuthenticationRepository.h"
+#include "account/AuthenticationError.h"
 #include "app/services/AnalyticsManager.h"
 #include "backend/APIService.h"
 #include "backend/DefaultTokenProvider.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-using Kind = MacAuthenticationError::Kind;
+using Kind = AuthenticationError::Kind;
 
 const QString kPath = QStringLiteral("/api/v1/auth/web/token");
 
@@ -55,7 +55,7 @@ protected:
         try {
             runSync(repository.exchangeWebCode(QStringLiteral("code-1"), QStringLiteral("verifier-1"), {}));
             return std::nullopt;
-        } catch (const MacAuthenticationError &error) {
+        } catch (const AuthenticationError &error) {
             return error.kind();
         }
     }
@@ -75,17 +75,17 @@ protected:
     AnalyticsManager analytics{QStringLiteral("test-key"), QUrl(QStringLiteral("https://analytics.test")),
                                analyticsClient};
     int ensureCalls = 0;
-    MacAuthenticationRepository repository{api, defaults,
-                                           [this]() -> QCoro::Task<void> {
-                                               ++ensureCalls;
-                                               co_return;
-                                           },
-                                           analytics};
+    AuthenticationRepository repository{api, defaults,
+                                        [this]() -> QCoro::Task<void> {
+                                            ++ensureCalls;
+                                            co_return;
+                                        },
+                                        analytics};
 };
 
 TEST_F(AuthenticationRepositoryTest, SuccessSendsTheRequestSavesTheSessionAndIdentifies) {
     server.route("POST", kPath, ScriptedResponse::json(200, kSignedIn));
-    const MacLoginResponseData data =
+    const LoginResponseData data =
         runSync(repository.exchangeWebCode(QStringLiteral("code-1"), QStringLiteral("verifier-1"), {}));
     EXPECT_EQ(data.userID, 42);
     EXPECT_EQ(data.isNotesExist, true);
@@ -157,7 +157,7 @@ TEST_F(AuthenticationRepositoryTest, FailureMapping) {
 TEST_F(AuthenticationRepositoryTest, OfflineIsServerUnavailableAndNamesTheProduct) {
     qputenv("CORVANE_API_BASE_URL", "http://127.0.0.1:1/api/v1");
     EXPECT_EQ(exchangeFailure(), Kind::serverUnavailable);
-    EXPECT_TRUE(MacAuthenticationError(Kind::serverUnavailable).localizedDescription().contains("Corvane"));
+    EXPECT_TRUE(AuthenticationError(Kind::serverUnavailable).localizedDescription().contains("Corvane"));
     expectNothingStored();
 }
 

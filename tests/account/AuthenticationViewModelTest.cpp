@@ -1,6 +1,6 @@
-#include "account/MacAuthenticationError.h"
-#include "account/MacAuthenticationViewModel.h"
-#include "account/MacWebSignInSession.h"
+#include "account/AuthenticationViewModel.h"
+#include "account/AuthenticationError.h"
+#include "account/WebSignInSession.h"
 #include "platform/async/ManualClock.h"
 #include "platform/web_auth/DesktopWebAuthBrowser.h"
 #include "platform/web_auth/MemoryWebAuthBrowser.h"
@@ -15,27 +15,27 @@
 
 namespace {
 
-using State = MacAuthenticationViewModel::State;
+using State = AuthenticationViewModel::State;
 using Ending = WebAuthBrowser::Ending;
-using Kind = MacAuthenticationError::Kind;
+using Kind = AuthenticationError::Kind;
 
 const QString kState = QString(42, QLatin1Char('_')) + QLatin1Char('8');
 
 // Answers each exchange after the test advances the clock, with what it was given.
-class ScriptedRepository : public MacAuthenticationRepositoryProtocol {
+class ScriptedRepository : public AuthenticationRepositoryProtocol {
 public:
     QCoro::Task<void> prepareSignIn() override {
         ++prepareCalls;
         co_return;
     }
-    QCoro::Task<MacLoginResponseData> exchangeWebCode(QString code, QString, CancelToken cancel) override {
+    QCoro::Task<LoginResponseData> exchangeWebCode(QString code, QString, CancelToken cancel) override {
         codes.append(code);
         auto waiting = clock.sleep(std::chrono::seconds(1), cancel);
         co_await std::move(waiting);
         if (failure) {
-            throw MacAuthenticationError(*failure);
+            throw AuthenticationError(*failure);
         }
-        MacLoginResponseData copy = answer;
+        LoginResponseData copy = answer;
         co_return copy;
     }
 
@@ -43,7 +43,7 @@ public:
     int prepareCalls = 0;
     QStringList codes;
     std::optional<Kind> failure;
-    MacLoginResponseData answer;
+    LoginResponseData answer;
 };
 
 class AuthenticationViewModelTest : public ::testing::Test {
@@ -63,11 +63,11 @@ protected:
     }
 
     MemoryWebAuthBrowser browser;
-    MacWebSignInSession session{
+    WebSignInSession session{
         browser, [](int count) { return std::optional<QByteArray>(QByteArray(count, char(0xFF))); },
         QStringLiteral("https://auth.example.test/authorize")};
     ScriptedRepository repository;
-    MacAuthenticationViewModel model{&repository, &session};
+    AuthenticationViewModel model{&repository, &session};
 };
 
 TEST_F(AuthenticationViewModelTest, BrowserResultsTable) {
@@ -136,7 +136,7 @@ TEST_F(AuthenticationViewModelTest, ExchangeOutcomes) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MacAuthenticationViewModel fresh{&repository, &session};
+        AuthenticationViewModel fresh{&repository, &session};
         repository.failure = c.failure;
         repository.answer.isNotesExist = c.notesExist;
         repository.answer.signedOutDevice = c.device;
@@ -206,11 +206,11 @@ TEST_F(AuthenticationViewModelTest, AStrayCallbackLeavesTheAttemptWaitingForItsO
         pages.append(url);
         return true;
     });
-    MacWebSignInSession desktopSession{
+    WebSignInSession desktopSession{
         desktop, [](int count) { return std::optional<QByteArray>(QByteArray(count, char(0xFF))); },
         QStringLiteral("https://auth.example.test/authorize")};
-    MacAuthenticationViewModel signIn{&repository, &desktopSession};
-    UrlOpenRouter router(MacWebSignInSession::callbackScheme,
+    AuthenticationViewModel signIn{&repository, &desktopSession};
+    UrlOpenRouter router(WebSignInSession::callbackScheme,
                          [&desktop](const QUrl &url) { return desktop.deliver(url); });
 
     signIn.startBrowserSignIn();
@@ -270,7 +270,8 @@ TEST(AuthenticationFooterTest, LinksTheFirstOccurrenceOfEachPhraseToItsHttpsPage
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MacAuthenticationViewModel::linkedText(c.text, {{c.termsPhrase, c.termsUrl}, {c.privacyPhrase, privacy}}),
+        EXPECT_EQ(AuthenticationViewModel::linkedText(
+                      c.text, {{c.termsPhrase, c.termsUrl}, {c.privacyPhrase, privacy}}),
                   c.expected);
     }
 }

@@ -1,6 +1,6 @@
-#include "account/MacAuthenticationError.h"
-#include "account/MacAuthenticationViewModel.h"
-#include "account/MacWebSignInSession.h"
+#include "account/AuthenticationError.h"
+#include "account/AuthenticationViewModel.h"
+#include "account/WebSignInSession.h"
 #include "platform/async/ManualClock.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
@@ -28,13 +28,13 @@ const QUrl kTerms(QStringLiteral("https://corvane.example/en/terms.html"));
 const QUrl kPrivacy(QStringLiteral("https://corvane.example/en/privacy.html"));
 
 // Holds every exchange until the clock moves, then refuses it.
-class PendingRepository : public MacAuthenticationRepositoryProtocol {
+class PendingRepository : public AuthenticationRepositoryProtocol {
 public:
     QCoro::Task<void> prepareSignIn() override { co_return; }
-    QCoro::Task<MacLoginResponseData> exchangeWebCode(QString, QString, CancelToken cancel) override {
+    QCoro::Task<LoginResponseData> exchangeWebCode(QString, QString, CancelToken cancel) override {
         auto waiting = clock.sleep(std::chrono::seconds(1), cancel);
         co_await std::move(waiting);
-        throw MacAuthenticationError(MacAuthenticationError::Kind::tooManyAttempts);
+        throw AuthenticationError(AuthenticationError::Kind::tooManyAttempts);
     }
     ManualClock clock;
 };
@@ -76,7 +76,7 @@ public:
             }
         });
         root = harness.load(
-            QUrl::fromLocalFile(QStringLiteral(CORVANE_ACCOUNT_QML_DIR "/MacAuthenticationView.qml")),
+            QUrl::fromLocalFile(QStringLiteral(CORVANE_ACCOUNT_QML_DIR "/AuthenticationView.qml")),
             {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(&model)}}, QSize(1040, 680));
         settle();
     }
@@ -93,11 +93,11 @@ public:
     Theme theme;
     QString suffix;
     MemoryWebAuthBrowser browser;
-    MacWebSignInSession session{
+    WebSignInSession session{
         browser, [](int count) { return std::optional<QByteArray>(QByteArray(count, char(0xFF))); },
         QStringLiteral("https://auth.example.test/authorize")};
     PendingRepository repository;
-    MacAuthenticationViewModel model{&repository, &session};
+    AuthenticationViewModel model{&repository, &session};
     QList<QUrl> opened;
     QStringList warnings;
     std::unique_ptr<QmlHarness> harnessOwner = std::make_unique<QmlHarness>();
@@ -127,7 +127,7 @@ TEST(AuthenticationViewTest, RendersIdleWaitingLoadingAndError) {
         QMetaObject::invokeMethod(cancelWaiting, "clicked");
         settle();
         EXPECT_FALSE(waiting->isVisible());
-        EXPECT_EQ(screen.model.state(), MacAuthenticationViewModel::State::Idle);
+        EXPECT_EQ(screen.model.state(), AuthenticationViewModel::State::Idle);
 
         QMetaObject::invokeMethod(button, "clicked");
         settle();
@@ -139,14 +139,14 @@ TEST(AuthenticationViewTest, RendersIdleWaitingLoadingAndError) {
                                      QString(42, QLatin1Char('_')) + QLatin1Char('8')),
                                 WebAuthBrowser::Ending::callback);
         settle();
-        EXPECT_EQ(screen.model.state(), MacAuthenticationViewModel::State::Loading);
+        EXPECT_EQ(screen.model.state(), AuthenticationViewModel::State::Loading);
         EXPECT_FALSE(button->isEnabled());
         EXPECT_TRUE(spinner->isVisible());
         screen.grab("loading");
 
         screen.repository.clock.advance(std::chrono::seconds(1));
         settle();
-        EXPECT_EQ(screen.model.state(), MacAuthenticationViewModel::State::Error);
+        EXPECT_EQ(screen.model.state(), AuthenticationViewModel::State::Error);
         EXPECT_TRUE(button->isEnabled());
         QObject *alert = screen.root->findChild<QObject *>(QStringLiteral("errorAlert"));
         ASSERT_NE(alert, nullptr);
@@ -154,7 +154,7 @@ TEST(AuthenticationViewTest, RendersIdleWaitingLoadingAndError) {
         screen.grab("error");
         QMetaObject::invokeMethod(alert, "confirmed");
         settle();
-        EXPECT_EQ(screen.model.state(), MacAuthenticationViewModel::State::Idle);
+        EXPECT_EQ(screen.model.state(), AuthenticationViewModel::State::Idle);
         EXPECT_TRUE(screen.warnings.isEmpty()) << screen.warnings.join('\n').toStdString();
     }
 }

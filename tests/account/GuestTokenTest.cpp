@@ -1,7 +1,7 @@
+#include "account/GuestToken.h"
 #include "account/AuthTokenStore.h"
 #include "account/DeviceRegistrationRepository.h"
 #include "account/KeychainTokenStorage.h"
-#include "account/MacGuestToken.h"
 #include "backend/APIService.h"
 #include "backend/DefaultTokenProvider.h"
 #include "backend/DeviceUUIDProvider.h"
@@ -82,9 +82,9 @@ protected:
     TestBackend backend{tokens, defaults};
     APIService &api = backend.api;
     DeviceRegistrationRepository repository{api};
-    MacGuestToken guest{tokens, [this] {
-                            return registerAndSave(&repository, &tokens);
-                        }};
+    GuestToken guest{tokens, [this] {
+                         return registerAndSave(&repository, &tokens);
+                     }};
 };
 
 TEST_F(GuestTokenTest, StoredTokenMeansNoRegistration) {

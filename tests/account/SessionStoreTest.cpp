@@ -1,4 +1,4 @@
-#include "account/UserDefaultsMacSessionStore.h"
+#include "account/DefaultsSessionStore.h"
 #include "platform/defaults/MemoryDefaults.h"
 
 #include "QStringPrinter.h"
@@ -28,7 +28,7 @@ TEST_P(SessionStoreTest, ReadsTheSessionKeys) {
     MemoryDefaults defaults;
     defaults.set(QStringLiteral("user_id_val"), c.userID);
     defaults.set(QStringLiteral("is_user_logged_in"), c.loggedIn);
-    const UserDefaultsMacSessionStore session(defaults);
+    const DefaultsSessionStore session(defaults);
 
     EXPECT_EQ(session.userID(), c.expectedUserID);
     EXPECT_EQ(session.isLoggedIn(), c.expectedLoggedIn);
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SessionStore, KeyFollowsTheUserOfTheMoment) {
     MemoryDefaults defaults;
-    const UserDefaultsMacSessionStore session(defaults);
-    const UserDefaultsMacSessionStore other(defaults);
+    const DefaultsSessionStore session(defaults);
+    const DefaultsSessionStore other(defaults);
     const QString before = session.accountKey(QStringLiteral("last_sync_date"));
     defaults.set(QStringLiteral("user_id_val"), qint64(9));
     EXPECT_EQ(before, QStringLiteral("mac.account.signed-out.last_sync_date"));

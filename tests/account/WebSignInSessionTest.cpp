@@ -1,4 +1,4 @@
-#include "account/MacWebSignInSession.h"
+#include "account/WebSignInSession.h"
 #include "platform/web_auth/MemoryWebAuthBrowser.h"
 
 #include "RunSync.h"
@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const MacWebSignInResult &result, std::ostream *out) {
+inline void PrintTo(const WebSignInResult &result, std::ostream *out) {
     *out << describe(result).toStdString();
 }
 
 namespace {
 
 using Ending = WebAuthBrowser::Ending;
-using Failure = MacWebSignInFailure;
+using Failure = WebSignInFailure;
 
 // The proof-key example of RFC 7636, appendix B.
 const QByteArray kVerifierBytes =
@@ -25,7 +25,7 @@ const QString kChallenge = QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJS
 const QByteArray kStateBytes(32, char(0xFF));
 const QString kState = QString(42, QLatin1Char('_')) + QLatin1Char('8');
 
-QCoro::Task<void> collect(MacWebSignInSession *session, std::optional<MacWebSignInResult> *out) {
+QCoro::Task<void> collect(WebSignInSession *session, std::optional<WebSignInResult> *out) {
     auto signingIn = session->signIn();
     *out = co_await std::move(signingIn);
 }
@@ -33,7 +33,7 @@ QCoro::Task<void> collect(MacWebSignInSession *session, std::optional<MacWebSign
 class WebSignInSessionTest : public ::testing::Test {
 protected:
     // Hands out the verifier bytes, then the state bytes, for every attempt.
-    MacWebSignInSession::RandomBytes fixedRandom() {
+    WebSignInSession::RandomBytes fixedRandom() {
         return [this](int count) -> std::optional<QByteArray> {
             EXPECT_EQ(count, 32);
             return (randomCalls++ % 2 == 0) ? kVerifierBytes : kStateBytes;
@@ -42,12 +42,11 @@ protected:
 
     MemoryWebAuthBrowser browser;
     int randomCalls = 0;
-    MacWebSignInSession session{browser, fixedRandom(),
-                                QStringLiteral("https://auth.example.test/authorize")};
+    WebSignInSession session{browser, fixedRandom(), QStringLiteral("https://auth.example.test/authorize")};
 };
 
 TEST_F(WebSignInSessionTest, OpensTheExactAuthorizeUrlForFixedRandomBytes) {
-    std::optional<MacWebSignInResult> result;
+    std::optional<WebSignInResult> result;
     auto task = collect(&session, &result);
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened[0].toString(QUrl::FullyEncoded),
@@ -61,7 +60,7 @@ TEST_F(WebSignInSessionTest, OpensTheExactAuthorizeUrlForFixedRandomBytes) {
     browser.complete(QUrl(QStringLiteral("com.corvanehq.mac:/auth/callback?code=abc%2B1&state=") + kState),
                      Ending::callback);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-    EXPECT_EQ(*result, MacWebSignInResult::withCode(QStringLiteral("abc+1"), kVerifier));
+    EXPECT_EQ(*result, WebSignInResult::withCode(QStringLiteral("abc+1"), kVerifier));
     EXPECT_FALSE(session.isRunning());
 }
 
@@ -72,53 +71,51 @@ TEST_F(WebSignInSessionTest, CallbackDecisionTable) {
         const char *name;
         std::optional<QString> url;
         Ending ending;
-        MacWebSignInResult expected;
+        WebSignInResult expected;
     };
     const Case cases[] = {
-        {"user cancelled", std::nullopt, Ending::userCancelled, MacWebSignInResult::cancelled()},
+        {"user cancelled", std::nullopt, Ending::userCancelled, WebSignInResult::cancelled()},
         {"cancelled wins over a good code", base + good + "&code=c", Ending::userCancelled,
-         MacWebSignInResult::cancelled()},
+         WebSignInResult::cancelled()},
         {"other error", std::nullopt, Ending::failed,
-         MacWebSignInResult::failedWith(Failure::browserUnavailable)},
-        {"no URL", std::nullopt, Ending::callback,
-         MacWebSignInResult::failedWith(Failure::unexpectedCallback)},
+         WebSignInResult::failedWith(Failure::browserUnavailable)},
+        {"no URL", std::nullopt, Ending::callback, WebSignInResult::failedWith(Failure::unexpectedCallback)},
         {"no scheme", "/auth/callback?code=c&" + good, Ending::callback,
-         MacWebSignInResult::failedWith(Failure::unexpectedCallback)},
+         WebSignInResult::failedWith(Failure::unexpectedCallback)},
         {"other scheme", "https://x.test/auth/callback?code=c&" + good, Ending::callback,
-         MacWebSignInResult::failedWith(Failure::unexpectedCallback)},
+         WebSignInResult::failedWith(Failure::unexpectedCallback)},
         {"capital scheme", "COM.CorvaneHQ.MAC:/auth/callback?code=c&" + good, Ending::callback,
-         MacWebSignInResult::withCode("c", kVerifier)},
+         WebSignInResult::withCode("c", kVerifier)},
         {"no query", QStringLiteral("com.corvanehq.mac:/auth/callback"), Ending::callback,
-         MacWebSignInResult::failedWith(Failure::unexpectedCallback)},
-        {"no state", base + "code=c", Ending::callback, MacWebSignInResult::discarded()},
-        {"state without value", base + "code=c&state", Ending::callback, MacWebSignInResult::discarded()},
-        {"wrong state", base + "code=c&state=other", Ending::callback, MacWebSignInResult::discarded()},
+         WebSignInResult::failedWith(Failure::unexpectedCallback)},
+        {"no state", base + "code=c", Ending::callback, WebSignInResult::discarded()},
+        {"state without value", base + "code=c&state", Ending::callback, WebSignInResult::discarded()},
+        {"wrong state", base + "code=c&state=other", Ending::callback, WebSignInResult::discarded()},
         {"wrong state beats access_denied", base + "error=access_denied&state=other", Ending::callback,
-         MacWebSignInResult::discarded()},
+         WebSignInResult::discarded()},
         {"first state counts", base + good + "&state=other&code=c", Ending::callback,
-         MacWebSignInResult::withCode("c", kVerifier)},
+         WebSignInResult::withCode("c", kVerifier)},
         {"second state does not", base + "state=other&" + good + "&code=c", Ending::callback,
-         MacWebSignInResult::discarded()},
+         WebSignInResult::discarded()},
         {"State is not state", base + "State=" + kState + "&code=c", Ending::callback,
-         MacWebSignInResult::discarded()},
+         WebSignInResult::discarded()},
         {"access_denied", base + good + "&error=access_denied", Ending::callback,
-         MacWebSignInResult::cancelled()},
+         WebSignInResult::cancelled()},
         {"server_error", base + good + "&error=server_error&code=c", Ending::callback,
-         MacWebSignInResult::failedWith(Failure::serverError)},
+         WebSignInResult::failedWith(Failure::serverError)},
         {"invalid_request", base + good + "&error=invalid_request", Ending::callback,
-         MacWebSignInResult::failedWith(Failure::invalidRequest)},
+         WebSignInResult::failedWith(Failure::invalidRequest)},
         {"other error value", base + good + "&error=temporarily_unavailable&code=c", Ending::callback,
-         MacWebSignInResult::failedWith(Failure::unexpectedCallback)},
+         WebSignInResult::failedWith(Failure::unexpectedCallback)},
         {"empty code", base + good + "&code=", Ending::callback,
-         MacWebSignInResult::failedWith(Failure::unexpectedCallback)},
+         WebSignInResult::failedWith(Failure::unexpectedCallback)},
         {"code without value", base + good + "&code", Ending::callback,
-         MacWebSignInResult::failedWith(Failure::unexpectedCallback)},
-        {"no code", base + good, Ending::callback,
-         MacWebSignInResult::failedWith(Failure::unexpectedCallback)},
+         WebSignInResult::failedWith(Failure::unexpectedCallback)},
+        {"no code", base + good, Ending::callback, WebSignInResult::failedWith(Failure::unexpectedCallback)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<MacWebSignInResult> result;
+        std::optional<WebSignInResult> result;
         auto task = collect(&session, &result);
         ASSERT_FALSE(result.has_value());
         browser.complete(c.url ? std::optional<QUrl>(QUrl(*c.url)) : std::nullopt, c.ending);
@@ -128,15 +125,15 @@ TEST_F(WebSignInSessionTest, CallbackDecisionTable) {
 }
 
 TEST_F(WebSignInSessionTest, NewAttemptSupersedesTheRunningOneAndDropsItsLateCompletion) {
-    std::optional<MacWebSignInResult> first;
+    std::optional<WebSignInResult> first;
     auto firstTask = collect(&session, &first);
     ASSERT_EQ(browser.opened.size(), 1);
 
-    std::optional<MacWebSignInResult> second;
+    std::optional<WebSignInResult> second;
     auto secondTask = collect(&session, &second);
     // The first caller learns before the second page opens.
     ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(*first, MacWebSignInResult::superseded());
+    EXPECT_EQ(*first, WebSignInResult::superseded());
     EXPECT_EQ(browser.cancelCount, 1);
     EXPECT_EQ(browser.opened.size(), 2);
 
@@ -149,57 +146,57 @@ TEST_F(WebSignInSessionTest, NewAttemptSupersedesTheRunningOneAndDropsItsLateCom
                      Ending::callback, 1);
     ASSERT_TRUE(waitUntil([&] { return second.has_value(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(*second, MacWebSignInResult::withCode("two", kVerifier));
-    EXPECT_EQ(*first, MacWebSignInResult::superseded());
+    EXPECT_EQ(*second, WebSignInResult::withCode("two", kVerifier));
+    EXPECT_EQ(*first, WebSignInResult::superseded());
 }
 
 TEST_F(WebSignInSessionTest, CancelEndsTheAttemptOnceAndLaterCompletionIsDropped) {
     session.cancel(); // nothing runs: nothing happens
     EXPECT_EQ(browser.cancelCount, 0);
 
-    std::optional<MacWebSignInResult> result;
+    std::optional<WebSignInResult> result;
     auto task = collect(&session, &result);
     session.cancel();
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, MacWebSignInResult::superseded());
+    EXPECT_EQ(*result, WebSignInResult::superseded());
     EXPECT_EQ(browser.cancelCount, 1);
 
     browser.complete(std::nullopt, Ending::userCancelled);
     QCoreApplication::processEvents();
-    EXPECT_EQ(*result, MacWebSignInResult::superseded());
+    EXPECT_EQ(*result, WebSignInResult::superseded());
     EXPECT_FALSE(session.isRunning());
 }
 
 TEST_F(WebSignInSessionTest, FailuresBeforeTheBrowser) {
     // No random bytes: no page, never a fixed verifier.
-    MacWebSignInSession noRandom{browser, [](int) { return std::optional<QByteArray>(); },
-                                 QStringLiteral("https://auth.example.test/authorize")};
-    EXPECT_EQ(runSync(noRandom.signIn()), MacWebSignInResult::failedWith(Failure::invalidRequest));
+    WebSignInSession noRandom{browser, [](int) { return std::optional<QByteArray>(); },
+                              QStringLiteral("https://auth.example.test/authorize")};
+    EXPECT_EQ(runSync(noRandom.signIn()), WebSignInResult::failedWith(Failure::invalidRequest));
 
-    MacWebSignInSession badEndpoint{browser, fixedRandom(), QStringLiteral("not a url")};
-    EXPECT_EQ(runSync(badEndpoint.signIn()), MacWebSignInResult::failedWith(Failure::invalidRequest));
+    WebSignInSession badEndpoint{browser, fixedRandom(), QStringLiteral("not a url")};
+    EXPECT_EQ(runSync(badEndpoint.signIn()), WebSignInResult::failedWith(Failure::invalidRequest));
     EXPECT_TRUE(browser.opened.isEmpty());
 
     browser.startSucceeds = false;
-    EXPECT_EQ(runSync(session.signIn()), MacWebSignInResult::failedWith(Failure::browserUnavailable));
+    EXPECT_EQ(runSync(session.signIn()), WebSignInResult::failedWith(Failure::browserUnavailable));
     EXPECT_FALSE(session.isRunning());
 }
 
 TEST(WebSignInRandomTest, SystemBytesAreFreshAndBase64UrlHas43Characters) {
-    const auto a = MacWebSignInSession::systemRandomBytes(32);
-    const auto b = MacWebSignInSession::systemRandomBytes(32);
+    const auto a = WebSignInSession::systemRandomBytes(32);
+    const auto b = WebSignInSession::systemRandomBytes(32);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->size(), 32);
     EXPECT_NE(*a, *b);
-    EXPECT_EQ(MacWebSignInSession::base64Url(*a).size(), 43);
+    EXPECT_EQ(WebSignInSession::base64Url(*a).size(), 43);
 }
 
 TEST(WebSignInEndpointTest, EnvironmentOverridesTheBuiltInOrigin) {
     qputenv("CORVANE_AUTH_ORIGIN", "http://127.0.0.1:8123/");
-    EXPECT_EQ(MacWebSignInSession::defaultAuthorizeEndpoint(),
+    EXPECT_EQ(WebSignInSession::defaultAuthorizeEndpoint(),
               QStringLiteral("http://127.0.0.1:8123/authorize"));
     qunsetenv("CORVANE_AUTH_ORIGIN");
-    EXPECT_TRUE(MacWebSignInSession::defaultAuthorizeEndpoint().startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(WebSignInSession::defaultAuthorizeEndpoint().startsWith(QStringLiteral("https://")));
 }
 
 } // namespace

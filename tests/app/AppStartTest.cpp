@@ -1,23 +1,23 @@
 #include "BackendFixture.h"
 
-#include "account/UserDefaultsMacSessionStore.h"
-#include "app/CorvaneMacApp.h"
-#include "app/MacAppModelShell.h"
-#include "app/MacNotificationCoordinator.h"
-#include "app/MacMenuBarItem.h"
-#include "app/model/MacAppModel.h"
-#include "app/model/MacRecordingSessionAdapter.h"
+#include "account/DefaultsSessionStore.h"
+#include "app/AppModelShell.h"
+#include "app/CorvaneApp.h"
+#include "app/NotificationCoordinator.h"
+#include "app/TrayItem.h"
+#include "app/model/AppModel.h"
+#include "app/model/RecordingSessionAdapter.h"
 #include "ask_ai/AIRepository.h"
-#include "capture/MacRecordingSession.h"
-#include "capture/MacUserNotification.h"
+#include "capture/RecordingSession.h"
+#include "capture/UserNotification.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/store/StoreContainer.h"
 #include "platform/store/StoreContext.h"
-#include "sync/MacSyncFirstDownloads.h"
-#include "sync/MacSyncViewModel.h"
+#include "sync/SyncFirstDownloads.h"
 #include "sync/SyncRepository.h"
+#include "sync/SyncViewModel.h"
 
 #include "RunSync.h"
 
@@ -33,12 +33,12 @@
 
 namespace {
 
-using Route = MacShellAppModel::Route;
+using Route = ShellAppModel::Route;
 
-struct FixedStartup : MacStartupServing {
-    MacStartupOutcome outcome;
-    QCoro::Task<MacStartupOutcome> run() override {
-        MacStartupOutcome answer = outcome;
+struct FixedStartup : StartupServing {
+    StartupOutcome outcome;
+    QCoro::Task<StartupOutcome> run() override {
+        StartupOutcome answer = outcome;
         co_return answer;
     }
     QCoro::Task<void> warmUp() override { co_return; }
@@ -47,10 +47,10 @@ struct FixedStartup : MacStartupServing {
 
 // The whole app on the real app model, with start-up tasks that answer at
 // once and libraries in a temporary folder.
-std::unique_ptr<CorvaneMacApp> makeApp(MacStartupOutcome outcome, const QString &libraries,
-                                       std::function<MacAppModelParts()> makeParts = {}) {
-    return std::make_unique<CorvaneMacApp>([outcome, libraries, makeParts] {
-        MacAppModelOptions options;
+std::unique_ptr<CorvaneApp> makeApp(StartupOutcome outcome, const QString &libraries,
+                                    std::function<AppModelParts()> makeParts = {}) {
+    return std::make_unique<CorvaneApp>([outcome, libraries, makeParts] {
+        AppModelOptions options;
         auto startup = std::make_unique<FixedStartup>();
         startup->outcome = outcome;
         options.startupService = std::move(startup);
@@ -64,8 +64,8 @@ std::unique_ptr<CorvaneMacApp> makeApp(MacStartupOutcome outcome, const QString 
                                         LibrarySchema::accountSchema());
         };
         auto model =
-            std::make_unique<MacAppModel>(makeParts ? makeParts() : MacAppModelParts{}, std::move(options));
-        return std::make_unique<MacAppModelShell>(std::move(model));
+            std::make_unique<AppModel>(makeParts ? makeParts() : AppModelParts{}, std::move(options));
+        return std::make_unique<AppModelShell>(std::move(model));
     });
 }
 
@@ -76,24 +76,23 @@ TEST(AppStart, TheAppOpensItsMainWindowAndReachesTheRouteOfTheStoredState) {
         const char *name;
         bool signedIn;
         bool firstDownloadDone;
-        MacStartupOutcome outcome;
+        StartupOutcome outcome;
         Route route;
     };
     const QList<Case> cases{
-        {"first run", false, false, MacStartupOutcome::ready(), Route::Onboarding},
-        {"signed in", true, true, MacStartupOutcome::ready(), Route::Home},
-        {"maintenance", true, true, MacStartupOutcome::maintenance(QStringLiteral("Soon")),
-         Route::Maintenance},
-        {"too old", false, false, MacStartupOutcome::forceUpdate(), Route::ForceUpdate},
+        {"first run", false, false, StartupOutcome::ready(), Route::Onboarding},
+        {"signed in", true, true, StartupOutcome::ready(), Route::Home},
+        {"maintenance", true, true, StartupOutcome::maintenance(QStringLiteral("Soon")), Route::Maintenance},
+        {"too old", false, false, StartupOutcome::forceUpdate(), Route::ForceUpdate},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
-        defaults.set(UserDefaultsMacSessionStore::userIDKey, row.signedIn ? QVariant(qint64(7)) : QVariant());
-        defaults.set(UserDefaultsMacSessionStore::loggedInKey, row.signedIn);
-        defaults.set(UserDefaultsMacSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")),
+        defaults.set(DefaultsSessionStore::userIDKey, row.signedIn ? QVariant(qint64(7)) : QVariant());
+        defaults.set(DefaultsSessionStore::loggedInKey, row.signedIn);
+        defaults.set(DefaultsSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")),
                      row.firstDownloadDone);
 
-        std::unique_ptr<CorvaneMacApp> app = makeApp(row.outcome, libraries.path());
+        std::unique_ptr<CorvaneApp> app = makeApp(row.outcome, libraries.path());
         ASSERT_TRUE(app->launch({}));
         ASSERT_NE(app->mainWindow(), nullptr);
         EXPECT_TRUE(app->mainWindow()->isVisible());
@@ -108,7 +107,7 @@ TEST(AppStart, TheAppOpensItsMainWindowAndReachesTheRouteOfTheStoredState) {
 
 TEST(AppStart, SettingsOpenInTheirOwnWindow) {
     QTemporaryDir libraries;
-    std::unique_ptr<CorvaneMacApp> app = makeApp(MacStartupOutcome::ready(), libraries.path());
+    std::unique_ptr<CorvaneApp> app = makeApp(StartupOutcome::ready(), libraries.path());
     ASSERT_TRUE(app->launch({}));
     app->openSettings();
     ASSERT_NE(app->settingsWindow(), nullptr);
@@ -117,7 +116,7 @@ TEST(AppStart, SettingsOpenInTheirOwnWindow) {
 }
 
 // A meeting detection whose live meeting the test sets; it counts the recordings asked of it.
-struct ScriptedMeetingDetection : MacMeetingDetectionProtocol {
+struct ScriptedMeetingDetection : MeetingDetectionProtocol {
     void setStartRecording(std::function<void()>) override {}
     bool isAvailable() const override { return available; }
     void setAvailable(bool value) override { available = value; }
@@ -138,9 +137,9 @@ struct ScriptedMeetingDetection : MacMeetingDetectionProtocol {
 TEST(AppStart, TheStatusMenuOffersToRecordTheMeetingDetectionFound) {
     QTemporaryDir libraries;
     Defaults &defaults = JsonFileDefaults::standard();
-    defaults.set(UserDefaultsMacSessionStore::userIDKey, qint64(7));
-    defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
-    defaults.set(UserDefaultsMacSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")), true);
+    defaults.set(DefaultsSessionStore::userIDKey, qint64(7));
+    defaults.set(DefaultsSessionStore::loggedInKey, true);
+    defaults.set(DefaultsSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")), true);
     auto live = std::make_shared<std::optional<QString>>();
     auto recordings = std::make_shared<int>(0);
     auto observers = std::make_shared<QList<std::pair<QPointer<const QObject>, std::function<void()>>>>();
@@ -151,16 +150,16 @@ TEST(AppStart, TheStatusMenuOffersToRecordTheMeetingDetectionFound) {
             }
         }
     };
-    std::unique_ptr<CorvaneMacApp> app = makeApp(MacStartupOutcome::ready(), libraries.path(), [&] {
-        MacAppModelParts parts;
+    std::unique_ptr<CorvaneApp> app = makeApp(StartupOutcome::ready(), libraries.path(), [&] {
+        AppModelParts parts;
         parts.recordingSession =
-            std::make_unique<MacRecordingSessionAdapter>(std::make_unique<MacRecordingSession>());
-        parts.makeMeetingDetection = [&](MacRecordingSessionProtocol *, MacDictationSessionProtocol *) {
+            std::make_unique<RecordingSessionAdapter>(std::make_unique<RecordingSession>());
+        parts.makeMeetingDetection = [&](RecordingSessionProtocol *, DictationSessionProtocol *) {
             auto detection = std::make_unique<ScriptedMeetingDetection>();
             detection->live = live;
             detection->recordings = recordings;
             detection->observers = observers;
-            return std::unique_ptr<MacMeetingDetectionProtocol>(std::move(detection));
+            return std::unique_ptr<MeetingDetectionProtocol>(std::move(detection));
         };
         return parts;
     });
@@ -233,12 +232,12 @@ protected:
 
 TEST_F(AppStartFirstDownload, ASignedInUserWithoutLibraryDownloadsItOnTheSyncScreenThenGoesHome) {
     Defaults &standard = JsonFileDefaults::standard();
-    standard.set(UserDefaultsMacSessionStore::userIDKey, qint64(7));
-    standard.set(UserDefaultsMacSessionStore::loggedInKey, true);
-    standard.set(UserDefaultsMacSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")), false);
-    std::unique_ptr<CorvaneMacApp> app = makeApp(MacStartupOutcome::ready(), libraries.path(), [this] {
-        MacAppModelParts parts;
-        parts.firstDownloads = std::make_shared<MacSyncFirstDownloads>(repository, aiRepository, clock);
+    standard.set(DefaultsSessionStore::userIDKey, qint64(7));
+    standard.set(DefaultsSessionStore::loggedInKey, true);
+    standard.set(DefaultsSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")), false);
+    std::unique_ptr<CorvaneApp> app = makeApp(StartupOutcome::ready(), libraries.path(), [this] {
+        AppModelParts parts;
+        parts.firstDownloads = std::make_shared<SyncFirstDownloads>(repository, aiRepository, clock);
         return parts;
     });
     ASSERT_TRUE(app->launch({}));
@@ -251,11 +250,11 @@ TEST_F(AppStartFirstDownload, ASignedInUserWithoutLibraryDownloadsItOnTheSyncScr
         view = screen->findChild<QObject *>(QStringLiteral("mac.sync"));
         return view != nullptr;
     }));
-    auto *model = qobject_cast<MacSyncViewModel *>(view->property("viewModel").value<QObject *>());
+    auto *model = qobject_cast<SyncViewModel *>(view->property("viewModel").value<QObject *>());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model, app->appModel().syncViewModel());
     // The screen starts the download itself.
-    ASSERT_TRUE(waitUntil([&] { return model->state() == MacSyncViewModel::State::Success; }))
+    ASSERT_TRUE(waitUntil([&] { return model->state() == SyncViewModel::State::Success; }))
         << model->failureMessage().toStdString();
 
     QMetaObject::invokeMethod(view, "complete");
@@ -264,14 +263,14 @@ TEST_F(AppStartFirstDownload, ASignedInUserWithoutLibraryDownloadsItOnTheSyncScr
     const QList<Note *> stored = reader.fetch<Note>();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first()->title(), QStringLiteral("Kick-off"));
-    EXPECT_TRUE(standard.boolValue(
-        UserDefaultsMacSessionStore::accountKey(7, QStringLiteral("initial_sync_complete"))));
+    EXPECT_TRUE(
+        standard.boolValue(DefaultsSessionStore::accountKey(7, QStringLiteral("initial_sync_complete"))));
     app->mainWindow()->close();
 
     // Background notices of the sessions go to the app's notification centre while it runs.
-    EXPECT_NE(MacUserNotification::installed(), nullptr);
+    EXPECT_NE(UserNotification::installed(), nullptr);
     app.reset();
-    EXPECT_EQ(MacUserNotification::installed(), nullptr);
+    EXPECT_EQ(UserNotification::installed(), nullptr);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "ShellFakes.h"
 
-#include "account/UserDefaultsMacSessionStore.h"
-#include "app/MacNotesPageSource.h"
-#include "app/MacNotificationCoordinator.h"
+#include "account/DefaultsSessionStore.h"
+#include "app/NotesPageSource.h"
+#include "app/NotificationCoordinator.h"
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppNotices.h"
 #include "platform/core/Log.h"
@@ -20,7 +20,7 @@ class DelegateTest : public ::testing::Test, protected DelegateBasics {
 protected:
     DelegateTest() {
         Log::setSink([this](const QString &line) { logLines.append(line); });
-        MacNotificationCoordinator::Dependencies deps = dependencies();
+        NotificationCoordinator::Dependencies deps = dependencies();
         deps.notifications = &notifications;
         deps.urlEvents = &urls;
         deps.applyAppearance = [this] {
@@ -37,7 +37,7 @@ protected:
             steps << QStringLiteral("identify %1 %2 %3")
                          .arg(id, email.value_or(QStringLiteral("-")), name.value_or(QStringLiteral("-")));
         };
-        deps.registerForRemoteNotifications = [this](MacNotificationCoordinator &registering) {
+        deps.registerForRemoteNotifications = [this](NotificationCoordinator &registering) {
             steps << QStringLiteral("register");
             registering.didFailToRegisterForRemoteNotifications(QStringLiteral("no push service"));
         };
@@ -56,7 +56,7 @@ protected:
         deps.keepsRunningInStatusArea = [this] {
             return trayShown;
         };
-        delegate = std::make_unique<MacNotificationCoordinator>(std::move(deps));
+        delegate = std::make_unique<NotificationCoordinator>(std::move(deps));
         delegate->setOpenMainWindow([this] { steps << QStringLiteral("openMainWindow"); });
         AppNotices::instance().observe(AppNotices::OpenNoteRequested, &observer,
                                        [this](const QVariantMap &info) { openedNotes.append(info); });
@@ -64,8 +64,8 @@ protected:
     ~DelegateTest() override { Log::setSink({}); }
 
     void signIn() {
-        defaults.set(UserDefaultsMacSessionStore::userIDKey, 42);
-        defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
+        defaults.set(DefaultsSessionStore::userIDKey, 42);
+        defaults.set(DefaultsSessionStore::loggedInKey, true);
     }
 
     MemoryNotificationCenter notifications;
@@ -81,7 +81,7 @@ protected:
     QStringList logLines;
     QObject observer;
     QList<QVariantMap> openedNotes;
-    std::unique_ptr<MacNotificationCoordinator> delegate;
+    std::unique_ptr<NotificationCoordinator> delegate;
 };
 
 TEST_F(DelegateTest, LaunchRunsItsStepsInOrder) {
@@ -94,7 +94,7 @@ TEST_F(DelegateTest, LaunchRunsItsStepsInOrder) {
     // Registration fails on this desktop: only a console line, no token.
     EXPECT_TRUE(logLines.contains(
         QStringLiteral("Failed to register Mac for remote notifications: no push service")));
-    EXPECT_FALSE(defaults.contains(MacNotificationCoordinator::deviceTokenKey));
+    EXPECT_FALSE(defaults.contains(NotificationCoordinator::deviceTokenKey));
 
     // Notification answers and URL open events are now routed to the delegate.
     steps.clear();
@@ -116,7 +116,7 @@ TEST_F(DelegateTest, AMoveThatTakesOverEndsTheLaunch) {
 
 TEST_F(DelegateTest, ATokenIsStoredAsHexAndUploadedOnlyWhileSignedIn) {
     delegate->didRegisterForRemoteNotifications(QByteArray::fromHex("00ab0Fff"));
-    EXPECT_EQ(defaults.string(MacNotificationCoordinator::deviceTokenKey), QStringLiteral("00ab0fff"));
+    EXPECT_EQ(defaults.string(NotificationCoordinator::deviceTokenKey), QStringLiteral("00ab0fff"));
     EXPECT_TRUE(push.tokenUploads.isEmpty());
     signIn();
     delegate->configure({});
@@ -172,7 +172,7 @@ TEST_F(DelegateTest, AContentNotificationTapAlsoReconcilesAndRefreshesTheProfile
     delegate->didReceiveNotificationResponse(
         {QStringLiteral("n"), NotificationResponse::DefaultActionIdentifier, content, {}});
     EXPECT_EQ(steps, (QStringList{"activate", "profile"}));
-    EXPECT_TRUE(defaults.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_TRUE(defaults.boolValue(NotificationCoordinator::pendingReconciliationKey));
     ASSERT_EQ(openedNotes.size(), 1);
     EXPECT_EQ(openedNotes.first().value(QStringLiteral("noteId")).toLongLong(), 12);
 }
@@ -222,12 +222,12 @@ TEST_F(DelegateTest, TheQuitGuardDecidesByTheRecordingSession) {
         bool wired;
         bool busy;
         bool saving;
-        MacNotificationCoordinator::TerminateReply reply;
-        std::optional<MacNotificationCoordinator::QuitAlert> alert;
+        NotificationCoordinator::TerminateReply reply;
+        std::optional<NotificationCoordinator::QuitAlert> alert;
         int panelShown;
     };
-    using Reply = MacNotificationCoordinator::TerminateReply;
-    using Alert = MacNotificationCoordinator::QuitAlert;
+    using Reply = NotificationCoordinator::TerminateReply;
+    using Alert = NotificationCoordinator::QuitAlert;
     const QList<Case> cases{
         {"no session wired", false, true, true, Reply::terminateNow, std::nullopt, 0},
         {"no recording", true, false, false, Reply::terminateNow, std::nullopt, 0},
@@ -240,10 +240,10 @@ TEST_F(DelegateTest, TheQuitGuardDecidesByTheRecordingSession) {
         recording.busy = row.busy;
         recording.saving = row.saving;
         delegate->setRecordingSession(row.wired ? &recording : nullptr);
-        QSignalSpy alerts(delegate.get(), &MacNotificationCoordinator::quitAlertRequested);
+        QSignalSpy alerts(delegate.get(), &NotificationCoordinator::quitAlertRequested);
         steps.clear();
         const QMetaObject::Connection marking = QObject::connect(
-            delegate.get(), &MacNotificationCoordinator::quitAlertRequested, [this] { steps << "alert"; });
+            delegate.get(), &NotificationCoordinator::quitAlertRequested, [this] { steps << "alert"; });
         EXPECT_EQ(delegate->applicationShouldTerminate(), row.reply);
         QObject::disconnect(marking);
         ASSERT_EQ(alerts.size(), row.alert ? 1 : 0);

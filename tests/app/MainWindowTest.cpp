@@ -1,17 +1,16 @@
 #include "ShellFakes.h"
 
-#include "account/MacAuthenticationRepositoryProtocol.h"
-#include "account/MacAuthenticationViewModel.h"
-#include "account/MacWebSignInSession.h"
-#include "account/UserDefaultsMacSessionStore.h"
-#include "app/MacAppRootModel.h"
-#include "app/MacMenuBarItem.h"
-#include "app/MacMenuEntries.h"
-#include "app/MacNotesPageSource.h"
-#include "app/MacNotificationCoordinator.h"
-#include "app/MacUpdates.h"
-#include "app/services/FakeMacPermissionManager.h"
-#include "settings/MacSettingsWindowModel.h"
+#include "account/AuthenticationRepositoryProtocol.h"
+#include "account/AuthenticationViewModel.h"
+#include "account/DefaultsSessionStore.h"
+#include "account/WebSignInSession.h"
+#include "app/AppRootModel.h"
+#include "app/MenuEntries.h"
+#include "app/NotesPageSource.h"
+#include "app/NotificationCoordinator.h"
+#include "app/TrayItem.h"
+#include "app/Updates.h"
+#include "app/services/FakePermissionManager.h"
 #include "platform/async/ManualClock.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/store/StoreContainer.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 #include "platform/web_auth/MemoryWebAuthBrowser.h"
+#include "settings/SettingsWindowModel.h"
 
 #include "QmlHarness.h"
 #include "RunSync.h"
@@ -43,11 +43,11 @@ Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
 
 namespace {
 
-using Route = MacShellAppModel::Route;
+using Route = ShellAppModel::Route;
 
-struct IdleRepository : MacAuthenticationRepositoryProtocol {
+struct IdleRepository : AuthenticationRepositoryProtocol {
     QCoro::Task<void> prepareSignIn() override { co_return; }
-    QCoro::Task<MacLoginResponseData> exchangeWebCode(QString, QString, CancelToken) override {
+    QCoro::Task<LoginResponseData> exchangeWebCode(QString, QString, CancelToken) override {
         throw AppError(QStringLiteral("unused"));
     }
 };
@@ -56,26 +56,26 @@ struct IdleRepository : MacAuthenticationRepositoryProtocol {
 struct SignInParts : QObject {
     MemoryWebAuthBrowser browser;
     IdleRepository repository;
-    MacWebSignInSession session{browser,
-                                [](int count) { return std::optional<QByteArray>(QByteArray(count, 'x')); },
-                                QStringLiteral("https://auth.example.test/authorize")};
+    WebSignInSession session{browser,
+                             [](int count) { return std::optional<QByteArray>(QByteArray(count, 'x')); },
+                             QStringLiteral("https://auth.example.test/authorize")};
 };
 
 class MainWindowTest : public ::testing::Test, protected DelegateBasics {
 protected:
     MainWindowTest() {
-        MacNotificationCoordinator::Dependencies deps = dependencies();
+        NotificationCoordinator::Dependencies deps = dependencies();
         deps.terminate = [this] {
             ++terminated;
         };
-        coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
+        coordinator = std::make_unique<NotificationCoordinator>(std::move(deps));
         coordinator->setRecordingSession(&model.recording);
-        root = std::make_unique<MacAppRootModel>(
+        root = std::make_unique<AppRootModel>(
             model, &updates,
             [this] {
                 auto *parts = new SignInParts;
                 auto signInModel =
-                    std::make_unique<MacAuthenticationViewModel>(&parts->repository, &parts->session);
+                    std::make_unique<AuthenticationViewModel>(&parts->repository, &parts->session);
                 parts->setParent(signInModel.get());
                 signIn = signInModel.get();
                 return std::unique_ptr<QObject>(std::move(signInModel));
@@ -116,10 +116,10 @@ protected:
     QObject *alert(const char *name) { return harness.find<QObject>(QString::fromUtf8(name)); }
 
     FakeAppModel model;
-    MacUpdates updates;
-    std::unique_ptr<MacNotificationCoordinator> coordinator;
-    std::unique_ptr<MacAppRootModel> root;
-    MacAuthenticationViewModel *signIn = nullptr;
+    Updates updates;
+    std::unique_ptr<NotificationCoordinator> coordinator;
+    std::unique_ptr<AppRootModel> root;
+    AuthenticationViewModel *signIn = nullptr;
     QList<QUrl> opened;
     int terminated = 0;
     QmlHarness harness;
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, WithoutAStatusAreaTheMenuBarOpensTheStatusAreaMenu) {
         SCOPED_TRACE(std::string(row.scheme) + (row.statusArea ? " with a status area" : " without"));
         themeDefaults.set(Theme::appearanceKey, QString::fromUtf8(row.scheme));
         theme.refresh();
-        MacMenuBarItem item(&model, &updates, nullptr, [&row] { return row.statusArea; });
+        TrayItem item(&model, &updates, nullptr, [&row] { return row.statusArea; });
         item.show();
         QmlHarness view;
         UiKit::prepare(view.engine());
@@ -365,9 +365,9 @@ TEST_F(MainWindowTest, TheSettingsWindowShowsTheUpdatesSection) {
     FakeUpdateDriver driver;
     // The models outlive the window (the fixture's harness ends after this test's locals).
     static MemoryDefaults settingsDefaults;
-    static FakeMacPermissionManager permissions;
-    static MacSettingsViewModel settings(nullptr, &settingsDefaults, &permissions);
-    static MacSettingsWindowModel settingsWindow(settings, {});
+    static FakePermissionManager permissions;
+    static SettingsViewModel settings(nullptr, &settingsDefaults, &permissions);
+    static SettingsWindowModel settingsWindow(settings, {});
     QObject *made = harness.load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")),
                                  {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates)},
                                   {QStringLiteral("model"), QVariant::fromValue<QObject *>(&settingsWindow)}});

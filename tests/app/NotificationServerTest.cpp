@@ -1,8 +1,8 @@
 #include "ShellFakes.h"
 
-#include "account/UserDefaultsMacSessionStore.h"
-#include "app/MacNotesPageSource.h"
-#include "app/MacNotificationCoordinator.h"
+#include "account/DefaultsSessionStore.h"
+#include "app/NotesPageSource.h"
+#include "app/NotificationCoordinator.h"
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppNotices.h"
 #include "platform/defaults/MemoryDefaults.h"
@@ -67,12 +67,12 @@ TEST(NotificationServer, APostedNotificationShowsAndItsClickReachesTheDelegate) 
     EXPECT_TRUE(runSync(center.isAuthorized()));
 
     int activations = 0;
-    MacNotificationCoordinator::Dependencies deps = basics.dependencies();
+    NotificationCoordinator::Dependencies deps = basics.dependencies();
     deps.notifications = &center;
     deps.activateApp = [&] {
         ++activations;
     };
-    MacNotificationCoordinator delegate(std::move(deps));
+    NotificationCoordinator delegate(std::move(deps));
     delegate.applicationDidFinishLaunching();
     QObject observer;
     QList<QVariantMap> opened;

@@ -1,11 +1,11 @@
 #include "BackendFixture.h"
 #include "ShellFakes.h"
 
-#include "account/UserDefaultsMacSessionStore.h"
-#include "app/ApiMacNotesPageSource.h"
-#include "app/MacNotificationCoordinator.h"
-#include "app/MacSyncPushProcessing.h"
+#include "account/DefaultsSessionStore.h"
+#include "app/ApiNotesPageSource.h"
 #include "app/NoteSyncPageWriter.h"
+#include "app/NotificationCoordinator.h"
+#include "app/SyncPushProcessing.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "platform/core/AppNotices.h"
@@ -67,8 +67,8 @@ ScriptedResponse page(const PageSpec &spec) {
 class ReconciliationTest : public BackendFixture {
 protected:
     ReconciliationTest() {
-        store.set(UserDefaultsMacSessionStore::userIDKey, 7);
-        store.set(UserDefaultsMacSessionStore::loggedInKey, true);
+        store.set(DefaultsSessionStore::userIDKey, 7);
+        store.set(DefaultsSessionStore::loggedInKey, true);
         container = StoreContainer::open(folder.filePath(QStringLiteral("Library.store")), {});
         makeCoordinator(dependencies());
         AppNotices::instance().observe(AppNotices::RemoteContentChanged, &observer,
@@ -76,8 +76,8 @@ protected:
     }
 
     // The delegate over the test server, writing pages into `written`.
-    MacNotificationCoordinator::Dependencies dependencies() {
-        MacNotificationCoordinator::Dependencies deps;
+    NotificationCoordinator::Dependencies dependencies() {
+        NotificationCoordinator::Dependencies deps;
         deps.defaults = &store;
         deps.session = &session;
         deps.clock = &clock;
@@ -87,15 +87,15 @@ protected:
             auto writer = std::make_unique<MemoryPageWriter>();
             writer->pages = &written;
             writer->failOnPage = failOnPage;
-            return std::unique_ptr<MacNotePageWriting>(std::move(writer));
+            return std::unique_ptr<NotePageWriting>(std::move(writer));
         };
         deps.push = &push;
         return deps;
     }
 
-    void makeCoordinator(MacNotificationCoordinator::Dependencies deps) {
-        coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
-        QObject::connect(coordinator.get(), &MacNotificationCoordinator::reconciliationFinished,
+    void makeCoordinator(NotificationCoordinator::Dependencies deps) {
+        coordinator = std::make_unique<NotificationCoordinator>(std::move(deps));
+        QObject::connect(coordinator.get(), &NotificationCoordinator::reconciliationFinished,
                          [this](bool succeeded) { results.append(succeeded); });
     }
     bool runFinished(int count = 1) {
@@ -112,14 +112,14 @@ protected:
 
     QTemporaryDir folder;
     MemoryDefaults store;
-    UserDefaultsMacSessionStore session{store};
-    ApiMacNotesPageSource pages{api};
+    DefaultsSessionStore session{store};
+    ApiNotesPageSource pages{api};
     RecordingPushProcessing push;
     QSharedPointer<StoreContainer> container;
     QSharedPointer<StoreContainer> writtenTo;
     QList<QList<qint64>> written;
     int failOnPage = 0;
-    std::unique_ptr<MacNotificationCoordinator> coordinator;
+    std::unique_ptr<NotificationCoordinator> coordinator;
     QObject observer;
     int contentNotices = 0;
     QList<bool> results;
@@ -153,7 +153,7 @@ TEST_F(ReconciliationTest, RunsPageByPageAndKeepsTheStartDateOnlyWhenEveryPageWa
         contentNotices = 0;
         failOnPage = row.failOnPage;
         store.set(lastSyncKey(), previous);
-        store.set(MacNotificationCoordinator::pendingReconciliationKey, !row.succeeds);
+        store.set(NotificationCoordinator::pendingReconciliationKey, !row.succeeds);
         QList<ScriptedResponse> responses;
         for (const PageSpec &spec : row.pages) {
             responses.append(page(spec));
@@ -173,7 +173,7 @@ TEST_F(ReconciliationTest, RunsPageByPageAndKeepsTheStartDateOnlyWhenEveryPageWa
         EXPECT_FALSE(coordinator->isReconciling());
         EXPECT_EQ(store.string(lastSyncKey()),
                   row.succeeds ? QStringLiteral("2026-03-04T05:06:07Z") : previous);
-        EXPECT_EQ(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey), !row.succeeds);
+        EXPECT_EQ(store.boolValue(NotificationCoordinator::pendingReconciliationKey), !row.succeeds);
         EXPECT_EQ(contentNotices, row.succeeds ? 1 : 0);
         EXPECT_EQ(logged(QStringLiteral("Mac push reconciliation failed: ")), !row.succeeds);
         logLines.clear();
@@ -202,20 +202,20 @@ TEST_F(ReconciliationTest, AFirstRunSendsNoSyncDate) {
 TEST_F(ReconciliationTest, WithoutALibraryTheRequestIsPendingUntilOneOpens) {
     server.route("GET", QStringLiteral("/api/v1/notes"), page({{5}, 1, 1, 1}));
     coordinator->requestReconciliation();
-    EXPECT_TRUE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_TRUE(store.boolValue(NotificationCoordinator::pendingReconciliationKey));
     EXPECT_TRUE(server.requests().isEmpty());
 
     // Signed out, an open library is not enough either.
-    store.set(UserDefaultsMacSessionStore::loggedInKey, false);
+    store.set(DefaultsSessionStore::loggedInKey, false);
     coordinator->configure(container);
     EXPECT_FALSE(coordinator->isReconciling());
 
-    store.set(UserDefaultsMacSessionStore::loggedInKey, true);
+    store.set(DefaultsSessionStore::loggedInKey, true);
     coordinator->configure(container);
     EXPECT_TRUE(coordinator->isReconciling());
     ASSERT_TRUE(runFinished());
     EXPECT_EQ(written, QList<QList<qint64>>{{5}});
-    EXPECT_FALSE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_FALSE(store.boolValue(NotificationCoordinator::pendingReconciliationKey));
 }
 
 TEST_F(ReconciliationTest, ARequestDuringARunIsDroppedAndLeavesTheFlagAlone) {
@@ -227,7 +227,7 @@ TEST_F(ReconciliationTest, ARequestDuringARunIsDroppedAndLeavesTheFlagAlone) {
     ASSERT_TRUE(coordinator->isReconciling());
     coordinator->requestReconciliation();
     coordinator->didReceiveRemoteNotification({{"notification_type", "GENERATED_TASKS"}});
-    EXPECT_FALSE(store.contains(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_FALSE(store.contains(NotificationCoordinator::pendingReconciliationKey));
     ASSERT_TRUE(runFinished());
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(results, QList<bool>{true});
@@ -245,7 +245,7 @@ TEST_F(ReconciliationTest, ReleasingTheLibraryCancelsTheRunAndLeavesItPending) {
     ASSERT_TRUE(runFinished());
     EXPECT_EQ(results, QList<bool>{false});
     EXPECT_TRUE(written.isEmpty());
-    EXPECT_TRUE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_TRUE(store.boolValue(NotificationCoordinator::pendingReconciliationKey));
     EXPECT_EQ(store.string(lastSyncKey()), QStringLiteral("2025-12-31T10:00:00Z"));
     EXPECT_EQ(contentNotices, 0);
 
@@ -258,7 +258,7 @@ TEST_F(ReconciliationTest, ReleasingTheLibraryCancelsTheRunAndLeavesItPending) {
 
 TEST_F(ReconciliationTest, ContentPushesAndActivationsRequestRunsWhileSignedIn) {
     int refreshes = 0;
-    MacNotificationCoordinator::Dependencies deps = dependencies();
+    NotificationCoordinator::Dependencies deps = dependencies();
     deps.refreshProfile = [&] {
         ++refreshes;
     };
@@ -270,7 +270,7 @@ TEST_F(ReconciliationTest, ContentPushesAndActivationsRequestRunsWhileSignedIn) 
     coordinator->didReceiveRemoteNotification({{"notification_type", "SOMETHING_ELSE"}});
     EXPECT_TRUE(logged(QStringLiteral("Unable to process remote notification: ")));
     EXPECT_EQ(refreshes, 0);
-    EXPECT_FALSE(store.contains(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_FALSE(store.contains(NotificationCoordinator::pendingReconciliationKey));
 
     for (const char *type : {"GENERATED_TITLE_AND_SUMMARY", "GENERATED_TRANSCRIPTION", "GENERATED_AI_CRAFTS",
                              "GENERATED_TASKS"}) {
@@ -278,7 +278,7 @@ TEST_F(ReconciliationTest, ContentPushesAndActivationsRequestRunsWhileSignedIn) 
     }
     // No library yet: pending, and the profile refreshed for each.
     EXPECT_EQ(refreshes, 4);
-    EXPECT_TRUE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_TRUE(store.boolValue(NotificationCoordinator::pendingReconciliationKey));
 
     coordinator->configure(container);
     ASSERT_TRUE(runFinished());
@@ -287,14 +287,14 @@ TEST_F(ReconciliationTest, ContentPushesAndActivationsRequestRunsWhileSignedIn) 
     EXPECT_EQ(refreshes, 5);
 
     // Signed out, activation does nothing at all.
-    store.set(UserDefaultsMacSessionStore::loggedInKey, false);
+    store.set(DefaultsSessionStore::loggedInKey, false);
     coordinator->applicationDidBecomeActive();
     EXPECT_EQ(refreshes, 5);
     EXPECT_FALSE(coordinator->isReconciling());
-    EXPECT_FALSE(store.boolValue(MacNotificationCoordinator::pendingReconciliationKey));
+    EXPECT_FALSE(store.boolValue(NotificationCoordinator::pendingReconciliationKey));
 
     // A craft request elsewhere in the app asks for one as well.
-    store.set(UserDefaultsMacSessionStore::loggedInKey, true);
+    store.set(DefaultsSessionStore::loggedInKey, true);
     coordinator->applicationDidFinishLaunching();
     AppNotices::instance().post(AppNotices::RemoteReconciliationRequested);
     ASSERT_TRUE(runFinished(3));
@@ -305,11 +305,11 @@ TEST_F(ReconciliationTest, ContentPushesAndActivationsRequestRunsWhileSignedIn) 
 TEST_F(ReconciliationTest, APushReconcilesServerNotesIntoTheLibraryThroughLibrarySync) {
     QSharedPointer<StoreContainer> library = StoreContainer::open(
         folder.filePath(QStringLiteral("Account.store")), LibrarySchema::accountSchema());
-    MacSyncPushProcessing processing(api);
-    MacNotificationCoordinator::Dependencies deps = dependencies();
+    SyncPushProcessing processing(api);
+    NotificationCoordinator::Dependencies deps = dependencies();
     deps.push = &processing;
     deps.makePageWriter = [](QSharedPointer<StoreContainer> opened) {
-        return std::unique_ptr<MacNotePageWriting>(std::make_unique<NoteSyncPageWriter>(std::move(opened)));
+        return std::unique_ptr<NotePageWriting>(std::make_unique<NoteSyncPageWriter>(std::move(opened)));
     };
     makeCoordinator(std::move(deps));
     coordinator->configure(library);

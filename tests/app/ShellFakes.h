@@ -1,14 +1,14 @@
 #pragma once
 
-#include "account/UserDefaultsMacSessionStore.h"
-#include "app/MacNotePageWriting.h"
-#include "app/MacNotesPageSource.h"
-#include "app/MacNotificationCoordinator.h"
-#include "app/MacPushProcessing.h"
-#include "app/MacShellAppModel.h"
-#include "app/MacShellDictationSession.h"
-#include "app/MacShellRecordingSession.h"
-#include "app/MacUpdateDriver.h"
+#include "account/DefaultsSessionStore.h"
+#include "app/NotePageWriting.h"
+#include "app/NotesPageSource.h"
+#include "app/NotificationCoordinator.h"
+#include "app/PushProcessing.h"
+#include "app/ShellAppModel.h"
+#include "app/ShellDictationSession.h"
+#include "app/ShellRecordingSession.h"
+#include "app/UpdateDriver.h"
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppError.h"
 #include "platform/defaults/MemoryDefaults.h"
@@ -16,7 +16,7 @@
 #include <QStringList>
 
 // A recording session whose state the test sets.
-struct FakeRecordingSession : MacShellRecordingSession {
+struct FakeRecordingSession : ShellRecordingSession {
     bool busy = false;
     bool saving = false;
     bool capturing = false;
@@ -32,7 +32,7 @@ struct FakeRecordingSession : MacShellRecordingSession {
     }
 };
 
-struct FakeDictationSession : MacShellDictationSession {
+struct FakeDictationSession : ShellDictationSession {
     bool busy = false;
     bool pendingRecording = false;
     int cancelled = 0;
@@ -50,7 +50,7 @@ struct FakeDictationSession : MacShellDictationSession {
 };
 
 // The app model as the shell sees it; every call is recorded in `calls`.
-class FakeAppModel : public MacShellAppModel {
+class FakeAppModel : public ShellAppModel {
 public:
     Route currentRoute = Route::Startup;
     FakeRecordingSession recording;
@@ -74,10 +74,10 @@ public:
     void announce() { Q_EMIT changed(); }
 
     Route route() const override { return currentRoute; }
-    MacShellRecordingSession *recordingSession() const override {
+    ShellRecordingSession *recordingSession() const override {
         return sessionsWired ? const_cast<FakeRecordingSession *>(&recording) : nullptr;
     }
-    MacShellDictationSession *dictationSession() const override {
+    ShellDictationSession *dictationSession() const override {
         return sessionsWired ? const_cast<FakeDictationSession *>(&dictation) : nullptr;
     }
     QSharedPointer<StoreContainer> libraryContainer() const override { return container; }
@@ -119,7 +119,7 @@ public:
 
 // Reads the kind of a payload from its "notification_type" alone (library
 // sync's decoding of the rest is tested there) and records token uploads.
-struct RecordingPushProcessing : MacPushProcessing {
+struct RecordingPushProcessing : PushProcessing {
     QList<QPair<QString, bool>> tokenUploads;
     Event process(const QVariantMap &userInfo) const override {
         static const QMap<QString, Event> kinds{
@@ -140,14 +140,14 @@ struct RecordingPushProcessing : MacPushProcessing {
 };
 
 // Keeps every page handed to it; fails on the page number in `failOnPage`.
-struct MemoryPageWriter : MacNotePageWriting {
+struct MemoryPageWriter : NotePageWriting {
     QList<QList<qint64>> *pages = nullptr;
     int failOnPage = 0;
     void upsert(const QList<FetchNoteDTO> &items) override;
 };
 
-// The updater side of MacUpdates, recording what it was asked.
-class FakeUpdateDriver : public MacUpdateDriver {
+// The updater side of Updates, recording what it was asked.
+class FakeUpdateDriver : public UpdateDriver {
 public:
     bool controller = true;
     bool automatic = false;
@@ -163,7 +163,7 @@ public:
 };
 
 // A backend that is never reached.
-struct NoPages : MacNotesPageSource {
+struct NoPages : NotesPageSource {
     QCoro::Task<FetchNotesResponse> fetchNotes(int, int, std::optional<QString>, CancelToken) override {
         throw AppError(QStringLiteral("offline"));
     }
@@ -172,19 +172,19 @@ struct NoPages : MacNotesPageSource {
 // What every delegate needs, in memory; the optional hooks stay empty.
 struct DelegateBasics {
     MemoryDefaults defaults;
-    UserDefaultsMacSessionStore session{defaults};
+    DefaultsSessionStore session{defaults};
     ManualClock clock;
     NoPages pages;
     RecordingPushProcessing push;
 
-    MacNotificationCoordinator::Dependencies dependencies() {
-        MacNotificationCoordinator::Dependencies deps;
+    NotificationCoordinator::Dependencies dependencies() {
+        NotificationCoordinator::Dependencies deps;
         deps.defaults = &defaults;
         deps.session = &session;
         deps.clock = &clock;
         deps.pages = &pages;
         deps.makePageWriter = [](QSharedPointer<StoreContainer>) {
-            return std::unique_ptr<MacNotePageWriting>();
+            return std::unique_ptr<NotePageWriting>();
         };
         deps.push = &push;
         return deps;

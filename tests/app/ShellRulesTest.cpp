@@ -1,10 +1,10 @@
 #include "ShellFakes.h"
 
-#include "app/MacAppRootModel.h"
-#include "app/MacMenuBarItem.h"
-#include "app/MacMoveToApplications.h"
-#include "app/MacUpdates.h"
-#include "app/MacWebsite.h"
+#include "app/AppRootModel.h"
+#include "app/MoveToApplications.h"
+#include "app/TrayItem.h"
+#include "app/Updates.h"
+#include "app/Website.h"
 #include "platform/store/StoreContainer.h"
 
 #include "RunSync.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using Route = MacShellAppModel::Route;
+using Route = ShellAppModel::Route;
 
 // An empty library, open for the whole test run.
 QSharedPointer<StoreContainer> library() {
@@ -29,9 +29,9 @@ QSharedPointer<StoreContainer> library() {
     return container;
 }
 
-TEST(MenuBarItem, TheSymbolFollowsTheBusySessions) {
+TEST(TrayItem, TheSymbolFollowsTheBusySessions) {
     FakeAppModel model;
-    MacMenuBarItem item(&model, nullptr);
+    TrayItem item(&model, nullptr);
     EXPECT_EQ(item.symbol(), QStringLiteral("waveform"));
     struct Case {
         const char *name;
@@ -55,14 +55,14 @@ TEST(MenuBarItem, TheSymbolFollowsTheBusySessions) {
         model.announce();
         EXPECT_EQ(item.symbol(), QString::fromUtf8(row.symbol));
     }
-    EXPECT_FALSE(MacMenuBarItem::iconFor(QStringLiteral("waveform")).isNull());
+    EXPECT_FALSE(TrayItem::iconFor(QStringLiteral("waveform")).isNull());
 }
 
-TEST(MenuBarItem, ItsQuitAndUpdateEntriesAct) {
+TEST(TrayItem, ItsQuitAndUpdateEntriesAct) {
     FakeAppModel model;
     FakeUpdateDriver driver;
-    MacUpdates updates;
-    MacMenuBarItem item(&model, &updates);
+    Updates updates;
+    TrayItem item(&model, &updates);
     EXPECT_FALSE(item.updateAction()->isEnabled());
     EXPECT_EQ(item.updateAction()->text(), QStringLiteral("Check for Updates…"));
     updates.setDriver(&driver);
@@ -75,14 +75,14 @@ TEST(MenuBarItem, ItsQuitAndUpdateEntriesAct) {
     EXPECT_EQ(item.updateAction()->text(), QStringLiteral("Restart to Update"));
 
     int quits = 0;
-    QObject::connect(&item, &MacMenuBarItem::quitRequested, [&] { ++quits; });
+    QObject::connect(&item, &TrayItem::quitRequested, [&] { ++quits; });
     item.quitAction()->trigger();
     EXPECT_EQ(quits, 1);
 }
 
-TEST(MenuBarItem, TheDictationEntriesFollowTheSessionAndWriteThroughIt) {
+TEST(TrayItem, TheDictationEntriesFollowTheSessionAndWriteThroughIt) {
     FakeAppModel model;
-    MacMenuBarItem item(&model, nullptr);
+    TrayItem item(&model, nullptr);
     QAction *enable = item.enableDictationAction();
     QAction *pill = item.idlePillAction();
     QAction *cancel = item.cancelDictationAction();
@@ -158,24 +158,24 @@ TEST(MenuBarItem, TheDictationEntriesFollowTheSessionAndWriteThroughIt) {
     EXPECT_FALSE(cancel->isVisible());
 }
 
-TEST(MenuBarItem, WithoutAStatusAreaTheMainWindowCarriesTheMenu) {
+TEST(TrayItem, WithoutAStatusAreaTheMainWindowCarriesTheMenu) {
     FakeAppModel model;
     for (const bool available : {true, false}) {
         SCOPED_TRACE(available);
-        MacMenuBarItem item(&model, nullptr, nullptr, [available] { return available; });
+        TrayItem item(&model, nullptr, nullptr, [available] { return available; });
         EXPECT_FALSE(item.inWindow());
-        QSignalSpy moved(&item, &MacMenuBarItem::inWindowChanged);
+        QSignalSpy moved(&item, &TrayItem::inWindowChanged);
         EXPECT_EQ(item.show(), available);
         EXPECT_EQ(item.inWindow(), !available);
         EXPECT_EQ(moved.count(), available ? 0 : 1);
     }
 }
 
-TEST(MenuBarItem, TheTrayIconIsDrawnForTheStatusAreaAndFollowsTheSymbolThere) {
+TEST(TrayItem, TheTrayIconIsDrawnForTheStatusAreaAndFollowsTheSymbolThere) {
     for (const bool available : {true, false}) {
         SCOPED_TRACE(available);
         FakeAppModel model;
-        MacMenuBarItem item(&model, nullptr, nullptr, [available] { return available; });
+        TrayItem item(&model, nullptr, nullptr, [available] { return available; });
         const auto *tray = item.findChild<QSystemTrayIcon *>();
         ASSERT_NE(tray, nullptr);
         EXPECT_TRUE(tray->icon().isNull());
@@ -185,7 +185,7 @@ TEST(MenuBarItem, TheTrayIconIsDrawnForTheStatusAreaAndFollowsTheSymbolThere) {
 
         model.dictation.busy = true;
         model.announce();
-        EXPECT_EQ(item.symbol(), MacMenuBarItem::activeSymbol);
+        EXPECT_EQ(item.symbol(), TrayItem::activeSymbol);
         EXPECT_EQ(tray->icon().isNull(), !available);
         if (available) {
             EXPECT_NE(tray->icon().cacheKey(), idleIcon);
@@ -194,7 +194,7 @@ TEST(MenuBarItem, TheTrayIconIsDrawnForTheStatusAreaAndFollowsTheSymbolThere) {
 }
 
 TEST(MoveToApplications, OnlyATranslocatedOrReadOnlyCopyWouldBeOffered) {
-    using Placement = MacMoveToApplications::Placement;
+    using Placement = MoveToApplications::Placement;
     struct Case {
         const char *path;
         bool readOnly;
@@ -215,19 +215,19 @@ TEST(MoveToApplications, OnlyATranslocatedOrReadOnlyCopyWouldBeOffered) {
     for (const Case &row : cases) {
         SCOPED_TRACE(row.path);
         const Placement placement =
-            MacMoveToApplications::placement(QString::fromUtf8(row.path), row.readOnly, home);
+            MoveToApplications::placement(QString::fromUtf8(row.path), row.readOnly, home);
         EXPECT_EQ(placement, row.placement);
-        EXPECT_EQ(MacMoveToApplications::offersMove(placement),
+        EXPECT_EQ(MoveToApplications::offersMove(placement),
                   placement == Placement::translocated || placement == Placement::readOnlyVolume);
     }
     // No Applications folder to move into on this desktop.
-    EXPECT_FALSE(MacMoveToApplications::offerIfNeeded());
+    EXPECT_FALSE(MoveToApplications::offerIfNeeded());
 }
 
 class RootModelTest : public ::testing::Test {
 protected:
-    MacAppRootModel &root(MacUpdates *withUpdates = nullptr) {
-        m_root = std::make_unique<MacAppRootModel>(
+    AppRootModel &root(Updates *withUpdates = nullptr) {
+        m_root = std::make_unique<AppRootModel>(
             model, withUpdates,
             [this] {
                 auto made = std::make_unique<QObject>();
@@ -241,11 +241,11 @@ protected:
     FakeAppModel model;
     int madeModels = 0;
     QList<QUrl> openedUrls;
-    std::unique_ptr<MacAppRootModel> m_root;
+    std::unique_ptr<AppRootModel> m_root;
 };
 
 TEST_F(RootModelTest, ScreensAnswerThroughTheAppModel) {
-    MacAppRootModel &view = root();
+    AppRootModel &view = root();
     view.appeared();
     // A rebuilt root view (new language, reopened window) does not start it again.
     root().appeared();
@@ -261,7 +261,7 @@ TEST_F(RootModelTest, ScreensAnswerThroughTheAppModel) {
 }
 
 TEST_F(RootModelTest, TheMaintenanceMessageIsShownAsReceived) {
-    MacAppRootModel &view = root();
+    AppRootModel &view = root();
     EXPECT_EQ(view.maintenanceDescription(),
               QStringLiteral("Corvane is undergoing maintenance. Please try again shortly."));
     for (const QString &message : {QStringLiteral("50% done %@ %d"), QStringLiteral("mac.app.tryAgain")}) {
@@ -271,16 +271,16 @@ TEST_F(RootModelTest, TheMaintenanceMessageIsShownAsReceived) {
 }
 
 TEST_F(RootModelTest, UpdateNowChecksWhereAnUpdaterCanElseOpensTheWebsite) {
-    MacUpdates updates;
+    Updates updates;
     FakeUpdateDriver driver;
-    MacAppRootModel &view = root(&updates);
+    AppRootModel &view = root(&updates);
     view.updateNow();
-    EXPECT_EQ(openedUrls, QList<QUrl>{MacWebsite::root()});
-    EXPECT_EQ(MacWebsite::root().path(), QStringLiteral("/"));
-    EXPECT_EQ(MacWebsite::faq().path(), QStringLiteral("/en/faq/"));
-    EXPECT_EQ(MacWebsite::terms().path(), QStringLiteral("/en/terms.html"));
-    EXPECT_EQ(MacWebsite::privacy().path(), QStringLiteral("/en/privacy.html"));
-    EXPECT_EQ(MacWebsite::root().scheme(), QStringLiteral("https"));
+    EXPECT_EQ(openedUrls, QList<QUrl>{Website::root()});
+    EXPECT_EQ(Website::root().path(), QStringLiteral("/"));
+    EXPECT_EQ(Website::faq().path(), QStringLiteral("/en/faq/"));
+    EXPECT_EQ(Website::terms().path(), QStringLiteral("/en/terms.html"));
+    EXPECT_EQ(Website::privacy().path(), QStringLiteral("/en/privacy.html"));
+    EXPECT_EQ(Website::root().scheme(), QStringLiteral("https"));
 
     updates.setDriver(&driver);
     updates.setAvailable();
@@ -302,7 +302,7 @@ TEST_F(RootModelTest, UpdateNowChecksWhereAnUpdaterCanElseOpensTheWebsite) {
 }
 
 TEST_F(RootModelTest, EachVisitOfTheAuthenticationRouteGetsANewSignInModel) {
-    MacAppRootModel &view = root();
+    AppRootModel &view = root();
     EXPECT_EQ(view.authenticationModel(), nullptr);
     model.setState(Route::Authentication);
     QPointer<QObject> first = view.authenticationModel();
@@ -322,7 +322,7 @@ TEST_F(RootModelTest, EachVisitOfTheAuthenticationRouteGetsANewSignInModel) {
 }
 
 TEST_F(RootModelTest, AlertsShowOnTheirRouteUntilDismissed) {
-    MacAppRootModel &view = root();
+    AppRootModel &view = root();
     model.sessionEnded = true;
     model.signedOutDevice = QStringLiteral("Ada’s MacBook");
     model.setState(Route::Home);
@@ -361,7 +361,7 @@ TEST_F(RootModelTest, TheKeyringNoticeShowsOnceAfterSignInWhenTheTokenWillNotSur
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         model.setState(Route::Authentication);
-        MacAppRootModel &view = root();
+        AppRootModel &view = root();
         bool survives = c.survives;
         view.setTokenSurvivesRestart([&survives] { return survives; });
         EXPECT_FALSE(view.keyringNoticeVisible());
@@ -384,7 +384,7 @@ TEST_F(RootModelTest, TheKeyringNoticeShowsOnceAfterSignInWhenTheTokenWillNotSur
 }
 
 TEST_F(RootModelTest, LaterScreensAreNamedPlaceholdersExceptTheFirstDownload) {
-    MacAppRootModel &view = root();
+    AppRootModel &view = root();
     struct Case {
         Route route;
         bool syncModel;
@@ -409,7 +409,7 @@ TEST_F(RootModelTest, LaterScreensAreNamedPlaceholdersExceptTheFirstDownload) {
 }
 
 TEST_F(RootModelTest, HomeGetsOneMainWindowModelPerOpenLibrary) {
-    MacAppRootModel &view = root();
+    AppRootModel &view = root();
     QList<QSharedPointer<StoreContainer>> made;
     view.setHomeModelFactory([&](QSharedPointer<StoreContainer> container) {
         made.append(container);

@@ -1,6 +1,6 @@
 #include "ShellFakes.h"
 
-#include "app/MacUpdates.h"
+#include "app/Updates.h"
 
 #include "RunSync.h"
 
@@ -23,7 +23,7 @@ protected:
     }
 
     FakeUpdateDriver driver;
-    MacUpdates updates;
+    Updates updates;
     FakeAppModel model;
 };
 

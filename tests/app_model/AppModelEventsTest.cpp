@@ -7,7 +7,7 @@
 
 namespace {
 
-using Route = MacAppModel::Route;
+using Route = AppModel::Route;
 
 class AppModelEventsTest : public AppModelFixture {};
 
@@ -18,7 +18,7 @@ TEST_F(AppModelEventsTest, ConstructionWiresTheSessionsAndForwardsTheirChanges) 
     EXPECT_EQ(detectionBuiltOver.second, model->dictationSession());
     EXPECT_EQ(model->meetingDetection(), detection);
 
-    QSignalSpy changes(model.get(), &MacAppModel::sessionsChanged);
+    QSignalSpy changes(model.get(), &AppModel::sessionsChanged);
     recording->changes.announce();
     dictation->changes.announce();
     detection->changes.announce();
@@ -28,7 +28,7 @@ TEST_F(AppModelEventsTest, ConstructionWiresTheSessionsAndForwardsTheirChanges) 
 TEST_F(AppModelEventsTest, RouteChangesTellDictationDetectionAndStartTheUploadPass) {
     struct Step {
         const char *name;
-        std::function<void(MacAppModel &)> action;
+        std::function<void(AppModel &)> action;
         std::optional<qint64> dictationAccount;
         bool detectionAvailable;
         int homeModelsMade; // upload passes started so far
@@ -36,10 +36,10 @@ TEST_F(AppModelEventsTest, RouteChangesTellDictationDetectionAndStartTheUploadPa
     signIn(42);
     build();
     const QList<Step> steps = {
-        {"home with the library", [](MacAppModel &m) { m.enterLibrary(false); }, 42, true, 1},
-        {"first download", [](MacAppModel &m) { m.enterLibrary(true); }, std::nullopt, false, 1},
-        {"home again", [](MacAppModel &m) { m.enterLibrary(false); }, 42, true, 2},
-        {"sign-out", [](MacAppModel &m) { m.signOut(false); }, std::nullopt, false, 2},
+        {"home with the library", [](AppModel &m) { m.enterLibrary(false); }, 42, true, 1},
+        {"first download", [](AppModel &m) { m.enterLibrary(true); }, std::nullopt, false, 1},
+        {"home again", [](AppModel &m) { m.enterLibrary(false); }, 42, true, 2},
+        {"sign-out", [](AppModel &m) { m.signOut(false); }, std::nullopt, false, 2},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -155,7 +155,7 @@ TEST_F(AppModelEventsTest, SignOutRunsItsStepsInOrder) {
     journal->clear();
     QObject::connect(&defaults, &Defaults::changed, &observer,
                      [this](const QString &key) { journal->append(QStringLiteral("defaults:") + key); });
-    QObject::connect(model.get(), &MacAppModel::routeChanged, &observer,
+    QObject::connect(model.get(), &AppModel::routeChanged, &observer,
                      [this] { journal->append(QStringLiteral("route")); });
 
     model->signOut(false);
@@ -172,12 +172,12 @@ TEST_F(AppModelEventsTest, SignOutRunsItsStepsInOrder) {
     EXPECT_FALSE(consent.showPrivacyAlert());
     EXPECT_FALSE(consent.hasPendingAction());
     EXPECT_EQ(analyticsResets(), 1);
-    EXPECT_FALSE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
-    EXPECT_TRUE(defaults.contains(UserDefaultsMacSessionStore::loggedInKey));
-    EXPECT_FALSE(defaults.contains(UserDefaultsMacSessionStore::userIDKey));
+    EXPECT_FALSE(defaults.boolValue(DefaultsSessionStore::loggedInKey));
+    EXPECT_TRUE(defaults.contains(DefaultsSessionStore::loggedInKey));
+    EXPECT_FALSE(defaults.contains(DefaultsSessionStore::userIDKey));
     // Without data removal the profile, per-account keys and folder stay.
     EXPECT_EQ(defaults.string(QStringLiteral("user_name")), QStringLiteral("Ada"));
-    EXPECT_TRUE(defaults.contains(accountKey(42, UserDefaultsMacSessionStore::initialSyncCompleteItem)));
+    EXPECT_TRUE(defaults.contains(accountKey(42, DefaultsSessionStore::initialSyncCompleteItem)));
     clock.advance(std::chrono::seconds(2));
     EXPECT_TRUE(QDir(accountFolder(42)).exists());
 }
@@ -186,7 +186,7 @@ TEST_F(AppModelEventsTest, SignOutWithDataRemovalPurgesOneSecondLater) {
     atHome(42);
     defaults.set(accountKey(42, QStringLiteral("selected_note")), 3);
     defaults.set(QStringLiteral("user_email"), QStringLiteral("ada@example.com"));
-    const QString attachments = Paths::tempDir() + QLatin1Char('/') + MacAppModel::attachmentsFolderName;
+    const QString attachments = Paths::tempDir() + QLatin1Char('/') + AppModel::attachmentsFolderName;
     QDir().mkpath(attachments);
     journal->clear();
 
@@ -246,8 +246,8 @@ TEST_F(AppModelEventsTest, SessionEndedByTheServer) {
 
         model->handleSessionExpired();
 
-        EXPECT_FALSE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
-        EXPECT_FALSE(defaults.contains(UserDefaultsMacSessionStore::userIDKey));
+        EXPECT_FALSE(defaults.boolValue(DefaultsSessionStore::loggedInKey));
+        EXPECT_FALSE(defaults.contains(DefaultsSessionStore::userIDKey));
         EXPECT_EQ(AuthTokenStore::forDefaults(defaults).token(), QStringLiteral("guest-token"));
         EXPECT_EQ(model->route(), Route::Authentication);
         EXPECT_TRUE(model->sessionEndedByServer());
@@ -275,7 +275,7 @@ TEST_F(AppModelEventsTest, ARefusedRenewalAnywhereEndsTheSessionKeepingUnsentWor
 
     ASSERT_TRUE(waitUntil([&] { return model->route() == Route::Authentication; }));
     EXPECT_TRUE(model->sessionEndedByServer());
-    EXPECT_FALSE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
+    EXPECT_FALSE(defaults.boolValue(DefaultsSessionStore::loggedInKey));
     EXPECT_EQ(AuthTokenStore::forDefaults(defaults).token(), QStringLiteral("guest-token"));
     clock.advance(std::chrono::seconds(1));
     EXPECT_TRUE(QDir(accountFolder(42)).exists());
@@ -301,7 +301,7 @@ TEST_F(AppModelEventsTest, SessionExpiryOffTheLibraryRoutesIsIgnored) {
     model->handleSessionExpired();
 
     EXPECT_EQ(model->route(), Route::StorageError);
-    EXPECT_TRUE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
+    EXPECT_TRUE(defaults.boolValue(DefaultsSessionStore::loggedInKey));
     EXPECT_FALSE(journal->contains(QStringLiteral("token.replace")));
     EXPECT_FALSE(model->sessionEndedByServer());
 }
@@ -355,18 +355,18 @@ TEST_F(AppModelEventsTest, SignOutLosesWork) {
 
 TEST_F(AppModelEventsTest, RecordingsStartOnlyWithAnOpenLibrary) {
     build();
-    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
+    model->startRecording(AppModel::RecordingMode::VoiceNote);
     EXPECT_TRUE(recording->starts.isEmpty());
 
     signIn(42, false);
     model->enterLibrary(true); // the first-download route has the library open
-    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
+    model->startRecording(AppModel::RecordingMode::VoiceNote);
     detection->startRecording();
     ASSERT_EQ(recording->starts.size(), 2);
     EXPECT_TRUE(recording->starts.at(0).withHomeModel);
     EXPECT_TRUE(recording->starts.at(0).showPanelIfBusy);
-    EXPECT_EQ(recording->starts.at(0).mode, MacAppModel::RecordingMode::VoiceNote);
-    EXPECT_EQ(recording->starts.at(1).mode, MacAppModel::RecordingMode::Meeting);
+    EXPECT_EQ(recording->starts.at(0).mode, AppModel::RecordingMode::VoiceNote);
+    EXPECT_EQ(recording->starts.at(1).mode, AppModel::RecordingMode::Meeting);
     EXPECT_EQ(homeModels->lastLibrary, model->libraryContainer());
 }
 
@@ -437,7 +437,7 @@ TEST_F(AppModelEventsTest, WithoutSessionsTheModelStillRoutes) {
     EXPECT_EQ(model->route(), Route::Home);
     EXPECT_FALSE(model->isRecordingBusy());
     EXPECT_FALSE(model->signOutLosesWork());
-    model->startRecording(MacAppModel::RecordingMode::Meeting);
+    model->startRecording(AppModel::RecordingMode::Meeting);
     model->signOut(false);
     EXPECT_EQ(model->route(), Route::Onboarding);
 }

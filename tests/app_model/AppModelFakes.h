@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/model/MacAppModelParts.h"
-#include "app/model/MacStartupServing.h"
+#include "app/model/AppModelParts.h"
+#include "app/model/StartupServing.h"
 #include "platform/async/ManualClock.h"
 
 #include <QObject>
@@ -33,7 +33,7 @@ private:
     QList<std::pair<QPointer<const QObject>, std::function<void()>>> m_observers;
 };
 
-class FakeHomeModel : public MacHomeModelProtocol {
+class FakeHomeModel : public HomeModelProtocol {
 public:
     FakeHomeModel(ManualClock *gate, int uploads) : m_gate(gate), m_uploads(uploads) {}
 
@@ -51,9 +51,9 @@ private:
     int m_uploads;
 };
 
-class FakeHomeModelFactory : public MacHomeModelFactory {
+class FakeHomeModelFactory : public HomeModelFactory {
 public:
-    std::shared_ptr<MacHomeModelProtocol> makeHomeModel(QSharedPointer<StoreContainer> library) override {
+    std::shared_ptr<HomeModelProtocol> makeHomeModel(QSharedPointer<StoreContainer> library) override {
         ++made;
         lastLibrary = library;
         return std::make_shared<FakeHomeModel>(gate, uploadsPerPass);
@@ -69,11 +69,11 @@ public:
 struct FirstDownloadState {
     bool succeeded = false;
     bool cancelled = false;
-    MacFirstDownloadFactory::OnSynced onSynced;
+    FirstDownloadFactory::OnSynced onSynced;
     QObject viewModel;
 };
 
-class FakeFirstDownload : public MacFirstDownloadProtocol {
+class FakeFirstDownload : public FirstDownloadProtocol {
 public:
     FakeFirstDownload(std::shared_ptr<FirstDownloadState> state, Journal journal)
         : m_state(std::move(state)), m_journal(std::move(journal)) {}
@@ -90,12 +90,12 @@ private:
     Journal m_journal;
 };
 
-class FakeFirstDownloadFactory : public MacFirstDownloadFactory {
+class FakeFirstDownloadFactory : public FirstDownloadFactory {
 public:
     explicit FakeFirstDownloadFactory(Journal journal) : m_journal(std::move(journal)) {}
 
-    std::unique_ptr<MacFirstDownloadProtocol> makeFirstDownload(QSharedPointer<StoreContainer>,
-                                                                OnSynced onSynced) override {
+    std::unique_ptr<FirstDownloadProtocol> makeFirstDownload(QSharedPointer<StoreContainer>,
+                                                             OnSynced onSynced) override {
         made.append(std::make_shared<FirstDownloadState>());
         made.last()->onSynced = std::move(onSynced);
         return std::make_unique<FakeFirstDownload>(made.last(), m_journal);
@@ -107,11 +107,11 @@ private:
     Journal m_journal;
 };
 
-class FakeRecordingSession : public MacRecordingSessionProtocol {
+class FakeRecordingSession : public RecordingSessionProtocol {
 public:
     explicit FakeRecordingSession(Journal journal) : m_journal(std::move(journal)) {}
 
-    QCoro::Task<void> start(std::shared_ptr<MacHomeModelProtocol> home, bool showPanelIfBusy,
+    QCoro::Task<void> start(std::shared_ptr<HomeModelProtocol> home, bool showPanelIfBusy,
                             std::optional<RecordingMode> mode) override {
         starts.append({home != nullptr, showPanelIfBusy, mode});
         co_return;
@@ -126,7 +126,7 @@ public:
     }
     void setHideFromNotch(std::function<void()> hide) override { hideFromNotch = std::move(hide); }
     QVariant notchRowView() const override { return notchRow; }
-    void offerLeftoverRecordings(std::function<std::shared_ptr<MacHomeModelProtocol>()> makeHome) override {
+    void offerLeftoverRecordings(std::function<std::shared_ptr<HomeModelProtocol>()> makeHome) override {
         ++leftoverOffers;
         if (hasLeftovers && makeHome()) {
             ++leftoverHomesMade;
@@ -156,7 +156,7 @@ private:
     Journal m_journal;
 };
 
-class FakeDictationSession : public MacDictationSessionProtocol {
+class FakeDictationSession : public DictationSessionProtocol {
 public:
     explicit FakeDictationSession(Journal journal) : m_journal(std::move(journal)) {}
 
@@ -193,7 +193,7 @@ private:
     Journal m_journal;
 };
 
-class FakeMeetingDetection : public MacMeetingDetectionProtocol {
+class FakeMeetingDetection : public MeetingDetectionProtocol {
 public:
     void setStartRecording(std::function<void()> start) override { startRecording = std::move(start); }
     bool isAvailable() const override { return available; }
@@ -213,15 +213,15 @@ public:
     FakeChanges changes;
 };
 
-class FakeStartupService : public MacStartupServing {
+class FakeStartupService : public StartupServing {
 public:
-    QCoro::Task<MacStartupOutcome> run() override {
+    QCoro::Task<StartupOutcome> run() override {
         ++runs;
         if (gate) {
             auto waiting = gate->sleep(std::chrono::seconds(1));
             co_await std::move(waiting);
         }
-        const MacStartupOutcome copy = outcome;
+        const StartupOutcome copy = outcome;
         co_return copy;
     }
     QCoro::Task<void> warmUp() override {
@@ -230,7 +230,7 @@ public:
     }
     std::optional<qint64> signedOutUserID() const override { return signedOut; }
 
-    MacStartupOutcome outcome = MacStartupOutcome::ready();
+    StartupOutcome outcome = StartupOutcome::ready();
     std::optional<qint64> signedOut;
     ManualClock *gate = nullptr;
     int runs = 0;

@@ -4,11 +4,11 @@
 
 #include "account/AccountStorage.h"
 #include "account/AuthTokenStore.h"
-#include "account/UserDefaultsMacSessionStore.h"
-#include "app/model/MacAppModel.h"
+#include "account/DefaultsSessionStore.h"
+#include "app/model/AppModel.h"
 #include "app/services/AnalyticsManager.h"
 #include "app/services/ConfigServiceProtocol.h"
-#include "app/services/MacConnectivity.h"
+#include "app/services/Connectivity.h"
 #include "app/services/PrivacyConsentManager.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
@@ -56,8 +56,8 @@ protected:
     }
 
     // Builds the model; parts may be taken out (set to null) before.
-    MacAppModel &build(bool withSessions = true) {
-        MacAppModelParts parts;
+    AppModel &build(bool withSessions = true) {
+        AppModelParts parts;
         if (withSessions) {
             auto recordingPart = std::make_unique<FakeRecordingSession>(journal);
             auto dictationPart = std::make_unique<FakeDictationSession>(journal);
@@ -65,8 +65,8 @@ protected:
             dictation = dictationPart.get();
             parts.recordingSession = std::move(recordingPart);
             parts.dictationSession = std::move(dictationPart);
-            parts.makeMeetingDetection = [this](MacRecordingSessionProtocol *recordingSession,
-                                                MacDictationSessionProtocol *dictationSession) {
+            parts.makeMeetingDetection = [this](RecordingSessionProtocol *recordingSession,
+                                                DictationSessionProtocol *dictationSession) {
                 detectionBuiltOver = {recordingSession, dictationSession};
                 auto detectionPart = std::make_unique<FakeMeetingDetection>();
                 detection = detectionPart.get();
@@ -85,8 +85,8 @@ protected:
     }
 
     // Builds the model over the given parts (the test's own sessions).
-    MacAppModel &buildWith(MacAppModelParts parts) {
-        MacAppModel::Options options;
+    AppModel &buildWith(AppModelParts parts) {
+        AppModel::Options options;
         options.defaults = &defaults;
         auto startupPart = std::make_unique<FakeStartupService>();
         startup = startupPart.get();
@@ -117,20 +117,20 @@ protected:
         options.connectivity = &connectivity;
         options.clock = &clock;
         options.sleeper = &clock;
-        model = std::make_unique<MacAppModel>(std::move(parts), std::move(options));
+        model = std::make_unique<AppModel>(std::move(parts), std::move(options));
         return *model;
     }
 
     void signIn(qint64 userID, std::optional<bool> initialSyncComplete = true) {
-        defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
-        defaults.set(UserDefaultsMacSessionStore::userIDKey, userID);
+        defaults.set(DefaultsSessionStore::loggedInKey, true);
+        defaults.set(DefaultsSessionStore::userIDKey, userID);
         if (initialSyncComplete) {
-            defaults.set(accountKey(userID, UserDefaultsMacSessionStore::initialSyncCompleteItem),
+            defaults.set(accountKey(userID, DefaultsSessionStore::initialSyncCompleteItem),
                          *initialSyncComplete);
         }
     }
     static QString accountKey(qint64 userID, const QString &item) {
-        return UserDefaultsMacSessionStore::accountKey(userID, item);
+        return DefaultsSessionStore::accountKey(userID, item);
     }
     static QString accountFolder(qint64 userID) {
         return AccountStorage::accountDirectory(userID, AccountStorage::applicationSupportDirectory());
@@ -155,7 +155,7 @@ protected:
     }
 
     // Everything on the model's route to home with an open library.
-    MacAppModel &atHome(qint64 userID = 42) {
+    AppModel &atHome(qint64 userID = 42) {
         signIn(userID);
         build();
         model->enterLibrary(false);
@@ -176,7 +176,7 @@ protected:
     NoConfig config;
     PrivacyConsentManager consent{defaults, config, QStringLiteral("1.0.0")};
     FakeReachabilitySource *reachability = new FakeReachabilitySource;
-    MacConnectivity connectivity{std::unique_ptr<ReachabilitySource>(reachability)};
+    Connectivity connectivity{std::unique_ptr<ReachabilitySource>(reachability)};
     std::shared_ptr<FakeHomeModelFactory> homeModels = std::make_shared<FakeHomeModelFactory>();
     std::shared_ptr<FakeFirstDownloadFactory> firstDownloads =
         std::make_shared<FakeFirstDownloadFactory>(journal);
@@ -190,7 +190,7 @@ protected:
     FakeRecordingSession *recording = nullptr;
     FakeDictationSession *dictation = nullptr;
     FakeMeetingDetection *detection = nullptr;
-    std::pair<MacRecordingSessionProtocol *, MacDictationSessionProtocol *> detectionBuiltOver{};
+    std::pair<RecordingSessionProtocol *, DictationSessionProtocol *> detectionBuiltOver{};
     FakeStartupService *startup = nullptr;
-    std::unique_ptr<MacAppModel> model;
+    std::unique_ptr<AppModel> model;
 };

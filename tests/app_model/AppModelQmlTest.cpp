@@ -20,9 +20,9 @@ TEST_F(AppModelQmlTest, ScreensBindToTheRouteAndAlerts) {
         import QtQuick
         import Corvane.AppModel
         Item {
-            required property MacAppModel appModel
-            property bool onSync: appModel.route === MacAppModel.Sync
-            property bool onHome: appModel.route === MacAppModel.Home
+            required property AppModel appModel
+            property bool onSync: appModel.route === AppModel.Sync
+            property bool onHome: appModel.route === AppModel.Home
             property bool hasDownload: appModel.syncViewModel !== null
             property bool expired: appModel.sessionEndedByServer
             property string notice: appModel.signedOutDeviceNotice

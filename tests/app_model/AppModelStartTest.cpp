@@ -7,7 +7,7 @@
 
 namespace {
 
-using Route = MacAppModel::Route;
+using Route = AppModel::Route;
 
 class AppModelStartTest : public AppModelFixture {};
 
@@ -82,7 +82,7 @@ TEST_F(AppModelStartTest, StartPurgesQueuedAccountsButNeverTheSignedInOne) {
 
 struct OutcomeCase {
     const char *name;
-    MacStartupOutcome outcome;
+    StartupOutcome outcome;
     std::function<void(AppModelFixture &)> session;
     Route route;
     std::optional<QString> maintenanceMessage;
@@ -95,7 +95,7 @@ public:
     void signInAs(qint64 userID, std::optional<bool> initialSyncComplete) {
         signIn(userID, initialSyncComplete);
     }
-    void setFlagOnly() { defaults.set(UserDefaultsMacSessionStore::loggedInKey, true); }
+    void setFlagOnly() { defaults.set(DefaultsSessionStore::loggedInKey, true); }
 };
 
 TEST_P(AppModelOutcomeTest, OutcomeLeadsToItsRouteAndTheWarmUpAlwaysRuns) {
@@ -105,7 +105,7 @@ TEST_P(AppModelOutcomeTest, OutcomeLeadsToItsRouteAndTheWarmUpAlwaysRuns) {
     }
     build();
     startup->outcome = c.outcome;
-    QSignalSpy routes(model.get(), &MacAppModel::routeChanged);
+    QSignalSpy routes(model.get(), &AppModel::routeChanged);
 
     runSync(model->start());
 
@@ -122,28 +122,28 @@ TEST_P(AppModelOutcomeTest, OutcomeLeadsToItsRouteAndTheWarmUpAlwaysRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, AppModelOutcomeTest,
     ::testing::Values(
-        OutcomeCase{"ReadySignedOut", MacStartupOutcome::ready(), {}, Route::Onboarding, std::nullopt, false},
-        OutcomeCase{"ReadyFlagWithoutUserId", MacStartupOutcome::ready(),
+        OutcomeCase{"ReadySignedOut", StartupOutcome::ready(), {}, Route::Onboarding, std::nullopt, false},
+        OutcomeCase{"ReadyFlagWithoutUserId", StartupOutcome::ready(),
                     [](AppModelFixture &f) { static_cast<AppModelOutcomeTest &>(f).setFlagOnly(); },
                     Route::Onboarding, std::nullopt, false},
         OutcomeCase{
-            "ReadySignedInNeverDownloaded", MacStartupOutcome::ready(),
+            "ReadySignedInNeverDownloaded", StartupOutcome::ready(),
             [](AppModelFixture &f) { static_cast<AppModelOutcomeTest &>(f).signInAs(42, std::nullopt); },
             Route::Sync, std::nullopt, true},
-        OutcomeCase{"ReadySignedInDownloaded", MacStartupOutcome::ready(),
+        OutcomeCase{"ReadySignedInDownloaded", StartupOutcome::ready(),
                     [](AppModelFixture &f) { static_cast<AppModelOutcomeTest &>(f).signInAs(42, true); },
                     Route::Home, std::nullopt, true},
-        OutcomeCase{"ForceUpdate", MacStartupOutcome::forceUpdate(),
+        OutcomeCase{"ForceUpdate", StartupOutcome::forceUpdate(),
                     [](AppModelFixture &f) { static_cast<AppModelOutcomeTest &>(f).signInAs(42, true); },
                     Route::ForceUpdate, std::nullopt, false},
         OutcomeCase{"MaintenanceWithMessage",
-                    MacStartupOutcome::maintenance(QStringLiteral("Back at noon")),
+                    StartupOutcome::maintenance(QStringLiteral("Back at noon")),
                     {},
                     Route::Maintenance,
                     QStringLiteral("Back at noon"),
                     false},
         OutcomeCase{"MaintenanceWithoutMessage",
-                    MacStartupOutcome::maintenance(std::nullopt),
+                    StartupOutcome::maintenance(std::nullopt),
                     {},
                     Route::Maintenance,
                     std::nullopt,
@@ -168,7 +168,7 @@ TEST_F(AppModelStartTest, EnterLibraryBranches) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        defaults.remove(UserDefaultsMacSessionStore::userIDKey);
+        defaults.remove(DefaultsSessionStore::userIDKey);
         if (c.userID) {
             signIn(*c.userID);
         }
@@ -219,24 +219,23 @@ TEST_F(AppModelStartTest, FirstDownloadStoresItsStartTimeForTheSignedInAccountOn
     signIn(77, false);
     download->onSynced(startedAt);
     for (const qint64 userID : {42, 77}) {
-        EXPECT_FALSE(defaults.contains(accountKey(userID, UserDefaultsMacSessionStore::lastSyncDateItem)));
-        EXPECT_FALSE(
-            defaults.boolValue(accountKey(userID, UserDefaultsMacSessionStore::initialSyncCompleteItem)));
+        EXPECT_FALSE(defaults.contains(accountKey(userID, DefaultsSessionStore::lastSyncDateItem)));
+        EXPECT_FALSE(defaults.boolValue(accountKey(userID, DefaultsSessionStore::initialSyncCompleteItem)));
     }
 
     // Completed for the account signed in: the time the download started, in whole seconds.
     model->enterLibrary(true);
     firstDownloads->made.last()->onSynced(startedAt);
-    EXPECT_EQ(defaults.string(accountKey(77, UserDefaultsMacSessionStore::lastSyncDateItem)),
+    EXPECT_EQ(defaults.string(accountKey(77, DefaultsSessionStore::lastSyncDateItem)),
               QStringLiteral("2026-03-04T10:15:30Z"));
-    EXPECT_TRUE(defaults.boolValue(accountKey(77, UserDefaultsMacSessionStore::initialSyncCompleteItem)));
+    EXPECT_TRUE(defaults.boolValue(accountKey(77, DefaultsSessionStore::initialSyncCompleteItem)));
 }
 
 TEST_F(AppModelStartTest, FinishSyncGoesHomeOnlyAfterSuccess) {
     signIn(42, false);
     build();
     model->enterLibrary(true);
-    QSignalSpy models(model.get(), &MacAppModel::syncViewModelChanged);
+    QSignalSpy models(model.get(), &AppModel::syncViewModelChanged);
 
     model->finishSync();
     EXPECT_EQ(model->route(), Route::Sync);
@@ -275,15 +274,15 @@ TEST_F(AppModelStartTest, DidAuthenticateMarksSignInAndChoosesTheFirstDownload) 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         journal->clear();
-        defaults.remove(UserDefaultsMacSessionStore::loggedInKey);
-        defaults.remove(accountKey(42, UserDefaultsMacSessionStore::initialSyncCompleteItem));
-        defaults.set(UserDefaultsMacSessionStore::userIDKey, 42); // saved by the token exchange
+        defaults.remove(DefaultsSessionStore::loggedInKey);
+        defaults.remove(accountKey(42, DefaultsSessionStore::initialSyncCompleteItem));
+        defaults.set(DefaultsSessionStore::userIDKey, 42); // saved by the token exchange
         build();
 
         model->didAuthenticate(c.notesExist, c.device);
 
-        EXPECT_TRUE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
-        EXPECT_EQ(defaults.value(accountKey(42, UserDefaultsMacSessionStore::initialSyncCompleteItem)),
+        EXPECT_TRUE(defaults.boolValue(DefaultsSessionStore::loggedInKey));
+        EXPECT_EQ(defaults.value(accountKey(42, DefaultsSessionStore::initialSyncCompleteItem)),
                   QVariant(!c.notesExist));
         EXPECT_EQ(journal->count(QStringLiteral("push.forget")), 1);
         EXPECT_EQ(model->route(), c.route);
@@ -359,7 +358,7 @@ TEST_F(AppModelStartTest, ANewBackendAddressKeepsAccountsWithUnsentWorkUntilItsB
     signIn(42);
     model->enterLibrary(false);
     ASSERT_EQ(model->route(), Route::Home);
-    EXPECT_EQ(MacAppModel::unsentNoteCount(model->libraryContainer()), 1);
+    EXPECT_EQ(AppModel::unsentNoteCount(model->libraryContainer()), 1);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "app/model/LibraryHomeModel.h"
 #include "account/AuthTokenStore.h"
-#include "account/UserDefaultsMacSessionStore.h"
-#include "app/model/MacLibraryHomeModel.h"
+#include "account/DefaultsSessionStore.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
@@ -24,14 +24,14 @@ class LibraryHomeModelTest : public ::testing::Test {
 protected:
     LibraryHomeModelTest() {
         qputenv("CORVANE_API_BASE_URL", (server.baseUrl().toString() + QStringLiteral("/api/v1")).toUtf8());
-        defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
-        defaults.set(UserDefaultsMacSessionStore::userIDKey, qint64(42));
+        defaults.set(DefaultsSessionStore::loggedInKey, true);
+        defaults.set(DefaultsSessionStore::userIDKey, qint64(42));
         AuthTokenStore::forDefaults(defaults).saveToken(QStringLiteral("token-42"));
     }
     ~LibraryHomeModelTest() override {
         AuthTokenStore::forDefaults(defaults).clearToken();
-        defaults.remove(UserDefaultsMacSessionStore::loggedInKey);
-        defaults.remove(UserDefaultsMacSessionStore::userIDKey);
+        defaults.remove(DefaultsSessionStore::loggedInKey);
+        defaults.remove(DefaultsSessionStore::userIDKey);
         qunsetenv("CORVANE_API_BASE_URL");
     }
 
@@ -85,7 +85,7 @@ TEST_F(LibraryHomeModelTest, AReminderDoneCompletesTheStoredTaskOnTheBackendAndI
             200, R"({"status_code":200,"success":true,"message":"ok","errors":[],"data":{"id":31}})"));
     const QUuid id = addTask();
 
-    EXPECT_TRUE(runSync(MacLibraryHomeModel::completeTask(library, id)));
+    EXPECT_TRUE(runSync(LibraryHomeModel::completeTask(library, id)));
     const QList<RecordedRequest> sent = server.requests("PUT", QStringLiteral("/api/v1/tasks"));
     ASSERT_EQ(sent.size(), 1);
     const QJsonObject body = QJsonDocument::fromJson(sent.first().body).object();
@@ -96,7 +96,7 @@ TEST_F(LibraryHomeModelTest, AReminderDoneCompletesTheStoredTaskOnTheBackendAndI
 
     // A task that is gone is not completed, and nothing is sent for it.
     server.clearRequests();
-    EXPECT_FALSE(runSync(MacLibraryHomeModel::completeTask(library, QUuid::createUuid())));
+    EXPECT_FALSE(runSync(LibraryHomeModel::completeTask(library, QUuid::createUuid())));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -1,34 +1,34 @@
 #include "AppModelFixture.h"
 
-#include "app/MacShellDictationSession.h"
-#include "app/MacShellRecordingSession.h"
-#include "app/model/MacDictationSessionAdapter.h"
-#include "app/model/MacLibraryHomeModel.h"
-#include "app/model/MacMeetingDetectionAdapter.h"
-#include "app/model/MacMeetingPromptSlot.h"
-#include "app/model/MacMicrophoneDictationRecorder.h"
-#include "app/model/MacRecordingSessionAdapter.h"
-#include "app/services/FakeMacPermissionManager.h"
-#include "capture/MacRecordingImporting.h"
-#include "capture/MacRecordingSession.h"
-#include "capture/MacSleepWatcher.h"
-#include "dictation/MacDictationInsertion.h"
-#include "dictation/MacDictationSession.h"
-#include "dictation/SimulatedMacDictationBackend.h"
-#include "meetings/MacMeetingCard.h"
-#include "meetings/MacMeetingPromptController.h"
+#include "app/ShellDictationSession.h"
+#include "app/ShellRecordingSession.h"
+#include "app/model/DictationSessionAdapter.h"
+#include "app/model/LibraryHomeModel.h"
+#include "app/model/MeetingDetectionAdapter.h"
+#include "app/model/MeetingPromptSlot.h"
+#include "app/model/MicrophoneDictationRecorder.h"
+#include "app/model/RecordingSessionAdapter.h"
+#include "app/services/FakePermissionManager.h"
+#include "capture/RecordingImporting.h"
+#include "capture/RecordingSession.h"
+#include "capture/SleepWatcher.h"
+#include "dictation/DictationInsertion.h"
+#include "dictation/DictationSession.h"
+#include "dictation/SimulatedDictationBackend.h"
+#include "meetings/MeetingCard.h"
+#include "meetings/MeetingPromptController.h"
 #include "platform/desktop/MemoryAccessibilityReader.h"
 #include "platform/desktop/MemoryGlobalInputMonitor.h"
 #include "platform/desktop/MemoryWindowFocusReader.h"
 #include "platform/desktop/SessionLockState.h"
 
-#include "dictation_ui/MacDictationNotchController.h"
-#include "dictation_ui/MacDictationOverlayModel.h"
-#include "dictation_ui/MacDictationOverlaySizing.h"
+#include "dictation_ui/DictationNotchController.h"
+#include "dictation_ui/DictationOverlayModel.h"
+#include "dictation_ui/DictationOverlaySizing.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
-#include "recording_ui/MacRecordingNotchRowModel.h"
+#include "recording_ui/RecordingNotchRowModel.h"
 
 #include "QStringPrinter.h"
 #include "QmlHarness.h"
@@ -51,7 +51,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // A microphone engine that records as long as it is told to, for as long as `seconds` says.
-class LoopbackEngine : public MacRecordingEngine {
+class LoopbackEngine : public RecordingEngine {
 public:
     explicit LoopbackEngine(const double *seconds) : m_seconds(seconds) {}
     double currentTime() override { return *m_seconds; }
@@ -63,7 +63,7 @@ public:
     void updateMeters() override {}
     float averagePower(int) override { return -30.0f; }
     std::optional<QString> microphoneName() const override { return std::nullopt; }
-    std::optional<MacRecordingNotice> notice() const override { return std::nullopt; }
+    std::optional<RecordingNotice> notice() const override { return std::nullopt; }
 
 private:
     const double *m_seconds;
@@ -75,7 +75,7 @@ QCoro::Task<bool> grant() {
 }
 
 // A home model that also takes finished recordings.
-class ImportingHome : public MacHomeModelProtocol, public MacRecordingImporting {
+class ImportingHome : public HomeModelProtocol, public RecordingImporting {
 public:
     QCoro::Task<int> uploadPendingRecordings() override { co_return 0; }
     QCoro::Task<bool> importAudio(QString, std::optional<QString>) override { co_return true; }
@@ -83,9 +83,9 @@ public:
     void clearActionError() override {}
 };
 
-class ImportingHomes : public MacHomeModelFactory {
+class ImportingHomes : public HomeModelFactory {
 public:
-    std::shared_ptr<MacHomeModelProtocol> makeHomeModel(QSharedPointer<StoreContainer>) override {
+    std::shared_ptr<HomeModelProtocol> makeHomeModel(QSharedPointer<StoreContainer>) override {
         return std::make_shared<ImportingHome>();
     }
 };
@@ -96,8 +96,8 @@ class SessionWiringTest : public AppModelFixture {
 protected:
     SessionWiringTest() { defaults.set(QStringLiteral("mac.dictation.enabled"), true); }
 
-    MacRecordingSession::Collaborators recordingCollaborators() {
-        MacRecordingSession::Collaborators collaborators;
+    RecordingSession::Collaborators recordingCollaborators() {
+        RecordingSession::Collaborators collaborators;
         collaborators.recorder = microphone();
         collaborators.consentNeeded = [] {
             return false;
@@ -107,11 +107,11 @@ protected:
         return collaborators;
     }
 
-    MacMicrophoneRecorder::Collaborators microphone() {
-        MacMicrophoneRecorder::Collaborators collaborators;
+    MicrophoneRecorder::Collaborators microphone() {
+        MicrophoneRecorder::Collaborators collaborators;
         collaborators.requestPermission = &grant;
         collaborators.makeRecorder = [this](const QString &) {
-            return std::unique_ptr<MacRecordingEngine>(std::make_unique<LoopbackEngine>(&engineSeconds));
+            return std::unique_ptr<RecordingEngine>(std::make_unique<LoopbackEngine>(&engineSeconds));
         };
         collaborators.makeFilePath = [this](const QString &prefix) {
             return files.filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".m4a");
@@ -121,10 +121,10 @@ protected:
         return collaborators;
     }
 
-    std::unique_ptr<MacDictationSession> dictationSession() {
-        MacDictationSession::Parts parts;
-        parts.backend = std::make_unique<SimulatedMacDictationBackend>(files.path(), 1s, clock);
-        auto recorder = std::make_unique<MacMicrophoneDictationRecorder>(microphone());
+    std::unique_ptr<DictationSession> dictationSession() {
+        DictationSession::Parts parts;
+        parts.backend = std::make_unique<SimulatedDictationBackend>(files.path(), 1s, clock);
+        auto recorder = std::make_unique<MicrophoneDictationRecorder>(microphone());
         dictationRecorder = recorder.get();
         parts.recorder = std::move(recorder);
         parts.shortcut = &shortcut;
@@ -136,7 +136,7 @@ protected:
         parts.track = [](const AnalyticsEvent &) {
         };
         parts.screens = [] {
-            return QList<MacDictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
+            return QList<DictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
         };
         parts.pointer = [] {
             return QPointF(10, 10);
@@ -145,78 +145,77 @@ protected:
         parts.isOnline = [] {
             return true;
         };
-        parts.permissions = std::make_shared<FakeMacPermissionManager>();
-        return std::make_unique<MacDictationSession>(std::move(parts));
+        parts.permissions = std::make_shared<FakePermissionManager>();
+        return std::make_unique<DictationSession>(std::move(parts));
     }
 
     // Signed in at home, with both sessions plugged in.
     void buildAtHome() {
-        auto recordingPart = std::make_unique<MacRecordingSessionAdapter>(
-            std::make_unique<MacRecordingSession>(recordingCollaborators()));
-        auto dictationPart = std::make_unique<MacDictationSessionAdapter>(dictationSession());
+        auto recordingPart = std::make_unique<RecordingSessionAdapter>(
+            std::make_unique<RecordingSession>(recordingCollaborators()));
+        auto dictationPart = std::make_unique<DictationSessionAdapter>(dictationSession());
         recordingSession = &recordingPart->session();
         dictation = &dictationPart->session();
-        MacAppModelParts parts;
+        AppModelParts parts;
         parts.recordingSession = std::move(recordingPart);
         parts.dictationSession = std::move(dictationPart);
         parts.homeModels = std::make_shared<ImportingHomes>();
         signIn(42);
         buildWith(std::move(parts));
         model->enterLibrary(false);
-        ASSERT_EQ(model->route(), MacAppModel::Route::Home);
+        ASSERT_EQ(model->route(), AppModel::Route::Home);
     }
 
     // Holds the dictation key past the hold delay and the start sound.
     void holdDictationKey() {
         shortcut.onHold(true);
-        clock.advance(MacDictationSession::kHoldDelay);
-        clock.advance(MacDictationSession::kStartSoundPause);
+        clock.advance(DictationSession::kHoldDelay);
+        clock.advance(DictationSession::kStartSoundPause);
     }
 
     QTemporaryDir files;
     double engineSeconds = 0.5;
     MemoryGlobalInputMonitor monitor;
-    MacDictationShortcut shortcut{monitor};
+    DictationShortcut shortcut{monitor};
     MemoryWindowFocusReader windows;
     MemoryAccessibilityReader accessibility;
     MemorySessionLockState lock;
-    MacDictationInsertion insertion{windows, accessibility, lock, MacDictationPasteTransport(), clock};
-    MacSleepWatcher sleepWatcher;
-    MacRecordingSession *recordingSession = nullptr;
-    MacDictationSession *dictation = nullptr;
-    MacMicrophoneDictationRecorder *dictationRecorder = nullptr;
+    DictationInsertion insertion{windows, accessibility, lock, DictationPasteTransport(), clock};
+    SleepWatcher sleepWatcher;
+    RecordingSession *recordingSession = nullptr;
+    DictationSession *dictation = nullptr;
+    MicrophoneDictationRecorder *dictationRecorder = nullptr;
 };
 
 TEST_F(SessionWiringTest, ARunningRecordingRefusesDictationAndARunningDictationRefusesRecording) {
     buildAtHome();
     EXPECT_EQ(dictation->userID(), std::optional<qint64>(42)) << "the home route names the account";
-    auto *shellRecording = dynamic_cast<MacShellRecordingSession *>(model->recordingSession());
-    auto *shellDictation = dynamic_cast<MacShellDictationSession *>(model->dictationSession());
+    auto *shellRecording = dynamic_cast<ShellRecordingSession *>(model->recordingSession());
+    auto *shellDictation = dynamic_cast<ShellDictationSession *>(model->dictationSession());
     ASSERT_NE(shellRecording, nullptr);
     ASSERT_NE(shellDictation, nullptr);
 
-    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
+    model->startRecording(AppModel::RecordingMode::VoiceNote);
     ASSERT_TRUE(waitUntil([&] { return recordingSession->isCapturing(); }))
         << recordingSession->errorText().toStdString();
     EXPECT_TRUE(shellRecording->isCapturing());
     EXPECT_TRUE(model->isRecordingBusy());
 
     holdDictationKey();
-    EXPECT_EQ(dictation->phase(), MacDictationSession::Phase::Failed);
+    EXPECT_EQ(dictation->phase(), DictationSession::Phase::Failed);
     EXPECT_EQ(dictation->message(), QStringLiteral("Finish your voice note or meeting before dictating."));
-    EXPECT_EQ(dictationRecorder->phase(), MacDictationRecorder::Phase::ready);
+    EXPECT_EQ(dictationRecorder->phase(), DictationRecorder::Phase::ready);
     shortcut.onHold(false);
     dictation->cancel();
 
     shellRecording->discard();
     ASSERT_FALSE(model->isRecordingBusy());
     holdDictationKey();
-    ASSERT_EQ(dictation->phase(), MacDictationSession::Phase::Recording)
-        << dictation->message().toStdString();
-    EXPECT_EQ(dictationRecorder->phase(), MacDictationRecorder::Phase::recording);
+    ASSERT_EQ(dictation->phase(), DictationSession::Phase::Recording) << dictation->message().toStdString();
+    EXPECT_EQ(dictationRecorder->phase(), DictationRecorder::Phase::recording);
     EXPECT_TRUE(shellDictation->isBusy());
 
-    model->startRecording(MacAppModel::RecordingMode::Meeting);
+    model->startRecording(AppModel::RecordingMode::Meeting);
     ASSERT_TRUE(waitUntil([&] { return !recordingSession->errorText().isEmpty(); }));
     EXPECT_EQ(recordingSession->errorText(),
               QStringLiteral("Finish or discard your dictation before starting a recording."));
@@ -226,7 +225,7 @@ TEST_F(SessionWiringTest, ARunningRecordingRefusesDictationAndARunningDictationR
     shellDictation->cancel();
     ASSERT_FALSE(dictation->isBusy());
     ASSERT_FALSE(dictation->hasPendingRecording());
-    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
+    model->startRecording(AppModel::RecordingMode::VoiceNote);
     ASSERT_TRUE(waitUntil([&] { return recordingSession->isCapturing(); }))
         << recordingSession->errorText().toStdString();
     EXPECT_TRUE(recordingSession->inNotch());
@@ -238,68 +237,68 @@ TEST_F(SessionWiringTest, ARunningRecordingRefusesDictationAndARunningDictationR
 TEST_F(SessionWiringTest, DictationStopsItselfAfterTwoMinutes) {
     buildAtHome();
     holdDictationKey();
-    ASSERT_EQ(dictation->phase(), MacDictationSession::Phase::Recording);
+    ASSERT_EQ(dictation->phase(), DictationSession::Phase::Recording);
 
     engineSeconds = 119.9;
-    clock.advance(MacMicrophoneRecorder::sampleInterval);
-    EXPECT_EQ(dictation->phase(), MacDictationSession::Phase::Recording);
+    clock.advance(MicrophoneRecorder::sampleInterval);
+    EXPECT_EQ(dictation->phase(), DictationSession::Phase::Recording);
     engineSeconds = 120;
-    clock.advance(MacMicrophoneRecorder::sampleInterval);
+    clock.advance(MicrophoneRecorder::sampleInterval);
     EXPECT_TRUE(dictation->stoppedAtLimit());
-    EXPECT_EQ(dictation->phase(), MacDictationSession::Phase::Processing);
-    EXPECT_EQ(dictationRecorder->phase(), MacDictationRecorder::Phase::review);
+    EXPECT_EQ(dictation->phase(), DictationSession::Phase::Processing);
+    EXPECT_EQ(dictationRecorder->phase(), DictationRecorder::Phase::review);
     EXPECT_TRUE(dictationRecorder->fileURL().has_value());
 }
 
 TEST_F(SessionWiringTest, MeetingCardsReachTheDictationPromptSlot) {
     buildAtHome();
-    MacMeetingPromptSlot slot(*dictation);
-    MacMeetingPromptController prompts(slot, clock);
-    const MacMeetingApp zoom{QStringLiteral("zoom"), QStringLiteral("Zoom"), std::nullopt};
+    MeetingPromptSlot slot(*dictation);
+    MeetingPromptController prompts(slot, clock);
+    const MeetingApp zoom{QStringLiteral("zoom"), QStringLiteral("Zoom"), std::nullopt};
     int starts = 0;
-    MacMeetingDetectedActions actions;
+    MeetingDetectedActions actions;
     actions.start = [&] {
         ++starts;
     };
     const auto cardOf = [](const QVariant &view) {
-        return qobject_cast<MacMeetingCard *>(view.value<QObject *>());
+        return qobject_cast<MeetingCard *>(view.value<QObject *>());
     };
 
     prompts.showDetected(zoom, actions);
     ASSERT_TRUE(dictation->hasPrompt());
     EXPECT_EQ(slot.promptID(), prompts.promptID());
-    MacMeetingCard *pill = cardOf(dictation->promptView());
+    MeetingCard *pill = cardOf(dictation->promptView());
     ASSERT_NE(pill, nullptr);
-    EXPECT_EQ(pill->form(), MacMeetingCard::Form::PillDetected);
+    EXPECT_EQ(pill->form(), MeetingCard::Form::PillDetected);
     EXPECT_EQ(pill->subtitle(), QStringLiteral("Zoom \u00B7 now"));
     EXPECT_EQ(dictation->pillPrompt()->size, pill->size());
     ASSERT_TRUE(dictation->pillPrompt()->notch);
-    const MacNotchPrompt &notch = *dictation->pillPrompt()->notch;
+    const NotchPrompt &notch = *dictation->pillPrompt()->notch;
     ASSERT_NE(cardOf(notch.view), nullptr);
-    EXPECT_EQ(cardOf(notch.view)->form(), MacMeetingCard::Form::NotchDetected);
-    EXPECT_EQ(notch.size.width(), MacMeetingCard::kNotchWidth);
+    EXPECT_EQ(cardOf(notch.view)->form(), MeetingCard::Form::NotchDetected);
+    EXPECT_EQ(notch.size.width(), MeetingCard::kNotchWidth);
     ASSERT_TRUE(notch.peek.has_value());
-    EXPECT_EQ(cardOf(notch.peek->view)->form(), MacMeetingCard::Form::NotchPeek);
-    EXPECT_EQ(notch.peek->size, MacMeetingCard::kPeekSize);
-    EXPECT_EQ(dictation->overlay(), MacDictationSession::Overlay::Notch) << "the prompt brings the notch up";
+    EXPECT_EQ(cardOf(notch.peek->view)->form(), MeetingCard::Form::NotchPeek);
+    EXPECT_EQ(notch.peek->size, MeetingCard::kPeekSize);
+    EXPECT_EQ(dictation->overlay(), DictationSession::Overlay::Notch) << "the prompt brings the notch up";
     // The card's countdown is the controller's.
-    clock.advance(MacMeetingPromptController::tickInterval);
+    clock.advance(MeetingPromptController::tickInterval);
     EXPECT_DOUBLE_EQ(cardOf(notch.view)->remaining(), prompts.countdown()->remaining());
     EXPECT_LT(cardOf(notch.view)->remaining(), 1.0);
     pill->start();
     EXPECT_EQ(starts, 1);
 
     // A flash card shows in the notch only and gives the meeting card back afterwards.
-    prompts.flashRecordingStarted(recordingSession, MacMeetingPrompt::Glow::flashAccent);
+    prompts.flashRecordingStarted(recordingSession, MeetingPrompt::Glow::flashAccent);
     ASSERT_TRUE(dictation->hasPrompt());
     EXPECT_TRUE(dictation->pillPrompt()->notchOnly);
     EXPECT_FALSE(dictation->promptView().isValid());
-    EXPECT_EQ(dictation->pillPrompt()->notch->glow, MacNotchGlow::flash(MacNotchGlow::Tone::accent));
-    EXPECT_EQ(cardOf(dictation->pillPrompt()->notch->view)->form(), MacMeetingCard::Form::RecordingStarted);
-    EXPECT_EQ(dictation->pillPrompt()->notch->size, MacMeetingCard::kFlashSize);
-    clock.advance(MacMeetingPromptController::flashDuration);
+    EXPECT_EQ(dictation->pillPrompt()->notch->glow, NotchGlow::flash(NotchGlow::Tone::accent));
+    EXPECT_EQ(cardOf(dictation->pillPrompt()->notch->view)->form(), MeetingCard::Form::RecordingStarted);
+    EXPECT_EQ(dictation->pillPrompt()->notch->size, MeetingCard::kFlashSize);
+    clock.advance(MeetingPromptController::flashDuration);
     ASSERT_NE(cardOf(dictation->promptView()), nullptr);
-    EXPECT_EQ(cardOf(dictation->promptView())->form(), MacMeetingCard::Form::PillDetected);
+    EXPECT_EQ(cardOf(dictation->promptView())->form(), MeetingCard::Form::PillDetected);
 
     prompts.dismiss();
     EXPECT_FALSE(dictation->hasPrompt());
@@ -307,13 +306,13 @@ TEST_F(SessionWiringTest, MeetingCardsReachTheDictationPromptSlot) {
 }
 
 TEST_F(SessionWiringTest, TheDefaultPartsAreAllPresentAndReachTheShell) {
-    MacAppModelParts parts = MacAppModelParts::makeDefault();
+    AppModelParts parts = AppModelParts::makeDefault();
     ASSERT_NE(parts.recordingSession, nullptr);
     ASSERT_NE(parts.dictationSession, nullptr);
-    EXPECT_NE(dynamic_cast<MacShellRecordingSession *>(parts.recordingSession.get()), nullptr);
-    EXPECT_NE(dynamic_cast<MacShellDictationSession *>(parts.dictationSession.get()), nullptr);
+    EXPECT_NE(dynamic_cast<ShellRecordingSession *>(parts.recordingSession.get()), nullptr);
+    EXPECT_NE(dynamic_cast<ShellDictationSession *>(parts.dictationSession.get()), nullptr);
     EXPECT_NE(parts.firstDownloads, nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<MacLibraryHomeModels>(parts.homeModels), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<LibraryHomeModels>(parts.homeModels), nullptr);
     EXPECT_TRUE(parts.forgetSyncedPushToken);
     EXPECT_TRUE(parts.removeAllNotifications);
     ASSERT_TRUE(parts.makeMeetingDetection);
@@ -342,24 +341,25 @@ QQuickItem *findItem(QQuickItem *from, const QString &name) {
 }
 
 // The notch overlay as the app shows it, drawn twice its size on a desktop backdrop.
-const QByteArray notchScene = "import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
-                              "Rectangle {\n  required property MacDictationOverlayModel overlay\n"
-                              "  color: Theme.colors.background\n"
-                              "  DictationNotch { model: overlay; width: parent.width / 2; height: parent.height / 2; "
-                              "scale: 2; transformOrigin: Item.TopLeft }\n}\n";
+const QByteArray notchScene =
+    "import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
+    "Rectangle {\n  required property DictationOverlayModel overlay\n"
+    "  color: Theme.colors.background\n"
+    "  DictationNotch { model: overlay; width: parent.width / 2; height: parent.height / 2; "
+    "scale: 2; transformOrigin: Item.TopLeft }\n}\n";
 
 } // namespace
 
 TEST_F(SessionWiringTest, RunningRecordingShowsItsRowInTheNotchOverlay) {
     buildAtHome();
-    model->startRecording(MacAppModel::RecordingMode::VoiceNote);
+    model->startRecording(AppModel::RecordingMode::VoiceNote);
     ASSERT_TRUE(waitUntil([&] { return recordingSession->isCapturing(); }))
         << recordingSession->errorText().toStdString();
     ASSERT_TRUE(recordingSession->inNotch());
     engineSeconds = 75;
-    clock.advance(MacMicrophoneRecorder::sampleInterval);
+    clock.advance(MicrophoneRecorder::sampleInterval);
 
-    auto *row = qobject_cast<MacRecordingNotchRowModel *>(dictation->notchActivityView().value<QObject *>());
+    auto *row = qobject_cast<RecordingNotchRowModel *>(dictation->notchActivityView().value<QObject *>());
     ASSERT_NE(row, nullptr) << "the notch gets the recording row's card, not a name";
 
     for (const bool dark : {false, true}) {
@@ -371,7 +371,7 @@ TEST_F(SessionWiringTest, RunningRecordingShowsItsRowInTheNotchOverlay) {
         QStringList warnings;
         {
             // Outlives the view drawn from it.
-            MacDictationOverlayModel overlay;
+            DictationOverlayModel overlay;
             QmlHarness harness;
             UiKit::prepare(harness.engine());
             QObject::connect(&harness.engine(), &QQmlEngine::warnings, [&warnings](const QList<QQmlError> &list) {
@@ -382,9 +382,10 @@ TEST_F(SessionWiringTest, RunningRecordingShowsItsRowInTheNotchOverlay) {
             overlay.setReduceMotion(true);
             overlay.setDark(dark);
             overlay.attach(dictation, [] { return true; });
-            ASSERT_EQ(overlay.notchContent(), MacDictationOverlayModel::NotchContent::Activity);
-            const QSizeF housing(MacDictationNotchController::kHousing);
-            const QSizeF content = MacDictationOverlaySizing::notchContentSize(overlay.state(), false, false, housing);
+            ASSERT_EQ(overlay.notchContent(), DictationOverlayModel::NotchContent::Activity);
+            const QSizeF housing(DictationNotchController::kHousing);
+            const QSizeF content =
+                DictationOverlaySizing::notchContentSize(overlay.state(), false, false, housing);
             overlay.setNotchShape(content, housing.height());
             const QSize window = (QSizeF(content.width() + 12 + 88, content.height() + 44) * 2).toSize();
             QObject *root = harness.loadData(notchScene, {{QStringLiteral("overlay"), QVariant::fromValue(&overlay)}},
@@ -419,6 +420,6 @@ TEST_F(SessionWiringTest, RunningRecordingShowsItsRowInTheNotchOverlay) {
     }
 
     // The recording ends: the row leaves the notch.
-    dynamic_cast<MacShellRecordingSession *>(model->recordingSession())->discard();
+    dynamic_cast<ShellRecordingSession *>(model->recordingSession())->discard();
     EXPECT_FALSE(dictation->hasNotchActivity());
 }

@@ -1,8 +1,8 @@
+#include "app/model/StartupService.h"
 #include "account/AuthTokenStore.h"
+#include "account/DefaultsSessionStore.h"
 #include "account/DeviceIdentity.h"
-#include "account/UserDefaultsMacSessionStore.h"
 #include "app/model/DeviceService.h"
-#include "app/model/MacStartupService.h"
 #include "app/model/VersionCheckService.h"
 #include "app/services/ConfigServiceProtocol.h"
 #include "library/CraftType.h"
@@ -90,8 +90,8 @@ protected:
         AuthTokenStore::resetMemorySlot();
     }
 
-    MacStartupService &service(const QString &version = QStringLiteral("1.2")) {
-        made = std::make_unique<MacStartupService>(
+    StartupService &service(const QString &version = QStringLiteral("1.2")) {
+        made = std::make_unique<StartupService>(
             device, config, std::make_shared<VersionCheckService>(), defaults, version, craftTypes, [this] {
                 ++storeOpens;
                 if (storeFails) {
@@ -121,7 +121,7 @@ protected:
     int storeOpens = 0;
     QStringList lines;
     Log::Sink previousSink;
-    std::unique_ptr<MacStartupService> made;
+    std::unique_ptr<StartupService> made;
 };
 
 TEST_F(StartupServiceTest, SignedOutDeviceClearsTheStoredSignIn) {
@@ -134,27 +134,27 @@ TEST_F(StartupServiceTest, SignedOutDeviceClearsTheStoredSignIn) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lines.clear();
-        defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
+        defaults.set(DefaultsSessionStore::loggedInKey, true);
         if (c.storedUser) {
-            defaults.set(UserDefaultsMacSessionStore::userIDKey, *c.storedUser);
+            defaults.set(DefaultsSessionStore::userIDKey, *c.storedUser);
         }
-        for (const QString &key : MacStartupService::signedOutKeys().mid(1)) {
+        for (const QString &key : StartupService::signedOutKeys().mid(1)) {
             defaults.set(key, QStringLiteral("x"));
         }
         defaults.set(QStringLiteral("user_profile"), QStringLiteral("kept"));
         device->answer = registration(true, 0);
         config.fetched = ConfigList{};
 
-        MacStartupService &startup = service();
-        const MacStartupOutcome outcome = runSync(startup.run());
+        StartupService &startup = service();
+        const StartupOutcome outcome = runSync(startup.run());
 
-        EXPECT_EQ(outcome, MacStartupOutcome::ready());
+        EXPECT_EQ(outcome, StartupOutcome::ready());
         EXPECT_EQ(startup.signedOutUserID(), c.signedOutUser);
-        for (const QString &key : MacStartupService::signedOutKeys()) {
+        for (const QString &key : StartupService::signedOutKeys()) {
             EXPECT_FALSE(defaults.contains(key)) << key.toStdString();
         }
-        EXPECT_TRUE(defaults.contains(UserDefaultsMacSessionStore::loggedInKey));
-        EXPECT_FALSE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
+        EXPECT_TRUE(defaults.contains(DefaultsSessionStore::loggedInKey));
+        EXPECT_FALSE(defaults.boolValue(DefaultsSessionStore::loggedInKey));
         EXPECT_EQ(defaults.string(QStringLiteral("user_profile")), QStringLiteral("kept"));
         EXPECT_EQ(AuthTokenStore::forDefaults(defaults).token(), QStringLiteral("token-of-device"));
         EXPECT_EQ(lines, (QStringList{QStringLiteral("✅ [Mac Startup] Device registered"),
@@ -182,16 +182,16 @@ TEST_F(StartupServiceTest, RegistrationAnswersAndFailuresOnlyLog) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lines.clear();
-        defaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
-        defaults.set(UserDefaultsMacSessionStore::userIDKey, 57);
+        defaults.set(DefaultsSessionStore::loggedInKey, true);
+        defaults.set(DefaultsSessionStore::userIDKey, 57);
         device->answer = c.answer;
         config.fetched = ConfigList{};
 
-        MacStartupService &startup = service();
-        EXPECT_EQ(runSync(startup.run()), MacStartupOutcome::ready());
+        StartupService &startup = service();
+        EXPECT_EQ(runSync(startup.run()), StartupOutcome::ready());
         EXPECT_EQ(startup.signedOutUserID(), std::nullopt);
-        EXPECT_EQ(defaults.integer(UserDefaultsMacSessionStore::userIDKey), 57);
-        EXPECT_TRUE(defaults.boolValue(UserDefaultsMacSessionStore::loggedInKey));
+        EXPECT_EQ(defaults.integer(DefaultsSessionStore::userIDKey), 57);
+        EXPECT_TRUE(defaults.boolValue(DefaultsSessionStore::loggedInKey));
         ASSERT_EQ(lines.size(), 2);
         EXPECT_EQ(lines.at(0), c.line);
     }
@@ -203,27 +203,27 @@ TEST_F(StartupServiceTest, OutcomeFromTheConfigurationInForce) {
         QString running;
         std::optional<ConfigList> cached;
         std::optional<ConfigList> fetched;
-        MacStartupOutcome outcome;
+        StartupOutcome outcome;
     };
     const QList<Case> cases = {
         {"offline, cached maintenance in capitals", "1.2",
          configWith(QStringLiteral("TRUE"), QStringLiteral("Back soon"), std::nullopt), std::nullopt,
-         MacStartupOutcome::maintenance(QStringLiteral("Back soon"))},
+         StartupOutcome::maintenance(QStringLiteral("Back soon"))},
         {"maintenance wins over a forced update", "1.2", std::nullopt,
          configWith(QStringLiteral("1"), std::nullopt, QStringLiteral("9.0")),
-         MacStartupOutcome::maintenance(std::nullopt)},
+         StartupOutcome::maintenance(std::nullopt)},
         {"maintenance switch off", "1.2", std::nullopt,
-         configWith(QStringLiteral("yes"), std::nullopt, std::nullopt), MacStartupOutcome::ready()},
+         configWith(QStringLiteral("yes"), std::nullopt, std::nullopt), StartupOutcome::ready()},
         {"same version", "1.2", std::nullopt, configWith(std::nullopt, std::nullopt, QStringLiteral("1.2.0")),
-         MacStartupOutcome::ready()},
+         StartupOutcome::ready()},
         {"numeric order", "1.2.9", std::nullopt,
-         configWith(std::nullopt, std::nullopt, QStringLiteral("1.10")), MacStartupOutcome::forceUpdate()},
+         configWith(std::nullopt, std::nullopt, QStringLiteral("1.10")), StartupOutcome::forceUpdate()},
         {"newer than required", "2.0", std::nullopt,
-         configWith(std::nullopt, std::nullopt, QStringLiteral("1.9.9")), MacStartupOutcome::ready()},
+         configWith(std::nullopt, std::nullopt, QStringLiteral("1.9.9")), StartupOutcome::ready()},
         {"fetched copy replaces the cached one", "1.2",
          configWith(QStringLiteral("true"), std::nullopt, std::nullopt), ConfigList{},
-         MacStartupOutcome::ready()},
-        {"no configuration at all", "1.2", std::nullopt, std::nullopt, MacStartupOutcome::ready()},
+         StartupOutcome::ready()},
+        {"no configuration at all", "1.2", std::nullopt, std::nullopt, StartupOutcome::ready()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +265,7 @@ TEST_F(StartupServiceTest, VersionComparison) {
 }
 
 TEST_F(StartupServiceTest, WarmUpOpensTheCatalogueOnceAndReplacesItsTypes) {
-    MacStartupService &startup = service();
+    StartupService &startup = service();
     storeFails = true;
     runSync(startup.warmUp());
     EXPECT_EQ(lines, QStringList{QStringLiteral("⚠️ [Mac Startup] Craft storage unavailable: ") +
@@ -364,7 +364,7 @@ TEST(DeviceServiceMachineTest, ReportsTheMachinesOwnModelAndVendor) {
 // The keyring may be waiting for the user: the run awaits its preparation
 // before the first request, and the main thread keeps going meanwhile.
 TEST_F(StartupServiceTest, RegistersOnlyOnceTheSecureStorageIsRead) {
-    MacStartupService &startup = service();
+    StartupService &startup = service();
     QPromise<void> keyring;
     keyring.start();
     const QFuture<void> answered = keyring.future();

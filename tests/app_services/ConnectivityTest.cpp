@@ -1,15 +1,15 @@
-#include "app/services/MacConnectivity.h"
+#include "app/services/Connectivity.h"
 #include "platform/connectivity/FakeReachabilitySource.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-TEST(MacConnectivity, FollowsReachabilityAndSignalsEachReturn) {
+TEST(Connectivity, FollowsReachabilityAndSignalsEachReturn) {
     auto source = std::make_unique<FakeReachabilitySource>();
     auto *fake = source.get();
-    MacConnectivity connectivity(std::move(source));
-    QSignalSpy changed(&connectivity, &MacConnectivity::isOnlineChanged);
-    QSignalSpy reconnected(&connectivity, &MacConnectivity::reconnected);
+    Connectivity connectivity(std::move(source));
+    QSignalSpy changed(&connectivity, &Connectivity::isOnlineChanged);
+    QSignalSpy reconnected(&connectivity, &Connectivity::reconnected);
 
     // Online until the first update says otherwise; a first "online" changes nothing.
     EXPECT_TRUE(connectivity.isOnline());
@@ -36,14 +36,14 @@ TEST(MacConnectivity, FollowsReachabilityAndSignalsEachReturn) {
     }
 }
 
-TEST(MacConnectivity, ObserversSeeOnlyLaterReturns) {
+TEST(Connectivity, ObserversSeeOnlyLaterReturns) {
     auto source = std::make_unique<FakeReachabilitySource>();
     auto *fake = source.get();
-    MacConnectivity connectivity(std::move(source));
+    Connectivity connectivity(std::move(source));
     fake->report(false);
     fake->report(true);
     // Starting to observe while online: nothing until the next offline-to-online change.
-    QSignalSpy reconnected(&connectivity, &MacConnectivity::reconnected);
+    QSignalSpy reconnected(&connectivity, &Connectivity::reconnected);
     fake->report(true);
     EXPECT_EQ(reconnected.count(), 0);
     fake->report(false);

@@ -1,4 +1,4 @@
-#include "app/services/MacConnectivity.h"
+#include "app/services/Connectivity.h"
 #include "backend/ServiceRetryStatus.h"
 #include "platform/connectivity/FakeReachabilitySource.h"
 #include "platform/ui/UiKit.h"
@@ -12,7 +12,7 @@
 TEST(ServiceNotices, FollowConnectivityAndTheSlowServiceStatus) {
     auto source = std::make_unique<FakeReachabilitySource>();
     FakeReachabilitySource *network = source.get();
-    MacConnectivity connectivity(std::move(source));
+    Connectivity connectivity(std::move(source));
     ServiceRetryStatus retries;
 
     QmlHarness harness;
@@ -25,13 +25,13 @@ TEST(ServiceNotices, FollowConnectivityAndTheSlowServiceStatus) {
             height: 200
             required property QtObject connectivity
             required property QtObject retries
-            MacOfflineNotice {
+            OfflineNotice {
                 objectName: "offline"
                 width: parent.width
                 text: "You’re offline."
                 connectivity: parent.connectivity
             }
-            MacServiceRetryNotice {
+            ServiceRetryNotice {
                 objectName: "slow"
                 width: parent.width
                 height: 60

@@ -1,6 +1,6 @@
 #include "app/services/AnalyticsManager.h"
 #include "app/services/L10n.h"
-#include "app/services/SystemMacPermissionManager.h"
+#include "app/services/SystemPermissionManager.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/permissions/FakePermissionProbes.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using Status = MacPermissionStatus;
+using Status = PermissionStatus;
 
 class PermissionsFixture : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
     std::shared_ptr<FakePermissionProbes> probes;
     std::shared_ptr<RecordingAnalyticsClient> client;
     AnalyticsManager analytics;
-    SystemMacPermissionManager manager;
+    SystemPermissionManager manager;
 };
 
 AudioSourceState audio(bool server, bool input, bool monitor) {
@@ -36,17 +36,17 @@ AudioSourceState audio(bool server, bool input, bool monitor) {
 
 } // namespace
 
-TEST(MacPermission, RawValuesFlagKeysAndLabels) {
+TEST(Permission, RawValuesFlagKeysAndLabels) {
     struct Case {
-        MacPermission permission;
+        Permission permission;
         const char *raw;
         const char *key;
     };
     const Case cases[] = {
-        {MacPermission::Microphone, "microphone", "mac.permission.requested.microphone"},
-        {MacPermission::SystemAudio, "systemAudio", "mac.permission.requested.screenRecording"},
-        {MacPermission::Notifications, "notifications", "mac.permission.requested.notifications"},
-        {MacPermission::Accessibility, "accessibility", "mac.permission.requested.accessibility"},
+        {Permission::Microphone, "microphone", "mac.permission.requested.microphone"},
+        {Permission::SystemAudio, "systemAudio", "mac.permission.requested.screenRecording"},
+        {Permission::Notifications, "notifications", "mac.permission.requested.notifications"},
+        {Permission::Accessibility, "accessibility", "mac.permission.requested.accessibility"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(permissionRawValue(c.permission), c.raw);
@@ -64,7 +64,7 @@ TEST(MacPermission, RawValuesFlagKeysAndLabels) {
 TEST_F(PermissionsFixture, StatusFromProbesAndRequestedFlags) {
     struct Case {
         const char *what;
-        MacPermission permission;
+        Permission permission;
         AudioSourceState audio;
         bool notificationServer;
         DisplayAccess display;
@@ -77,73 +77,73 @@ TEST_F(PermissionsFixture, StatusFromProbesAndRequestedFlags) {
     const DisplayAccess noDisplay{};
     const Case cases[] = {
         {"mic present",
-         MacPermission::Microphone,
+         Permission::Microphone,
          audio(true, true, false),
          false,
          {},
          false,
          Status::Authorized},
         {"mic missing, never asked",
-         MacPermission::Microphone,
+         Permission::Microphone,
          audio(true, false, true),
          false,
          {},
          false,
          Status::NotDetermined},
         {"mic missing, asked",
-         MacPermission::Microphone,
+         Permission::Microphone,
          audio(true, false, true),
          false,
          {},
          true,
          Status::Denied},
         {"no sound server, never asked",
-         MacPermission::Microphone,
+         Permission::Microphone,
          audio(false, false, false),
          false,
          {},
          false,
          Status::Denied},
         {"monitor present",
-         MacPermission::SystemAudio,
+         Permission::SystemAudio,
          audio(true, false, true),
          false,
          {},
          true,
          Status::Authorized},
         {"no monitor, never asked",
-         MacPermission::SystemAudio,
+         Permission::SystemAudio,
          audio(true, true, false),
          false,
          {},
          false,
          Status::NotDetermined},
         {"no monitor, asked",
-         MacPermission::SystemAudio,
+         Permission::SystemAudio,
          audio(true, true, false),
          false,
          {},
          true,
          Status::Denied},
-        {"notification server", MacPermission::Notifications, {}, true, {}, true, Status::Authorized},
+        {"notification server", Permission::Notifications, {}, true, {}, true, Status::Authorized},
         {"no notification server, never asked",
-         MacPermission::Notifications,
+         Permission::Notifications,
          {},
          false,
          {},
          false,
          Status::NotDetermined},
-        {"no notification server, asked", MacPermission::Notifications, {}, false, {}, true, Status::Denied},
-        {"x11 with xtest", MacPermission::Accessibility, {}, false, x11WithXTest, true, Status::Authorized},
+        {"no notification server, asked", Permission::Notifications, {}, false, {}, true, Status::Denied},
+        {"x11 with xtest", Permission::Accessibility, {}, false, x11WithXTest, true, Status::Authorized},
         {"x11 without xtest, never asked",
-         MacPermission::Accessibility,
+         Permission::Accessibility,
          {},
          false,
          x11WithoutXTest,
          false,
          Status::NotDetermined},
-        {"no display, asked", MacPermission::Accessibility, {}, false, noDisplay, true, Status::Denied},
-        {"wayland, never asked", MacPermission::Accessibility, {}, false, wayland, false, Status::Denied},
+        {"no display, asked", Permission::Accessibility, {}, false, noDisplay, true, Status::Denied},
+        {"wayland, never asked", Permission::Accessibility, {}, false, wayland, false, Status::Denied},
     };
     for (const auto &c : cases) {
         probes->audio = c.audio;
@@ -159,17 +159,17 @@ TEST_F(PermissionsFixture, RequestSetsTheFlagAndReportsMicrophoneAndNotification
     probes->notificationServer = true;
     probes->display = {false, true, false};
     struct Case {
-        MacPermission permission;
+        Permission permission;
         Status expected;
         std::optional<QVariantMap> event;
     };
     const Case cases[] = {
-        {MacPermission::Microphone, Status::Denied,
+        {Permission::Microphone, Status::Denied,
          QVariantMap{{"permission", "microphone"}, {"granted", false}}},
-        {MacPermission::SystemAudio, Status::Denied, std::nullopt},
-        {MacPermission::Notifications, Status::Authorized,
+        {Permission::SystemAudio, Status::Denied, std::nullopt},
+        {Permission::Notifications, Status::Authorized,
          QVariantMap{{"permission", "notifications"}, {"granted", true}}},
-        {MacPermission::Accessibility, Status::Denied, std::nullopt},
+        {Permission::Accessibility, Status::Denied, std::nullopt},
     };
     for (const auto &c : cases) {
         client->calls.clear();
@@ -185,15 +185,15 @@ TEST_F(PermissionsFixture, RequestSetsTheFlagAndReportsMicrophoneAndNotification
         }
     }
     // The flag outlives the manager: a new one over the same defaults still says denied.
-    SystemMacPermissionManager later(defaults, probes, analytics);
-    EXPECT_EQ(runSync(later.status(MacPermission::SystemAudio)), Status::Denied);
+    SystemPermissionManager later(defaults, probes, analytics);
+    EXPECT_EQ(runSync(later.status(Permission::SystemAudio)), Status::Denied);
 }
 
 TEST_F(PermissionsFixture, OpenSettingsPicksTheDesktopPane) {
-    manager.openSettings(MacPermission::Microphone);
-    manager.openSettings(MacPermission::SystemAudio);
-    manager.openSettings(MacPermission::Notifications);
-    manager.openSettings(MacPermission::Accessibility);
+    manager.openSettings(Permission::Microphone);
+    manager.openSettings(Permission::SystemAudio);
+    manager.openSettings(Permission::Notifications);
+    manager.openSettings(Permission::Accessibility);
     EXPECT_EQ(probes->openedSettings,
               (QList<SettingsPane>{SettingsPane::Sound, SettingsPane::Sound, SettingsPane::Notifications}));
 }

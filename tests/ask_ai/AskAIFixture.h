@@ -1,9 +1,9 @@
 #pragma once
 
 #include "BackendFixture.h"
+#include "ask_ai/AIConversationService.h"
+#include "ask_ai/AIDatabaseService.h"
 #include "ask_ai/AIRepository.h"
-#include "ask_ai/MacAIConversationService.h"
-#include "ask_ai/MacAIDatabaseService.h"
 #include "library/AIConversation.h"
 #include "library/AIMessage.h"
 #include "library/LibrarySchema.h"
@@ -97,10 +97,10 @@ protected:
     QSharedPointer<StoreContainer> container =
         StoreContainer::open(dir.filePath(QStringLiteral("Library.store")), LibrarySchema::accountSchema());
     StoreContext context{container};
-    MacAIDatabaseService cache{context, clock};
+    AIDatabaseService cache{context, clock};
     AIRepository repository{api};
     QList<qint64> upserted;
-    std::unique_ptr<MacAIConversationService> service = std::make_unique<MacAIConversationService>(
+    std::unique_ptr<AIConversationService> service = std::make_unique<AIConversationService>(
         cache,
         [this](StoreContext &into, const AIConversationItem &item) {
             upserted.append(item.id);

@@ -5,8 +5,8 @@
 
 #include "app/services/AnalyticsEvent.h"
 #include "ask_ai/AIRepository.h"
-#include "ask_ai/MacAskAIScreenModel.h"
-#include "ask_ai/MacAskAIScreens.h"
+#include "ask_ai/AskAIScreenModel.h"
+#include "ask_ai/AskAIScreens.h"
 #include "library/AIConversation.h"
 #include "library/AIMessage.h"
 #include "library/Note.h"
@@ -19,14 +19,14 @@
 // test server or a scripted one, and every outside effect recorded.
 class AskAIScreenFixture : public RootFixture {
 protected:
-    AskAIScreenFixture() { MacAskAIScreens::setDefaults(dependencies(&backend)); }
+    AskAIScreenFixture() { AskAIScreens::setDefaults(dependencies(&backend)); }
     ~AskAIScreenFixture() override {
         fake.finishHeldCalls();
-        MacAskAIScreens::setDefaults({});
+        AskAIScreens::setDefaults({});
     }
 
-    MacAskAIScreenDependencies dependencies(AIRepositoryProtocol *repository) {
-        MacAskAIScreenDependencies deps;
+    AskAIScreenDependencies dependencies(AIRepositoryProtocol *repository) {
+        AskAIScreenDependencies deps;
         deps.context = context.get();
         deps.repository = repository;
         deps.upsert = [](StoreContext &into, const AIConversationItem &item) {
@@ -62,9 +62,9 @@ protected:
         return deps;
     }
 
-    std::unique_ptr<MacAskAIScreenModel> makeScreen(AIRepositoryProtocol *repository, Note *note = nullptr,
-                                                    bool compact = false) {
-        return std::make_unique<MacAskAIScreenModel>(*model, note, compact, dependencies(repository));
+    std::unique_ptr<AskAIScreenModel> makeScreen(AIRepositoryProtocol *repository, Note *note = nullptr,
+                                                 bool compact = false) {
+        return std::make_unique<AskAIScreenModel>(*model, note, compact, dependencies(repository));
     }
 
     // A library note the backend knows as `serverId` (none when empty).

@@ -6,16 +6,16 @@
 #include "AskAIScreenFixture.h"
 
 #include "AccessiblePress.h"
+#include "AskAIResponses.h"
 #include "QmlHarness.h"
 #include "RunSync.h"
+#include "ask_ai/AskAIMessagesModel.h"
 #include "backend/APIError.h"
-#include "ask_ai/MacAskAIMessagesModel.h"
-#include "home/MacHomeDestination.h"
+#include "home/HomeDestination.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
-#include "AskAIResponses.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +30,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_AskAIPlugin)
 
 namespace {
 
-using Kind = MacHomeDestination::Kind;
+using Kind = HomeDestination::Kind;
 
 const QString answerText = QStringLiteral(
     "## Launch plan\n"
@@ -68,20 +68,20 @@ protected:
                      AskAIResponses::noConversations());
         server.route("POST", QStringLiteral("/api/v1/ask-ai/query"),
                      AskAIResponses::answerCiting(7, QStringLiteral("Weekly standup")));
-        routes.add(MacAskAIScreens::route, MacAskAIScreens::routeScreen());
+        routes.add(AskAIScreens::route, AskAIScreens::routeScreen());
         appear();
         useScheme(false);
-        ASSERT_NE(newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
+        ASSERT_NE(newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/RootView.qml")),
                                     {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
                                     QSize(1280, 760)),
                   nullptr)
             << harness->errors().join('\n').toStdString();
     }
     // The screen alone, over `screen`.
-    QObject *loadView(MacAskAIScreenModel *screen, QSize size = QSize(1100, 720)) {
-        QObject *view = newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/AskAI/qml/MacAskAIView.qml")),
-                                          {{QStringLiteral("screen"), QVariant::fromValue<QObject *>(screen)}},
-                                          size);
+    QObject *loadView(AskAIScreenModel *screen, QSize size = QSize(1100, 720)) {
+        QObject *view =
+            newHarness().load(QUrl(QStringLiteral("qrc:/Corvane/AskAI/qml/AskAIView.qml")),
+                              {{QStringLiteral("screen"), QVariant::fromValue<QObject *>(screen)}}, size);
         EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
         return view;
     }
@@ -434,8 +434,7 @@ TEST_F(AskAIView, EveryButtonActsOnAnAccessiblePress) {
         // A second question is not sent: its answer is not scripted.
         [&](QQuickItem *control) { return !onScreen(control) || control->objectName() == "sendButton"; });
     EXPECT_TRUE(result.inert.isEmpty()) << result.inert.join('\n').toStdString();
-    for (const QString file :
-         {QStringLiteral("MacAskAIComposer.qml"), QStringLiteral("MacAskAIMessageRow.qml")}) {
+    for (const QString file : {QStringLiteral("AskAIComposer.qml"), QStringLiteral("AskAIMessageRow.qml")}) {
         EXPECT_TRUE(result.files.contains(file)) << file.toStdString() << " not pressed; pressed:\n"
                                                  << result.pressed.join('\n').toStdString();
     }

@@ -2,9 +2,9 @@
 
 #include "RunSync.h"
 #include "app/services/AnalyticsEvent.h"
-#include "ask_ai/MacAIConversationError.h"
-#include "ask_ai/MacAskAIErrorText.h"
-#include "ask_ai/MacAskAIViewModel.h"
+#include "ask_ai/AIConversationError.h"
+#include "ask_ai/AskAIErrorText.h"
+#include "ask_ai/AskAIViewModel.h"
 #include "backend/APIError.h"
 #include "backend/NetworkError.h"
 #include "library/AIMessage.h"
@@ -28,8 +28,8 @@ struct Running {
 
 class ChatModel : public ::testing::Test {
 protected:
-    std::unique_ptr<MacAskAIViewModel> makeModel(Note *note = nullptr) {
-        MacAskAIEnvironment environment;
+    std::unique_ptr<AskAIViewModel> makeModel(Note *note = nullptr) {
+        AskAIEnvironment environment;
         environment.clock = &clock;
         environment.track = [this](const AnalyticsEvent &event) {
             tracked.append(event);
@@ -37,7 +37,7 @@ protected:
         environment.postAccountChanged = [this] {
             ++accountChanges;
         };
-        return std::make_unique<MacAskAIViewModel>(
+        return std::make_unique<AskAIViewModel>(
             context, note, [](StoreContext &, const AIConversationItem &) {}, &repository, environment);
     }
     // A library holds one note per server id: asking again gives the same note.
@@ -259,7 +259,7 @@ TEST_F(ChatModel, ShowOneLineForEachKindOfFailure) {
         {"unavailable", std::make_exception_ptr(APIError(APIError::Kind::temporarilyUnavailable)),
          QStringLiteral("Please try again in a few minutes.")},
         {"server error", std::make_exception_ptr(APIError(APIError::Kind::serverError)), genericText()},
-        {"service refusal", std::make_exception_ptr(MacAIConversationError(QStringLiteral(" Busy \n"))),
+        {"service refusal", std::make_exception_ptr(AIConversationError(QStringLiteral(" Busy \n"))),
          QStringLiteral("Busy")},
         {"timed out", std::make_exception_ptr(NetworkError(QNetworkReply::TimeoutError, {})),
          QStringLiteral("Ask AI needs an internet connection.")},
@@ -272,13 +272,12 @@ TEST_F(ChatModel, ShowOneLineForEachKindOfFailure) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MacAskAIErrorText::message(c.error), c.text);
+        EXPECT_EQ(AskAIErrorText::message(c.error), c.text);
     }
 
     // Outside text goes into the format literally, never as a format.
     auto model = makeModel();
-    const auto hostile =
-        std::make_exception_ptr(MacAIConversationError(QStringLiteral("100%@ %d %1$@ done")));
+    const auto hostile = std::make_exception_ptr(AIConversationError(QStringLiteral("100%@ %d %1$@ done")));
     model->handleError(hostile, QStringLiteral("Couldn’t load the latest messages. %@"));
     EXPECT_EQ(model->error(), QStringLiteral("Couldn’t load the latest messages. 100%@ %d %1$@ done"));
     EXPECT_FALSE(model->sessionExpired());
@@ -288,7 +287,7 @@ TEST_F(ChatModel, ShowOneLineForEachKindOfFailure) {
     repository.detail = [](qint64) -> AIConversationDetailResponse {
         throw APIError(APIError::Kind::unauthorized);
     };
-    QSignalSpy expired(model.get(), &MacAskAIViewModel::sessionExpiredChanged);
+    QSignalSpy expired(model.get(), &AskAIViewModel::sessionExpiredChanged);
     runSync(model->select(conversation));
     EXPECT_EQ(model->error(), QStringLiteral("Your session has expired. Please sign in again."));
     EXPECT_TRUE(model->sessionExpired());
@@ -296,7 +295,7 @@ TEST_F(ChatModel, ShowOneLineForEachKindOfFailure) {
     EXPECT_FALSE(model->isLoading());
 
     repository.list = [](qint64) -> AIConversationsListResponse {
-        throw MacAIConversationError(QStringLiteral("Nope"));
+        throw AIConversationError(QStringLiteral("Nope"));
     };
     runSync(model->refresh());
     EXPECT_EQ(model->error(),
@@ -335,7 +334,7 @@ TEST_F(ChatModel, FilterRateDeleteAndFindSources) {
     answer->setCreatedAt(clock.now());
     answer->setConversation(cafe);
     context.save();
-    using F = MacAskAIViewModel::Feedback;
+    using F = AskAIViewModel::Feedback;
     const QList<QPair<F, std::optional<QString>>> clicks = {{F::up, QStringLiteral("up")},
                                                             {F::up, std::nullopt},
                                                             {F::up, QStringLiteral("up")},

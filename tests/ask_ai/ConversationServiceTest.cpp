@@ -1,6 +1,6 @@
 #include "AskAIFixture.h"
 
-#include "ask_ai/MacAIConversationError.h"
+#include "ask_ai/AIConversationError.h"
 #include "backend/APIError.h"
 
 using ConversationService = AskAIFixture;
@@ -59,7 +59,7 @@ TEST_F(ConversationService, StopTheListAtARefusedPageKeepingThePagesBefore) {
     try {
         runSync(service->refreshConversations());
         FAIL() << "a refused page must fail the refresh";
-    } catch (const MacAIConversationError &error) {
+    } catch (const AIConversationError &error) {
         EXPECT_EQ(error.localizedDescription(), QStringLiteral("Slow down"));
     }
     EXPECT_EQ(server.requests().size(), 2);
@@ -170,7 +170,7 @@ TEST_F(ConversationService, MarkAQuestionThatDidNotGetThroughAsFailed) {
     struct Case {
         const char *name;
         ScriptedResponse response;
-        QString text; // of the MacAIConversationError; empty: the backend client's error
+        QString text; // of the AIConversationError; empty: the backend client's error
     };
     const QList<Case> cases = {
         {"refused", envelope(false, "null", "Out of credits"), QStringLiteral("Out of credits")},
@@ -187,7 +187,7 @@ TEST_F(ConversationService, MarkAQuestionThatDidNotGetThroughAsFailed) {
         try {
             runSync(service->send(question, conversation));
             ADD_FAILURE() << "the send must fail";
-        } catch (const MacAIConversationError &error) {
+        } catch (const AIConversationError &error) {
             EXPECT_EQ(error.localizedDescription(), c.text);
         } catch (const APIError &) {
             EXPECT_TRUE(c.text.isEmpty());
@@ -221,7 +221,7 @@ TEST_F(ConversationService, DeleteAConversationHereOnlyWhenTheBackendHasNoCopyLe
         std::optional<qint64> serverId;
         std::optional<ScriptedResponse> response;
         bool removed;
-        QString text; // of the MacAIConversationError
+        QString text; // of the AIConversationError
     };
     const QList<Case> cases = {
         {"never sent", std::nullopt, std::nullopt, true, {}},
@@ -246,7 +246,7 @@ TEST_F(ConversationService, DeleteAConversationHereOnlyWhenTheBackendHasNoCopyLe
         try {
             runSync(service->deleteConversation(conversation));
             EXPECT_TRUE(c.removed);
-        } catch (const MacAIConversationError &error) {
+        } catch (const AIConversationError &error) {
             EXPECT_EQ(error.localizedDescription(), c.text);
         } catch (const APIError &error) {
             EXPECT_FALSE(c.removed);

@@ -1,6 +1,6 @@
+#include "ask_ai/AIResponseText.h"
 #include "ask_ai/InlineMarkdown.h"
-#include "ask_ai/MacAIResponseText.h"
-#include "ask_ai/MacMarkdownBlock.h"
+#include "ask_ai/MarkdownBlock.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -8,8 +8,8 @@
 
 namespace {
 
-using Block = MacMarkdownBlock;
-using Blocks = QList<MacMarkdownBlock>;
+using Block = MarkdownBlock;
+using Blocks = QList<MarkdownBlock>;
 
 // "/" separates lines in the table below, as it reads best.
 QString lines(const char *text) {
@@ -206,7 +206,7 @@ TEST(InlineMarkdown, FallBackToPlainTextOnDeepNestingAndEndOnLongLines) {
 }
 
 TEST(ResponseText, LayOutEachBlockForTheView) {
-    const MacAIResponseText response(
+    const AIResponseText response(
         QStringLiteral("# Plan\nSome **bold** <tag>\n7. first\n8. second\n- dot\n```sh\nrm -rf\n\n```"), 13);
     const auto blocks = response.blocks();
     ASSERT_EQ(blocks.size(), 5);
@@ -222,8 +222,8 @@ TEST(ResponseText, LayOutEachBlockForTheView) {
     EXPECT_EQ(blocks[4].lang, QStringLiteral("sh"));
     EXPECT_EQ(blocks[4].code, QStringLiteral("rm -rf\n"));
     EXPECT_EQ(blocks[4].fontSize, 12);
-    EXPECT_EQ(MacAIResponseText::headingSize(2, 13), 15);
-    EXPECT_EQ(MacAIResponseText::headingSize(6, 13), 13.5);
+    EXPECT_EQ(AIResponseText::headingSize(2, 13), 15);
+    EXPECT_EQ(AIResponseText::headingSize(6, 13), 13.5);
     EXPECT_EQ(response.blocksForView().size(), 5);
-    EXPECT_TRUE(MacAIResponseText(QString(), 13).blocks().isEmpty());
+    EXPECT_TRUE(AIResponseText(QString(), 13).blocks().isEmpty());
 }

@@ -6,16 +6,16 @@
 #include "AskAIScreenFixture.h"
 
 #include "RunSync.h"
+#include "ask_ai/AskAIContextPickerModel.h"
+#include "ask_ai/AskAIHistoryModel.h"
+#include "ask_ai/AskAIMessagesModel.h"
 #include "backend/APIError.h"
-#include "ask_ai/MacAskAIContextPickerModel.h"
-#include "ask_ai/MacAskAIHistoryModel.h"
-#include "ask_ai/MacAskAIMessagesModel.h"
 
 #include <QSignalSpy>
 
 namespace {
 
-using Bucket = MacAskAIHistoryModel::Bucket;
+using Bucket = AskAIHistoryModel::Bucket;
 
 class AskAIScreen : public AskAIScreenFixture {
 protected:
@@ -26,7 +26,7 @@ protected:
         }
         return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
     }
-    QVariantMap row(const MacAskAIScreenModel &screen, int index) const {
+    QVariantMap row(const AskAIScreenModel &screen, int index) const {
         return screen.messages()->rows().value(index);
     }
 };
@@ -37,7 +37,7 @@ TEST_F(AskAIScreen, PaneStateFollowsTheChat) {
     message(cached, QStringLiteral("ASSISTANT"), QStringLiteral("In May."), at(1, 8, 1));
     AIConversation *empty = conversation(QStringLiteral("Empty"), 12, at(1, 7));
     auto screen = makeScreen(&fake);
-    QSignalSpy focus(screen.get(), &MacAskAIScreenModel::focusComposerRequested);
+    QSignalSpy focus(screen.get(), &AskAIScreenModel::focusComposerRequested);
     fake.hold = true;
 
     struct Step {
@@ -98,7 +98,7 @@ TEST_F(AskAIScreen, ComposerSendsOnlyWhenItMayAsk) {
         const char *name;
         QString input;
         bool online;
-        std::function<void(MacAskAIScreenModel &)> busy; // puts the chat in the state
+        std::function<void(AskAIScreenModel &)> busy;    // puts the chat in the state
         bool note;                                       // the panel of a note not synced yet
         bool sendEnabled;
         bool canAsk;
@@ -108,9 +108,9 @@ TEST_F(AskAIScreen, ComposerSendsOnlyWhenItMayAsk) {
         {"only spaces and line breaks", QStringLiteral("  \n\t "), true, {}, false, false, true},
         {"offline", QStringLiteral("What is due?"), false, {}, false, false, false},
         {"a conversation is loading", QStringLiteral("What is due?"), true,
-         [&](MacAskAIScreenModel &screen) { screen.select(open); }, false, false, false},
+         [&](AskAIScreenModel &screen) { screen.select(open); }, false, false, false},
         {"a question is being sent", QStringLiteral("What is due?"), true,
-         [&](MacAskAIScreenModel &screen) {
+         [&](AskAIScreenModel &screen) {
              screen.chat()->setInput(QStringLiteral("First"));
              screen.submit();
          },
@@ -344,11 +344,11 @@ TEST_F(AskAIScreen, HistorySectionsByDay) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(MacAskAIHistoryModel::bucket(c.date, now, QTimeZone::utc()), c.bucket);
+        EXPECT_EQ(AskAIHistoryModel::bucket(c.date, now, QTimeZone::utc()), c.bucket);
     }
     // In a zone east of UTC the same instant can be today there.
-    EXPECT_EQ(MacAskAIHistoryModel::bucket(QDateTime(QDate(2026, 3, 9), QTime(23, 30), Qt::UTC), now,
-                                           QTimeZone(QByteArrayLiteral("Europe/Berlin"))),
+    EXPECT_EQ(AskAIHistoryModel::bucket(QDateTime(QDate(2026, 3, 9), QTime(23, 30), Qt::UTC), now,
+                                        QTimeZone(QByteArrayLiteral("Europe/Berlin"))),
               Bucket::today);
 
     clock.setNow(now);
@@ -392,7 +392,7 @@ TEST_F(AskAIScreen, ContextPickerRowsAndChoice) {
     libraryNote(QStringLiteral("Binned"), QStringLiteral("8"), 5, false, true);
     libraryNote(QStringLiteral("Private"), QStringLiteral("9"), 6, false, false, true);
     auto screen = makeScreen(&fake);
-    MacAskAIContextPickerModel &picker = *screen->picker();
+    AskAIContextPickerModel &picker = *screen->picker();
     const auto listed = [&] {
         QStringList out;
         for (const QVariantMap &r : picker.rows()) {
@@ -481,13 +481,13 @@ TEST_F(AskAIScreen, ThreadRowsChangeOneByOne) {
     }
     auto screen = makeScreen(&fake);
     runSync(screen->chat()->select(open));
-    MacAskAIMessagesModel &rows = *screen->messages();
+    AskAIMessagesModel &rows = *screen->messages();
     ASSERT_EQ(rows.count(), 5);
     QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
-    QSignalSpy toEnd(screen.get(), &MacAskAIScreenModel::scrollToEndRequested);
+    QSignalSpy toEnd(screen.get(), &AskAIScreenModel::scrollToEndRequested);
 
     // Older messages come in above: one insertion at the top, no jump to the end.
     for (int i = 0; i < 3; ++i) {

@@ -1,9 +1,9 @@
 #include "BackendFixture.h"
 
+#include "backend/DictationAPIError.h"
 #include "backend/DictationCreateResponse.h"
 #include "backend/DictationDeleteResponse.h"
 #include "backend/DictationHistoryResponse.h"
-#include "backend/MacDictationAPIError.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
     DictationTransport() {
         check = [this] {
             if (signedIn != 42) {
-                throw MacDictationAPIError(MacDictationAPIError::Kind::signedOut);
+                throw DictationAPIError(DictationAPIError::Kind::signedOut);
             }
         };
         send = [this](PreparedRequest request, CancelToken cancel) {
@@ -57,8 +57,8 @@ protected:
         try {
             run();
             ADD_FAILURE() << "no error";
-        } catch (const MacDictationAPIError &error) {
-            EXPECT_EQ(error.kind(), MacDictationAPIError::Kind::signedOut);
+        } catch (const DictationAPIError &error) {
+            EXPECT_EQ(error.kind(), DictationAPIError::Kind::signedOut);
         }
     }
 

@@ -2,8 +2,8 @@
 #include "PulseTestEnvironment.h"
 #include "RunSync.h"
 
-#include "capture/MacMeetingRecorder.h"
-#include "capture/MacVoiceNoteRecorder.h"
+#include "capture/MeetingRecorder.h"
+#include "capture/VoiceNoteRecorder.h"
 #include "platform/audio/PulseAudioDevices.h"
 #include "platform/audio/RecordingFiles.h"
 #include "platform/defaults/MemoryDefaults.h"
@@ -21,18 +21,18 @@ using namespace std::chrono_literals;
 
 struct LiveCapture {
     LiveCapture() {
-        dependencies = MacCaptureDependencies::system();
+        dependencies = CaptureDependencies::system();
         dependencies.devices = &devices;
         dependencies.defaults = &defaults;
         dependencies.sleep = nullptr;
     }
     PulseAudioDevices devices;
     MemoryDefaults defaults;
-    MacCaptureDependencies dependencies;
+    CaptureDependencies dependencies;
 };
 
 // Records until `seconds` are on the timeline; `loudest` gets the highest level seen.
-bool recordFor(MacRecordingEngine &engine, double seconds, float *loudest = nullptr) {
+bool recordFor(RecordingEngine &engine, double seconds, float *loudest = nullptr) {
     return waitUntil(
                [&] {
                    if (loudest) {
@@ -45,7 +45,7 @@ bool recordFor(MacRecordingEngine &engine, double seconds, float *loudest = null
 }
 
 // Records until the level of the written audio passes `peak` (full scale 1).
-bool recordUntilLouder(MacRecordingEngine &engine, float peak) {
+bool recordUntilLouder(RecordingEngine &engine, float peak) {
     const float decibels = 20.0f * std::log10(peak);
     return waitUntil([&] { return engine.averagePower(0) > decibels || engine.failure(); }, 15s) &&
            !engine.failure();
@@ -119,13 +119,13 @@ TEST(CaptureIntegrationTest, MeetingAndVoiceNoteFilesHoldTheirTonesAsMonoAac) {
         LiveCapture live;
         const QString file = RecordingFiles::newRecordingPath(QString::fromUtf8(c.mode));
         {
-            std::unique_ptr<MacRecordingEngine> engine;
+            std::unique_ptr<RecordingEngine> engine;
             if (c.meeting) {
-                auto meeting = std::make_unique<MacMeetingRecorder>(file, live.dependencies);
+                auto meeting = std::make_unique<MeetingRecorder>(file, live.dependencies);
                 runSync(meeting->start());
                 engine = std::move(meeting);
             } else {
-                auto voice = std::make_unique<MacVoiceNoteRecorder>(file, live.dependencies);
+                auto voice = std::make_unique<VoiceNoteRecorder>(file, live.dependencies);
                 voice->configure();
                 engine = std::move(voice);
             }
@@ -168,13 +168,13 @@ TEST(CaptureIntegrationTest, RemovingTheMicrophoneSwitchesThenFailsWhenNoneIsLef
             ASSERT_TRUE(waitUntil([&] { return live.devices.inputs().size() == 2; }));
         }
         const QString file = RecordingFiles::newRecordingPath(QStringLiteral("Meeting"));
-        std::unique_ptr<MacRecordingEngine> engine;
+        std::unique_ptr<RecordingEngine> engine;
         if (meeting) {
-            auto recorder = std::make_unique<MacMeetingRecorder>(file, live.dependencies);
+            auto recorder = std::make_unique<MeetingRecorder>(file, live.dependencies);
             runSync(recorder->start());
             engine = std::move(recorder);
         } else {
-            auto recorder = std::make_unique<MacVoiceNoteRecorder>(file, live.dependencies);
+            auto recorder = std::make_unique<VoiceNoteRecorder>(file, live.dependencies);
             recorder->configure();
             engine = std::move(recorder);
         }
@@ -220,7 +220,7 @@ TEST(CaptureIntegrationTest, AVoiceNoteHoldsTheToneFromItsFirstHundredMillisecon
     LiveCapture live;
     const QString file = RecordingFiles::newRecordingPath(QStringLiteral("Voice Note"));
     {
-        MacVoiceNoteRecorder voice(file, live.dependencies);
+        VoiceNoteRecorder voice(file, live.dependencies);
         voice.configure();
         ASSERT_TRUE(voice.record());
         EXPECT_TRUE(recordFor(voice, 1.0)) << voice.failure().value_or(QString()).toStdString();
@@ -280,7 +280,7 @@ TEST(CaptureIntegrationTest, MeetingSystemAudioFollowsTheDefaultOutput) {
         double changed = 0;
         double heard = 0;
         {
-            MacMeetingRecorder meeting(file, live.dependencies);
+            MeetingRecorder meeting(file, live.dependencies);
             runSync(meeting.start());
             ASSERT_TRUE(meeting.record());
             // The microphone alone peaks at 0.25, one more tone takes it to 0.5, both outputs' to 0.75.
@@ -376,7 +376,7 @@ TEST(CaptureIntegrationTest, AMeetingFailsWhenNoOutputIsLeft) {
     const QString file = RecordingFiles::newRecordingPath(QStringLiteral("Meeting"));
     double before = 0;
     {
-        MacMeetingRecorder meeting(file, live.dependencies);
+        MeetingRecorder meeting(file, live.dependencies);
         runSync(meeting.start());
         ASSERT_TRUE(meeting.record());
         // The microphone is silent: any level is the speakers' tone.

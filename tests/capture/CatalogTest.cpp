@@ -1,4 +1,4 @@
-#include "capture/MacMicrophoneCatalog.h"
+#include "capture/MicrophoneCatalog.h"
 #include "platform/async/ManualClock.h"
 #include "platform/audio/MemoryAudioDevices.h"
 #include "platform/defaults/MemoryDefaults.h"
@@ -14,7 +14,7 @@ const AudioInputDevice headset{QStringLiteral("headset"), QStringLiteral("Headse
 
 } // namespace
 
-TEST(MacMicrophoneCatalogTest, PreferredDeviceFollowsChoiceThenDefaultThenOrder) {
+TEST(MicrophoneCatalogTest, PreferredDeviceFollowsChoiceThenDefaultThenOrder) {
     AudioInputDevice unpluggedHeadset = headset;
     unpluggedHeadset.isConnected = false;
     struct Case {
@@ -47,46 +47,46 @@ TEST(MacMicrophoneCatalogTest, PreferredDeviceFollowsChoiceThenDefaultThenOrder)
         devices.setDefaultInput(c.defaultId);
         MemoryDefaults defaults;
         if (c.stored) {
-            defaults.set(MacMicrophoneCatalog::selectionKey, *c.stored);
+            defaults.set(MicrophoneCatalog::selectionKey, *c.stored);
         }
-        const auto chosen = MacMicrophoneCatalog::preferredDevice(devices, defaults, c.exclude);
+        const auto chosen = MicrophoneCatalog::preferredDevice(devices, defaults, c.exclude);
         EXPECT_EQ(chosen ? std::optional<QString>(chosen->id) : std::nullopt, c.expected);
         if (c.stored) {
-            EXPECT_EQ(defaults.string(MacMicrophoneCatalog::selectionKey), c.stored); // never cleared
+            EXPECT_EQ(defaults.string(MicrophoneCatalog::selectionKey), c.stored); // never cleared
         }
     }
 }
 
-TEST(MacMicrophoneCatalogTest, SelectionIsStoredAndShownOnlyWhenAvailable) {
+TEST(MicrophoneCatalogTest, SelectionIsStoredAndShownOnlyWhenAvailable) {
     MemoryAudioDevices devices;
     devices.setInputs({usb, builtin});
     devices.setDefaultInput(QStringLiteral("builtin"));
     MemoryDefaults defaults;
-    defaults.set(MacMicrophoneCatalog::selectionKey, QStringLiteral("headset"));
+    defaults.set(MicrophoneCatalog::selectionKey, QStringLiteral("headset"));
     ManualClock clock;
-    MacMicrophoneCatalog catalog(devices, defaults, clock);
+    MicrophoneCatalog catalog(devices, defaults, clock);
 
     EXPECT_EQ(catalog.selectedID(), QStringLiteral("headset"));
     EXPECT_FALSE(catalog.availableSelectedID()); // not plugged in: shown as automatic
     EXPECT_EQ(catalog.automaticName(), QStringLiteral("Built-in Microphone"));
     EXPECT_EQ(catalog.options(),
-              (QList<MacMicrophoneOption>{{"usb", "USB Mic"}, {"builtin", "Built-in Microphone"}}));
+              (QList<MicrophoneOption>{{"usb", "USB Mic"}, {"builtin", "Built-in Microphone"}}));
 
     catalog.setSelectedID(QStringLiteral("usb"));
-    EXPECT_EQ(defaults.string(MacMicrophoneCatalog::selectionKey), QStringLiteral("usb"));
+    EXPECT_EQ(defaults.string(MicrophoneCatalog::selectionKey), QStringLiteral("usb"));
     EXPECT_EQ(catalog.availableSelectedID(), QStringLiteral("usb"));
     catalog.setSelectedID(std::nullopt); // automatic
-    EXPECT_FALSE(defaults.contains(MacMicrophoneCatalog::selectionKey));
+    EXPECT_FALSE(defaults.contains(MicrophoneCatalog::selectionKey));
 }
 
-TEST(MacMicrophoneCatalogTest, RefreshNotifiesOnlyRealChangesAndRechecksAfterEachDeviceChange) {
+TEST(MicrophoneCatalogTest, RefreshNotifiesOnlyRealChangesAndRechecksAfterEachDeviceChange) {
     MemoryAudioDevices devices;
     devices.setInputs({usb});
     MemoryDefaults defaults;
     ManualClock clock;
-    MacMicrophoneCatalog catalog(devices, defaults, clock);
-    QSignalSpy options(&catalog, &MacMicrophoneCatalog::optionsChanged);
-    QSignalSpy automatic(&catalog, &MacMicrophoneCatalog::automaticNameChanged);
+    MicrophoneCatalog catalog(devices, defaults, clock);
+    QSignalSpy options(&catalog, &MicrophoneCatalog::optionsChanged);
+    QSignalSpy automatic(&catalog, &MicrophoneCatalog::automaticNameChanged);
 
     catalog.refresh();
     catalog.refresh();

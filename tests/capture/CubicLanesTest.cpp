@@ -1,6 +1,6 @@
-#include "capture/MacCubicLanes.h"
-#include "capture/MacMixLanes.h"
+#include "capture/CubicLanes.h"
 #include "AwkwardSamples.h"
+#include "capture/MixLanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -40,7 +40,7 @@ std::vector<float> oneByOne(const std::vector<float> &x, const std::vector<float
                             size_t count) {
     std::vector<float> out(t.size(), 9.0f);
     for (size_t k = offset; k < offset + count; ++k) {
-        out[k] = MacCubicLanes::cubic(x[k], x[k + 1], x[k + 2], x[k + 3], t[k]);
+        out[k] = CubicLanes::cubic(x[k], x[k + 1], x[k + 2], x[k + 3], t[k]);
     }
     return out;
 }
@@ -50,8 +50,8 @@ std::vector<float> oneByOne(const std::vector<float> &x, const std::vector<float
 // The eight-float loop must write exactly the bits the four-float one does,
 // for every length (wide steps, four-float steps and single outputs after
 // them) and at every offset, and nothing outside the run.
-TEST(MacCubicLanesTest, EightLanesWriteTheBitsFourLanesWrite) {
-    if (!MacMixLanes::hasEightLanes()) {
+TEST(CubicLanesTest, EightLanesWriteTheBitsFourLanesWrite) {
+    if (!MixLanes::hasEightLanes()) {
         GTEST_SKIP() << "this processor has no AVX2";
     }
     struct Case {
@@ -69,10 +69,10 @@ TEST(MacCubicLanesTest, EightLanesWriteTheBitsFourLanesWrite) {
         std::vector<float> four(size, 9.0f);
         std::vector<float> eight(size, 9.0f);
         const auto count = static_cast<int64_t>(each.count);
-        MacCubicLanes::interpolateFour(four.data() + each.offset, x.data() + each.offset,
-                                       t.data() + each.offset, count);
-        MacCubicLanes::interpolateEight(eight.data() + each.offset, x.data() + each.offset,
-                                        t.data() + each.offset, count);
+        CubicLanes::interpolateFour(four.data() + each.offset, x.data() + each.offset, t.data() + each.offset,
+                                    count);
+        CubicLanes::interpolateEight(eight.data() + each.offset, x.data() + each.offset,
+                                     t.data() + each.offset, count);
         EXPECT_EQ(bitsOf(eight), bitsOf(four));
         EXPECT_EQ(bitsOf(four), bitsOf(oneByOne(x, t, each.offset, each.count)));
     }
@@ -81,7 +81,7 @@ TEST(MacCubicLanesTest, EightLanesWriteTheBitsFourLanesWrite) {
 // Each width against the cubic taken one output at a time, on input that is
 // plain audio (no awkward values to hide behind), so a lane that read the
 // wrong neighbour or the wrong fraction shows.
-TEST(MacCubicLanesTest, EveryWidthFollowsTheOneSampleCubic) {
+TEST(CubicLanesTest, EveryWidthFollowsTheOneSampleCubic) {
     const size_t count = 203;
     std::vector<float> x(count + 3);
     for (size_t k = 0; k < x.size(); ++k) {
@@ -96,9 +96,9 @@ TEST(MacCubicLanesTest, EveryWidthFollowsTheOneSampleCubic) {
         bool available;
     };
     const Width widths[] = {
-        {"four", MacCubicLanes::interpolateFour, true},
-        {"eight", MacCubicLanes::interpolateEight, MacMixLanes::hasEightLanes()},
-        {"chosen", MacCubicLanes::interpolate, true},
+        {"four", CubicLanes::interpolateFour, true},
+        {"eight", CubicLanes::interpolateEight, MixLanes::hasEightLanes()},
+        {"chosen", CubicLanes::interpolate, true},
     };
     for (const Width &width : widths) {
         if (!width.available) {

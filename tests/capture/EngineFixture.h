@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/MacCaptureDependencies.h"
-#include "capture/MacSleepWatcher.h"
+#include "capture/CaptureDependencies.h"
+#include "capture/SleepWatcher.h"
 #include "platform/async/ManualClock.h"
 #include "platform/audio/MemoryAudioDevices.h"
 #include "platform/audio/MemoryAudioWriter.h"
@@ -22,8 +22,8 @@ struct EngineFixture {
         devices.setDefaultInput(QStringLiteral("builtin"));
     }
 
-    MacCaptureDependencies dependencies() {
-        MacCaptureDependencies d;
+    CaptureDependencies dependencies() {
+        CaptureDependencies d;
         d.devices = &devices;
         d.defaults = &defaults;
         d.sleep = &sleep;
@@ -66,7 +66,7 @@ struct EngineFixture {
 
     MemoryAudioDevices devices;
     MemoryDefaults defaults;
-    MacSleepWatcher sleep;
+    SleepWatcher sleep;
     ManualClock clock;
     double hostNow = 5000.0;
     bool holdNextStart = false;

@@ -1,9 +1,9 @@
 #include "EngineFixture.h"
 #include "RunSync.h"
 
-#include "capture/MacCaptureStartError.h"
-#include "capture/MacMeetingRecorder.h"
-#include "capture/MacVoiceNoteRecorder.h"
+#include "capture/CaptureStartError.h"
+#include "capture/MeetingRecorder.h"
+#include "capture/VoiceNoteRecorder.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ const QString path = QStringLiteral("/unused.m4a");
 
 // --- Meeting engine ---
 
-TEST(MacMeetingRecorderTest, StartFailsWithoutAnOutputOrAMicrophone) {
+TEST(MeetingRecorderTest, StartFailsWithoutAnOutputOrAMicrophone) {
     struct Case {
         bool output;
         bool microphones;
@@ -37,11 +37,11 @@ TEST(MacMeetingRecorderTest, StartFailsWithoutAnOutputOrAMicrophone) {
         if (!c.microphones) {
             f.devices.setInputs({});
         }
-        MacMeetingRecorder engine(path, f.dependencies());
+        MeetingRecorder engine(path, f.dependencies());
         try {
             runSync(engine.start());
             FAIL() << "started";
-        } catch (const MacCaptureStartError &error) {
+        } catch (const CaptureStartError &error) {
             EXPECT_EQ(error.domain(), QStringLiteral("Corvane.Meeting"));
             EXPECT_EQ(error.code(), c.code);
             EXPECT_EQ(error.localizedDescription(), c.text);
@@ -50,9 +50,9 @@ TEST(MacMeetingRecorderTest, StartFailsWithoutAnOutputOrAMicrophone) {
     }
 }
 
-TEST(MacMeetingRecorderTest, StartsOnThePreferredMicrophoneWithSystemAudio) {
+TEST(MeetingRecorderTest, StartsOnThePreferredMicrophoneWithSystemAudio) {
     EngineFixture f;
-    MacMeetingRecorder engine(path, f.dependencies());
+    MeetingRecorder engine(path, f.dependencies());
     runSync(engine.start());
     ASSERT_EQ(f.streams.size(), 1u);
     ASSERT_EQ(f.lastStream()->starts.size(), 1u);
@@ -69,11 +69,11 @@ TEST(MacMeetingRecorderTest, StartsOnThePreferredMicrophoneWithSystemAudio) {
     EXPECT_TRUE(f.lastStream()->stopped);
 }
 
-TEST(MacMeetingRecorderTest, UnpluggedMicrophoneRestartsOnAnotherWhileRecordingOrPaused) {
+TEST(MeetingRecorderTest, UnpluggedMicrophoneRestartsOnAnotherWhileRecordingOrPaused) {
     for (const bool paused : {false, true}) {
         SCOPED_TRACE(paused);
         EngineFixture f;
-        MacMeetingRecorder engine(path, f.dependencies());
+        MeetingRecorder engine(path, f.dependencies());
         runSync(engine.start());
         ASSERT_TRUE(engine.record());
         f.hostNow += 1.0;
@@ -100,9 +100,9 @@ TEST(MacMeetingRecorderTest, UnpluggedMicrophoneRestartsOnAnotherWhileRecordingO
     }
 }
 
-TEST(MacMeetingRecorderTest, CaptureStoppingByItselfRestartsOnTheSameMicrophone) {
+TEST(MeetingRecorderTest, CaptureStoppingByItselfRestartsOnTheSameMicrophone) {
     EngineFixture f;
-    MacMeetingRecorder engine(path, f.dependencies());
+    MeetingRecorder engine(path, f.dependencies());
     runSync(engine.start());
     ASSERT_TRUE(engine.record());
     f.lastStream()->endByItself("server hiccup");
@@ -123,7 +123,7 @@ TEST(MacMeetingRecorderTest, CaptureStoppingByItselfRestartsOnTheSameMicrophone)
     engine.stop();
 }
 
-TEST(MacMeetingRecorderTest, MoreThanThreeRestartsWithin120SecondsFail) {
+TEST(MeetingRecorderTest, MoreThanThreeRestartsWithin120SecondsFail) {
     struct Case {
         int spacingSeconds;
         bool fails;
@@ -131,7 +131,7 @@ TEST(MacMeetingRecorderTest, MoreThanThreeRestartsWithin120SecondsFail) {
     for (const Case c : {Case{10, true}, Case{39, true}, Case{41, false}, Case{121, false}}) {
         SCOPED_TRACE(c.spacingSeconds);
         EngineFixture f;
-        MacMeetingRecorder engine(path, f.dependencies());
+        MeetingRecorder engine(path, f.dependencies());
         runSync(engine.start());
         ASSERT_TRUE(engine.record());
         for (int i = 0; i < 4; ++i) {
@@ -154,7 +154,7 @@ TEST(MacMeetingRecorderTest, MoreThanThreeRestartsWithin120SecondsFail) {
     }
 }
 
-TEST(MacMeetingRecorderTest, RestartProblemsBecomeTheFailureText) {
+TEST(MeetingRecorderTest, RestartProblemsBecomeTheFailureText) {
     struct Case {
         const char *name;
         bool unplugBoth;
@@ -178,7 +178,7 @@ TEST(MacMeetingRecorderTest, RestartProblemsBecomeTheFailureText) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EngineFixture f;
-        MacMeetingRecorder engine(path, f.dependencies());
+        MeetingRecorder engine(path, f.dependencies());
         runSync(engine.start());
         ASSERT_TRUE(engine.record());
         f.nextStartError = c.restartFails ? std::optional<QString>(QStringLiteral("refused")) : std::nullopt;
@@ -198,9 +198,9 @@ TEST(MacMeetingRecorderTest, RestartProblemsBecomeTheFailureText) {
     }
 }
 
-TEST(MacMeetingRecorderTest, StopDuringARestartStopsTheNewStreamAndOpensNoSegment) {
+TEST(MeetingRecorderTest, StopDuringARestartStopsTheNewStreamAndOpensNoSegment) {
     EngineFixture f;
-    MacMeetingRecorder engine(path, f.dependencies());
+    MeetingRecorder engine(path, f.dependencies());
     runSync(engine.start());
     ASSERT_TRUE(engine.record());
     f.holdNextStart = true;
@@ -217,9 +217,9 @@ TEST(MacMeetingRecorderTest, StopDuringARestartStopsTheNewStreamAndOpensNoSegmen
     EXPECT_TRUE(waitUntil([&] { return f.fileFinished(); })) << "completed off the main thread";
 }
 
-TEST(MacMeetingRecorderTest, SleepEndsTheRecordingWithTheSleepText) {
+TEST(MeetingRecorderTest, SleepEndsTheRecordingWithTheSleepText) {
     EngineFixture f;
-    MacMeetingRecorder engine(path, f.dependencies());
+    MeetingRecorder engine(path, f.dependencies());
     runSync(engine.start());
     ASSERT_TRUE(engine.record());
     f.sleep.announce();
@@ -230,9 +230,9 @@ TEST(MacMeetingRecorderTest, SleepEndsTheRecordingWithTheSleepText) {
     engine.stop();
 }
 
-TEST(MacMeetingRecorderTest, SystemAudioWithNoOutputLeftFailsWithItsText) {
+TEST(MeetingRecorderTest, SystemAudioWithNoOutputLeftFailsWithItsText) {
     EngineFixture f;
-    MacMeetingRecorder engine(path, f.dependencies());
+    MeetingRecorder engine(path, f.dependencies());
     runSync(engine.start());
     ASSERT_TRUE(engine.record());
     f.lastStream()->loseSystemAudio();
@@ -250,17 +250,17 @@ TEST(MacMeetingRecorderTest, SystemAudioWithNoOutputLeftFailsWithItsText) {
 // A capture that takes 1.9 s to deliver its first buffer adds no silence in
 // front: the file begins with that buffer, and the clock the user sees stands
 // at zero until it arrives.
-TEST(MacSinkEngineTest, TheRecordingStartsWithTheFirstDeliveredBuffer) {
+TEST(SinkEngineTest, TheRecordingStartsWithTheFirstDeliveredBuffer) {
     for (const bool meeting : {true, false}) {
         SCOPED_TRACE(meeting ? "meeting" : "voice note");
         EngineFixture f;
-        std::unique_ptr<MacRecordingEngine> engine;
+        std::unique_ptr<RecordingEngine> engine;
         if (meeting) {
-            auto recorder = std::make_unique<MacMeetingRecorder>(path, f.dependencies());
+            auto recorder = std::make_unique<MeetingRecorder>(path, f.dependencies());
             runSync(recorder->start());
             engine = std::move(recorder);
         } else {
-            auto recorder = std::make_unique<MacVoiceNoteRecorder>(path, f.dependencies());
+            auto recorder = std::make_unique<VoiceNoteRecorder>(path, f.dependencies());
             recorder->configure();
             engine = std::move(recorder);
         }
@@ -285,14 +285,14 @@ TEST(MacSinkEngineTest, TheRecordingStartsWithTheFirstDeliveredBuffer) {
 
 // --- Voice-note engine ---
 
-TEST(MacVoiceNoteRecorderTest, ConfigureNeedsAMicrophone) {
+TEST(VoiceNoteRecorderTest, ConfigureNeedsAMicrophone) {
     EngineFixture f;
     f.devices.setInputs({});
-    MacVoiceNoteRecorder engine(path, f.dependencies());
+    VoiceNoteRecorder engine(path, f.dependencies());
     try {
         engine.configure();
         FAIL() << "configured";
-    } catch (const MacCaptureStartError &error) {
+    } catch (const CaptureStartError &error) {
         EXPECT_EQ(error.domain(), QStringLiteral("Corvane.VoiceNote"));
         EXPECT_EQ(error.code(), 1);
         EXPECT_EQ(error.localizedDescription(), QStringLiteral("Connect a microphone before recording."));
@@ -300,9 +300,9 @@ TEST(MacVoiceNoteRecorderTest, ConfigureNeedsAMicrophone) {
     engine.stop();
 }
 
-TEST(MacVoiceNoteRecorderTest, RecordStartsOnceAndPauseKeepsTheMicrophoneOpen) {
+TEST(VoiceNoteRecorderTest, RecordStartsOnceAndPauseKeepsTheMicrophoneOpen) {
     EngineFixture f;
-    MacVoiceNoteRecorder engine(path, f.dependencies());
+    VoiceNoteRecorder engine(path, f.dependencies());
     engine.configure();
     EXPECT_EQ(engine.microphoneName(), QStringLiteral("Built-in Microphone"));
     EXPECT_FALSE(engine.isRunning());
@@ -325,9 +325,9 @@ TEST(MacVoiceNoteRecorderTest, RecordStartsOnceAndPauseKeepsTheMicrophoneOpen) {
     EXPECT_TRUE(f.lastStream()->stopped);
 }
 
-TEST(MacVoiceNoteRecorderTest, UnpluggedMicrophoneIsSwappedInPlaceAndTheGapIsSilence) {
+TEST(VoiceNoteRecorderTest, UnpluggedMicrophoneIsSwappedInPlaceAndTheGapIsSilence) {
     EngineFixture f;
-    MacVoiceNoteRecorder engine(path, f.dependencies());
+    VoiceNoteRecorder engine(path, f.dependencies());
     engine.configure();
     ASSERT_TRUE(engine.record());
     settle();
@@ -356,7 +356,7 @@ TEST(MacVoiceNoteRecorderTest, UnpluggedMicrophoneIsSwappedInPlaceAndTheGapIsSil
     EXPECT_FLOAT_EQ(samples[100700], 0.5f);
 }
 
-TEST(MacVoiceNoteRecorderTest, LosingTheOnlyMicrophoneOrFailingToMoveFails) {
+TEST(VoiceNoteRecorderTest, LosingTheOnlyMicrophoneOrFailingToMoveFails) {
     struct Case {
         bool another;
         QString failure;
@@ -372,7 +372,7 @@ TEST(MacVoiceNoteRecorderTest, LosingTheOnlyMicrophoneOrFailingToMoveFails) {
         if (!c.another) {
             f.devices.setInputs({{QStringLiteral("builtin"), QStringLiteral("Built-in Microphone"), true}});
         }
-        MacVoiceNoteRecorder engine(path, f.dependencies());
+        VoiceNoteRecorder engine(path, f.dependencies());
         engine.configure();
         ASSERT_TRUE(engine.record());
         settle();

@@ -1,4 +1,4 @@
-#include "capture/MacMixLanes.h"
+#include "capture/MixLanes.h"
 #include "AwkwardSamples.h"
 
 #include <algorithm>
@@ -26,8 +26,8 @@ std::vector<uint32_t> bitsOf(const std::vector<float> &samples) {
 // The eight-float loops must write exactly the bits the four-float ones do,
 // for every length (wide steps, four-float steps and single samples after them)
 // and at every offset into a block.
-TEST(MacMixLanesTest, EightLanesWriteTheBitsFourLanesWrite) {
-    if (!MacMixLanes::hasEightLanes()) {
+TEST(MixLanesTest, EightLanesWriteTheBitsFourLanesWrite) {
+    if (!MixLanes::hasEightLanes()) {
         GTEST_SKIP() << "this processor has no AVX2";
     }
     struct Case {
@@ -53,16 +53,17 @@ TEST(MacMixLanesTest, EightLanesWriteTheBitsFourLanesWrite) {
 
         std::vector<float> four = start;
         std::vector<float> eight = start;
-        MacMixLanes::addScaledFour(four.data() + each.offset, from.data() + each.offset, each.count, each.gain);
-        MacMixLanes::addScaledEight(eight.data() + each.offset, from.data() + each.offset, each.count, each.gain);
+        MixLanes::addScaledFour(four.data() + each.offset, from.data() + each.offset, each.count, each.gain);
+        MixLanes::addScaledEight(eight.data() + each.offset, from.data() + each.offset, each.count,
+                                 each.gain);
         EXPECT_EQ(bitsOf(eight), bitsOf(four));
 
         std::vector<float> fourOut(size, 9.0f);
         std::vector<float> eightOut(size, 9.0f);
-        const float fourPeak = MacMixLanes::clampWithPeakFour(fourOut.data() + each.offset,
-                                                               four.data() + each.offset, each.count);
-        const float eightPeak = MacMixLanes::clampWithPeakEight(eightOut.data() + each.offset,
-                                                                four.data() + each.offset, each.count);
+        const float fourPeak =
+            MixLanes::clampWithPeakFour(fourOut.data() + each.offset, four.data() + each.offset, each.count);
+        const float eightPeak = MixLanes::clampWithPeakEight(eightOut.data() + each.offset,
+                                                             four.data() + each.offset, each.count);
         EXPECT_EQ(bitsOf(eightOut), bitsOf(fourOut));
         EXPECT_EQ(std::bit_cast<uint32_t>(eightPeak), std::bit_cast<uint32_t>(fourPeak));
     }
@@ -70,7 +71,7 @@ TEST(MacMixLanesTest, EightLanesWriteTheBitsFourLanesWrite) {
 
 // Both widths against the plain one-sample rule, so that neither can drift
 // from it unnoticed.
-TEST(MacMixLanesTest, BothWidthsFollowTheOneSampleRule) {
+TEST(MixLanesTest, BothWidthsFollowTheOneSampleRule) {
     const std::vector<float> from = awkwardSamples(203, 77);
     std::vector<float> start = awkwardSamples(203, 78);
     for (float &sample : start) {
@@ -93,9 +94,9 @@ TEST(MacMixLanesTest, BothWidthsFollowTheOneSampleRule) {
         bool available;
     };
     const Width widths[] = {
-        {"four", MacMixLanes::addScaledFour, MacMixLanes::clampWithPeakFour, true},
-        {"eight", MacMixLanes::addScaledEight, MacMixLanes::clampWithPeakEight, MacMixLanes::hasEightLanes()},
-        {"chosen", MacMixLanes::addScaled, MacMixLanes::clampWithPeak, true},
+        {"four", MixLanes::addScaledFour, MixLanes::clampWithPeakFour, true},
+        {"eight", MixLanes::addScaledEight, MixLanes::clampWithPeakEight, MixLanes::hasEightLanes()},
+        {"chosen", MixLanes::addScaled, MixLanes::clampWithPeak, true},
     };
     for (const Width &width : widths) {
         if (!width.available) {

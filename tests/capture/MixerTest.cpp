@@ -1,4 +1,4 @@
-#include "capture/MacMeetingAudioMixer.h"
+#include "capture/MeetingAudioMixer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,8 +43,8 @@ struct Reference {
 // ring later catches up with them), interleaved with flushes to arbitrary
 // frames and a drop of everything pending. The written audio, the late count
 // and the pending blocks always match a plain array.
-TEST(MacMeetingAudioMixerTest, WritesWhatAPlainArrayHoldsWhereverBuffersLand) {
-    constexpr int64_t block = MacMeetingAudioMixer::blockFrames;
+TEST(MeetingAudioMixerTest, WritesWhatAPlainArrayHoldsWhereverBuffersLand) {
+    constexpr int64_t block = MeetingAudioMixer::blockFrames;
     struct Case {
         const char *name;
         int64_t furthestAhead; // in frames past what was written
@@ -59,10 +59,12 @@ TEST(MacMeetingAudioMixerTest, WritesWhatAPlainArrayHoldsWhereverBuffersLand) {
         SCOPED_TRACE(c.name);
         constexpr float gain = 0.5f;
         std::vector<float> written;
-        MacMeetingAudioMixer mixer([&](const float *samples, int count) {
-            ASSERT_LE(count, block);
-            written.insert(written.end(), samples, samples + count);
-        }, gain);
+        MeetingAudioMixer mixer(
+            [&](const float *samples, int count) {
+                ASSERT_LE(count, block);
+                written.insert(written.end(), samples, samples + count);
+            },
+            gain);
         Reference reference;
         std::vector<float> expected;
         std::mt19937 random(7);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/services/AnalyticsManager.h"
-#include "capture/MacAudioPlayer.h"
-#include "capture/MacMicrophoneRecorder.h"
-#include "capture/MacRecordingImporting.h"
-#include "capture/MacRecordingPanel.h"
-#include "capture/MacRecordingSession.h"
+#include "capture/AudioPlayer.h"
+#include "capture/MicrophoneRecorder.h"
+#include "capture/RecordingImporting.h"
+#include "capture/RecordingPanel.h"
+#include "capture/RecordingSession.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/async/ManualClock.h"
 #include "platform/audio/AudioError.h"
@@ -31,7 +31,7 @@ struct EngineState {
     std::optional<QString> failure;
     float power = -20.0f;
     std::optional<QString> microphone = QStringLiteral("USB Mic");
-    std::optional<MacRecordingNotice> notice;
+    std::optional<RecordingNotice> notice;
     int records = 0;
     int pauses = 0;
     int stops = 0;
@@ -40,7 +40,7 @@ struct EngineState {
     std::optional<MainThreadCompletion> heldFile;
 };
 
-class FakeEngine : public MacRecordingEngine {
+class FakeEngine : public RecordingEngine {
 public:
     explicit FakeEngine(std::shared_ptr<EngineState> state) : m_state(std::move(state)) {}
     double currentTime() override { return m_state->time; }
@@ -63,12 +63,12 @@ public:
         if (m_state->heldFile) {
             return *m_state->heldFile;
         }
-        return MacRecordingEngine::fileCompletion();
+        return RecordingEngine::fileCompletion();
     }
     void updateMeters() override { ++m_state->meterUpdates; }
     float averagePower(int) override { return m_state->power; }
     std::optional<QString> microphoneName() const override { return m_state->microphone; }
-    std::optional<MacRecordingNotice> notice() const override { return m_state->notice; }
+    std::optional<RecordingNotice> notice() const override { return m_state->notice; }
 
 private:
     std::shared_ptr<EngineState> m_state;
@@ -82,7 +82,7 @@ struct PlayerState {
     int plays = 0;
 };
 
-class FakePlayer : public MacAudioPlayer {
+class FakePlayer : public AudioPlayer {
 public:
     explicit FakePlayer(std::shared_ptr<PlayerState> state) : m_state(std::move(state)) {}
     double duration() const override { return m_state->duration; }
@@ -113,16 +113,16 @@ inline QCoro::Task<bool> answerLater(ManualClock *clock, std::chrono::millisecon
     co_return *answer;
 }
 
-inline QCoro::Task<std::unique_ptr<MacRecordingEngine>> engineLater(ManualClock *clock,
-                                                                    std::chrono::milliseconds delay,
-                                                                    std::shared_ptr<EngineState> state,
-                                                                    bool fail) {
+inline QCoro::Task<std::unique_ptr<RecordingEngine>> engineLater(ManualClock *clock,
+                                                                 std::chrono::milliseconds delay,
+                                                                 std::shared_ptr<EngineState> state,
+                                                                 bool fail) {
     QCoro::Task<void> waiting = clock->sleep(delay);
     co_await std::move(waiting);
     if (fail) {
         throw AudioError(AudioError::Code::fileOpen, QStringLiteral("No output to capture."));
     }
-    std::unique_ptr<MacRecordingEngine> engine = std::make_unique<FakeEngine>(state);
+    std::unique_ptr<RecordingEngine> engine = std::make_unique<FakeEngine>(state);
     co_return engine;
 }
 
@@ -133,7 +133,7 @@ struct PanelState {
     int outs = 0;
 };
 
-class FakePanel : public MacRecordingPanel {
+class FakePanel : public RecordingPanel {
 public:
     explicit FakePanel(std::shared_ptr<PanelState> state) : m_state(std::move(state)) {}
     bool isVisible() const override { return m_state->visible; }
@@ -157,12 +157,12 @@ struct RecorderFixture {
           analytics(QStringLiteral("phc_test"), QUrl(QStringLiteral("https://ingest.example")),
                     analyticsClient) {}
 
-    MacMicrophoneRecorder::Collaborators collaborators() {
-        MacMicrophoneRecorder::Collaborators c;
+    MicrophoneRecorder::Collaborators collaborators() {
+        MicrophoneRecorder::Collaborators c;
         c.requestPermission = [this] {
             return answerLater(&clock, permissionDelay, permissionGranted);
         };
-        c.makeRecorder = [this](const QString &path) -> std::unique_ptr<MacRecordingEngine> {
+        c.makeRecorder = [this](const QString &path) -> std::unique_ptr<RecordingEngine> {
             madePaths.push_back(path);
             if (engineFails) {
                 throw AudioError(AudioError::Code::fileOpen, QStringLiteral("No microphone."));
@@ -189,7 +189,7 @@ struct RecorderFixture {
         c.alert = [this](const QString &title, const QString &body) {
             alerts.push_back({title, body});
         };
-        c.makePlayer = [this](const QString &) -> std::unique_ptr<MacAudioPlayer> {
+        c.makePlayer = [this](const QString &) -> std::unique_ptr<AudioPlayer> {
             if (playerFails) {
                 throw AudioError(AudioError::Code::fileOpen, QStringLiteral("Not audio."));
             }
@@ -207,16 +207,16 @@ struct RecorderFixture {
 
     // A recording session over these doubles, its consent and defaults in the
     // fixture, with a floating panel that records what it was asked.
-    std::unique_ptr<MacRecordingSession> makeSession() {
-        MacRecordingSession::Collaborators c;
+    std::unique_ptr<RecordingSession> makeSession() {
+        RecordingSession::Collaborators c;
         c.recorder = collaborators();
         c.consentNeeded = [this] {
             return consentMissing;
         };
         c.defaults = &defaults;
         c.analytics = &analytics;
-        auto session = std::make_unique<MacRecordingSession>(c);
-        session->makePanel = [this](MacRecordingSession &) {
+        auto session = std::make_unique<RecordingSession>(c);
+        session->makePanel = [this](RecordingSession &) {
             return std::make_unique<FakePanel>(panel);
         };
         return session;
@@ -235,7 +235,7 @@ struct RecorderFixture {
     // One sampling interval on the manual clock.
     void tick(int times = 1) {
         for (int i = 0; i < times; ++i) {
-            clock.advance(MacMicrophoneRecorder::sampleInterval);
+            clock.advance(MicrophoneRecorder::sampleInterval);
         }
     }
 
@@ -264,7 +264,7 @@ struct RecorderFixture {
 
 // The home model's import as the session sees it: answers after `delay` on
 // the manual clock and copies the file into `destination` when it succeeds.
-class FakeImport : public MacRecordingImporting {
+class FakeImport : public RecordingImporting {
 public:
     FakeImport(ManualClock &clock, QString destination)
         : m_clock(clock), m_destination(std::move(destination)) {}

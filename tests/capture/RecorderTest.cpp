@@ -1,9 +1,9 @@
 #include "RecorderFixture.h"
 #include "RunSync.h"
 
-#include "capture/MacAudioRecorder.h"
-#include "capture/MacMeetingConsentQuestion.h"
-#include "capture/MacUserNotification.h"
+#include "capture/AudioRecorder.h"
+#include "capture/MeetingConsentQuestion.h"
+#include "capture/UserNotification.h"
 #include "platform/audio/MemoryAudioWriter.h"
 #include "platform/audio/MemoryCaptureStream.h"
 #include "platform/notifications/MemoryNotificationCenter.h"
@@ -17,20 +17,20 @@
 
 using namespace recorder_test;
 using namespace std::chrono_literals;
-using Phase = MacMicrophoneRecorder::Phase;
+using Phase = MicrophoneRecorder::Phase;
 
 namespace {
 
 struct Recorder : RecorderFixture {
     Recorder() : recorder(collaborators()) {}
 
-    void startRecording(MacRecordingMode mode = MacRecordingMode::VoiceNote) {
+    void startRecording(RecordingMode mode = RecordingMode::VoiceNote) {
         recorder.selectMode(mode);
         runSync(recorder.start());
         ASSERT_EQ(recorder.phase(), Phase::Recording);
     }
 
-    MacMicrophoneRecorder recorder;
+    MicrophoneRecorder recorder;
 };
 
 const QString meetingStartText = QStringLiteral(
@@ -44,7 +44,7 @@ const QString voiceStartText =
 TEST(MicrophoneRecorder, StartOutcomes) {
     struct Case {
         const char *name;
-        MacRecordingMode mode;
+        RecordingMode mode;
         bool confirmed;
         std::optional<bool> granted;
         bool engineFails;
@@ -59,15 +59,15 @@ TEST(MicrophoneRecorder, StartOutcomes) {
     // clang-format off
     const Case cases[] = {
         // name, mode, confirmed, granted, engine fails, record answer, phase, error, events, file kept
-        {"voice note records", MacRecordingMode::VoiceNote, true, true, false, true, Phase::Recording, {}, {"recording_started"}, true},
-        {"meeting records", MacRecordingMode::Meeting, true, true, false, true, Phase::Recording, {}, {"recording_started"}, true},
-        {"meeting question declined", MacRecordingMode::Meeting, false, true, false, true, Phase::Ready, {}, {}, false},
-        {"permission refused", MacRecordingMode::VoiceNote, true, false, false, true, Phase::Ready, permission, {"mic_permission_denied"}, false},
-        {"permission check fails", MacRecordingMode::VoiceNote, true, std::nullopt, false, true, Phase::Ready, permission, {"mic_permission_denied"}, false},
-        {"voice engine fails", MacRecordingMode::VoiceNote, true, true, true, true, Phase::Ready, voiceStartText, {}, false},
-        {"meeting engine fails", MacRecordingMode::Meeting, true, true, true, true, Phase::Ready, meetingStartText + QStringLiteral("No output to capture."), {}, false},
-        {"record refused", MacRecordingMode::VoiceNote, true, true, false, false, Phase::Ready, voiceStartText, {}, false},
-        {"meeting record refused", MacRecordingMode::Meeting, true, true, false, false, Phase::Ready, meetingStartText + QStringLiteral("The file couldn’t be saved."), {}, false},
+        {"voice note records", RecordingMode::VoiceNote, true, true, false, true, Phase::Recording, {}, {"recording_started"}, true},
+        {"meeting records", RecordingMode::Meeting, true, true, false, true, Phase::Recording, {}, {"recording_started"}, true},
+        {"meeting question declined", RecordingMode::Meeting, false, true, false, true, Phase::Ready, {}, {}, false},
+        {"permission refused", RecordingMode::VoiceNote, true, false, false, true, Phase::Ready, permission, {"mic_permission_denied"}, false},
+        {"permission check fails", RecordingMode::VoiceNote, true, std::nullopt, false, true, Phase::Ready, permission, {"mic_permission_denied"}, false},
+        {"voice engine fails", RecordingMode::VoiceNote, true, true, true, true, Phase::Ready, voiceStartText, {}, false},
+        {"meeting engine fails", RecordingMode::Meeting, true, true, true, true, Phase::Ready, meetingStartText + QStringLiteral("No output to capture."), {}, false},
+        {"record refused", RecordingMode::VoiceNote, true, true, false, false, Phase::Ready, voiceStartText, {}, false},
+        {"meeting record refused", RecordingMode::Meeting, true, true, false, false, Phase::Ready, meetingStartText + QStringLiteral("The file couldn’t be saved."), {}, false},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -91,7 +91,7 @@ TEST(MicrophoneRecorder, StartOutcomes) {
                 return task;
             };
         }
-        MacMicrophoneRecorder recorder(collaborators);
+        MicrophoneRecorder recorder(collaborators);
         recorder.selectMode(c.mode);
         runSync(recorder.start());
 
@@ -101,14 +101,14 @@ TEST(MicrophoneRecorder, StartOutcomes) {
         if (expected == QStringList{"recording_started"}) {
             ASSERT_EQ(f.analyticsClient->calls.size(), 1);
             EXPECT_EQ(f.analyticsClient->calls[0].properties->value("source").toString(),
-                      MacRecordingModes::analyticsSource(c.mode));
+                      RecordingModes::analyticsSource(c.mode));
         }
         EXPECT_EQ(f.events(), expected);
-        EXPECT_EQ(f.meetingQuestions, c.mode == MacRecordingMode::Meeting ? 1 : 0);
+        EXPECT_EQ(f.meetingQuestions, c.mode == RecordingMode::Meeting ? 1 : 0);
         EXPECT_EQ(recorder.hasRecording(), c.fileKept);
         for (const QString &path : f.madePaths) {
             EXPECT_EQ(QFile::exists(path), c.fileKept) << path.toStdString();
-            EXPECT_TRUE(QUrl::fromLocalFile(path).fileName().startsWith(MacRecordingModes::rawValue(c.mode) +
+            EXPECT_TRUE(QUrl::fromLocalFile(path).fileName().startsWith(RecordingModes::rawValue(c.mode) +
                                                                         QLatin1Char(' ')));
         }
         if (!c.recordAnswer) {
@@ -127,7 +127,7 @@ TEST(MicrophoneRecorder, AStartOvertakenByADiscardOnlyUndoesWhatItMade) {
     {
         RecorderFixture f;
         f.permissionDelay = 500ms;
-        MacMicrophoneRecorder recorder(f.collaborators());
+        MicrophoneRecorder recorder(f.collaborators());
         auto start = recorder.start();
         EXPECT_EQ(recorder.phase(), Phase::RequestingPermission);
         recorder.discard();
@@ -141,8 +141,8 @@ TEST(MicrophoneRecorder, AStartOvertakenByADiscardOnlyUndoesWhatItMade) {
     {
         RecorderFixture f;
         f.meetingEngineDelay = 2s;
-        MacMicrophoneRecorder recorder(f.collaborators());
-        recorder.selectMode(MacRecordingMode::Meeting);
+        MicrophoneRecorder recorder(f.collaborators());
+        recorder.selectMode(RecordingMode::Meeting);
         auto start = recorder.start();
         ASSERT_EQ(f.madePaths.size(), 1u);
         EXPECT_TRUE(QFile::exists(f.madePaths[0]));
@@ -239,9 +239,9 @@ TEST(MicrophoneRecorder, PauseResumeAndStop) {
     // Controls that don't fit the phase do nothing.
     r.recorder.pause();
     r.recorder.resume();
-    r.recorder.selectMode(MacRecordingMode::Meeting);
+    r.recorder.selectMode(RecordingMode::Meeting);
     EXPECT_EQ(r.recorder.phase(), Phase::Review);
-    EXPECT_EQ(r.recorder.mode(), MacRecordingMode::VoiceNote);
+    EXPECT_EQ(r.recorder.mode(), RecordingMode::VoiceNote);
 }
 
 TEST(MicrophoneRecorder, ReviewPlayerProblemsAndEngineFailuresBecomeMessages) {
@@ -348,13 +348,13 @@ TEST(MicrophoneRecorder, EachNewEngineNoticeIsShownOnce) {
     Recorder r;
     r.startRecording();
     const auto first =
-        MacRecordingNotice::make(QStringLiteral("USB Mic disconnected. Now recording from Built-in."));
+        RecordingNotice::make(QStringLiteral("USB Mic disconnected. Now recording from Built-in."));
     r.engine()->notice = first;
     r.engine()->microphone = QStringLiteral("Built-in");
     r.tick(3);
     EXPECT_EQ(r.recorder.noticeText(), first.message);
     EXPECT_EQ(r.recorder.microphoneNameText(), QStringLiteral("Built-in"));
-    r.engine()->notice = MacRecordingNotice::make(first.message);
+    r.engine()->notice = RecordingNotice::make(first.message);
     r.tick();
     ASSERT_EQ(r.alerts.size(), 2u);
     EXPECT_EQ(r.alerts[0], std::make_pair(QStringLiteral("Microphone changed"), first.message));
@@ -397,7 +397,7 @@ TEST(MicrophoneRecorder, ReviewPlayback) {
 
 TEST(MicrophoneRecorder, DiscardRemovesEverythingButTheMode) {
     Recorder r;
-    r.startRecording(MacRecordingMode::Meeting);
+    r.startRecording(RecordingMode::Meeting);
     const QString file = r.recorder.filePath();
     ASSERT_TRUE(QFile::exists(file));
     r.tick(2);
@@ -409,7 +409,7 @@ TEST(MicrophoneRecorder, DiscardRemovesEverythingButTheMode) {
     EXPECT_EQ(r.recorder.levels(), QList<float>(70, 0.0f));
     EXPECT_DOUBLE_EQ(r.recorder.duration(), 0.0);
     EXPECT_EQ(r.engine()->stops, 1);
-    EXPECT_EQ(r.recorder.mode(), MacRecordingMode::Meeting);
+    EXPECT_EQ(r.recorder.mode(), RecordingMode::Meeting);
     EXPECT_FALSE(r.recorder.isSampling());
     const int updates = r.engine()->meterUpdates;
     r.tick(3);
@@ -419,7 +419,7 @@ TEST(MicrophoneRecorder, DiscardRemovesEverythingButTheMode) {
 TEST(MicrophoneRecorder, SourceDescription) {
     Recorder r;
     EXPECT_EQ(r.recorder.sourceDescription(), QStringLiteral("Microphone only"));
-    r.recorder.selectMode(MacRecordingMode::Meeting);
+    r.recorder.selectMode(RecordingMode::Meeting);
     EXPECT_EQ(r.recorder.sourceDescription(), QStringLiteral("Microphone + all system audio"));
     runSync(r.recorder.start());
     EXPECT_EQ(r.recorder.sourceDescription(), QStringLiteral("USB Mic + all system audio"));
@@ -429,9 +429,9 @@ TEST(MicrophoneRecorder, TheMeetingQuestionWaitsForTheUsersAnswer) {
     RecorderFixture f;
     auto collaborators = f.collaborators();
     collaborators.confirmMeeting = nullptr;
-    MacMicrophoneRecorder recorder(collaborators);
-    MacMeetingConsentQuestion *question = recorder.meetingConsent();
-    recorder.selectMode(MacRecordingMode::Meeting);
+    MicrophoneRecorder recorder(collaborators);
+    MeetingConsentQuestion *question = recorder.meetingConsent();
+    recorder.selectMode(RecordingMode::Meeting);
     for (const bool proceed : {false, true}) {
         auto start = recorder.start();
         ASSERT_TRUE(question->asking());
@@ -444,13 +444,13 @@ TEST(MicrophoneRecorder, TheMeetingQuestionWaitsForTheUsersAnswer) {
 }
 
 TEST(UserNotification, PostsOnlyWithAnInstalledCentre) {
-    MacUserNotification::install(nullptr);
-    MacUserNotification::post(QStringLiteral("Recording stopped"), QStringLiteral("Limit reached."));
+    UserNotification::install(nullptr);
+    UserNotification::post(QStringLiteral("Recording stopped"), QStringLiteral("Limit reached."));
     MemoryNotificationCenter center;
-    MacUserNotification::install(&center);
-    MacUserNotification::post(QStringLiteral("Recording stopped"), QStringLiteral("Limit reached."));
-    MacUserNotification::post(QStringLiteral("Recording stopped"), QStringLiteral("Limit reached."));
-    MacUserNotification::install(nullptr);
+    UserNotification::install(&center);
+    UserNotification::post(QStringLiteral("Recording stopped"), QStringLiteral("Limit reached."));
+    UserNotification::post(QStringLiteral("Recording stopped"), QStringLiteral("Limit reached."));
+    UserNotification::install(nullptr);
     ASSERT_EQ(center.shown().size(), 2);
     EXPECT_EQ(center.shown()[0].content.title, QStringLiteral("Recording stopped"));
     EXPECT_EQ(center.shown()[0].content.body, QStringLiteral("Limit reached."));
@@ -461,15 +461,15 @@ TEST(UserNotification, PostsOnlyWithAnInstalledCentre) {
 TEST(AudioRecorder, WritesOnlyWhileRecordingAndReportsAWriteErrorOnce) {
     auto control = std::make_shared<MemoryCaptureStream::Control>();
     auto file = std::make_shared<MemoryAudioWriter::Record>();
-    MacAudioRecorder engine(std::make_shared<MemoryCaptureStream>(control),
-                            std::make_unique<MemoryAudioWriter>(file), "mic");
+    AudioRecorder engine(std::make_shared<MemoryCaptureStream>(control),
+                         std::make_unique<MemoryAudioWriter>(file), "mic");
     int errors = 0;
     engine.onEncodeError = [&] {
         ++errors;
     };
     std::vector<float> stereo(2 * 4410, 0.25f);
     CaptureChunk chunk;
-    chunk.format = {MacAudioRecorder::sampleRate, 2};
+    chunk.format = {AudioRecorder::sampleRate, 2};
     chunk.samples = stereo.data();
     chunk.frames = 4410;
 

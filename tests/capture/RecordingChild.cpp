@@ -5,7 +5,7 @@
 // the app does: the event loop stops and tearing the recorder down completes
 // the file.
 #include "app/services/AnalyticsManager.h"
-#include "capture/MacMicrophoneRecorder.h"
+#include "capture/MicrophoneRecorder.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/async/PendingSleeps.h"
 #include "platform/core/Paths.h"
@@ -40,7 +40,7 @@ int main(int argc, char *argv[]) {
 
     AnalyticsManager analytics(QStringLiteral("phc_test"), QUrl(QStringLiteral("https://ingest.example")),
                                std::make_shared<RecordingAnalyticsClient>());
-    MacMicrophoneRecorder::Collaborators collaborators = MacMicrophoneRecorder::recordingSessionCollaborators();
+    MicrophoneRecorder::Collaborators collaborators = MicrophoneRecorder::recordingSessionCollaborators();
     collaborators.requestPermission = &granted;
     collaborators.maximumDuration = [] {
         return std::optional<double>();
@@ -48,18 +48,18 @@ int main(int argc, char *argv[]) {
     collaborators.alert = [](const QString &, const QString &) {
     };
     collaborators.analytics = &analytics;
-    auto recorder = std::make_unique<MacMicrophoneRecorder>(collaborators);
+    auto recorder = std::make_unique<MicrophoneRecorder>(collaborators);
     auto starting = recorder->start();
     Q_UNUSED(starting)
 
     bool announced = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        if (recorder->phase() == MacMicrophoneRecorder::Phase::Ready && recorder->error()) {
+        if (recorder->phase() == MicrophoneRecorder::Phase::Ready && recorder->error()) {
             std::fprintf(stderr, "start failed: %s\n", qPrintable(*recorder->error()));
             QCoreApplication::exit(3);
         }
-        if (!announced && recorder->phase() == MacMicrophoneRecorder::Phase::Recording &&
+        if (!announced && recorder->phase() == MicrophoneRecorder::Phase::Recording &&
             recorder->duration() >= 4.0) {
             announced = true;
             std::printf("recording %s\n", qPrintable(recorder->filePath()));

@@ -4,9 +4,9 @@
 #include "RecorderFixture.h"
 #include "RunSync.h"
 
-#include "capture/MacMeetingAudioSink.h"
-#include "capture/MacRecordingSession.h"
-#include "capture/MacVoiceNoteRecorder.h"
+#include "capture/MeetingAudioSink.h"
+#include "capture/RecordingSession.h"
+#include "capture/VoiceNoteRecorder.h"
 #include "platform/audio/AacFileWriter.h"
 #include "platform/audio/Mp4AudioRewriter.h"
 #include "platform/audio/RecordingFiles.h"
@@ -27,7 +27,7 @@
 
 using namespace recorder_test;
 using namespace std::chrono_literals;
-using Phase = MacMicrophoneRecorder::Phase;
+using Phase = MicrophoneRecorder::Phase;
 
 namespace {
 
@@ -59,11 +59,11 @@ struct CompletionLatch {
 struct HeldCompletion : RecorderFixture {
     HeldCompletion() {
         engines.file->beforeFinish = [latch = latch] { latch->hold(); };
-        MacRecordingSession::Collaborators c;
+        RecordingSession::Collaborators c;
         c.recorder = collaborators();
-        c.recorder.makeRecorder = [this](const QString &path) -> std::unique_ptr<MacRecordingEngine> {
+        c.recorder.makeRecorder = [this](const QString &path) -> std::unique_ptr<RecordingEngine> {
             QFile(path).open(QIODevice::WriteOnly);
-            auto engine = std::make_unique<MacVoiceNoteRecorder>(path, engines.dependencies());
+            auto engine = std::make_unique<VoiceNoteRecorder>(path, engines.dependencies());
             engine->configure();
             return engine;
         };
@@ -72,14 +72,14 @@ struct HeldCompletion : RecorderFixture {
         };
         c.defaults = &defaults;
         c.analytics = &analytics;
-        session = std::make_unique<MacRecordingSession>(c);
+        session = std::make_unique<RecordingSession>(c);
     }
     ~HeldCompletion() { latch->release(); }
 
     EngineFixture engines;
     std::shared_ptr<CompletionLatch> latch = std::make_shared<CompletionLatch>();
     std::shared_ptr<FakeImport> home = std::make_shared<FakeImport>(clock, folder.path() + "/Audio");
-    std::unique_ptr<MacRecordingSession> session;
+    std::unique_ptr<RecordingSession> session;
 };
 
 } // namespace
@@ -91,14 +91,14 @@ TEST(RecordingFileCompletion, StopReturnsAtOnceWhileReviewAndSaveWaitForTheFile)
     for (const bool discardMeanwhile : {false, true}) {
         SCOPED_TRACE(discardMeanwhile ? "discard" : "save");
         HeldCompletion h;
-        runSync(h.session->start(h.home, false, MacRecordingMode::VoiceNote));
-        MacMicrophoneRecorder *recorder = h.session->recorder();
+        runSync(h.session->start(h.home, false, RecordingMode::VoiceNote));
+        MicrophoneRecorder *recorder = h.session->recorder();
         ASSERT_EQ(recorder->phase(), Phase::Recording);
         const QString file = recorder->filePath();
         h.engines.hostNow += 0.1;
         h.engines.microphoneChunk();
 
-        EXPECT_EQ(h.session->finish(), MacRecordingSession::FinishResult::Saved);
+        EXPECT_EQ(h.session->finish(), RecordingSession::FinishResult::Saved);
         EXPECT_EQ(recorder->phase(), Phase::Review);
         ASSERT_TRUE(waitUntil([&] { return h.latch->isHolding(); }));
         EXPECT_TRUE(recorder->isFinishingFile());
@@ -150,7 +150,7 @@ TEST(RecordingFileCompletion, AFullDiskKeepsItsReasonInTheFailure) {
     ::close(full);
 
     double now = 100.0;
-    MacMeetingAudioSink sink(
+    MeetingAudioSink sink(
         std::move(writer),
         {"silent", "write failed: %@", "interrupted: %@", "clock", "late", "processing: %@"},
         [&] { return now; }, 1.0f);
@@ -186,7 +186,7 @@ struct NextStart : RecorderFixture {
     ~NextStart() { Paths::setRootForTesting(QString()); }
 
     std::shared_ptr<FakeImport> home = std::make_shared<FakeImport>(clock, folder.path() + "/Audio");
-    std::unique_ptr<MacRecordingSession> session;
+    std::unique_ptr<RecordingSession> session;
 };
 
 } // namespace
@@ -243,7 +243,7 @@ TEST(RecordingRecoveryIntegrationTest, AKilledOrTerminatedRecordingIsOfferedBack
 
         NextStart next(root.path());
         next.session->offerLeftoverRecordings(next.home);
-        MacMicrophoneRecorder *recorder = next.session->recorder();
+        MicrophoneRecorder *recorder = next.session->recorder();
         EXPECT_EQ(recorder->phase(), Phase::Review);
         EXPECT_EQ(recorder->filePath(), path);
         EXPECT_TRUE(next.panel->visible) << "offered in the floating recorder";

@@ -4,7 +4,7 @@
 #include "RunSync.h"
 
 #include "account/AccountStorage.h"
-#include "capture/MacRecordingSession.h"
+#include "capture/RecordingSession.h"
 #include "platform/defaults/MemoryDefaults.h"
 
 #include <QDir>
@@ -29,16 +29,16 @@ TEST(RecordingSessionIntegration, AVoiceNoteOfTwoSecondsReachesTheAccountsAudioF
                                analyticsClient);
     MemoryDefaults defaults;
 
-    MacRecordingSession::Collaborators collaborators;
+    RecordingSession::Collaborators collaborators;
     collaborators.consentNeeded = [] {
         return false;
     };
     collaborators.defaults = &defaults;
     collaborators.analytics = &analytics;
-    MacRecordingSession session(collaborators);
-    MacMicrophoneRecorder &recorder = *session.recorder();
+    RecordingSession session(collaborators);
+    MicrophoneRecorder &recorder = *session.recorder();
 
-    runSync(session.start(home, false, MacRecordingMode::VoiceNote));
+    runSync(session.start(home, false, RecordingMode::VoiceNote));
     ASSERT_TRUE(session.isCapturing()) << session.errorText().toStdString();
     const QString temporary = recorder.filePath();
     ASSERT_TRUE(waitUntil([&] { return recorder.duration() >= 2.0 || !session.isCapturing(); }, 15s));
@@ -46,7 +46,7 @@ TEST(RecordingSessionIntegration, AVoiceNoteOfTwoSecondsReachesTheAccountsAudioF
     // Sampled while recording (a tick writes a level above 0 even for silence).
     EXPECT_GT(recorder.levels().last(), 0.0f);
 
-    ASSERT_EQ(session.finish(), MacRecordingSession::FinishResult::Saved);
+    ASSERT_EQ(session.finish(), RecordingSession::FinishResult::Saved);
     EXPECT_NEAR(recorder.duration(), 2.0, 0.5) << "the review shows the file's own length";
     ASSERT_TRUE(runSync(session.save())) << session.errorText().toStdString();
 
@@ -55,7 +55,7 @@ TEST(RecordingSessionIntegration, AVoiceNoteOfTwoSecondsReachesTheAccountsAudioF
     EXPECT_EQ(QFileInfo(copy).absolutePath(), QDir(audioFolder).absolutePath());
     EXPECT_TRUE(QFileInfo(copy).fileName().startsWith(QStringLiteral("Voice Note ")));
     EXPECT_FALSE(QFile::exists(temporary));
-    EXPECT_EQ(recorder.phase(), MacMicrophoneRecorder::Phase::Ready);
+    EXPECT_EQ(recorder.phase(), MicrophoneRecorder::Phase::Ready);
 
     const auto decoded = decodeAudioFile(copy.toStdString());
     ASSERT_TRUE(decoded);

@@ -1,5 +1,5 @@
-#include "capture/MacDoubleResampleSteps.h"
-#include "capture/MacFixedResampleSteps.h"
+#include "capture/DoubleResampleSteps.h"
+#include "capture/FixedResampleSteps.h"
 
 #include <array>
 #include <cmath>
@@ -29,7 +29,7 @@ uint32_t bitsOf(float value) {
 // to whole samples. Steps below 1 with their last bit set make the double
 // addition round (ties included); fractions just under 1 with a step above 1
 // carry two samples at once, where a double has two bits less.
-TEST(MacResampleStepsTest, IntegerStepsTakeTheDoubleStepsValues) {
+TEST(ResampleStepsTest, IntegerStepsTakeTheDoubleStepsValues) {
     std::vector<std::pair<double, double>> starts = {
         {0.0, 1.0 - 0x1p-53},     // the smallest step below 1: its last bit is set
         {0.5, 1.0 - 3 * 0x1p-53}, // sums landing exactly between two doubles
@@ -45,10 +45,10 @@ TEST(MacResampleStepsTest, IntegerStepsTakeTheDoubleStepsValues) {
     }
     for (const auto &[fraction, step] : starts) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << "fraction " << fraction << ", step " << step);
-        ASSERT_TRUE(MacFixedResampleSteps::fits(fraction, step));
+        ASSERT_TRUE(FixedResampleSteps::fits(fraction, step));
         for (const bool settling : {false, true}) {
-            MacDoubleResampleSteps expected(fraction, step);
-            MacFixedResampleSteps actual(fraction, step);
+            DoubleResampleSteps expected(fraction, step);
+            FixedResampleSteps actual(fraction, step);
             for (int n = 0; n < 5000; ++n) {
                 ASSERT_EQ(bitsOf(actual.fraction()), bitsOf(expected.fraction())) << "step " << n;
                 ASSERT_EQ(actual.advance(), expected.advance()) << "step " << n;
@@ -61,8 +61,8 @@ TEST(MacResampleStepsTest, IntegerStepsTakeTheDoubleStepsValues) {
         }
     }
     // Values that are no such multiples are left to the double steps.
-    EXPECT_FALSE(MacFixedResampleSteps::fits(0x1p-60, 1.0001));
-    EXPECT_FALSE(MacFixedResampleSteps::fits(0.5, 2.0));
+    EXPECT_FALSE(FixedResampleSteps::fits(0x1p-60, 1.0001));
+    EXPECT_FALSE(FixedResampleSteps::fits(0.5, 2.0));
 }
 
 // A run takes the values of the steps taken one by one: the same fractions
@@ -70,7 +70,7 @@ TEST(MacResampleStepsTest, IntegerStepsTakeTheDoubleStepsValues) {
 // ends at the limit, at a step carrying no sample (a step below 1 from a
 // small fraction) or two (a step above 1 from a fraction near 1), with odd
 // steps whose every sum is a tie and limits of one step and of many.
-TEST(MacResampleStepsTest, RunsTakeTheValuesOfSingleSteps) {
+TEST(ResampleStepsTest, RunsTakeTheValuesOfSingleSteps) {
     struct Case {
         double fraction;
         double step;
@@ -89,9 +89,9 @@ TEST(MacResampleStepsTest, RunsTakeTheValuesOfSingleSteps) {
     for (const Case &each : cases) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << "fraction " << each.fraction << ", step "
                                         << each.step << ", most " << std::dec << each.most);
-        MacFixedResampleSteps fixed(each.fraction, each.step);
-        MacDoubleResampleSteps doubles(each.fraction, each.step);
-        MacDoubleResampleSteps expected(each.fraction, each.step);
+        FixedResampleSteps fixed(each.fraction, each.step);
+        DoubleResampleSteps doubles(each.fraction, each.step);
+        DoubleResampleSteps expected(each.fraction, each.step);
         std::vector<float> fixedOut(static_cast<size_t>(each.most));
         std::vector<float> doublesOut(static_cast<size_t>(each.most));
         // Runs one after another until a good many steps are taken.

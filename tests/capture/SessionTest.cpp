@@ -1,8 +1,8 @@
 #include "RecorderFixture.h"
 #include "RunSync.h"
 
-#include "capture/MacRecordingSession.h"
-#include "capture/MacUserNotification.h"
+#include "capture/RecordingSession.h"
+#include "capture/UserNotification.h"
 #include "platform/core/AppNotices.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/notifications/MemoryNotificationCenter.h"
@@ -12,8 +12,8 @@
 
 using namespace recorder_test;
 using namespace std::chrono_literals;
-using Phase = MacMicrophoneRecorder::Phase;
-using Result = MacRecordingSession::FinishResult;
+using Phase = MicrophoneRecorder::Phase;
+using Result = RecordingSession::FinishResult;
 
 namespace {
 
@@ -40,12 +40,12 @@ struct Session : RecorderFixture {
                                        [this](const QVariantMap &) { ++contentChanged; });
     }
 
-    void start(bool surface = true, MacRecordingMode mode = MacRecordingMode::VoiceNote) {
+    void start(bool surface = true, RecordingMode mode = RecordingMode::VoiceNote) {
         runSync(session->start(home, surface, mode));
     }
 
     std::shared_ptr<FakeImport> home = std::make_shared<FakeImport>(clock, folder.path() + "/Audio");
-    std::unique_ptr<MacRecordingSession> session;
+    std::unique_ptr<RecordingSession> session;
     QObject context;
     bool dictationBusy = false;
     bool notchAccepts = false;
@@ -75,13 +75,13 @@ TEST(RecordingSession, StartIsRefusedWhileDictationIsBusyAndBringsARunningRecord
     EXPECT_EQ(s.panel->fronts, 0) << "the in-window panel shows it";
 
     // Busy: surface true only brings the panel forward; surface false does nothing.
-    s.start(false, MacRecordingMode::Meeting);
+    s.start(false, RecordingMode::Meeting);
     EXPECT_EQ(s.panel->fronts, 0);
-    s.start(true, MacRecordingMode::Meeting);
+    s.start(true, RecordingMode::Meeting);
     EXPECT_EQ(s.panel->fronts, 1);
     EXPECT_EQ(s.panel->places, 1);
     EXPECT_EQ(s.engines.size(), 1u);
-    EXPECT_EQ(s.session->recorder()->mode(), MacRecordingMode::VoiceNote);
+    EXPECT_EQ(s.session->recorder()->mode(), RecordingMode::VoiceNote);
 
     // A start failure in the recorder is copied to the session.
     Session failing;
@@ -294,10 +294,9 @@ TEST(RecordingSession, TheRecordingLeavesTheNotchWhenItEndsByItself) {
 
     // The session's own alert is a desktop notification.
     MemoryNotificationCenter center;
-    MacUserNotification::install(&center);
-    MacMicrophoneRecorder::alertWithNotification(QStringLiteral("Recording stopped"),
-                                                 QStringLiteral("Limit."));
-    MacUserNotification::install(nullptr);
+    UserNotification::install(&center);
+    MicrophoneRecorder::alertWithNotification(QStringLiteral("Recording stopped"), QStringLiteral("Limit."));
+    UserNotification::install(nullptr);
     ASSERT_EQ(center.shown().size(), 1);
     EXPECT_EQ(center.shown()[0].content.body, QStringLiteral("Limit."));
 }

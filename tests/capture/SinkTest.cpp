@@ -1,4 +1,4 @@
-#include "capture/MacMeetingAudioSink.h"
+#include "capture/MeetingAudioSink.h"
 #include "platform/audio/MemoryAudioWriter.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ constexpr int chunkFrames = 375;
 constexpr double chunkSeconds = 375.0 / 48000.0;
 constexpr double start = 1024.0;
 
-MacCaptureFailureMessages messages() {
+CaptureFailureMessages messages() {
     return {"silent", "write failed: %@", "interrupted: %@", "clock", "late", "processing: %@"};
 }
 
@@ -23,7 +23,7 @@ struct SinkFixture {
     explicit SinkFixture(float gain = 1.0f) {
         auto writer = std::make_unique<MemoryAudioWriter>();
         record = writer->record();
-        sink = std::make_unique<MacMeetingAudioSink>(
+        sink = std::make_unique<MeetingAudioSink>(
             std::move(writer), messages(), [this] { return now; }, gain);
     }
 
@@ -47,14 +47,14 @@ struct SinkFixture {
 
     double now = start;
     std::shared_ptr<MemoryAudioWriter::Record> record;
-    std::unique_ptr<MacMeetingAudioSink> sink;
+    std::unique_ptr<MeetingAudioSink> sink;
 };
 
 } // namespace
 
 // Both sources carry one impulse captured at 0.5 s; the microphone's buffers
 // arrive `lag` seconds after the system audio's.
-TEST(MacMeetingAudioSinkTest, AlignsTwoSourcesByCaptureTimeWithinHalfASecond) {
+TEST(MeetingAudioSinkTest, AlignsTwoSourcesByCaptureTimeWithinHalfASecond) {
     struct Case {
         double lag;
         float expected;
@@ -94,7 +94,7 @@ TEST(MacMeetingAudioSinkTest, AlignsTwoSourcesByCaptureTimeWithinHalfASecond) {
     }
 }
 
-TEST(MacMeetingAudioSinkTest, GapsBecomeSilenceAndClosingPadsUpToTheCloseTime) {
+TEST(MeetingAudioSinkTest, GapsBecomeSilenceAndClosingPadsUpToTheCloseTime) {
     SinkFixture f;
     ASSERT_TRUE(f.sink->beginSegment());
     for (int k = 0; k < 256; ++k) {
@@ -121,7 +121,7 @@ TEST(MacMeetingAudioSinkTest, GapsBecomeSilenceAndClosingPadsUpToTheCloseTime) {
     EXPECT_DOUBLE_EQ(f.sink->snapshot().duration, 3.0);
 }
 
-TEST(MacMeetingAudioSinkTest, SegmentsCutPausesOutAndContinueAtTheFileEnd) {
+TEST(MeetingAudioSinkTest, SegmentsCutPausesOutAndContinueAtTheFileEnd) {
     SinkFixture f;
     EXPECT_TRUE(f.sink->beginSegment());
     f.now = start + 0.5;
@@ -152,7 +152,7 @@ TEST(MacMeetingAudioSinkTest, SegmentsCutPausesOutAndContinueAtTheFileEnd) {
     EXPECT_EQ(f.written().size(), 96000u);
 }
 
-TEST(MacMeetingAudioSinkTest, EachLimitFailsTheRecordingAtItsThreshold) {
+TEST(MeetingAudioSinkTest, EachLimitFailsTheRecordingAtItsThreshold) {
     struct Case {
         const char *name;
         std::function<void(SinkFixture &)> act;
@@ -217,7 +217,7 @@ TEST(MacMeetingAudioSinkTest, EachLimitFailsTheRecordingAtItsThreshold) {
     }
 }
 
-TEST(MacMeetingAudioSinkTest, AFailureStopsPaddingWhileAFailedCloseWriteReplacesTheText) {
+TEST(MeetingAudioSinkTest, AFailureStopsPaddingWhileAFailedCloseWriteReplacesTheText) {
     SinkFixture f;
     ASSERT_TRUE(f.sink->beginSegment());
     f.now = start + 1.0;
@@ -242,7 +242,7 @@ TEST(MacMeetingAudioSinkTest, AFailureStopsPaddingWhileAFailedCloseWriteReplaces
     EXPECT_EQ(h.sink->snapshot().failure, "write failed: disk full");
 }
 
-TEST(MacMeetingAudioSinkTest, StreamStopGoesToTheInstalledHandlerInstead) {
+TEST(MeetingAudioSinkTest, StreamStopGoesToTheInstalledHandlerInstead) {
     SinkFixture f;
     std::vector<std::pair<uint64_t, std::string>> calls;
     f.sink->setOnStreamStopped(
@@ -254,7 +254,7 @@ TEST(MacMeetingAudioSinkTest, StreamStopGoesToTheInstalledHandlerInstead) {
     EXPECT_TRUE(f.sink->isAccepting());
 }
 
-TEST(MacMeetingAudioSinkTest, LevelsGainsClampingAndNonFiniteSamples) {
+TEST(MeetingAudioSinkTest, LevelsGainsClampingAndNonFiniteSamples) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -285,7 +285,7 @@ TEST(MacMeetingAudioSinkTest, LevelsGainsClampingAndNonFiniteSamples) {
     }
 }
 
-TEST(MacMeetingAudioSinkTest, ConvertsOtherFormatsAndRebuildsTheConverterWhenTheFormatChanges) {
+TEST(MeetingAudioSinkTest, ConvertsOtherFormatsAndRebuildsTheConverterWhenTheFormatChanges) {
     SinkFixture f;
     ASSERT_TRUE(f.sink->beginSegment());
     std::vector<float> stereo(44100 * 2, 0.5f);
@@ -417,7 +417,7 @@ struct SimulatedSource {
 // jitter off the sample grid: the mix never has a hole, an overlap or a step
 // (its curvature stays that of the smooth tones), and both sources stay within
 // a few milliseconds of the recording clock, so within 10 ms of each other.
-TEST(MacMeetingAudioSinkTest, DriftingJitteredSourcesStayAlignedWithoutDiscontinuityForHours) {
+TEST(MeetingAudioSinkTest, DriftingJitteredSourcesStayAlignedWithoutDiscontinuityForHours) {
     constexpr double epoch = 1024.0;
     constexpr double hours = 3.0;
     auto watch = std::make_shared<ToneWatch>();
@@ -436,7 +436,8 @@ TEST(MacMeetingAudioSinkTest, DriftingJitteredSourcesStayAlignedWithoutDiscontin
     watch->checkUntil = static_cast<int64_t>((hours * 3600 - 0.1) * 48000);
 
     double now = epoch;
-    MacMeetingAudioSink sink(std::make_unique<ToneWatchWriter>(watch), messages(), [&] { return now; }, 0.5f);
+    MeetingAudioSink sink(
+        std::make_unique<ToneWatchWriter>(watch), messages(), [&] { return now; }, 0.5f);
     ASSERT_TRUE(sink.beginSegment());
     std::mt19937 random(36);
     std::uniform_real_distribution<double> jitter(-0.004, 0.004);
@@ -506,7 +507,7 @@ TEST(MacMeetingAudioSinkTest, DriftingJitteredSourcesStayAlignedWithoutDiscontin
 // as when capture times run late); a microphone lag of `never` delivers
 // nothing, and the microphone delivers nothing captured from
 // `microphoneStopsAt` on. Arrivals stop at `until`.
-TEST(MacMeetingAudioSinkTest, WritesUpToWhereBothSourcesHaveDelivered) {
+TEST(MeetingAudioSinkTest, WritesUpToWhereBothSourcesHaveDelivered) {
     constexpr double never = 1e9;
     constexpr double half = chunkSeconds / 2;
     struct Case {
@@ -562,14 +563,14 @@ TEST(MacMeetingAudioSinkTest, WritesUpToWhereBothSourcesHaveDelivered) {
 // that starts late, lags, and stalls for a second and a half, the file
 // holds exactly the sum of what each source's timeline placed, and no
 // sample came too late.
-TEST(MacMeetingAudioSinkTest, WritingEarlyLosesNoSampleOfJitteredDriftingAndStallingSources) {
+TEST(MeetingAudioSinkTest, WritingEarlyLosesNoSampleOfJitteredDriftingAndStallingSources) {
     constexpr double seconds = 24.0;
     constexpr float gain = 0.5f;
     struct Source {
         SimulatedSource tone;
         double delay;
         double stallFrom, stallUntil; // capture seconds delivering nothing
-        MacSourceTimeline expected;
+        SourceTimeline expected;
         bool corrected = false;
     };
     Source sources[] = {
@@ -621,9 +622,8 @@ TEST(MacMeetingAudioSinkTest, WritingEarlyLosesNoSampleOfJitteredDriftingAndStal
         if (!firstTime) {
             firstTime = captured;
         }
-        const MacSourceTimeline::Placed placed =
-            source.expected.place(samples.data(), static_cast<int64_t>(samples.size()),
-                                  (captured - *firstTime) * 48000.0, 0);
+        const SourceTimeline::Placed placed = source.expected.place(
+            samples.data(), static_cast<int64_t>(samples.size()), (captured - *firstTime) * 48000.0, 0);
         source.corrected = source.corrected || source.expected.step() != 1.0;
         if (mix.size() < static_cast<size_t>(placed.firstFrame + placed.count)) {
             mix.resize(static_cast<size_t>(placed.firstFrame + placed.count), 0.0f);

@@ -1,4 +1,4 @@
-#include "capture/MacSourceTimeline.h"
+#include "capture/SourceTimeline.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 // that by the step's tiny change of w and the cubic's own error (both well
 // under 1e-3 here), while a misplaced sample or a wrong neighbour in the
 // interpolation bends it by a hundred times more.
-TEST(MacSourceTimelineTest, ResamplingKeepsAToneWholeAcrossBuffers) {
+TEST(SourceTimelineTest, ResamplingKeepsAToneWholeAcrossBuffers) {
     struct Case {
         const char *name;
         double driftPpm;
@@ -20,7 +20,7 @@ TEST(MacSourceTimelineTest, ResamplingKeepsAToneWholeAcrossBuffers) {
     for (const Case &c : {Case{"behind", 0.0}, Case{"behind and drifting", -150.0}}) {
         SCOPED_TRACE(c.name);
         constexpr double w = 2 * M_PI * 1000.0 / 48000.0;
-        MacSourceTimeline timeline;
+        SourceTimeline timeline;
         std::mt19937 random(11);
         std::uniform_int_distribution<int> size(400, 560);
         std::vector<float> output;
@@ -46,7 +46,7 @@ TEST(MacSourceTimelineTest, ResamplingKeepsAToneWholeAcrossBuffers) {
             produced += static_cast<int64_t>(samples.size());
         }
         EXPECT_TRUE(corrected);
-        EXPECT_LT(std::fabs(timeline.smoothedError()), MacSourceTimeline::startCorrectingFrames);
+        EXPECT_LT(std::fabs(timeline.smoothedError()), SourceTimeline::startCorrectingFrames);
         double worst = 0;
         size_t worstAt = 0;
         for (size_t n = 1; n + 1 < output.size(); ++n) {

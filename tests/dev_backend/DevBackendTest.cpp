@@ -3,10 +3,10 @@
 // sync, upload and Ask AI code against it.
 
 #include "account/AuthTokenStore.h"
+#include "account/AuthenticationError.h"
+#include "account/AuthenticationRepository.h"
 #include "account/DeviceRegistrationRepository.h"
-#include "account/MacAuthenticationError.h"
-#include "account/MacAuthenticationRepository.h"
-#include "account/MacWebSignInSession.h"
+#include "account/WebSignInSession.h"
 #include "app/services/AnalyticsManager.h"
 #include "ask_ai/AIRepository.h"
 #include "backend/APIError.h"
@@ -22,8 +22,8 @@
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/json/Json.h"
 #include "platform/store/Store.h"
-#include "sync/MacSyncViewModel.h"
 #include "sync/SyncRepository.h"
+#include "sync/SyncViewModel.h"
 
 #include "RunSync.h"
 #include "TestBackend.h"
@@ -94,9 +94,9 @@ protected:
         return response;
     }
     // A browser sign-in through the backend's page; the code and its proof key.
-    MacWebSignInResult browserSignIn() {
-        MacWebSignInSession session(browser, &MacWebSignInSession::systemRandomBytes,
-                                    origin + QStringLiteral("/authorize"));
+    WebSignInResult browserSignIn() {
+        WebSignInSession session(browser, &WebSignInSession::systemRandomBytes,
+                                 origin + QStringLiteral("/authorize"));
         return runSync(session.signIn());
     }
     qint64 stored(const Store::EntityDescriptor &entity) {
@@ -115,8 +115,8 @@ protected:
     std::shared_ptr<RecordingAnalyticsClient> analyticsClient = std::make_shared<RecordingAnalyticsClient>();
     AnalyticsManager analytics{QStringLiteral("test-key"), QUrl(QStringLiteral("https://analytics.test")),
                                analyticsClient};
-    MacAuthenticationRepository authentication{api, defaults, []() -> QCoro::Task<void> { co_return; },
-                                               analytics};
+    AuthenticationRepository authentication{api, defaults, []() -> QCoro::Task<void> { co_return; },
+                                            analytics};
     QSharedPointer<StoreContainer> container =
         StoreContainer::open(dir.filePath(QStringLiteral("Library.store")), LibrarySchema::accountSchema());
     StoreContext context{container};
@@ -137,22 +137,22 @@ TEST_F(DevBackendTest, SignsInThroughTheBrowserPageAndSyncsTheSampleLibrary) {
     }
 
     // The browser sign-in: the page sends the browser back with a code for this attempt.
-    const MacWebSignInResult signIn = browserSignIn();
-    ASSERT_EQ(browser.callback.scheme(), MacWebSignInSession::callbackScheme);
-    ASSERT_EQ(signIn.kind, MacWebSignInResult::Kind::code) << browser.callback.toString().toStdString();
+    const WebSignInResult signIn = browserSignIn();
+    ASSERT_EQ(browser.callback.scheme(), WebSignInSession::callbackScheme);
+    ASSERT_EQ(signIn.kind, WebSignInResult::Kind::code) << browser.callback.toString().toStdString();
     // A wrong proof key, then a replayed code, are refused like a real service refuses them.
-    const MacWebSignInResult other = browserSignIn();
-    ASSERT_EQ(other.kind, MacWebSignInResult::Kind::code);
+    const WebSignInResult other = browserSignIn();
+    ASSERT_EQ(other.kind, WebSignInResult::Kind::code);
     for (const auto &[code, verifier] : {std::pair{other.code, QStringLiteral("not-the-verifier")},
                                          std::pair{other.code, other.codeVerifier}}) {
         try {
             runSync(authentication.exchangeWebCode(code, verifier, {}));
             ADD_FAILURE() << "a refused code signed in";
-        } catch (const MacAuthenticationError &error) {
-            EXPECT_EQ(error.kind(), MacAuthenticationError::Kind::signInExpired);
+        } catch (const AuthenticationError &error) {
+            EXPECT_EQ(error.kind(), AuthenticationError::Kind::signInExpired);
         }
     }
-    const MacLoginResponseData user =
+    const LoginResponseData user =
         runSync(authentication.exchangeWebCode(signIn.code, signIn.codeVerifier, {}));
     EXPECT_EQ(user.userID, 1001);
     EXPECT_EQ(defaults.value(QStringLiteral("is_user_logged_in")), QVariant(true));
@@ -164,11 +164,11 @@ TEST_F(DevBackendTest, SignsInThroughTheBrowserPageAndSyncsTheSampleLibrary) {
     EXPECT_EQ(tokens.token(), user.token);
 
     // The first download fills the library.
-    MacSyncViewModel sync(
+    SyncViewModel sync(
         context, notes, ai, [](const QDateTime &) {}, backend.clock);
     sync.start();
     ASSERT_TRUE(waitUntil([&] { return !sync.isRunning(); }));
-    ASSERT_EQ(sync.state(), MacSyncViewModel::State::Success) << sync.failureMessage().toStdString();
+    ASSERT_EQ(sync.state(), SyncViewModel::State::Success) << sync.failureMessage().toStdString();
     EXPECT_EQ(stored(Note::entityDescriptor()), 8);
     EXPECT_GE(stored(NoteTask::entityDescriptor()), 5);
     EXPECT_EQ(stored(Craft::entityDescriptor()), 2);
@@ -178,8 +178,8 @@ TEST_F(DevBackendTest, SignsInThroughTheBrowserPageAndSyncsTheSampleLibrary) {
 
 TEST_F(DevBackendTest, TurnsAnUploadIntoANoteAndAnswersQuestions) {
     registerDevice();
-    const MacWebSignInResult signIn = browserSignIn();
-    ASSERT_EQ(signIn.kind, MacWebSignInResult::Kind::code);
+    const WebSignInResult signIn = browserSignIn();
+    ASSERT_EQ(signIn.kind, WebSignInResult::Kind::code);
     runSync(authentication.exchangeWebCode(signIn.code, signIn.codeVerifier, {}));
 
     const QString recording = dir.filePath(QStringLiteral("voice.m4a"));

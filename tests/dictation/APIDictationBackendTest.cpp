@@ -1,10 +1,10 @@
 #include "BackendFixture.h"
 #include "DictationTexts.h"
 
-#include "backend/MacDictationAPIError.h"
-#include "dictation/APIMacDictationBackend.h"
-#include "dictation/MacDictationError.h"
-#include "dictation/MacDictationStore.h"
+#include "backend/DictationAPIError.h"
+#include "dictation/APIDictationBackend.h"
+#include "dictation/DictationError.h"
+#include "dictation/DictationStore.h"
 #include "library/LibrarySchema.h"
 #include "platform/store/Store.h"
 
@@ -64,16 +64,16 @@ QByteArray audioBytes() {
 
 } // namespace
 
-class DictationBackend : public BackendFixture {
+class APIDictationBackendTest : public BackendFixture {
 public:
-    DictationBackend() {
+    APIDictationBackendTest() {
         audioPath = dir.filePath(QStringLiteral("Voice Note 1.m4a"));
         writeFile(audioPath, audioBytes());
-        backend = std::make_unique<APIMacDictationBackend>(makeStore(), dependencies());
+        backend = std::make_unique<APIDictationBackend>(makeStore(), dependencies());
     }
 
-    std::unique_ptr<MacDictationStore> makeStore() {
-        return std::make_unique<MacDictationStore>(
+    std::unique_ptr<DictationStore> makeStore() {
+        return std::make_unique<DictationStore>(
             [this](qint64) {
                 if (failOpen) {
                     throw StoreError(StoreError::Kind::Open, QStringLiteral("locked"));
@@ -83,8 +83,8 @@ public:
             dir.filePath(QStringLiteral("Dictations")));
     }
 
-    APIMacDictationBackend::Dependencies dependencies() {
-        APIMacDictationBackend::Dependencies d;
+    APIDictationBackend::Dependencies dependencies() {
+        APIDictationBackend::Dependencies d;
         d.endpoint = APIService::endpointURL(QStringLiteral("dictations"), std::nullopt);
         d.token = [this] {
             return token;
@@ -128,8 +128,8 @@ public:
         QSqlDatabase::removeDatabase(QStringLiteral("saboteur"));
     }
 
-    MacDictationRequest request() const {
-        MacDictationRequest r;
+    DictationRequest request() const {
+        DictationRequest r;
         r.id = QUuid::createUuid();
         r.createdAt = QDateTime(QDate(2026, 2, 1), QTime(9, 59), Qt::UTC);
         r.audioURL = QUrl::fromLocalFile(audioPath);
@@ -139,11 +139,9 @@ public:
         return r;
     }
 
-    MacDictationEntry transcribe(const MacDictationRequest &r) {
-        return runSync(backend->transcribe(r, kAccount));
-    }
-    MacDictationEntry stored(qint64 serverID, const QString &text, int minute) {
-        MacDictationEntry e;
+    DictationEntry transcribe(const DictationRequest &r) { return runSync(backend->transcribe(r, kAccount)); }
+    DictationEntry stored(qint64 serverID, const QString &text, int minute) {
+        DictationEntry e;
         e.id = QUuid::createUuid();
         e.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, minute), Qt::UTC);
         e.duration = 1;
@@ -174,10 +172,10 @@ public:
     std::optional<qint64> signedIn = kAccount;
     bool consent = true;
     QList<std::optional<QString>> staleTokens;
-    std::unique_ptr<APIMacDictationBackend> backend;
+    std::unique_ptr<APIDictationBackend> backend;
 };
 
-TEST_F(DictationBackend, UploadSendsTheExactFormAndRepeatsNothingForTheSameRequest) {
+TEST_F(APIDictationBackendTest, UploadSendsTheExactFormAndRepeatsNothingForTheSameRequest) {
     server.route("POST", kPath,
                  ScriptedResponse::json(201, created(record(77, QStringLiteral(" Hello there ")))));
     auto r = request();
@@ -186,7 +184,7 @@ TEST_F(DictationBackend, UploadSendsTheExactFormAndRepeatsNothingForTheSameReque
     r.destinationBundleID = QStringLiteral(" \t ");
     r.destinationDomain = QStringLiteral(" github.com ");
 
-    const MacDictationEntry entry = transcribe(r);
+    const DictationEntry entry = transcribe(r);
     EXPECT_EQ(entry.id, r.id);
     EXPECT_EQ(entry.text, QStringLiteral("Hello there"));
     EXPECT_EQ(entry.serverID, 77);
@@ -225,7 +223,7 @@ TEST_F(DictationBackend, UploadSendsTheExactFormAndRepeatsNothingForTheSameReque
 
     // Idempotent: the same request id is answered from memory, then from the store.
     EXPECT_EQ(transcribe(r), entry);
-    backend = std::make_unique<APIMacDictationBackend>(makeStore(), dependencies());
+    backend = std::make_unique<APIDictationBackend>(makeStore(), dependencies());
     EXPECT_EQ(transcribe(r), entry);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(texts(runSync(backend->cachedEntries(kAccount))), QStringList{"Hello there"});
@@ -244,7 +242,7 @@ TEST_F(DictationBackend, UploadSendsTheExactFormAndRepeatsNothingForTheSameReque
     EXPECT_FALSE(body.contains("destination"));
 }
 
-TEST_F(DictationBackend, AnExpiredTokenIsRenewedOnceWithANewRequestId) {
+TEST_F(APIDictationBackendTest, AnExpiredTokenIsRenewedOnceWithANewRequestId) {
     server.routeSequence("POST", kPath,
                          {ScriptedResponse::json(433, "{}"),
                           ScriptedResponse::json(200, created(record(5, QStringLiteral("renewed"))))});
@@ -259,29 +257,29 @@ TEST_F(DictationBackend, AnExpiredTokenIsRenewedOnceWithANewRequestId) {
     // A second 433 is not renewed again: it is the access error.
     server.clearRequests();
     server.route("POST", kPath, ScriptedResponse::json(433, "{}"));
-    const auto error = expectError<MacDictationAPIError>([&] { transcribe(request()); });
+    const auto error = expectError<DictationAPIError>([&] { transcribe(request()); });
     EXPECT_EQ(error.status(), 433);
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_EQ(staleTokens.size(), 2);
 }
 
-TEST_F(DictationBackend, AnswersMapToErrorsAndNothingIsStored) {
+TEST_F(APIDictationBackendTest, AnswersMapToErrorsAndNothingIsStored) {
     struct Case {
         const char *name;
         int status;
         QByteArray body;
         std::function<void(const std::exception &)> expect;
     };
-    const auto apiError = [](MacDictationAPIError::Kind kind, int status = 0) {
+    const auto apiError = [](DictationAPIError::Kind kind, int status = 0) {
         return [=](const std::exception &e) {
-            const auto *error = dynamic_cast<const MacDictationAPIError *>(&e);
+            const auto *error = dynamic_cast<const DictationAPIError *>(&e);
             ASSERT_TRUE(error) << e.what();
             EXPECT_EQ(error->kind(), kind);
             EXPECT_EQ(error->status(), status);
         };
     };
     const auto http = [&](int status) {
-        return apiError(MacDictationAPIError::Kind::http, status);
+        return apiError(DictationAPIError::Kind::http, status);
     };
     const QList<Case> cases = {
         {"bad request", 400, "{}", http(400)},
@@ -293,12 +291,11 @@ TEST_F(DictationBackend, AnswersMapToErrorsAndNothingIsStored) {
         {"server error", 500, "{}", http(500)},
         {"unavailable: not waited for", 503, "{}", http(503)},
         {"teapot", 418, "{}", http(418)},
-        {"not json", 200, "<html>", apiError(MacDictationAPIError::Kind::invalidResponse)},
-        {"creation refused", 200, R"({"success":false})",
-         apiError(MacDictationAPIError::Kind::invalidResponse)},
+        {"not json", 200, "<html>", apiError(DictationAPIError::Kind::invalidResponse)},
+        {"creation refused", 200, R"({"success":false})", apiError(DictationAPIError::Kind::invalidResponse)},
         {"still processing", 200, created(record(1, "x", "2026-02-01T10:00:00Z", "processing")),
          [](const std::exception &e) {
-             const auto *error = dynamic_cast<const MacDictationAPIError *>(&e);
+             const auto *error = dynamic_cast<const DictationAPIError *>(&e);
              ASSERT_TRUE(error);
              EXPECT_EQ(
                  error->localizedDescription(),
@@ -306,12 +303,12 @@ TEST_F(DictationBackend, AnswersMapToErrorsAndNothingIsStored) {
          }},
         {"no speech", 200, created(record(1, "  ")),
          [](const std::exception &e) {
-             const auto *error = dynamic_cast<const MacDictationError *>(&e);
+             const auto *error = dynamic_cast<const DictationError *>(&e);
              ASSERT_TRUE(error);
-             EXPECT_EQ(error->code(), MacDictationError::Code::noSpeech);
+             EXPECT_EQ(error->code(), DictationError::Code::noSpeech);
          }},
         {"bad date", 200, created(record(1, "x", "yesterday")),
-         apiError(MacDictationAPIError::Kind::invalidResponse)},
+         apiError(DictationAPIError::Kind::invalidResponse)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,36 +324,35 @@ TEST_F(DictationBackend, AnswersMapToErrorsAndNothingIsStored) {
     EXPECT_TRUE(clock.requestedSleeps().isEmpty());
 }
 
-TEST_F(DictationBackend, NothingIsSentWithoutAccountConsentTokenOrAudio) {
+TEST_F(APIDictationBackendTest, NothingIsSentWithoutAccountConsentTokenOrAudio) {
     struct Case {
         const char *name;
-        std::function<void(DictationBackend &, MacDictationRequest &)> arrange;
+        std::function<void(APIDictationBackendTest &, DictationRequest &)> arrange;
         std::function<void(const std::exception &)> expect;
     };
-    const auto apiError = [](MacDictationAPIError::Kind kind) {
+    const auto apiError = [](DictationAPIError::Kind kind) {
         return [=](const std::exception &e) {
-            const auto *error = dynamic_cast<const MacDictationAPIError *>(&e);
+            const auto *error = dynamic_cast<const DictationAPIError *>(&e);
             ASSERT_TRUE(error) << e.what();
             EXPECT_EQ(error->kind(), kind);
         };
     };
     const auto invalidAudio = [](const std::exception &e) {
-        const auto *error = dynamic_cast<const MacDictationError *>(&e);
+        const auto *error = dynamic_cast<const DictationError *>(&e);
         ASSERT_TRUE(error) << e.what();
-        EXPECT_EQ(error->code(), MacDictationError::Code::invalidAudio);
+        EXPECT_EQ(error->code(), DictationError::Code::invalidAudio);
         EXPECT_FALSE(error->discardsRecording());
     };
     const QList<Case> cases = {
         {"signed out", [](auto &t, auto &) { t.signedIn.reset(); },
-         apiError(MacDictationAPIError::Kind::signedOut)},
+         apiError(DictationAPIError::Kind::signedOut)},
         {"another account", [](auto &t, auto &) { t.signedIn = 7; },
-         apiError(MacDictationAPIError::Kind::signedOut)},
+         apiError(DictationAPIError::Kind::signedOut)},
         {"no consent", [](auto &t, auto &) { t.consent = false; },
-         apiError(MacDictationAPIError::Kind::consentRequired)},
-        {"no token", [](auto &t, auto &) { t.token.reset(); },
-         apiError(MacDictationAPIError::Kind::signedOut)},
+         apiError(DictationAPIError::Kind::consentRequired)},
+        {"no token", [](auto &t, auto &) { t.token.reset(); }, apiError(DictationAPIError::Kind::signedOut)},
         {"empty token", [](auto &t, auto &) { t.token = QString(); },
-         apiError(MacDictationAPIError::Kind::signedOut)},
+         apiError(DictationAPIError::Kind::signedOut)},
         {"no audio file",
          [](auto &, auto &r) { r.audioURL = QUrl::fromLocalFile(QStringLiteral("/nonexistent.m4a")); },
          invalidAudio},
@@ -394,33 +390,33 @@ TEST_F(DictationBackend, NothingIsSentWithoutAccountConsentTokenOrAudio) {
     EXPECT_EQ(transcribe(r), entry);
 }
 
-TEST_F(DictationBackend, AnAccountChangeDuringTheUploadDropsTheAnswer) {
+TEST_F(APIDictationBackendTest, AnAccountChangeDuringTheUploadDropsTheAnswer) {
     server.routeHandler("POST", kPath, [this](const RecordedRequest &) {
         signedIn = 43;
         return ScriptedResponse::json(200, created(record(9, QStringLiteral("late"))));
     });
-    const auto error = expectError<MacDictationAPIError>([&] { transcribe(request()); });
-    EXPECT_EQ(error.kind(), MacDictationAPIError::Kind::signedOut);
+    const auto error = expectError<DictationAPIError>([&] { transcribe(request()); });
+    EXPECT_EQ(error.kind(), DictationAPIError::Kind::signedOut);
     signedIn = kAccount;
     EXPECT_TRUE(runSync(backend->cachedEntries(kAccount)).isEmpty());
 }
 
-TEST_F(DictationBackend, AHistoryThatCannotBeSavedOrReadCostsOnlyTheLocalCopy) {
+TEST_F(APIDictationBackendTest, AHistoryThatCannotBeSavedOrReadCostsOnlyTheLocalCopy) {
     const QString warning = QStringLiteral(
         "Transcribed successfully, but history couldn\u2019t be saved on this computer. Copy your transcript "
         "before closing Corvane.");
     struct Case {
         const char *name;
-        std::function<void(DictationBackend &)> breakStore; // while the upload is on its way
+        std::function<void(APIDictationBackendTest &)> breakStore; // while the upload is on its way
     };
     const QList<Case> cases = {
         {"save refused",
-         [](DictationBackend &t) {
+         [](APIDictationBackendTest &t) {
              t.sabotage(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse BEFORE INSERT ON dictations "
                                        "BEGIN SELECT RAISE(ABORT, 'no'); END"));
          }},
         {"re-read failed",
-         [](DictationBackend &t) {
+         [](APIDictationBackendTest &t) {
              t.backend->store().resetContexts();
              t.failOpen = true;
          }},
@@ -445,8 +441,8 @@ TEST_F(DictationBackend, AHistoryThatCannotBeSavedOrReadCostsOnlyTheLocalCopy) {
     }
 }
 
-TEST_F(DictationBackend, HistoryPagesMergeIntoTheLocalHistory) {
-    MacDictationStore seed(
+TEST_F(APIDictationBackendTest, HistoryPagesMergeIntoTheLocalHistory) {
+    DictationStore seed(
         [this](qint64) { return StoreContainer::open(storePath(), LibrarySchema::accountSchema()); },
         dir.filePath(QStringLiteral("Dictations")));
     const auto local = stored(100, QStringLiteral("local copy"), 1);
@@ -467,7 +463,7 @@ TEST_F(DictationBackend, HistoryPagesMergeIntoTheLocalHistory) {
                  ScriptedResponse::json(
                      200, page({twiceFirst, known, unfinished, silent, badDate, twiceLater, fresh})));
 
-    const MacDictationHistoryPage result = runSync(backend->fetchHistoryPage(kAccount, 1, 20));
+    const DictationHistoryPage result = runSync(backend->fetchHistoryPage(kAccount, 1, 20));
     EXPECT_EQ(result.page, 1);
     EXPECT_EQ(result.totalPages, 3);
     EXPECT_EQ(texts(result.entries), (QStringList{"server copy", "later version", "fresh"}));
@@ -480,7 +476,7 @@ TEST_F(DictationBackend, HistoryPagesMergeIntoTheLocalHistory) {
         QStringLiteral("⚠️ [Dictation] Skipped 3 unfinished or unreadable history item(s) on page 1")));
 
     // The server's copy keeps the local id and the destination it does not carry.
-    const MacDictationEntry &merged = result.entries[0];
+    const DictationEntry &merged = result.entries[0];
     EXPECT_EQ(merged.id, local.id);
     EXPECT_EQ(merged.destinationApp, QStringLiteral("Local app"));
     EXPECT_EQ(merged.destinationDomain, QStringLiteral("github.com"));
@@ -492,7 +488,7 @@ TEST_F(DictationBackend, HistoryPagesMergeIntoTheLocalHistory) {
     EXPECT_EQ(texts(seed.entries(kAccount)), expectedHistory);
 }
 
-TEST_F(DictationBackend, APageThatBreaksTheContractChangesNothing) {
+TEST_F(APIDictationBackendTest, APageThatBreaksTheContractChangesNothing) {
     const QJsonArray items{record(1, QStringLiteral("one"))};
     struct Case {
         const char *name;
@@ -500,9 +496,9 @@ TEST_F(DictationBackend, APageThatBreaksTheContractChangesNothing) {
         QByteArray body;
         std::function<void(const std::exception &)> expect;
     };
-    const auto history = [](APIMacDictationBackend::HistoryError::Kind kind, QString text) {
+    const auto history = [](APIDictationBackend::HistoryError::Kind kind, QString text) {
         return [=](const std::exception &e) {
-            const auto *error = dynamic_cast<const APIMacDictationBackend::HistoryError *>(&e);
+            const auto *error = dynamic_cast<const APIDictationBackend::HistoryError *>(&e);
             ASSERT_TRUE(error) << e.what();
             EXPECT_EQ(error->kind(), kind);
             EXPECT_EQ(error->localizedDescription(), text);
@@ -510,11 +506,11 @@ TEST_F(DictationBackend, APageThatBreaksTheContractChangesNothing) {
     };
     const QString unreadable = QStringLiteral(
         "Dictation history couldn\u2019t be read from the server. Please refresh to try again.");
-    const auto invalid = history(APIMacDictationBackend::HistoryError::Kind::invalidResponse, unreadable);
+    const auto invalid = history(APIDictationBackend::HistoryError::Kind::invalidResponse, unreadable);
     const auto signedOut = [](const std::exception &e) {
-        const auto *error = dynamic_cast<const MacDictationAPIError *>(&e);
+        const auto *error = dynamic_cast<const DictationAPIError *>(&e);
         ASSERT_TRUE(error) << e.what();
-        EXPECT_EQ(error->kind(), MacDictationAPIError::Kind::signedOut);
+        EXPECT_EQ(error->kind(), DictationAPIError::Kind::signedOut);
     };
     const QList<Case> cases = {
         {"another page", 200, page(items, 2), invalid},
@@ -525,10 +521,10 @@ TEST_F(DictationBackend, APageThatBreaksTheContractChangesNothing) {
         {"no data", 200, R"({"success":true})", invalid},
         {"not json", 200, "nope", invalid},
         {"rate limited", 429, "{}",
-         history(APIMacDictationBackend::HistoryError::Kind::http,
+         history(APIDictationBackend::HistoryError::Kind::http,
                  QStringLiteral("Too many requests. Wait a moment, then refresh dictation history."))},
         {"server error", 500, "{}",
-         history(APIMacDictationBackend::HistoryError::Kind::http,
+         history(APIDictationBackend::HistoryError::Kind::http,
                  QStringLiteral("Dictation history couldn\u2019t be loaded (HTTP 500). Please try again."))},
         {"unauthorized", 401, "{}", signedOut},
         {"forbidden", 403, "{}", signedOut},
@@ -547,8 +543,8 @@ TEST_F(DictationBackend, APageThatBreaksTheContractChangesNothing) {
     EXPECT_TRUE(runSync(backend->cachedEntries(kAccount)).isEmpty());
 }
 
-TEST_F(DictationBackend, DeletionIsConfirmedByTheServerBeforeAnythingChanges) {
-    MacDictationStore seed(
+TEST_F(APIDictationBackendTest, DeletionIsConfirmedByTheServerBeforeAnythingChanges) {
+    DictationStore seed(
         [this](qint64) { return StoreContainer::open(storePath(), LibrarySchema::accountSchema()); },
         dir.filePath(QStringLiteral("Dictations")));
     const auto target = stored(300, QStringLiteral("delete me"), 1);
@@ -558,7 +554,7 @@ TEST_F(DictationBackend, DeletionIsConfirmedByTheServerBeforeAnythingChanges) {
     const QString deletePath = kPath + QStringLiteral("/300");
 
     // Not on the server: nothing is sent.
-    const auto missing = expectError<APIMacDictationBackend::DeleteError>(
+    const auto missing = expectError<APIDictationBackend::DeleteError>(
         [&] { runSync(backend->deleteEntry(unsent, kAccount)); });
     EXPECT_EQ(missing.localizedDescription(),
               QStringLiteral("This dictation couldn\u2019t be found. Refresh history and try again."));
@@ -589,9 +585,9 @@ TEST_F(DictationBackend, DeletionIsConfirmedByTheServerBeforeAnythingChanges) {
         try {
             runSync(backend->deleteEntry(target, kAccount));
             ADD_FAILURE() << "no error";
-        } catch (const MacDictationAPIError &error) {
+        } catch (const DictationAPIError &error) {
             EXPECT_TRUE(c.text.isEmpty());
-            EXPECT_EQ(error.kind(), MacDictationAPIError::Kind::signedOut);
+            EXPECT_EQ(error.kind(), DictationAPIError::Kind::signedOut);
         } catch (const AppError &error) {
             EXPECT_EQ(error.localizedDescription(), c.text);
         }
@@ -619,8 +615,8 @@ TEST_F(DictationBackend, DeletionIsConfirmedByTheServerBeforeAnythingChanges) {
     EXPECT_EQ(texts(seed.entries(kAccount)), QStringList{"never uploaded"});
 }
 
-TEST_F(DictationBackend, DeletedIdsStayHiddenUntilTheCachesReset) {
-    MacDictationStore seed(
+TEST_F(APIDictationBackendTest, DeletedIdsStayHiddenUntilTheCachesReset) {
+    DictationStore seed(
         [this](qint64) { return StoreContainer::open(storePath(), LibrarySchema::accountSchema()); },
         dir.filePath(QStringLiteral("Dictations")));
     const auto target = stored(400, QStringLiteral("gone"), 1);

@@ -1,4 +1,4 @@
-#include "backend/MacDictationAPIError.h"
+#include "backend/DictationAPIError.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(DictationAPIError, StatusPicksTextAndWhetherTheRecordingSurvives) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
-        const auto error = MacDictationAPIError::http(c.status);
+        const auto error = DictationAPIError::http(c.status);
         EXPECT_TRUE(error.localizedDescription().startsWith(QString::fromUtf8(c.textStart)))
             << error.localizedDescription().toStdString();
         EXPECT_EQ(error.discardsRecording(), c.discards);
@@ -31,13 +31,13 @@ TEST(DictationAPIError, StatusPicksTextAndWhetherTheRecordingSurvives) {
 }
 
 TEST(DictationAPIError, OtherCasesTextsAndRetryability) {
-    const auto incomplete = MacDictationAPIError::incomplete(QStringLiteral("Processing"));
+    const auto incomplete = DictationAPIError::incomplete(QStringLiteral("Processing"));
     EXPECT_EQ(incomplete.localizedDescription(),
               QStringLiteral("The server returned status \u2018Processing\u2019. Please record again."));
     EXPECT_TRUE(incomplete.discardsRecording());
-    EXPECT_TRUE(MacDictationAPIError(MacDictationAPIError::Kind::invalidResponse).discardsRecording());
-    EXPECT_FALSE(MacDictationAPIError(MacDictationAPIError::Kind::signedOut).discardsRecording());
-    EXPECT_FALSE(MacDictationAPIError(MacDictationAPIError::Kind::consentRequired).discardsRecording());
-    EXPECT_EQ(MacDictationAPIError(MacDictationAPIError::Kind::signedOut).localizedDescription(),
+    EXPECT_TRUE(DictationAPIError(DictationAPIError::Kind::invalidResponse).discardsRecording());
+    EXPECT_FALSE(DictationAPIError(DictationAPIError::Kind::signedOut).discardsRecording());
+    EXPECT_FALSE(DictationAPIError(DictationAPIError::Kind::consentRequired).discardsRecording());
+    EXPECT_EQ(DictationAPIError(DictationAPIError::Kind::signedOut).localizedDescription(),
               QStringLiteral("Your session expired. Sign in again before retrying."));
 }

@@ -1,6 +1,6 @@
-#include "dictation/MacDictationEntry.h"
-#include "dictation/MacDictationError.h"
-#include "dictation/MacDictationScenario.h"
+#include "dictation/DictationEntry.h"
+#include "dictation/DictationError.h"
+#include "dictation/DictationScenario.h"
 #include "platform/json/Json.h"
 
 #include <QJsonArray>
@@ -10,8 +10,8 @@
 
 namespace {
 
-MacDictationEntry fullEntry() {
-    MacDictationEntry e;
+DictationEntry fullEntry() {
+    DictationEntry e;
     e.id = QUuid::fromString(QStringLiteral("6f1c2b1e-8f0a-4c55-9d3e-2a7b5c9e0d11"));
     e.createdAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'250, Qt::UTC);
     e.duration = 3.5;
@@ -43,12 +43,12 @@ QByteArray minimalJson(const QByteArray &extra = {}) {
 } // namespace
 
 TEST(DictationEntryJson, FullAndMinimalEntriesRoundTrip) {
-    MacDictationEntry minimal;
+    DictationEntry minimal;
     minimal.id = QUuid::createUuid();
     minimal.createdAt = QDateTime::fromSecsSinceEpoch(978'307'200, Qt::UTC);
     minimal.simulated = true;
     for (const auto &entry : {fullEntry(), minimal}) {
-        const auto decoded = MacDictationEntry::decodeList(MacDictationEntry::encodeList({entry}));
+        const auto decoded = DictationEntry::decodeList(DictationEntry::encodeList({entry}));
         ASSERT_EQ(decoded.size(), 1);
         EXPECT_EQ(decoded.first(), entry);
     }
@@ -63,7 +63,7 @@ TEST(DictationEntryJson, WrittenFormUsesReferenceDateUpperCaseIdAndOmitsAbsentVa
     EXPECT_FALSE(object.contains("destinationApp"));
     EXPECT_TRUE(object.contains("destinationBundleID"));
     EXPECT_FALSE(object.contains("destinationBundleId"));
-    EXPECT_FALSE(MacDictationEntry::encodeList({entry}).contains('\n'));
+    EXPECT_FALSE(DictationEntry::encodeList({entry}).contains('\n'));
 }
 
 TEST(DictationEntryJson, ReadsDatesIdsAndNullsLeniently) {
@@ -81,7 +81,7 @@ TEST(DictationEntryJson, ReadsDatesIdsAndNullsLeniently) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto entries = MacDictationEntry::decodeList(c.json);
+        const auto entries = DictationEntry::decodeList(c.json);
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(entries.first().createdAt.toMSecsSinceEpoch(), c.expectedMSecs);
         EXPECT_EQ(entries.first().id,
@@ -104,7 +104,7 @@ TEST(DictationEntryJson, MissingOrMistypedRequiredKeyFailsTheWholeList) {
     };
     for (const auto &json : bad) {
         SCOPED_TRACE(json.constData());
-        EXPECT_THROW(MacDictationEntry::decodeList(json), JsonError);
+        EXPECT_THROW(DictationEntry::decodeList(json), JsonError);
     }
 }
 
@@ -142,32 +142,31 @@ TEST(DictationDestinationLabel, DomainNamesTheAppBeforeTheBrowser) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.domain.value_or(QStringLiteral("<none>")).toStdString());
-        MacDictationEntry entry;
+        DictationEntry entry;
         entry.destinationDomain = c.domain;
         entry.destinationApp = c.app;
         entry.destinationBundleID = QStringLiteral("ignored.desktop");
         EXPECT_EQ(entry.destinationLabel(), c.label);
     }
-    EXPECT_EQ(MacDictationEntry::knownDestinations().size(), 22);
-    EXPECT_EQ(MacDictationEntry::knownApplicationName(QStringLiteral("GitHub.com")), std::nullopt);
+    EXPECT_EQ(DictationEntry::knownDestinations().size(), 22);
+    EXPECT_EQ(DictationEntry::knownApplicationName(QStringLiteral("GitHub.com")), std::nullopt);
 }
 
 TEST(DictationScenario, RawTextsRoundTripExactly) {
-    const auto all = MacDictationScenarios::allCases();
+    const auto all = DictationScenarios::allCases();
     ASSERT_EQ(all.size(), 3);
     for (const auto scenario : all) {
-        EXPECT_EQ(MacDictationScenarios::fromRawValue(MacDictationScenarios::rawValue(scenario)), scenario);
+        EXPECT_EQ(DictationScenarios::fromRawValue(DictationScenarios::rawValue(scenario)), scenario);
     }
-    EXPECT_EQ(MacDictationScenarios::rawValue(MacDictationScenario::failure),
-              QStringLiteral("Server failure"));
-    EXPECT_EQ(MacDictationScenarios::fromRawValue(QStringLiteral("success")), std::nullopt);
+    EXPECT_EQ(DictationScenarios::rawValue(DictationScenario::failure), QStringLiteral("Server failure"));
+    EXPECT_EQ(DictationScenarios::fromRawValue(QStringLiteral("success")), std::nullopt);
 }
 
 TEST(DictationError, OnlyNoSpeechDiscardsTheRecording) {
-    using Code = MacDictationError::Code;
-    EXPECT_FALSE(MacDictationError(Code::simulatedFailure).discardsRecording());
-    EXPECT_TRUE(MacDictationError(Code::noSpeech).discardsRecording());
-    EXPECT_FALSE(MacDictationError(Code::invalidAudio).discardsRecording());
-    EXPECT_EQ(MacDictationError(Code::invalidAudio).localizedDescription(),
+    using Code = DictationError::Code;
+    EXPECT_FALSE(DictationError(Code::simulatedFailure).discardsRecording());
+    EXPECT_TRUE(DictationError(Code::noSpeech).discardsRecording());
+    EXPECT_FALSE(DictationError(Code::invalidAudio).discardsRecording());
+    EXPECT_EQ(DictationError(Code::invalidAudio).localizedDescription(),
               QStringLiteral("The recording is unavailable. Please record again."));
 }

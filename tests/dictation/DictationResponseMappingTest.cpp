@@ -1,6 +1,6 @@
-#include "backend/MacDictationAPIError.h"
-#include "dictation/MacDictationError.h"
-#include "dictation/MacDictationResponseMapping.h"
+#include "dictation/DictationResponseMapping.h"
+#include "backend/DictationAPIError.h"
+#include "dictation/DictationError.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ DictationResponse record() {
     return r;
 }
 
-MacDictationRequest request() {
-    MacDictationRequest q;
+DictationRequest request() {
+    DictationRequest q;
     q.id = QUuid::createUuid();
     q.destinationApp = QStringLiteral("Kate");
     q.destinationBundleID = QStringLiteral("org.kde.kate");
@@ -31,7 +31,7 @@ MacDictationRequest request() {
 
 TEST(DictationResponseMapping, TrimsForTheTranscriptButKeepsWhatWasReceived) {
     const auto q = request();
-    const auto e = MacDictationResponseMapping::entry(record(), q);
+    const auto e = DictationResponseMapping::entry(record(), q);
     EXPECT_EQ(e.id, q.id);
     EXPECT_EQ(e.text, QStringLiteral("hello world"));
     EXPECT_EQ(e.rawText, QStringLiteral("  hello world \n"));
@@ -49,24 +49,24 @@ TEST(DictationResponseMapping, RejectsUnfinishedSilentOrMalformedRecords) {
     auto processing = record();
     processing.status = QStringLiteral("processing");
     try {
-        MacDictationResponseMapping::entry(processing, request());
+        DictationResponseMapping::entry(processing, request());
         FAIL() << "accepted a processing record";
-    } catch (const MacDictationAPIError &error) {
-        EXPECT_EQ(error.kind(), MacDictationAPIError::Kind::incomplete);
+    } catch (const DictationAPIError &error) {
+        EXPECT_EQ(error.kind(), DictationAPIError::Kind::incomplete);
         EXPECT_EQ(error.text(), QStringLiteral("processing"));
     }
     auto silent = record();
     silent.text.reset();
-    EXPECT_THROW(MacDictationResponseMapping::entry(silent, request()), MacDictationError);
+    EXPECT_THROW(DictationResponseMapping::entry(silent, request()), DictationError);
     for (const double duration : {-1.0, double(INFINITY), double(NAN)}) {
         auto bad = record();
         bad.durationInSeconds = duration;
-        EXPECT_THROW(MacDictationResponseMapping::entry(bad, request()), MacDictationAPIError);
+        EXPECT_THROW(DictationResponseMapping::entry(bad, request()), DictationAPIError);
     }
     auto badDate = record();
     badDate.createdAt = QStringLiteral("yesterday");
-    EXPECT_THROW(MacDictationResponseMapping::entry(badDate, request()), MacDictationAPIError);
+    EXPECT_THROW(DictationResponseMapping::entry(badDate, request()), DictationAPIError);
     auto fraction = record();
     fraction.createdAt = QStringLiteral("2026-03-01T10:00:00.250Z");
-    EXPECT_EQ(MacDictationResponseMapping::entry(fraction, request()).createdAt.time().msec(), 250);
+    EXPECT_EQ(DictationResponseMapping::entry(fraction, request()).createdAt.time().msec(), 250);
 }

@@ -1,13 +1,13 @@
+#include "dictation/DictationSession.h"
 #include "app/services/AnalyticsEvent.h"
-#include "app/services/FakeMacPermissionManager.h"
+#include "app/services/FakePermissionManager.h"
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
-#include "backend/MacDictationAPIError.h"
+#include "backend/DictationAPIError.h"
 #include "backend/NetworkError.h"
-#include "capture/MacSleepWatcher.h"
-#include "dictation/MacDictationError.h"
-#include "dictation/MacDictationInsertion.h"
-#include "dictation/MacDictationSession.h"
+#include "capture/SleepWatcher.h"
+#include "dictation/DictationError.h"
+#include "dictation/DictationInsertion.h"
 #include "platform/async/ManualClock.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/desktop/MemoryAccessibilityReader.h"
@@ -24,14 +24,14 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using Phase = MacDictationSession::Phase;
+using Phase = DictationSession::Phase;
 
 namespace {
 
 constexpr qint64 kUser = 42;
 
 // A recorder whose engine "records" into a real temporary file.
-class FakeRecorder : public MacDictationRecorder {
+class FakeRecorder : public DictationRecorder {
 public:
     explicit FakeRecorder(QString directory) : m_directory(std::move(directory)) {}
 
@@ -97,26 +97,26 @@ private:
 };
 
 // Answers after one virtual second with what the test scripted.
-class FakeBackend : public MacDictationBackend {
+class FakeBackend : public DictationBackend {
 public:
     explicit FakeBackend(ManualClock &clock) : m_clock(clock) {}
 
-    QCoro::Task<MacDictationEntry> transcribe(MacDictationRequest request, qint64 accountID,
-                                              RequestContext context) override {
+    QCoro::Task<DictationEntry> transcribe(DictationRequest request, qint64 accountID,
+                                           RequestContext context) override {
         requests.append(request);
         accounts.append(accountID);
         auto waiting = m_clock.sleep(1s, context.cancel);
         co_await std::move(waiting);
         co_return answer(request);
     }
-    QCoro::Task<QList<MacDictationEntry>> cachedEntries(qint64, RequestContext context) override {
+    QCoro::Task<QList<DictationEntry>> cachedEntries(qint64, RequestContext context) override {
         auto waiting = m_clock.sleep(100ms, context.cancel);
         co_await std::move(waiting);
         ++cachedReads;
-        QList<MacDictationEntry> copy = cached;
+        QList<DictationEntry> copy = cached;
         co_return copy;
     }
-    QCoro::Task<void> deleteEntry(MacDictationEntry entry, qint64, RequestContext context) override {
+    QCoro::Task<void> deleteEntry(DictationEntry entry, qint64, RequestContext context) override {
         auto waiting = m_clock.sleep(100ms, context.cancel);
         co_await std::move(waiting);
         if (deleteError) {
@@ -124,21 +124,21 @@ public:
         }
         deleted.append(entry.id);
     }
-    QCoro::Task<MacDictationHistoryPage> fetchHistoryPage(qint64, qint64 page, qint64 limit,
-                                                          RequestContext context) override {
+    QCoro::Task<DictationHistoryPage> fetchHistoryPage(qint64, qint64 page, qint64 limit,
+                                                       RequestContext context) override {
         pagesAsked.append({page, limit});
         auto waiting = m_clock.sleep(100ms, context.cancel);
         co_await std::move(waiting);
-        MacDictationHistoryPage copy = pages.value(page);
+        DictationHistoryPage copy = pages.value(page);
         co_return copy;
     }
     void resetCaches() override { ++resets; }
 
-    std::function<MacDictationEntry(const MacDictationRequest &)> answer;
-    QList<MacDictationRequest> requests;
+    std::function<DictationEntry(const DictationRequest &)> answer;
+    QList<DictationRequest> requests;
     QList<qint64> accounts;
-    QList<MacDictationEntry> cached;
-    QMap<qint64, MacDictationHistoryPage> pages;
+    QList<DictationEntry> cached;
+    QMap<qint64, DictationHistoryPage> pages;
     QList<QPair<qint64, qint64>> pagesAsked;
     std::optional<AppError> deleteError;
     QList<QUuid> deleted;
@@ -149,8 +149,8 @@ private:
     ManualClock &m_clock;
 };
 
-MacDictationEntry entry(const QString &text, int minute, std::optional<qint64> serverID = {}) {
-    MacDictationEntry e;
+DictationEntry entry(const QString &text, int minute, std::optional<qint64> serverID = {}) {
+    DictationEntry e;
     e.id = QUuid::createUuid();
     e.createdAt = QDateTime(QDate(2026, 1, 1), QTime(9, minute), Qt::UTC);
     e.text = text;
@@ -159,9 +159,9 @@ MacDictationEntry entry(const QString &text, int minute, std::optional<qint64> s
     return e;
 }
 
-class DictationSession : public ::testing::Test {
+class DictationSessionTest : public ::testing::Test {
 public:
-    DictationSession() {
+    DictationSessionTest() {
         windows.current = window(10, 7);
         insertion.transport.hasAccess = [] {
             return true;
@@ -171,7 +171,7 @@ public:
         };
         insertion.transport.writeClipboard = [this](const QString &text) {
             clipboard.append(text);
-            return MacDictationClipboard::WriteResult::Written;
+            return DictationClipboard::WriteResult::Written;
         };
         insertion.transport.restoreClipboard = [] {
         };
@@ -196,17 +196,17 @@ public:
         return w;
     }
 
-    MacDictationSession &make() {
+    DictationSession &make() {
         auto recorderPtr = std::make_unique<FakeRecorder>(dir.path());
         recorder = recorderPtr.get();
         auto backendPtr = std::make_unique<FakeBackend>(clock);
         backend = backendPtr.get();
-        backend->answer = [](const MacDictationRequest &r) {
-            MacDictationEntry e = entry(QStringLiteral("hello dictated  world"), 0, 99);
+        backend->answer = [](const DictationRequest &r) {
+            DictationEntry e = entry(QStringLiteral("hello dictated  world"), 0, 99);
             e.id = r.id;
             return e;
         };
-        MacDictationSession::Parts parts;
+        DictationSession::Parts parts;
         parts.backend = std::move(backendPtr);
         parts.recorder = std::move(recorderPtr);
         parts.shortcut = &shortcut;
@@ -245,7 +245,7 @@ public:
             return online;
         };
         parts.permissions = permissionManager;
-        session = std::make_unique<MacDictationSession>(std::move(parts));
+        session = std::make_unique<DictationSession>(std::move(parts));
         session->canStartRecording = [this] {
             return recordingIdle;
         };
@@ -278,15 +278,14 @@ public:
     ManualClock clock;
     MemoryDefaults defaults;
     MemoryGlobalInputMonitor monitor;
-    MacDictationShortcut shortcut{monitor};
+    DictationShortcut shortcut{monitor};
     MemoryWindowFocusReader windows;
     MemoryAccessibilityReader accessibility;
     MemorySessionLockState lock;
-    MacDictationInsertion insertion{windows, accessibility, lock, MacDictationPasteTransport(), clock};
-    MacSleepWatcher sleepWatcher;
-    std::shared_ptr<FakeMacPermissionManager> permissionManager =
-        std::make_shared<FakeMacPermissionManager>();
-    QList<MacDictationScreen> screens{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
+    DictationInsertion insertion{windows, accessibility, lock, DictationPasteTransport(), clock};
+    SleepWatcher sleepWatcher;
+    std::shared_ptr<FakePermissionManager> permissionManager = std::make_shared<FakePermissionManager>();
+    QList<DictationScreen> screens{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
     bool permissions = true;
     bool trusted = true;
     bool online = true;
@@ -300,12 +299,12 @@ public:
     int refusedWrites = 0;
     FakeRecorder *recorder = nullptr;
     FakeBackend *backend = nullptr;
-    std::unique_ptr<MacDictationSession> session;
+    std::unique_ptr<DictationSession> session;
 };
 
 } // namespace
 
-TEST_F(DictationSession, AShortPressLeavesNoTrace) {
+TEST_F(DictationSessionTest, AShortPressLeavesNoTrace) {
     make().setAccount(kUser);
     EXPECT_TRUE(session->shortcutReady());
     shortcut.onHold(true);
@@ -326,7 +325,7 @@ TEST_F(DictationSession, AShortPressLeavesNoTrace) {
     EXPECT_EQ(session->phase(), Phase::Idle);
 }
 
-TEST_F(DictationSession, HoldRecordReleasePasteAndHide) {
+TEST_F(DictationSessionTest, HoldRecordReleasePasteAndHide) {
     make().setAccount(kUser);
     shortcut.onHold(true);
     clock.advance(300ms);
@@ -346,7 +345,7 @@ TEST_F(DictationSession, HoldRecordReleasePasteAndHide) {
     EXPECT_EQ(session->message(), QStringLiteral("Transcribing\u2026"));
     EXPECT_EQ(soundsPlayed.last(), QStringLiteral("Pop"));
     ASSERT_EQ(backend->requests.size(), 1);
-    const MacDictationRequest &request = backend->requests[0];
+    const DictationRequest &request = backend->requests[0];
     EXPECT_EQ(request.id, session->requestID());
     EXPECT_EQ(request.duration, 2.5);
     EXPECT_EQ(request.destinationApp, QStringLiteral("Kate"));
@@ -378,7 +377,7 @@ TEST_F(DictationSession, HoldRecordReleasePasteAndHide) {
 
 // The last insertion's note of the settings page, made in one language, is
 // read again when the language changes, before and after a paste.
-TEST_F(DictationSession, TheLastInsertionNoteFollowsALanguageChange) {
+TEST_F(DictationSessionTest, TheLastInsertionNoteFollowsALanguageChange) {
     LanguageManager::shared().setSelectedCode(QStringLiteral("en"));
     make().setAccount(kUser);
     const auto expectTableText = [&](const char *key, const char *english) {
@@ -399,30 +398,30 @@ TEST_F(DictationSession, TheLastInsertionNoteFollowsALanguageChange) {
     expectTableText("mac.dictation.paste.sent", "Paste sent");
 }
 
-TEST_F(DictationSession, StartChecksFailWithTheirReasons) {
+TEST_F(DictationSessionTest, StartChecksFailWithTheirReasons) {
     struct Case {
         const char *name;
-        std::function<void(DictationSession &)> arrange;
+        std::function<void(DictationSessionTest &)> arrange;
         QString message;
         QString reason;
     };
     const QList<Case> cases = {
-        {"meeting recording", [](DictationSession &t) { t.recordingIdle = false; },
+        {"meeting recording", [](DictationSessionTest &t) { t.recordingIdle = false; },
          QStringLiteral("Finish your voice note or meeting before dictating."),
          QStringLiteral("recording_in_progress")},
-        {"permissions", [](DictationSession &t) { t.permissions = false; },
+        {"permissions", [](DictationSessionTest &t) { t.permissions = false; },
          QStringLiteral("Set up microphone and input access in Settings \u2192 Dictation."),
          QStringLiteral("permissions_missing")},
-        {"secure input", [](DictationSession &t) { t.lock.locked = true; },
+        {"secure input", [](DictationSessionTest &t) { t.lock.locked = true; },
          QStringLiteral("Dictation is unavailable while secure keyboard input is active."),
          QStringLiteral("secure_input")},
         {"recorder refused with a reason",
-         [](DictationSession &t) {
+         [](DictationSessionTest &t) {
              t.recorder->refuseStart = true;
              t.recorder->startError = QStringLiteral("No microphone.");
          },
          QStringLiteral("No microphone."), QStringLiteral("recording_failed")},
-        {"recorder refused silently", [](DictationSession &t) { t.recorder->refuseStart = true; },
+        {"recorder refused silently", [](DictationSessionTest &t) { t.recorder->refuseStart = true; },
          QStringLiteral("Recording could not start."), QStringLiteral("recording_failed")},
     };
     for (const Case &c : cases) {
@@ -446,7 +445,7 @@ TEST_F(DictationSession, StartChecksFailWithTheirReasons) {
     }
 }
 
-TEST_F(DictationSession, TheLimitStopsTheRecordingAndTheResultStaysLonger) {
+TEST_F(DictationSessionTest, TheLimitStopsTheRecordingAndTheResultStaysLonger) {
     startRecording();
     recorder->reachLimit();
     EXPECT_EQ(session->phase(), Phase::Processing);
@@ -473,30 +472,30 @@ TEST_F(DictationSession, TheLimitStopsTheRecordingAndTheResultStaysLonger) {
     EXPECT_EQ(session->phase(), Phase::Result);
 }
 
-TEST_F(DictationSession, EscapeSleepAndShortRecordingsDeleteTheFile) {
+TEST_F(DictationSessionTest, EscapeSleepAndShortRecordingsDeleteTheFile) {
     struct Case {
         const char *name;
-        std::function<void(DictationSession &)> interrupt;
+        std::function<void(DictationSessionTest &)> interrupt;
     };
     const QList<Case> cases = {
         {"escape",
-         [](DictationSession &t) {
+         [](DictationSessionTest &t) {
              t.shortcut.onCancel();
          }},
         {"sleep",
-         [](DictationSession &t) {
+         [](DictationSessionTest &t) {
              t.sleepWatcher.announce();
          }},
         {"sign-out",
-         [](DictationSession &t) {
+         [](DictationSessionTest &t) {
              t.session->setAccount(std::nullopt);
          }},
         {"shortcut key changed",
-         [](DictationSession &t) {
-             t.session->setShortcutKey(MacDictationShortcut::Key::RightOption);
+         [](DictationSessionTest &t) {
+             t.session->setShortcutKey(DictationShortcut::Key::RightOption);
          }},
         {"under 0.3 s",
-         [](DictationSession &t) {
+         [](DictationSessionTest &t) {
              t.recorder->seconds = 0.2;
              t.shortcut.onHold(false);
          }},
@@ -516,7 +515,7 @@ TEST_F(DictationSession, EscapeSleepAndShortRecordingsDeleteTheFile) {
     }
 }
 
-TEST_F(DictationSession, TransportFailuresKeepTheRecordingForRetry) {
+TEST_F(DictationSessionTest, TransportFailuresKeepTheRecordingForRetry) {
     struct Case {
         const char *name;
         QNetworkReply::NetworkError code;
@@ -545,7 +544,7 @@ TEST_F(DictationSession, TransportFailuresKeepTheRecordingForRetry) {
         events.clear();
         online = c.networkUp;
         startRecording();
-        backend->answer = [code = c.code](const MacDictationRequest &) -> MacDictationEntry {
+        backend->answer = [code = c.code](const DictationRequest &) -> DictationEntry {
             throw NetworkError(code, QStringLiteral("transport"));
         };
         shortcut.onHold(false);
@@ -563,8 +562,8 @@ TEST_F(DictationSession, TransportFailuresKeepTheRecordingForRetry) {
         shortcut.onHold(false);
 
         // Retry sends the same request; the click may have moved the focus, so it is copied.
-        backend->answer = [](const MacDictationRequest &r) {
-            MacDictationEntry e = entry(QStringLiteral("retried"), 0, 5);
+        backend->answer = [](const DictationRequest &r) {
+            DictationEntry e = entry(QStringLiteral("retried"), 0, 5);
             e.id = r.id;
             return e;
         };
@@ -580,20 +579,19 @@ TEST_F(DictationSession, TransportFailuresKeepTheRecordingForRetry) {
     }
 }
 
-TEST_F(DictationSession, ServerFailuresDiscardOnlyWorthlessRecordings) {
+TEST_F(DictationSessionTest, ServerFailuresDiscardOnlyWorthlessRecordings) {
     struct Case {
         const char *name;
-        std::function<MacDictationEntry()> fail;
+        std::function<DictationEntry()> fail;
         bool kept;
     };
     const QList<Case> cases = {
-        {"rejected audio", []() -> MacDictationEntry { throw MacDictationAPIError::http(422); }, false},
-        {"server error", []() -> MacDictationEntry { throw MacDictationAPIError::http(500); }, true},
+        {"rejected audio", []() -> DictationEntry { throw DictationAPIError::http(422); }, false},
+        {"server error", []() -> DictationEntry { throw DictationAPIError::http(500); }, true},
         {"signed out",
-         []() -> MacDictationEntry { throw MacDictationAPIError(MacDictationAPIError::Kind::signedOut); },
-         true},
-        {"no speech",
-         []() -> MacDictationEntry { throw MacDictationError(MacDictationError::Code::noSpeech); }, false},
+         []() -> DictationEntry { throw DictationAPIError(DictationAPIError::Kind::signedOut); }, true},
+        {"no speech", []() -> DictationEntry { throw DictationError(DictationError::Code::noSpeech); },
+         false},
         {"empty transcript", [] { return entry(QString(), 0, 3); }, false},
     };
     for (const Case &c : cases) {
@@ -601,8 +599,8 @@ TEST_F(DictationSession, ServerFailuresDiscardOnlyWorthlessRecordings) {
         session.reset();
         clipboard.clear();
         startRecording();
-        backend->answer = [&](const MacDictationRequest &r) {
-            MacDictationEntry e = c.fail();
+        backend->answer = [&](const DictationRequest &r) {
+            DictationEntry e = c.fail();
             e.id = r.id;
             return e;
         };
@@ -616,7 +614,7 @@ TEST_F(DictationSession, ServerFailuresDiscardOnlyWorthlessRecordings) {
     EXPECT_EQ(session->message(), QStringLiteral("No speech was returned. Try another recording."));
 }
 
-TEST_F(DictationSession, StaleAnswersAreIgnored) {
+TEST_F(DictationSessionTest, StaleAnswersAreIgnored) {
     startRecording();
     shortcut.onHold(false);
     session->cancel();
@@ -634,13 +632,13 @@ TEST_F(DictationSession, StaleAnswersAreIgnored) {
     EXPECT_TRUE(clipboard.isEmpty());
 }
 
-TEST_F(DictationSession, SettingsReadBackWithTheirTypeRules) {
+TEST_F(DictationSessionTest, SettingsReadBackWithTheirTypeRules) {
     struct Case {
         const char *name;
         QVariantMap stored;
         bool enabled, showIdlePill, doubleTap, sounds, smart;
-        MacDictationStyle style;
-        MacDictationShortcut::Key key;
+        DictationStyle style;
+        DictationShortcut::Key key;
         QString hint;
     };
     const QList<Case> cases = {
@@ -651,8 +649,8 @@ TEST_F(DictationSession, SettingsReadBackWithTheirTypeRules) {
          true,
          true,
          true,
-         MacDictationStyle::notch,
-         MacDictationShortcut::Key::Fn,
+         DictationStyle::notch,
+         DictationShortcut::Key::Fn,
          {}},
         {"wrong types",
          {{"mac.dictation.enabled", "true"},
@@ -667,8 +665,8 @@ TEST_F(DictationSession, SettingsReadBackWithTheirTypeRules) {
          true,
          true,
          true,
-         MacDictationStyle::notch,
-         MacDictationShortcut::Key::Fn,
+         DictationStyle::notch,
+         DictationShortcut::Key::Fn,
          {}},
         {"all set",
          {{"mac.dictation.enabled", true},
@@ -684,8 +682,8 @@ TEST_F(DictationSession, SettingsReadBackWithTheirTypeRules) {
          false,
          false,
          false,
-         MacDictationStyle::pill,
-         MacDictationShortcut::Key::RightOption,
+         DictationStyle::pill,
+         DictationShortcut::Key::RightOption,
          QStringLiteral("de")},
     };
     for (const Case &c : cases) {
@@ -708,8 +706,8 @@ TEST_F(DictationSession, SettingsReadBackWithTheirTypeRules) {
     }
 
     // Assignments persist in the stored forms.
-    session->setStyle(MacDictationStyle::notch);
-    session->setShortcutKey(MacDictationShortcut::Key::Fn);
+    session->setStyle(DictationStyle::notch);
+    session->setShortcutKey(DictationShortcut::Key::Fn);
     session->setSounds(true);
     session->setLanguageHint(QStringLiteral(" fr "));
     EXPECT_EQ(defaults.string(QStringLiteral("mac.dictation.style")), QStringLiteral("notch"));
@@ -717,10 +715,10 @@ TEST_F(DictationSession, SettingsReadBackWithTheirTypeRules) {
     EXPECT_EQ(defaults.value(QStringLiteral("mac.dictation.sounds")), QVariant(true));
     make();
     EXPECT_EQ(session->languageHint(), QStringLiteral(" fr "));
-    EXPECT_EQ(session->shortcutKey(), MacDictationShortcut::Key::Fn);
+    EXPECT_EQ(session->shortcutKey(), DictationShortcut::Key::Fn);
 }
 
-TEST_F(DictationSession, HistoryMergesWithoutDuplicatesAndAnAccountSwitchResetsIt) {
+TEST_F(DictationSessionTest, HistoryMergesWithoutDuplicatesAndAnAccountSwitchResetsIt) {
     make().setAccount(kUser);
     const auto local = entry(QStringLiteral("local"), 5, 1);
     const auto unsent = entry(QStringLiteral("unsent"), 6);
@@ -782,34 +780,34 @@ TEST_F(DictationSession, HistoryMergesWithoutDuplicatesAndAnAccountSwitchResetsI
     EXPECT_EQ(session->lastInsertionMessage(), QStringLiteral("No insertion attempted yet."));
 }
 
-TEST_F(DictationSession, OverlaysFollowSettingsPromptsAndNotchActivity) {
+TEST_F(DictationSessionTest, OverlaysFollowSettingsPromptsAndNotchActivity) {
     make();
-    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Hidden) << "signed out";
+    EXPECT_EQ(session->overlay(), DictationSession::Overlay::Hidden) << "signed out";
     session->setAccount(kUser);
     EXPECT_TRUE(session->canUseNotch());
-    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Notch);
+    EXPECT_EQ(session->overlay(), DictationSession::Overlay::Notch);
     EXPECT_EQ(session->overlayScreen(), QStringLiteral("primary"));
     session->setShowIdlePill(false);
-    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Hidden);
+    EXPECT_EQ(session->overlay(), DictationSession::Overlay::Hidden);
 
     // A notch-only prompt needs a notch.
-    MacPillPrompt prompt;
+    PillPrompt prompt;
     prompt.notchOnly = true;
-    prompt.notch = MacNotchPrompt{};
+    prompt.notch = NotchPrompt{};
     session->setPillPrompt(prompt);
     session->updatePresentation();
-    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Notch);
+    EXPECT_EQ(session->overlay(), DictationSession::Overlay::Notch);
     int fallbacks = 0;
-    session->setNotchActivity(MacNotchActivity{QVariant(), [&] {
-                                                   ++fallbacks;
-                                               }});
-    session->setStyle(MacDictationStyle::pill);
+    session->setNotchActivity(NotchActivity{QVariant(), [&] {
+                                                ++fallbacks;
+                                            }});
+    session->setStyle(DictationStyle::pill);
     EXPECT_EQ(fallbacks, 1);
     EXPECT_FALSE(session->notchActivity());
-    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Hidden);
+    EXPECT_EQ(session->overlay(), DictationSession::Overlay::Hidden);
 
     // Only the current prompt can be withdrawn.
-    session->setStyle(MacDictationStyle::notch);
+    session->setStyle(DictationStyle::notch);
     session->dismissPrompt(QUuid::createUuid());
     EXPECT_TRUE(session->pillPrompt());
     session->dismissPrompt(prompt.id);
@@ -819,16 +817,16 @@ TEST_F(DictationSession, OverlaysFollowSettingsPromptsAndNotchActivity) {
     screens = {{QStringLiteral("external"), QRect(0, 0, 800, 600), false}};
     EXPECT_FALSE(session->canUseNotch());
     startRecording();
-    EXPECT_EQ(session->overlay(), MacDictationSession::Overlay::Pill);
+    EXPECT_EQ(session->overlay(), DictationSession::Overlay::Pill);
     EXPECT_EQ(session->overlayScreen(), QStringLiteral("external"));
 
-    EXPECT_EQ(MacDictationSession::dictationElapsedText(0), QStringLiteral("0:00"));
-    EXPECT_EQ(MacDictationSession::dictationElapsedText(59.9), QStringLiteral("0:59"));
-    EXPECT_EQ(MacDictationSession::dictationElapsedText(61), QStringLiteral("1:01"));
-    EXPECT_EQ(MacDictationSession::dictationElapsedText(600), QStringLiteral("10:00"));
+    EXPECT_EQ(DictationSession::dictationElapsedText(0), QStringLiteral("0:00"));
+    EXPECT_EQ(DictationSession::dictationElapsedText(59.9), QStringLiteral("0:59"));
+    EXPECT_EQ(DictationSession::dictationElapsedText(61), QStringLiteral("1:01"));
+    EXPECT_EQ(DictationSession::dictationElapsedText(600), QStringLiteral("10:00"));
 }
 
-TEST_F(DictationSession, CopyPutsTheResultOnTheClipboard) {
+TEST_F(DictationSessionTest, CopyPutsTheResultOnTheClipboard) {
     make().setAccount(kUser);
     session->copyResult();
     EXPECT_TRUE(copied.isEmpty());
@@ -843,10 +841,10 @@ TEST_F(DictationSession, CopyPutsTheResultOnTheClipboard) {
 
 // A clipboard that can't be put back afterwards is not replaced: the result
 // stays up with its copy action, as when pasting is unavailable.
-TEST_F(DictationSession, AClipboardTooLargeToPutBackIsLeftAloneAndTheResultOffersCopy) {
+TEST_F(DictationSessionTest, AClipboardTooLargeToPutBackIsLeftAloneAndTheResultOffersCopy) {
     insertion.transport.writeClipboard = [this](const QString &) {
         ++refusedWrites;
-        return MacDictationClipboard::WriteResult::LeftAlone;
+        return DictationClipboard::WriteResult::LeftAlone;
     };
     make().setAccount(kUser);
     startRecording();
@@ -863,7 +861,7 @@ TEST_F(DictationSession, AClipboardTooLargeToPutBackIsLeftAloneAndTheResultOffer
     EXPECT_EQ(copied, QStringList{"hello dictated  world"});
 }
 
-TEST_F(DictationSession, SettingUpAccessAsksForBothGrantsThenInstallsTheShortcut) {
+TEST_F(DictationSessionTest, SettingUpAccessAsksForBothGrantsThenInstallsTheShortcut) {
     trusted = false;
     make().setAccount(kUser);
     EXPECT_FALSE(session->shortcutReady());
@@ -871,6 +869,6 @@ TEST_F(DictationSession, SettingUpAccessAsksForBothGrantsThenInstallsTheShortcut
     session->requestPermissions();
     ASSERT_TRUE(waitUntil([&] { return session->shortcutReady(); }));
     EXPECT_EQ(permissionManager->requested,
-              (QList<MacPermission>{MacPermission::Microphone, MacPermission::Accessibility}));
+              (QList<Permission>{Permission::Microphone, Permission::Accessibility}));
     EXPECT_TRUE(monitor.isInstalled());
 }

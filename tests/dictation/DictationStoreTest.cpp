@@ -1,4 +1,4 @@
-#include "dictation/MacDictationStore.h"
+#include "dictation/DictationStore.h"
 #include "library/DictationRecord.h"
 #include "library/LibrarySchema.h"
 #include "platform/core/Log.h"
@@ -17,8 +17,8 @@ namespace {
 
 constexpr qint64 kAccount = 42;
 
-MacDictationEntry entry(const QString &text, qint64 seconds, std::optional<qint64> serverID = {}) {
-    MacDictationEntry e;
+DictationEntry entry(const QString &text, qint64 seconds, std::optional<qint64> serverID = {}) {
+    DictationEntry e;
     e.id = QUuid::createUuid();
     e.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + seconds, Qt::UTC);
     e.duration = 2;
@@ -33,8 +33,8 @@ protected:
     QString storePath() const { return m_dir.filePath(QStringLiteral("Accounts/42/Library.store")); }
     QString legacyDir() const { return m_dir.filePath(QStringLiteral("Dictations")); }
 
-    std::unique_ptr<MacDictationStore> makeStore() {
-        return std::make_unique<MacDictationStore>(
+    std::unique_ptr<DictationStore> makeStore() {
+        return std::make_unique<DictationStore>(
             [this](qint64) {
                 ++opens;
                 return StoreContainer::open(storePath(), LibrarySchema::accountSchema());
@@ -103,14 +103,14 @@ TEST_F(DictationStoreTest, RowsKeepEveryStoredFieldAndDropTheUnstoredOnes) {
     store->upsert({e}, kAccount);
 
     store = makeStore(); // read back through a fresh container
-    EXPECT_EQ(store->entries(kAccount), QList<MacDictationEntry>{stored});
+    EXPECT_EQ(store->entries(kAccount), QList<DictationEntry>{stored});
 
     // An absent optional clears the stored value on update.
     auto cleared = stored;
     cleared.rawText.reset();
     cleared.destinationDomain.reset();
     store->upsert({cleared}, kAccount);
-    EXPECT_EQ(store->entries(kAccount), QList<MacDictationEntry>{cleared});
+    EXPECT_EQ(store->entries(kAccount), QList<DictationEntry>{cleared});
 }
 
 TEST_F(DictationStoreTest, DeleteRemovesOnlyRowsOfThatServerId) {
@@ -149,7 +149,7 @@ TEST_F(DictationStoreTest, FailedSaveRollsBackAndKeepsEarlierRows) {
 TEST_F(DictationStoreTest, OpenFailureCachesNothingAndContextsReopenAfterReset) {
     bool failOpen = true;
     int attempts = 0;
-    MacDictationStore store(
+    DictationStore store(
         [&](qint64) -> QSharedPointer<StoreContainer> {
             ++attempts;
             if (failOpen) {
@@ -185,7 +185,7 @@ TEST_F(DictationStoreTest, LegacyImportSkipsSimulatedAndKnownEntriesAndRunsOnce)
     auto repeatedLocal = imported;
     repeatedLocal.text = QStringLiteral("repeated local id");
     repeatedLocal.serverID.reset();
-    writeLegacy(MacDictationEntry::encodeList(
+    writeLegacy(DictationEntry::encodeList(
         {sameLocal, sameServer, simulated, imported, repeatedServer, repeatedLocal}));
 
     auto store = makeStore();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dictation/MacDictationEntry.h"
+#include "dictation/DictationEntry.h"
 
 #include <QStringList>
 
 // The texts of `entries`, in order: what a history shows, compared at a glance.
-inline QStringList texts(const QList<MacDictationEntry> &entries) {
+inline QStringList texts(const QList<DictationEntry> &entries) {
     QStringList out;
     for (const auto &e : entries) {
         out << e.text;

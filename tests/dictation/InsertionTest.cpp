@@ -1,4 +1,4 @@
-#include "dictation/MacDictationInsertion.h"
+#include "dictation/DictationInsertion.h"
 #include "platform/async/ManualClock.h"
 #include "platform/desktop/MemoryAccessibilityReader.h"
 #include "platform/desktop/MemoryWindowFocusReader.h"
@@ -13,10 +13,10 @@ using Role = AccessibilityReader::Role;
 const AccessibleRef kField{QStringLiteral(":1.1"), QStringLiteral("/field")};
 const AccessibleRef kOther{QStringLiteral(":1.1"), QStringLiteral("/other")};
 
-MacDictationFocusSnapshot snapshot(qint32 pid, std::optional<quint32> window,
-                                   std::optional<AccessibleRef> element,
-                                   std::optional<TextSelection> selection, bool secure = false) {
-    MacDictationFocusSnapshot s;
+DictationFocusSnapshot snapshot(qint32 pid, std::optional<quint32> window,
+                                std::optional<AccessibleRef> element, std::optional<TextSelection> selection,
+                                bool secure = false) {
+    DictationFocusSnapshot s;
     s.pid = pid;
     s.window = window;
     s.element = element;
@@ -27,8 +27,8 @@ MacDictationFocusSnapshot snapshot(qint32 pid, std::optional<quint32> window,
 
 struct ReasonCase {
     const char *name;
-    MacDictationFocusSnapshot target;
-    MacDictationFocusSnapshot current;
+    DictationFocusSnapshot target;
+    DictationFocusSnapshot current;
     std::optional<QString> reason;
 };
 
@@ -75,7 +75,7 @@ struct InsertionFixture : ::testing::Test {
     MemoryAccessibilityReader accessibility;
     MemorySessionLockState lock;
     ManualClock clock;
-    MacDictationInsertion insertion{windows, accessibility, lock, MacDictationPasteTransport(), clock};
+    DictationInsertion insertion{windows, accessibility, lock, DictationPasteTransport(), clock};
 
     static ActiveWindow window(quint32 id, qint32 pid, const QString &wmClass = QStringLiteral("Editor")) {
         ActiveWindow w;
@@ -145,8 +145,7 @@ TEST_F(InsertionFixture, ValidateOrderAndInvalidation) {
     EXPECT_FALSE(insertion.target());
     EXPECT_FALSE(insertion.invalidReason());
     {
-        auto *gone =
-            new MacDictationInsertion(windows, accessibility, lock, MacDictationPasteTransport(), clock);
+        auto *gone = new DictationInsertion(windows, accessibility, lock, DictationPasteTransport(), clock);
         check = gone->validator();
         delete gone;
     }
@@ -196,7 +195,7 @@ TEST_F(InsertionFixture, WebWalkStopsAfterEightyElements) {
     }
 }
 
-TEST(MacDictationDestination, NormalizedDomain) {
+TEST(DictationDestination, NormalizedDomain) {
     const std::vector<std::pair<QString, std::optional<QString>>> cases = {
         {"https://www.Example.COM/a?b", QStringLiteral("example.com")},
         {"HTTP://news.example.com", QStringLiteral("news.example.com")},
@@ -206,6 +205,6 @@ TEST(MacDictationDestination, NormalizedDomain) {
         {"not a url", std::nullopt},
     };
     for (const auto &[address, expected] : cases) {
-        EXPECT_EQ(MacDictationDestination::normalizedDomain(address), expected) << address.toStdString();
+        EXPECT_EQ(DictationDestination::normalizedDomain(address), expected) << address.toStdString();
     }
 }

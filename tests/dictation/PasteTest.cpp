@@ -1,9 +1,9 @@
 #include "X11TestSupport.h"
 
-#include "dictation/MacDictationClipboard.h"
-#include "dictation/MacDictationInsertion.h"
-#include "dictation/MacDictationPasteTransport.h"
-#include "dictation/MacDictationShortcut.h"
+#include "dictation/DictationClipboard.h"
+#include "dictation/DictationInsertion.h"
+#include "dictation/DictationPasteTransport.h"
+#include "dictation/DictationShortcut.h"
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppError.h"
 #include "platform/desktop/EwmhWindowFocusReader.h"
@@ -30,7 +30,7 @@ namespace {
 
 using Key = KeystrokePoster::Key;
 using Stroke = MemoryKeystrokePoster::Stroke;
-using Chord = MacDictationPasteTransport::Chord;
+using Chord = DictationPasteTransport::Chord;
 
 // Runs `task` to its end, moving the manual clock from sleep to sleep.
 template <typename T> T drive(QCoro::Task<T> task, ManualClock &clock) {
@@ -57,7 +57,7 @@ struct PasteCase {
     int cancelBeforePause = 0;                       // cancel as pause N starts (so it fails)
     int cancelAfterPause = 0;                        // cancel once pause N finished
     bool cancelFirst = false;
-    MacDictationClipboard::WriteResult clipboardWrite = MacDictationClipboard::WriteResult::Written;
+    DictationClipboard::WriteResult clipboardWrite = DictationClipboard::WriteResult::Written;
     Chord chord = Chord::ControlV;
     std::optional<QString> message = std::nullopt;
     QList<Stroke> strokes = {};
@@ -89,7 +89,7 @@ TEST_P(PasteSequence, PostsOrExplains) {
     int pauses = 0;
     size_t checks = 0;
 
-    MacDictationPasteTransport transport;
+    DictationPasteTransport transport;
     transport.hasAccess = [&] {
         return poster.hasAccess();
     };
@@ -114,7 +114,7 @@ TEST_P(PasteSequence, PostsOrExplains) {
         if (pauses == c.cancelBeforePause) {
             cancel.cancel();
         }
-        co_await clock.sleep(MacDictationPasteTransport::kPause, token);
+        co_await clock.sleep(DictationPasteTransport::kPause, token);
         if (pauses == c.cancelAfterPause) {
             cancel.cancel();
         }
@@ -139,74 +139,74 @@ TEST_P(PasteSequence, PostsOrExplains) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PasteSequence,
-    ::testing::Values(PasteCase{.name = "Pasted", .strokes = kFullPaste, .clipboardAfter = "restore"},
-                      PasteCase{.name = "TerminalTakesShift",
-                                .chord = Chord::ControlShiftV,
-                                .strokes = {{Key::Control, true},
-                                            {Key::Shift, true},
-                                            {Key::V, true},
-                                            {Key::V, false},
-                                            {Key::Shift, false},
-                                            {Key::Control, false}},
-                                .clipboardAfter = "restore"},
-                      PasteCase{.name = "CancelledBeforeAnything",
-                                .cancelFirst = true,
-                                .message = QStringLiteral("Cancelled. Text is available in history."),
-                                .clipboardAfter = "none"},
-                      PasteCase{.name = "ClipboardRefused",
-                                .clipboardWrite = MacDictationClipboard::WriteResult::Failed,
-                                .message = QStringLiteral("Couldn’t write to the clipboard. Try Copy again."),
-                                .clipboardAfter = "none"},
-                      PasteCase{.name = "ClipboardTooLargeToPutBackIsLeftAlone",
-                                .clipboardWrite = MacDictationClipboard::WriteResult::LeftAlone,
-                                .message = QStringLiteral(
-                                    "Not pasted, so that what you copied stays on the clipboard (it’s too "
-                                    "large to put back). Use Copy."),
-                                .clipboardAfter = "none"},
-                      PasteCase{.name = "NoAccess",
-                                .access = false,
-                                .message = QStringLiteral(
-                                    "Copied. Auto-paste isn’t available on this desktop; press Ctrl+V to paste."),
-                                .clipboardAfter = "keep"},
-                      PasteCase{.name = "NoDestination",
-                                .pid = std::nullopt,
-                                .message = QStringLiteral("Copied. No destination app was captured."),
-                                .clipboardAfter = "keep"},
-                      PasteCase{.name = "InvalidAtFirstCheck",
-                                .checks = {kGone},
-                                .message = QStringLiteral("Copied. ") + kGone,
-                                .clipboardAfter = "keep"},
-                      PasteCase{.name = "CannotPrepare",
-                                .preparable = false,
-                                .message = QStringLiteral("Couldn’t prepare the paste shortcut. Use Copy."),
-                                .clipboardAfter = "keep"},
-                      PasteCase{.name = "InvalidAtSecondCheck",
-                                .checks = {std::nullopt, kGone},
-                                .message = QStringLiteral("Copied. ") + kGone,
-                                .clipboardAfter = "keep"},
-                      PasteCase{.name = "InvalidAfterControlDown",
-                                .checks = {std::nullopt, std::nullopt, kGone},
-                                .message = QStringLiteral("Copied. ") + kGone,
-                                .strokes = kControlOnly,
-                                .clipboardAfter = "keep"},
-                      PasteCase{
-                          .name = "FirstPauseFails",
-                          .cancelBeforePause = 1,
-                          .message = QStringLiteral("Paste cancelled. Your text is available in history."),
-                          .clipboardAfter = "keep"},
-                      PasteCase{.name = "CancelledAfterFirstPause",
-                                .cancelAfterPause = 1,
-                                .message = QStringLiteral("Paste cancelled. Your text is on the clipboard."),
-                                .clipboardAfter = "keep"},
-                      PasteCase{.name = "CancelledAfterControlDown",
-                                .cancelBeforePause = 2,
-                                .message = QStringLiteral("Paste cancelled. Your text is on the clipboard."),
-                                .strokes = kControlOnly,
-                                .clipboardAfter = "keep"},
-                      PasteCase{.name = "CancelledAfterVDownStillCompletes",
-                                .cancelBeforePause = 3,
-                                .strokes = kFullPaste,
-                                .clipboardAfter = "restore"}),
+    ::testing::Values(
+        PasteCase{.name = "Pasted", .strokes = kFullPaste, .clipboardAfter = "restore"},
+        PasteCase{.name = "TerminalTakesShift",
+                  .chord = Chord::ControlShiftV,
+                  .strokes = {{Key::Control, true},
+                              {Key::Shift, true},
+                              {Key::V, true},
+                              {Key::V, false},
+                              {Key::Shift, false},
+                              {Key::Control, false}},
+                  .clipboardAfter = "restore"},
+        PasteCase{.name = "CancelledBeforeAnything",
+                  .cancelFirst = true,
+                  .message = QStringLiteral("Cancelled. Text is available in history."),
+                  .clipboardAfter = "none"},
+        PasteCase{.name = "ClipboardRefused",
+                  .clipboardWrite = DictationClipboard::WriteResult::Failed,
+                  .message = QStringLiteral("Couldn’t write to the clipboard. Try Copy again."),
+                  .clipboardAfter = "none"},
+        PasteCase{
+            .name = "ClipboardTooLargeToPutBackIsLeftAlone",
+            .clipboardWrite = DictationClipboard::WriteResult::LeftAlone,
+            .message = QStringLiteral("Not pasted, so that what you copied stays on the clipboard (it’s too "
+                                      "large to put back). Use Copy."),
+            .clipboardAfter = "none"},
+        PasteCase{.name = "NoAccess",
+                  .access = false,
+                  .message = QStringLiteral(
+                      "Copied. Auto-paste isn’t available on this desktop; press Ctrl+V to paste."),
+                  .clipboardAfter = "keep"},
+        PasteCase{.name = "NoDestination",
+                  .pid = std::nullopt,
+                  .message = QStringLiteral("Copied. No destination app was captured."),
+                  .clipboardAfter = "keep"},
+        PasteCase{.name = "InvalidAtFirstCheck",
+                  .checks = {kGone},
+                  .message = QStringLiteral("Copied. ") + kGone,
+                  .clipboardAfter = "keep"},
+        PasteCase{.name = "CannotPrepare",
+                  .preparable = false,
+                  .message = QStringLiteral("Couldn’t prepare the paste shortcut. Use Copy."),
+                  .clipboardAfter = "keep"},
+        PasteCase{.name = "InvalidAtSecondCheck",
+                  .checks = {std::nullopt, kGone},
+                  .message = QStringLiteral("Copied. ") + kGone,
+                  .clipboardAfter = "keep"},
+        PasteCase{.name = "InvalidAfterControlDown",
+                  .checks = {std::nullopt, std::nullopt, kGone},
+                  .message = QStringLiteral("Copied. ") + kGone,
+                  .strokes = kControlOnly,
+                  .clipboardAfter = "keep"},
+        PasteCase{.name = "FirstPauseFails",
+                  .cancelBeforePause = 1,
+                  .message = QStringLiteral("Paste cancelled. Your text is available in history."),
+                  .clipboardAfter = "keep"},
+        PasteCase{.name = "CancelledAfterFirstPause",
+                  .cancelAfterPause = 1,
+                  .message = QStringLiteral("Paste cancelled. Your text is on the clipboard."),
+                  .clipboardAfter = "keep"},
+        PasteCase{.name = "CancelledAfterControlDown",
+                  .cancelBeforePause = 2,
+                  .message = QStringLiteral("Paste cancelled. Your text is on the clipboard."),
+                  .strokes = kControlOnly,
+                  .clipboardAfter = "keep"},
+        PasteCase{.name = "CancelledAfterVDownStillCompletes",
+                  .cancelBeforePause = 3,
+                  .strokes = kFullPaste,
+                  .clipboardAfter = "restore"}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 namespace {
@@ -247,7 +247,7 @@ TEST_P(ClipboardRestore, Timeline) {
     if (*c.before) {
         backend.userCopy(textItem(c.before));
     }
-    MacDictationClipboard clipboard(backend, clock, clock);
+    DictationClipboard clipboard(backend, clock, clock);
     int restoredAt = -1;
     for (int now = 0; now <= 5000; now += 10) {
         for (const Step &step : c.steps) {
@@ -257,7 +257,7 @@ TEST_P(ClipboardRestore, Timeline) {
             switch (step.act) {
             case Act::Write:
                 ASSERT_EQ(clipboard.write(QString::fromUtf8(step.text)),
-                          MacDictationClipboard::WriteResult::Written);
+                          DictationClipboard::WriteResult::Written);
                 break;
             case Act::Schedule:
                 clipboard.scheduleRestore();
@@ -336,22 +336,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A write that can't be undone later is not made: a refused write puts the
 // snapshot back, and a clipboard too large to snapshot whole is not touched.
-TEST(MacDictationClipboard, WhatTheUserCopiedSurvivesAWriteThatCantBeUndone) {
+TEST(DictationClipboard, WhatTheUserCopiedSurvivesAWriteThatCantBeUndone) {
     struct Case {
         const char *name;
         bool refuseWrites;
         bool unreadable;
-        MacDictationClipboard::WriteResult result;
+        DictationClipboard::WriteResult result;
         int restores;
     };
-    for (const Case &c : {Case{"refused write", true, false, MacDictationClipboard::WriteResult::Failed, 1},
-                          Case{"unreadable contents", false, true,
-                               MacDictationClipboard::WriteResult::LeftAlone, 0}}) {
+    for (const Case &c :
+         {Case{"refused write", true, false, DictationClipboard::WriteResult::Failed, 1},
+          Case{"unreadable contents", false, true, DictationClipboard::WriteResult::LeftAlone, 0}}) {
         SCOPED_TRACE(c.name);
         ManualClock clock;
         MemoryClipboardBackend backend;
         backend.userCopy(textItem("user"));
-        MacDictationClipboard clipboard(backend, clock, clock);
+        DictationClipboard clipboard(backend, clock, clock);
         backend.refuseWrites = c.refuseWrites;
         backend.unreadable = c.unreadable;
         const qint64 changes = backend.changeCount();
@@ -367,11 +367,11 @@ TEST(MacDictationClipboard, WhatTheUserCopiedSurvivesAWriteThatCantBeUndone) {
     }
 }
 
-TEST(MacDictationPasteTransport, TerminalsTakeTheShiftedChord) {
-    EXPECT_EQ(MacDictationPasteTransport::chordFor(QStringLiteral("Gnome-terminal-server")),
+TEST(DictationPasteTransport, TerminalsTakeTheShiftedChord) {
+    EXPECT_EQ(DictationPasteTransport::chordFor(QStringLiteral("Gnome-terminal-server")),
               Chord::ControlShiftV);
-    EXPECT_EQ(MacDictationPasteTransport::chordFor(QStringLiteral("konsole")), Chord::ControlShiftV);
-    EXPECT_EQ(MacDictationPasteTransport::chordFor(QStringLiteral("firefox")), Chord::ControlV);
+    EXPECT_EQ(DictationPasteTransport::chordFor(QStringLiteral("konsole")), Chord::ControlShiftV);
+    EXPECT_EQ(DictationPasteTransport::chordFor(QStringLiteral("firefox")), Chord::ControlV);
 }
 
 // ---- The same classes over the real X server ----
@@ -382,7 +382,7 @@ TEST(DictationOnX11, HeldKeysReachTheShortcut) {
         GTEST_SKIP() << x11SkipReason(injector);
     }
     XInputGlobalMonitor monitor;
-    MacDictationShortcut shortcut(monitor);
+    DictationShortcut shortcut(monitor);
     QStringList log;
     shortcut.onHold = [&](bool held) {
         log << (held ? QStringLiteral("hold") : QStringLiteral("release"));
@@ -392,8 +392,8 @@ TEST(DictationOnX11, HeldKeysReachTheShortcut) {
     };
     ASSERT_TRUE(shortcut.install());
 
-    for (auto [key, keysym] : {std::pair{MacDictationShortcut::Key::Fn, quint32(X11Keymap::ControlR)},
-                               std::pair{MacDictationShortcut::Key::RightOption, quint32(X11Keymap::AltR)}}) {
+    for (auto [key, keysym] : {std::pair{DictationShortcut::Key::Fn, quint32(X11Keymap::ControlR)},
+                               std::pair{DictationShortcut::Key::RightOption, quint32(X11Keymap::AltR)}}) {
         log.clear();
         shortcut.key = key;
         injector.key(X11Keymap::AltL, true); // never the dictation key
@@ -426,14 +426,13 @@ TEST(DictationOnX11, PasteLandsInTheFocusedFieldAndTheClipboardComesBack) {
     OwnEventWindow ownEvents;
     XTestKeystrokePoster poster(&ownEvents);
     QtClipboardBackend backend;
-    MacDictationClipboard clipboard(backend, restoreClock, restoreClock);
+    DictationClipboard clipboard(backend, restoreClock, restoreClock);
     EwmhWindowFocusReader windows;
     MemoryAccessibilityReader accessibility;
     accessibility.available = false;
     MemorySessionLockState lock;
-    MacDictationInsertion insertion(windows, accessibility, lock,
-                                    MacDictationPasteTransport::withDefaults(poster, clipboard, clock),
-                                    clock);
+    DictationInsertion insertion(windows, accessibility, lock,
+                                 DictationPasteTransport::withDefaults(poster, clipboard, clock), clock);
     ASSERT_TRUE(waitUntil([&] {
         insertion.capture();
         return insertion.target() && insertion.target()->window == edit.winId();
@@ -450,7 +449,7 @@ TEST(DictationOnX11, PasteLandsInTheFocusedFieldAndTheClipboardComesBack) {
     }
     EXPECT_EQ(edit.text(), QStringLiteral("first words more words"));
 
-    restoreClock.advance(MacDictationClipboard::restoreDelay);
+    restoreClock.advance(DictationClipboard::restoreDelay);
     EXPECT_EQ(systemClipboard->text(), QStringLiteral("previous")) << "the first snapshot comes back";
 
     // A copy made by the user while the restore waits is kept.
@@ -459,7 +458,7 @@ TEST(DictationOnX11, PasteLandsInTheFocusedFieldAndTheClipboardComesBack) {
           clock);
     ASSERT_TRUE(waitUntil([&] { return edit.text().endsWith(QLatin1Char('!')); }));
     systemClipboard->setText(QStringLiteral("user copy"));
-    restoreClock.advance(MacDictationClipboard::restoreLimit);
+    restoreClock.advance(DictationClipboard::restoreLimit);
     EXPECT_EQ(systemClipboard->text(), QStringLiteral("user copy"));
     injector.removeActiveWindow();
 }

@@ -1,4 +1,4 @@
-#include "dictation/MacDictationShortcut.h"
+#include "dictation/DictationShortcut.h"
 #include "platform/desktop/MemoryGlobalInputMonitor.h"
 
 #include <QStringList>
@@ -7,7 +7,7 @@
 namespace {
 
 using T = InputEvent::Type;
-using Key = MacDictationShortcut::Key;
+using Key = DictationShortcut::Key;
 
 InputEvent flags(double seconds, quint64 word, int keyCode = InputKeyCode::Other) {
     return {T::FlagsChanged, word, keyCode, qint64(seconds * 1e9), false};
@@ -41,7 +41,7 @@ void PrintTo(const ShortcutCase &c, std::ostream *os) {
 // Records every callback of a shortcut in order.
 struct Recorder {
     MemoryGlobalInputMonitor monitor;
-    MacDictationShortcut shortcut{monitor};
+    DictationShortcut shortcut{monitor};
     QStringList log;
 
     Recorder() {
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"hold", "cancel", "unavailable", "hold", "release"}}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
-TEST(MacDictationShortcut, TapDisabledReenablesTheMonitorAndStopClearsState) {
+TEST(DictationShortcut, TapDisabledReenablesTheMonitorAndStopClearsState) {
     Recorder r;
     r.monitor.setRefuseInstall(true);
     EXPECT_FALSE(r.shortcut.install()) << "a refused install reports false";
@@ -179,17 +179,17 @@ TEST(MacDictationShortcut, TapDisabledReenablesTheMonitorAndStopClearsState) {
     EXPECT_FALSE(r.shortcut.isInstalled());
     EXPECT_FALSE(r.shortcut.state().held);
     EXPECT_FALSE(r.shortcut.fnState().held);
-    EXPECT_EQ(r.shortcut.doubleTap(), MacDictationDoubleTapState());
+    EXPECT_EQ(r.shortcut.doubleTap(), DictationDoubleTapState());
     EXPECT_EQ(r.log, QStringList({"cancel", "unavailable", "hold", "release", "hold"}))
         << "stop reports nothing";
 }
 
-TEST(MacDictationShortcut, KeysKeepTheirStoredRawValues) {
-    EXPECT_EQ(MacDictationShortcut::rawValue(Key::Fn), QStringLiteral("Fn / Globe"));
-    EXPECT_EQ(MacDictationShortcut::keyFromRawValue(QStringLiteral("Right Option")), Key::RightOption);
-    EXPECT_EQ(MacDictationShortcut::keyFromRawValue(QStringLiteral("right option")), std::nullopt);
-    EXPECT_EQ(MacDictationShortcut::title(Key::Fn), QStringLiteral("Right Ctrl"));
-    EXPECT_EQ(MacDictationShortcut::title(Key::RightOption), QStringLiteral("Right Alt"));
+TEST(DictationShortcut, KeysKeepTheirStoredRawValues) {
+    EXPECT_EQ(DictationShortcut::rawValue(Key::Fn), QStringLiteral("Fn / Globe"));
+    EXPECT_EQ(DictationShortcut::keyFromRawValue(QStringLiteral("Right Option")), Key::RightOption);
+    EXPECT_EQ(DictationShortcut::keyFromRawValue(QStringLiteral("right option")), std::nullopt);
+    EXPECT_EQ(DictationShortcut::title(Key::Fn), QStringLiteral("Right Ctrl"));
+    EXPECT_EQ(DictationShortcut::title(Key::RightOption), QStringLiteral("Right Alt"));
 }
 
 namespace {
@@ -209,7 +209,7 @@ class DoubleTap : public ::testing::TestWithParam<TapCase> {};
 } // namespace
 
 TEST_P(DoubleTap, ReportsOnTheSecondShortRelease) {
-    MacDictationDoubleTapState state;
+    DictationDoubleTapState state;
     int reportedAt = -1;
     for (size_t i = 0; i < GetParam().changes.size(); ++i) {
         if (state.update(GetParam().changes[i].first, GetParam().changes[i].second)) {

@@ -1,5 +1,5 @@
-#include "dictation/MacDictationError.h"
-#include "dictation/SimulatedMacDictationBackend.h"
+#include "dictation/SimulatedDictationBackend.h"
+#include "dictation/DictationError.h"
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppError.h"
 
@@ -41,9 +41,9 @@ protected:
         }
     }
 
-    MacDictationRequest request(MacDictationScenario scenario = MacDictationScenario::success,
-                                const QString &sample = QStringLiteral("  Test dictation \n")) const {
-        MacDictationRequest r;
+    DictationRequest request(DictationScenario scenario = DictationScenario::success,
+                             const QString &sample = QStringLiteral("  Test dictation \n")) const {
+        DictationRequest r;
         r.id = QUuid::createUuid();
         r.createdAt = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
         r.audioURL = QUrl::fromLocalFile(audio);
@@ -60,7 +60,7 @@ protected:
     QTemporaryDir root;
     QString audio;
     ManualClock clock;
-    SimulatedMacDictationBackend backend{directory(), 800ms, clock};
+    SimulatedDictationBackend backend{directory(), 800ms, clock};
 };
 
 } // namespace
@@ -68,21 +68,20 @@ protected:
 TEST_F(SimulatedDictation, ScenariosDecideTheOutcome) {
     struct Case {
         const char *name;
-        MacDictationScenario scenario;
+        DictationScenario scenario;
         QString sample;
         bool audioPresent;
-        std::optional<MacDictationError::Code> error;
+        std::optional<DictationError::Code> error;
     };
     const QList<Case> cases = {
-        {"success", MacDictationScenario::success, QStringLiteral(" hello \n"), true, std::nullopt},
-        {"blank sample", MacDictationScenario::success, QStringLiteral(" \n "), true,
-         MacDictationError::Code::noSpeech},
-        {"failure", MacDictationScenario::failure, QStringLiteral("x"), true,
-         MacDictationError::Code::simulatedFailure},
-        {"no speech", MacDictationScenario::noSpeech, QStringLiteral("x"), true,
-         MacDictationError::Code::noSpeech},
-        {"no audio beats failure", MacDictationScenario::failure, QStringLiteral("x"), false,
-         MacDictationError::Code::invalidAudio},
+        {"success", DictationScenario::success, QStringLiteral(" hello \n"), true, std::nullopt},
+        {"blank sample", DictationScenario::success, QStringLiteral(" \n "), true,
+         DictationError::Code::noSpeech},
+        {"failure", DictationScenario::failure, QStringLiteral("x"), true,
+         DictationError::Code::simulatedFailure},
+        {"no speech", DictationScenario::noSpeech, QStringLiteral("x"), true, DictationError::Code::noSpeech},
+        {"no audio beats failure", DictationScenario::failure, QStringLiteral("x"), false,
+         DictationError::Code::invalidAudio},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +90,7 @@ TEST_F(SimulatedDictation, ScenariosDecideTheOutcome) {
             r.audioURL = QUrl::fromLocalFile(root.filePath(QStringLiteral("gone.m4a")));
         }
         try {
-            const MacDictationEntry e = drive(backend.transcribe(r, kAccount));
+            const DictationEntry e = drive(backend.transcribe(r, kAccount));
             EXPECT_FALSE(c.error);
             EXPECT_EQ(e.id, r.id);
             EXPECT_EQ(e.text, QStringLiteral("hello"));
@@ -99,7 +98,7 @@ TEST_F(SimulatedDictation, ScenariosDecideTheOutcome) {
             EXPECT_TRUE(e.simulated);
             EXPECT_EQ(e.destinationApp, QStringLiteral("Kate"));
             EXPECT_FALSE(e.destinationBundleID || e.destinationDomain || e.serverID);
-        } catch (const MacDictationError &error) {
+        } catch (const DictationError &error) {
             ASSERT_TRUE(c.error);
             EXPECT_EQ(error.code(), *c.error);
         }
@@ -117,7 +116,7 @@ TEST_F(SimulatedDictation, StoredRequestsAnswerFromTheFileAndPagesHoldEverything
 
     // The stored entry comes back even with the audio gone and a failing scenario.
     QFile::remove(audio);
-    first.scenario = MacDictationScenario::failure;
+    first.scenario = DictationScenario::failure;
     EXPECT_EQ(drive(backend.transcribe(first, kAccount)), entry);
 
     const auto page = drive(backend.fetchHistoryPage(kAccount, 3, 20));
@@ -135,7 +134,7 @@ TEST_F(SimulatedDictation, FilesAreMadeOnlyByWritesAndABrokenFileBlocksTheAccoun
     EXPECT_TRUE(drive(backend.cachedEntries(kAccount)).isEmpty());
     EXPECT_FALSE(QDir(directory()).exists());
 
-    drive(backend.deleteEntry(MacDictationEntry{}, kAccount));
+    drive(backend.deleteEntry(DictationEntry{}, kAccount));
     QFile file(backend.filePath(kAccount));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "[]");
@@ -150,8 +149,8 @@ TEST_F(SimulatedDictation, FilesAreMadeOnlyByWritesAndABrokenFileBlocksTheAccoun
 
 TEST_F(SimulatedDictation, ACancelledWaitWritesNothing) {
     RequestContext context;
-    auto state = std::make_shared<detail::SyncState<MacDictationEntry>>();
-    detail::driveSync<MacDictationEntry>(backend.transcribe(request(), kAccount, context), state);
+    auto state = std::make_shared<detail::SyncState<DictationEntry>>();
+    detail::driveSync<DictationEntry>(backend.transcribe(request(), kAccount, context), state);
     EXPECT_EQ(clock.pendingSleeps(), 1);
     context.cancel.cancel();
     ASSERT_TRUE(waitUntil([&] { return state->done; }));

@@ -1,5 +1,5 @@
-#include "capture/MacAudioRecorder.h"
 #include "dictation/SimulatedDictationCapture.h"
+#include "capture/AudioRecorder.h"
 #include "platform/audio/AudioError.h"
 
 #include "RunSync.h"
@@ -116,7 +116,7 @@ TEST(SimulatedDictationCapture, RecordsTheSoundLikeAMicrophone) {
     const QString sound = write(dir, QStringLiteral("tone.wav"), wavFile(8000, 1, false, sine));
     const QString path = dir.filePath(QStringLiteral("dictation.m4a"));
 
-    std::unique_ptr<MacRecordingEngine> engine = SimulatedDictationCapture::makeRecorder(sound, path);
+    std::unique_ptr<RecordingEngine> engine = SimulatedDictationCapture::makeRecorder(sound, path);
     ASSERT_TRUE(engine->record());
     ASSERT_TRUE(waitUntil([&] { return engine->currentTime() >= 0.3; }, 30s));
     engine->updateMeters();
@@ -128,9 +128,9 @@ TEST(SimulatedDictationCapture, RecordsTheSoundLikeAMicrophone) {
 
     // A file that is not audio: the start fails and the recorder hears of it.
     const QString bad = write(dir, QStringLiteral("bad.wav"), QByteArray("nothing"));
-    std::unique_ptr<MacRecordingEngine> broken =
+    std::unique_ptr<RecordingEngine> broken =
         SimulatedDictationCapture::makeRecorder(bad, dir.filePath(QStringLiteral("broken.m4a")));
-    auto *recorder = dynamic_cast<MacAudioRecorder *>(broken.get());
+    auto *recorder = dynamic_cast<AudioRecorder *>(broken.get());
     ASSERT_NE(recorder, nullptr);
     int errors = 0;
     recorder->onEncodeError = [&] { ++errors; };

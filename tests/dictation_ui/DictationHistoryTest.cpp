@@ -1,38 +1,39 @@
 #include "DictationPagesFixture.h"
 
-#include "dictation_ui/MacDictationHistoryListModel.h"
-#include "dictation_ui/MacDictationHistoryTexts.h"
-#include "dictation_ui/MacDictationHistoryViewModel.h"
+#include "dictation_ui/DictationHistoryListModel.h"
+#include "dictation_ui/DictationHistoryTexts.h"
+#include "dictation_ui/DictationHistoryViewModel.h"
 
 #include <QSignalSpy>
 #include <cmath>
 #include <limits>
 
 using namespace pages_test;
-using Area = MacDictationHistoryViewModel::Area;
-using EmptyAction = MacDictationHistoryViewModel::EmptyAction;
+using Area = DictationHistoryViewModel::Area;
+using EmptyAction = DictationHistoryViewModel::EmptyAction;
 
 namespace {
 
-MacDictationEntry withDestination(const QString &text, std::optional<QString> app, std::optional<QString> domain) {
-    MacDictationEntry e = entry(text, 0);
+DictationEntry withDestination(const QString &text, std::optional<QString> app,
+                               std::optional<QString> domain) {
+    DictationEntry e = entry(text, 0);
     e.destinationApp = std::move(app);
     e.destinationDomain = std::move(domain);
     return e;
 }
 
-QStringList texts(const QList<MacDictationEntry> &entries) {
+QStringList texts(const QList<DictationEntry> &entries) {
     QStringList found;
-    for (const MacDictationEntry &e : entries) {
+    for (const DictationEntry &e : entries) {
         found << e.text;
     }
     return found;
 }
 
-QStringList rowTexts(const MacDictationHistoryListModel &rows) {
+QStringList rowTexts(const DictationHistoryListModel &rows) {
     QStringList found;
     for (int row = 0; row < rows.rowCount(); ++row) {
-        found << rows.data(rows.index(row), MacDictationHistoryListModel::TextRole).toString();
+        found << rows.data(rows.index(row), DictationHistoryListModel::TextRole).toString();
     }
     return found;
 }
@@ -40,7 +41,7 @@ QStringList rowTexts(const MacDictationHistoryListModel &rows) {
 } // namespace
 
 TEST(DictationHistoryTexts, TheSearchMatchesTextAppAndDestinationLabelIgnoringCaseButNotAccents) {
-    const QList<MacDictationEntry> history{
+    const QList<DictationEntry> history{
         withDestination(QStringLiteral("standup notes"), QStringLiteral("Firefox"),
                         QStringLiteral("docs.google.com")),
         withDestination(QStringLiteral("ship it"), std::nullopt, QStringLiteral("acme.slack.com")),
@@ -75,7 +76,8 @@ TEST(DictationHistoryTexts, TheSearchMatchesTextAppAndDestinationLabelIgnoringCa
           QStringLiteral("hello there"), QStringLiteral("no destination")}},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(texts(MacDictationHistoryTexts::filtered(history, c.query, english)), c.kept) << c.query.toStdString();
+        EXPECT_EQ(texts(DictationHistoryTexts::filtered(history, c.query, english)), c.kept)
+            << c.query.toStdString();
     }
 }
 
@@ -86,7 +88,7 @@ TEST(DictationHistoryTexts, CountsDurationsWordsAndTheMetadataLine) {
     };
     for (const CountCase &c : {CountCase{0, QStringLiteral("0 dictations")}, CountCase{1, QStringLiteral("1 dictation")},
                                CountCase{2, QStringLiteral("2 dictations")}, CountCase{21, QStringLiteral("21 dictations")}}) {
-        EXPECT_EQ(MacDictationHistoryTexts::countText(c.count), c.text);
+        EXPECT_EQ(DictationHistoryTexts::countText(c.count), c.text);
     }
     struct DurationCase {
         double seconds;
@@ -101,36 +103,36 @@ TEST(DictationHistoryTexts, CountsDurationsWordsAndTheMetadataLine) {
         {1e300, QStringLiteral("0s")},
     };
     for (const DurationCase &c : durations) {
-        EXPECT_EQ(MacDictationHistoryTexts::durationText(c.seconds), c.text) << c.seconds;
+        EXPECT_EQ(DictationHistoryTexts::durationText(c.seconds), c.text) << c.seconds;
     }
 
-    MacDictationEntry e = entry(QStringLiteral("one"), 5);
-    EXPECT_EQ(MacDictationHistoryTexts::wordsText(e), QString());
+    DictationEntry e = entry(QStringLiteral("one"), 5);
+    EXPECT_EQ(DictationHistoryTexts::wordsText(e), QString());
     e.totalWordsCount = 1;
-    EXPECT_EQ(MacDictationHistoryTexts::wordsText(e), QStringLiteral("1 words"));
+    EXPECT_EQ(DictationHistoryTexts::wordsText(e), QStringLiteral("1 words"));
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     e.duration = 59.9;
     e.language = QStringLiteral("de");
     e.destinationDomain = QStringLiteral("team.slack.com");
-    const QString parts = MacDictationHistoryTexts::metadataText(e, english);
+    const QString parts = DictationHistoryTexts::metadataText(e, english);
     const QString date = english.toString(e.createdAt.toLocalTime().date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                          english.toString(e.createdAt.toLocalTime().time(), QLocale::ShortFormat);
     EXPECT_EQ(parts, date + QStringLiteral(" · 59s · DE · Slack"));
     // Without destination three parts; an empty language still takes its place.
     e.destinationDomain.reset();
     e.language.clear();
-    EXPECT_EQ(MacDictationHistoryTexts::metadataText(e, english), date + QStringLiteral(" · 59s · "));
+    EXPECT_EQ(DictationHistoryTexts::metadataText(e, english), date + QStringLiteral(" · 59s · "));
     e.destinationApp = QStringLiteral("Kate");
-    EXPECT_EQ(MacDictationHistoryTexts::metadataText(e, english), date + QStringLiteral(" · 59s ·  · Kate"));
+    EXPECT_EQ(DictationHistoryTexts::metadataText(e, english), date + QStringLiteral(" · 59s ·  · Kate"));
 }
 
 TEST(DictationHistoryRows, NewListsMergeByRowsAndTheCopyMarkMoves) {
-    MacDictationHistoryListModel rows;
+    DictationHistoryListModel rows;
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const MacDictationEntry a = entry(QStringLiteral("a"), 1);
-    const MacDictationEntry b = entry(QStringLiteral("b"), 2);
-    const MacDictationEntry c = entry(QStringLiteral("c"), 3);
+    const DictationEntry a = entry(QStringLiteral("a"), 1);
+    const DictationEntry b = entry(QStringLiteral("b"), 2);
+    const DictationEntry c = entry(QStringLiteral("c"), 3);
     rows.setEntries({a, b}, english);
     QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
@@ -146,22 +148,24 @@ TEST(DictationHistoryRows, NewListsMergeByRowsAndTheCopyMarkMoves) {
     EXPECT_EQ(rowTexts(rows), (QStringList{"b", "c"}));
 
     const auto copyText = [&](int row) {
-        return rows.data(rows.index(row), MacDictationHistoryListModel::CopyTextRole).toString();
+        return rows.data(rows.index(row), DictationHistoryListModel::CopyTextRole).toString();
     };
     rows.setCopied(b.id);
     EXPECT_EQ(copyText(0), QStringLiteral("Copied"));
     EXPECT_EQ(copyText(1), QStringLiteral("Copy"));
     rows.setCopied(c.id);
     EXPECT_EQ(copyText(0), QStringLiteral("Copy"));
-    EXPECT_EQ(rows.data(rows.index(0), MacDictationHistoryListModel::CopySymbolRole), QStringLiteral("doc.on.doc"));
+    EXPECT_EQ(rows.data(rows.index(0), DictationHistoryListModel::CopySymbolRole),
+              QStringLiteral("doc.on.doc"));
     EXPECT_EQ(copyText(1), QStringLiteral("Copied"));
-    EXPECT_EQ(rows.data(rows.index(1), MacDictationHistoryListModel::CopySymbolRole), QStringLiteral("checkmark"));
+    EXPECT_EQ(rows.data(rows.index(1), DictationHistoryListModel::CopySymbolRole),
+              QStringLiteral("checkmark"));
 }
 
 class DictationHistory : public DictationPagesFixture {
 protected:
-    MacDictationHistoryViewModel &make() {
-        MacDictationHistoryDependencies deps;
+    DictationHistoryViewModel &make() {
+        DictationHistoryDependencies deps;
         deps.session = [this] {
             return session.get();
         };
@@ -169,17 +173,17 @@ protected:
             clipboard << text;
         };
         deps.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        model = std::make_unique<MacDictationHistoryViewModel>(std::move(deps));
+        model = std::make_unique<DictationHistoryViewModel>(std::move(deps));
         return *model;
     }
     QStringList clipboard;
-    std::unique_ptr<MacDictationHistoryViewModel> model;
+    std::unique_ptr<DictationHistoryViewModel> model;
 };
 
 TEST_F(DictationHistory, ShowingThePageLoadsTheCacheThenTheFirstPageAndButtonsWaitForIt) {
     signIn();
     backend->pages[1] = {{entry(QStringLiteral("from server"), 4)}, 1, 2};
-    MacDictationHistoryViewModel &page = make();
+    DictationHistoryViewModel &page = make();
     page.appeared();
     // Nothing loaded yet: the loading state, every session button disabled.
     EXPECT_EQ(page.area(), Area::Loading);
@@ -209,10 +213,10 @@ TEST_F(DictationHistory, ShowingThePageLoadsTheCacheThenTheFirstPageAndButtonsWa
 }
 
 TEST_F(DictationHistory, DeletingAsksFirstAndDisablesTheSessionButtonsWhileItRuns) {
-    const MacDictationEntry first = entry(QStringLiteral("first"), 5);
-    const MacDictationEntry second = entry(QStringLiteral("second"), 4);
+    const DictationEntry first = entry(QStringLiteral("first"), 5);
+    const DictationEntry second = entry(QStringLiteral("second"), 4);
     signIn({first, second});
-    MacDictationHistoryViewModel &page = make();
+    DictationHistoryViewModel &page = make();
     ASSERT_EQ(page.entries()->rowCount(), 2);
 
     page.requestDelete(1);
@@ -242,9 +246,11 @@ TEST_F(DictationHistory, DeletingAsksFirstAndDisablesTheSessionButtonsWhileItRun
 
 TEST_F(DictationHistory, CopyingMovesTheCheckmarkToTheLastCopiedRow) {
     signIn({entry(QStringLiteral("one"), 5), entry(QStringLiteral("two"), 4)});
-    MacDictationHistoryViewModel &page = make();
+    DictationHistoryViewModel &page = make();
     const auto copied = [&](int row) {
-        return page.entries()->data(page.entries()->index(row), MacDictationHistoryListModel::CopiedRole).toBool();
+        return page.entries()
+            ->data(page.entries()->index(row), DictationHistoryListModel::CopiedRole)
+            .toBool();
     };
     page.copy(0);
     EXPECT_TRUE(copied(0));
@@ -262,24 +268,24 @@ TEST_F(DictationHistory, EmptyStatesFollowTheSearchAndTheDictationSwitch) {
     struct Case {
         QString search;
         bool enabled;
-        MacDictationShortcut::Key key;
+        DictationShortcut::Key key;
         QString symbol;
         QString title;
         EmptyAction action;
         QString section;
     };
     const Case cases[] = {
-        {QString(), false, MacDictationShortcut::Key::Fn, "waveform", "Turn your voice into words",
+        {QString(), false, DictationShortcut::Key::Fn, "waveform", "Turn your voice into words",
          EmptyAction::EnableDictation, "Recent dictations"},
-        {QString(), true, MacDictationShortcut::Key::RightOption, "waveform", "Turn your voice into words",
+        {QString(), true, DictationShortcut::Key::RightOption, "waveform", "Turn your voice into words",
          EmptyAction::HoldHint, "Recent dictations"},
-        {QStringLiteral("  "), true, MacDictationShortcut::Key::Fn, "magnifyingglass", "No matching dictations",
+        {QStringLiteral("  "), true, DictationShortcut::Key::Fn, "magnifyingglass", "No matching dictations",
          EmptyAction::ClearSearch, "Search results"},
-        {QStringLiteral("zebra"), false, MacDictationShortcut::Key::Fn, "magnifyingglass",
+        {QStringLiteral("zebra"), false, DictationShortcut::Key::Fn, "magnifyingglass",
          "No matching dictations", EmptyAction::ClearSearch, "Search results"},
     };
     signIn();
-    MacDictationHistoryViewModel &page = make();
+    DictationHistoryViewModel &page = make();
     for (const Case &c : cases) {
         session->setEnabled(c.enabled);
         session->setShortcutKey(c.key);
@@ -292,7 +298,7 @@ TEST_F(DictationHistory, EmptyStatesFollowTheSearchAndTheDictationSwitch) {
         EXPECT_EQ(page.sectionTitle(), c.section);
         EXPECT_EQ(page.searching(), !c.search.isEmpty());
         if (c.search.isEmpty()) {
-            const QString key = MacDictationShortcut::title(c.key);
+            const QString key = DictationShortcut::title(c.key);
             EXPECT_TRUE(page.emptyMessage().contains(key)) << page.emptyMessage().toStdString();
             EXPECT_EQ(page.holdHint(), QStringLiteral("Hold %1 to dictate").arg(key));
         }
@@ -307,7 +313,7 @@ TEST_F(DictationHistory, EmptyStatesFollowTheSearchAndTheDictationSwitch) {
 
 TEST_F(DictationHistory, LoadMoreOverAnEmptyRefreshingHistoryShowsLoadingAboveTheDisabledButton) {
     signIn();
-    MacDictationHistoryViewModel &page = make();
+    DictationHistoryViewModel &page = make();
     backend->pages[1] = {{}, 1, 3};
     page.refresh();
     finishWork();

@@ -8,30 +8,30 @@ using namespace std::chrono_literals;
 
 namespace pages_test {
 
-QCoro::Task<MacDictationEntry> HistoryBackend::transcribe(MacDictationRequest, qint64, RequestContext) {
-    co_return MacDictationEntry{};
+QCoro::Task<DictationEntry> HistoryBackend::transcribe(DictationRequest, qint64, RequestContext) {
+    co_return DictationEntry{};
 }
 
-QCoro::Task<QList<MacDictationEntry>> HistoryBackend::cachedEntries(qint64, RequestContext context) {
+QCoro::Task<QList<DictationEntry>> HistoryBackend::cachedEntries(qint64, RequestContext context) {
     auto waiting = m_clock.sleep(100ms, context.cancel);
     co_await std::move(waiting);
     ++cachedReads;
-    QList<MacDictationEntry> copy = cached;
+    QList<DictationEntry> copy = cached;
     co_return copy;
 }
 
-QCoro::Task<void> HistoryBackend::deleteEntry(MacDictationEntry entry, qint64, RequestContext context) {
+QCoro::Task<void> HistoryBackend::deleteEntry(DictationEntry entry, qint64, RequestContext context) {
     auto waiting = m_clock.sleep(100ms, context.cancel);
     co_await std::move(waiting);
     deleted.append(entry.id);
 }
 
-QCoro::Task<MacDictationHistoryPage> HistoryBackend::fetchHistoryPage(qint64, qint64 page, qint64 limit,
-                                                                      RequestContext context) {
+QCoro::Task<DictationHistoryPage> HistoryBackend::fetchHistoryPage(qint64, qint64 page, qint64 limit,
+                                                                   RequestContext context) {
     pagesAsked.append({page, limit});
     auto waiting = m_clock.sleep(100ms, context.cancel);
     co_await std::move(waiting);
-    MacDictationHistoryPage copy = pages.value(page);
+    DictationHistoryPage copy = pages.value(page);
     copy.page = page;
     co_return copy;
 }
@@ -49,8 +49,8 @@ std::optional<ConfigList> ReviewConfig::cachedConfig() const {
     return list;
 }
 
-MacDictationEntry entry(const QString &text, int minute) {
-    MacDictationEntry e;
+DictationEntry entry(const QString &text, int minute) {
+    DictationEntry e;
     e.id = QUuid::createUuid();
     e.createdAt = QDateTime(QDate(2026, 1, 1), QTime(9, minute), Qt::UTC);
     e.text = text;
@@ -59,7 +59,7 @@ MacDictationEntry entry(const QString &text, int minute) {
     return e;
 }
 
-void quietDesktop(MacDictationSession::Parts &parts, std::function<bool()> accessibilityTrusted) {
+void quietDesktop(DictationSession::Parts &parts, std::function<bool()> accessibilityTrusted) {
     parts.permissionsReady = [] {
         return true;
     };
@@ -75,7 +75,7 @@ void quietDesktop(MacDictationSession::Parts &parts, std::function<bool()> acces
     parts.copyText = [](const QString &) {
     };
     parts.screens = [] {
-        return QList<MacDictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
+        return QList<DictationScreen>{{QStringLiteral("primary"), QRect(0, 0, 1920, 1080), true}};
     };
     parts.pointer = [] {
         return QPointF(10, 10);
@@ -92,7 +92,7 @@ DictationPagesFixture::DictationPagesFixture()
     harness->collectWarnings(warnings);
     auto backendPtr = std::make_unique<HistoryBackend>(clock);
     backend = backendPtr.get();
-    MacDictationSession::Parts parts;
+    DictationSession::Parts parts;
     parts.backend = std::move(backendPtr);
     parts.recorder = std::make_unique<IdleRecorder>();
     parts.shortcut = &shortcut;
@@ -104,7 +104,7 @@ DictationPagesFixture::DictationPagesFixture()
     });
     parts.sleepWatcher = &sleepWatcher;
     parts.permissions = permissions;
-    session = std::make_unique<MacDictationSession>(std::move(parts));
+    session = std::make_unique<DictationSession>(std::move(parts));
     consent = std::make_unique<PrivacyConsentManager>(consentDefaults, config, QStringLiteral("2.0"));
 }
 
@@ -113,7 +113,7 @@ DictationPagesFixture::~DictationPagesFixture() {
     Theme::setShared(nullptr);
 }
 
-void DictationPagesFixture::signIn(const QList<MacDictationEntry> &entries) {
+void DictationPagesFixture::signIn(const QList<DictationEntry> &entries) {
     session->setAccount(kUser);
     if (entries.isEmpty()) {
         return;

@@ -2,11 +2,11 @@
 
 #include "QmlHarness.h"
 #include "app/services/ConfigServiceProtocol.h"
-#include "app/services/FakeMacPermissionManager.h"
+#include "app/services/FakePermissionManager.h"
 #include "app/services/PrivacyConsentManager.h"
-#include "capture/MacSleepWatcher.h"
-#include "dictation/MacDictationInsertion.h"
-#include "dictation/MacDictationSession.h"
+#include "capture/SleepWatcher.h"
+#include "dictation/DictationInsertion.h"
+#include "dictation/DictationSession.h"
 #include "platform/async/ManualClock.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/desktop/MemoryAccessibilityReader.h"
@@ -28,7 +28,7 @@ namespace pages_test {
 constexpr qint64 kUser = 42;
 
 // A recorder that never records: the pages only read the history and settings.
-class IdleRecorder : public MacDictationRecorder {
+class IdleRecorder : public DictationRecorder {
 public:
     Phase phase() const override { return Phase::ready; }
     std::optional<QUrl> fileURL() const override { return std::nullopt; }
@@ -42,19 +42,19 @@ public:
 };
 
 // History answers after 100 virtual ms: the cache, scripted pages and deletes.
-class HistoryBackend : public MacDictationBackend {
+class HistoryBackend : public DictationBackend {
 public:
     explicit HistoryBackend(ManualClock &clock) : m_clock(clock) {}
 
-    QCoro::Task<MacDictationEntry> transcribe(MacDictationRequest, qint64, RequestContext) override;
-    QCoro::Task<QList<MacDictationEntry>> cachedEntries(qint64, RequestContext context) override;
-    QCoro::Task<void> deleteEntry(MacDictationEntry entry, qint64, RequestContext context) override;
-    QCoro::Task<MacDictationHistoryPage> fetchHistoryPage(qint64, qint64 page, qint64 limit,
-                                                          RequestContext context) override;
+    QCoro::Task<DictationEntry> transcribe(DictationRequest, qint64, RequestContext) override;
+    QCoro::Task<QList<DictationEntry>> cachedEntries(qint64, RequestContext context) override;
+    QCoro::Task<void> deleteEntry(DictationEntry entry, qint64, RequestContext context) override;
+    QCoro::Task<DictationHistoryPage> fetchHistoryPage(qint64, qint64 page, qint64 limit,
+                                                       RequestContext context) override;
     void resetCaches() override {}
 
-    QList<MacDictationEntry> cached;
-    QMap<qint64, MacDictationHistoryPage> pages;
+    QList<DictationEntry> cached;
+    QMap<qint64, DictationHistoryPage> pages;
     QList<QPair<qint64, qint64>> pagesAsked;
     QList<QUuid> deleted;
     int cachedReads = 0;
@@ -71,11 +71,11 @@ struct ReviewConfig : ConfigServiceProtocol {
 };
 
 // A history entry created at 9:`minute` on 1 January 2026 (UTC).
-MacDictationEntry entry(const QString &text, int minute);
+DictationEntry entry(const QString &text, int minute);
 
 // The session's desktop hooks answered quietly: ready, online, one screen,
 // no sound, no analytics, nothing copied; trusted as `accessibilityTrusted` says.
-void quietDesktop(MacDictationSession::Parts &parts, std::function<bool()> accessibilityTrusted);
+void quietDesktop(DictationSession::Parts &parts, std::function<bool()> accessibilityTrusted);
 
 // The real dictation session over in-memory desktop doubles and the history
 // backend, a consent manager, a test Theme and a QML engine that collects
@@ -86,7 +86,7 @@ protected:
     ~DictationPagesFixture() override;
 
     // Signs the session in and, with `entries`, shows them as its loaded history.
-    void signIn(const QList<MacDictationEntry> &entries = {});
+    void signIn(const QList<DictationEntry> &entries = {});
     void setDark(bool dark);
     // Lets the pending history work finish.
     void finishWork();
@@ -94,15 +94,15 @@ protected:
     MemoryDefaults defaults;
     ManualClock clock;
     MemoryGlobalInputMonitor monitor;
-    MacDictationShortcut shortcut{monitor};
+    DictationShortcut shortcut{monitor};
     MemoryWindowFocusReader windows;
     MemoryAccessibilityReader accessibility;
     MemorySessionLockState lock;
-    MacDictationInsertion insertion{windows, accessibility, lock, MacDictationPasteTransport(), clock};
-    MacSleepWatcher sleepWatcher;
-    std::shared_ptr<FakeMacPermissionManager> permissions = std::make_shared<FakeMacPermissionManager>();
+    DictationInsertion insertion{windows, accessibility, lock, DictationPasteTransport(), clock};
+    SleepWatcher sleepWatcher;
+    std::shared_ptr<FakePermissionManager> permissions = std::make_shared<FakePermissionManager>();
     HistoryBackend *backend = nullptr;
-    std::unique_ptr<MacDictationSession> session;
+    std::unique_ptr<DictationSession> session;
     ReviewConfig config;
     MemoryDefaults consentDefaults;
     std::unique_ptr<PrivacyConsentManager> consent;

@@ -1,9 +1,9 @@
 #include "DictationPagesFixture.h"
 #include "RunSync.h"
 
-#include "dictation_ui/MacDictationHistoryListModel.h"
-#include "dictation_ui/MacDictationHistoryViewModel.h"
-#include "dictation_ui/MacDictationSettingsViewModel.h"
+#include "dictation_ui/DictationHistoryListModel.h"
+#include "dictation_ui/DictationHistoryViewModel.h"
+#include "dictation_ui/DictationSettingsViewModel.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>
@@ -52,8 +52,8 @@ protected:
         }
         setDark(false);
     }
-    MacDictationHistoryViewModel &loadHistory() {
-        MacDictationHistoryDependencies deps;
+    DictationHistoryViewModel &loadHistory() {
+        DictationHistoryDependencies deps;
         deps.session = [this] {
             return session.get();
         };
@@ -64,7 +64,7 @@ protected:
             ++settingsOpened;
         };
         deps.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        history = std::make_unique<MacDictationHistoryViewModel>(std::move(deps));
+        history = std::make_unique<DictationHistoryViewModel>(std::move(deps));
         const QByteArray qml = "import QtQuick\nimport Corvane.DictationUi\n"
                                "DictationHistoryPage { }";
         EXPECT_TRUE(harness->loadData(qml, {{QStringLiteral("model"), QVariant::fromValue<QObject *>(history.get())}},
@@ -76,23 +76,24 @@ protected:
 
     QStringList clipboard;
     int settingsOpened = 0;
-    std::unique_ptr<MacDictationHistoryViewModel> history;
-    std::unique_ptr<MacDictationSettingsViewModel> settings;
+    std::unique_ptr<DictationHistoryViewModel> history;
+    std::unique_ptr<DictationSettingsViewModel> settings;
 };
 
-QList<MacDictationEntry> sampleHistory() {
-    MacDictationEntry docs = entry(QStringLiteral("Agenda for Thursday: review the launch checklist, confirm the "
-                                                  "venue and send the invitations by noon."),
-                                   42);
+QList<DictationEntry> sampleHistory() {
+    DictationEntry docs =
+        entry(QStringLiteral("Agenda for Thursday: review the launch checklist, confirm the "
+                             "venue and send the invitations by noon."),
+              42);
     docs.destinationApp = QStringLiteral("Firefox");
     docs.destinationDomain = QStringLiteral("docs.google.com");
     docs.smartFormattingApplied = true;
     docs.totalWordsCount = 16;
     docs.duration = 59.9;
-    MacDictationEntry chat = entry(QStringLiteral("Running five minutes late, start without me."), 30);
+    DictationEntry chat = entry(QStringLiteral("Running five minutes late, start without me."), 30);
     chat.destinationDomain = QStringLiteral("acme.slack.com");
     chat.totalWordsCount = 7;
-    MacDictationEntry plain = entry(QStringLiteral("Buy oat milk"), 12);
+    DictationEntry plain = entry(QStringLiteral("Buy oat milk"), 12);
     plain.destinationApp = QStringLiteral("Kate");
     return {docs, chat, plain};
 }
@@ -104,7 +105,7 @@ TEST_F(DictationPagesQml, HistoryPageSearchesCopiesAndDeletesThroughItsModel) {
     backend->cached = sampleHistory();
     loadHistory();
     finishWork();
-    ASSERT_EQ(history->area(), MacDictationHistoryViewModel::Area::List);
+    ASSERT_EQ(history->area(), DictationHistoryViewModel::Area::List);
     settle();
     picture(QStringLiteral("dictation-history-entries"));
 
@@ -139,10 +140,10 @@ TEST_F(DictationPagesQml, HistoryPageSearchesCopiesAndDeletesThroughItsModel) {
     type(QStringLiteral("zebra"));
     settle();
     EXPECT_EQ(history->search(), QStringLiteral("zebra"));
-    EXPECT_EQ(history->area(), MacDictationHistoryViewModel::Area::Empty);
+    EXPECT_EQ(history->area(), DictationHistoryViewModel::Area::Empty);
     click(QStringLiteral("historyClearSearch"));
     EXPECT_EQ(history->search(), QString());
-    EXPECT_EQ(history->area(), MacDictationHistoryViewModel::Area::List);
+    EXPECT_EQ(history->area(), DictationHistoryViewModel::Area::List);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -150,7 +151,7 @@ TEST_F(DictationPagesQml, EmptyHistoryOffersToEnableDictation) {
     signIn();
     loadHistory();
     finishWork();
-    ASSERT_EQ(history->area(), MacDictationHistoryViewModel::Area::Empty);
+    ASSERT_EQ(history->area(), DictationHistoryViewModel::Area::Empty);
     picture(QStringLiteral("dictation-history-empty"));
     click(QStringLiteral("historyEnableButton"));
     EXPECT_TRUE(session->enabled());
@@ -161,13 +162,13 @@ TEST_F(DictationPagesQml, EmptyHistoryOffersToEnableDictation) {
 TEST_F(DictationPagesQml, SettingsPageWritesTheSessionsSettings) {
     session->setAccount(kUser);
     config.reviewVersion = QStringLiteral("2.0");
-    MacDictationSettingsDependencies deps;
+    DictationSettingsDependencies deps;
     deps.consent = consent.get();
     deps.sleeper = &clock;
     deps.capabilities = [] {
-        return MacDictationCapabilities{true, true, false};
+        return DictationCapabilities{true, true, false};
     };
-    settings = std::make_unique<MacDictationSettingsViewModel>(*session, std::move(deps));
+    settings = std::make_unique<DictationSettingsViewModel>(*session, std::move(deps));
     const QByteArray qml = "import QtQuick\nimport QtQuick.Controls\nimport Corvane.Ui\nimport Corvane.Settings\n"
                            "import Corvane.DictationUi\n"
                            "Rectangle { id: host; required property var page; color: Theme.colors.background\n"
@@ -186,7 +187,7 @@ TEST_F(DictationPagesQml, SettingsPageWritesTheSessionsSettings) {
     EXPECT_FALSE(session->sounds());
     click(QStringLiteral("dictationCheckAgain"));
     click(QStringLiteral("dictationReviewConsent"));
-    clock.advance(MacDictationSettingsViewModel::kConsentDelay);
+    clock.advance(DictationSettingsViewModel::kConsentDelay);
     settle();
     EXPECT_TRUE(consent->showPrivacyAlert());
     click(QStringLiteral("alertConfirm"));
@@ -211,22 +212,24 @@ TEST_F(DictationPagesQml, SettingsPageWritesTheSessionsSettings) {
 TEST_F(DictationPagesQml, TheMainWindowRouteShowsThePageOverTheAppsSession) {
     signIn();
     backend->cached = sampleHistory();
-    MacDictationHistoryDependencies deps;
+    DictationHistoryDependencies deps;
     deps.session = [this] {
         return session.get();
     };
-    MacDictationHistoryViewModel::setDefaultDependencies(std::move(deps));
+    DictationHistoryViewModel::setDefaultDependencies(std::move(deps));
     ASSERT_TRUE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")), {},
                               QSize(900, 640)))
         << harness->errors().join(QLatin1Char('\n')).toStdString();
     // Showing the page loads the cached entries, then the first server page.
     finishWork();
     EXPECT_GE(backend->cachedReads, 1);
-    auto *page = qobject_cast<MacDictationHistoryViewModel *>(
-        harness->find<QQuickItem>(QStringLiteral("dictationHistoryPage"))->property("model").value<QObject *>());
+    auto *page = qobject_cast<DictationHistoryViewModel *>(
+        harness->find<QQuickItem>(QStringLiteral("dictationHistoryPage"))
+            ->property("model")
+            .value<QObject *>());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->entries()->rowCount(), 3);
     harness.reset();
-    MacDictationHistoryViewModel::setDefaultDependencies({});
+    DictationHistoryViewModel::setDefaultDependencies({});
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,6 +1,6 @@
 #include "DictationPagesFixture.h"
 
-#include "dictation_ui/MacDictationSettingsViewModel.h"
+#include "dictation_ui/DictationSettingsViewModel.h"
 
 #include <QCoreApplication>
 
@@ -11,20 +11,20 @@ namespace {
 
 class DictationSettings : public DictationPagesFixture {
 protected:
-    MacDictationSettingsViewModel &make() {
-        MacDictationSettingsDependencies deps;
+    DictationSettingsViewModel &make() {
+        DictationSettingsDependencies deps;
         deps.consent = consent.get();
         deps.sleeper = &clock;
         deps.capabilities = [this] {
             ++capabilityReads;
             return capabilities;
         };
-        model = std::make_unique<MacDictationSettingsViewModel>(*session, std::move(deps));
+        model = std::make_unique<DictationSettingsViewModel>(*session, std::move(deps));
         return *model;
     }
-    MacDictationCapabilities capabilities{true, true, false};
+    DictationCapabilities capabilities{true, true, false};
     int capabilityReads = 0;
-    std::unique_ptr<MacDictationSettingsViewModel> model;
+    std::unique_ptr<DictationSettingsViewModel> model;
 };
 
 } // namespace
@@ -39,7 +39,7 @@ TEST_F(DictationSettings, WithoutAnAccountOnlyEnableAndSetUpAreOffAndEveryOtherC
         SCOPED_TRACE(c.signedIn);
         session->setAccount(c.signedIn ? std::optional<qint64>(kUser) : std::nullopt);
         permissions->requested.clear();
-        MacDictationSettingsViewModel &page = make();
+        DictationSettingsViewModel &page = make();
         EXPECT_EQ(page.accountControlsEnabled(), c.accountControls);
         page.setUpAccess();
         for (int i = 0; i < 5; ++i) {
@@ -63,7 +63,7 @@ TEST_F(DictationSettings, WithoutAnAccountOnlyEnableAndSetUpAreOffAndEveryOtherC
 
 TEST_F(DictationSettings, TheStatusRowFollowsTheShortcutAndCheckAgainRereadsTheDesktop) {
     session->setAccount(kUser);
-    MacDictationSettingsViewModel &page = make();
+    DictationSettingsViewModel &page = make();
     struct Case {
         bool enabled;
         bool trusted;
@@ -106,7 +106,7 @@ TEST_F(DictationSettings, TheStatusRowFollowsTheShortcutAndCheckAgainRereadsTheD
 
 TEST_F(DictationSettings, TheConsentReviewShowsTheAlertAMomentLaterAndAcceptingOnlyRecordsIt) {
     // No version under review: no button, and the review does nothing.
-    MacDictationSettingsViewModel &page = make();
+    DictationSettingsViewModel &page = make();
     EXPECT_FALSE(page.consentButtonVisible());
     page.reviewConsent();
     clock.advance(1s);
@@ -114,7 +114,7 @@ TEST_F(DictationSettings, TheConsentReviewShowsTheAlertAMomentLaterAndAcceptingO
     EXPECT_FALSE(consent->hasPendingAction());
 
     config.reviewVersion = QStringLiteral("2.0");
-    MacDictationSettingsViewModel &review = make();
+    DictationSettingsViewModel &review = make();
     EXPECT_TRUE(review.consentButtonVisible());
     review.reviewConsent();
     EXPECT_TRUE(consent->hasPendingAction());

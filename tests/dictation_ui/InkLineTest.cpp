@@ -1,5 +1,5 @@
-#include "dictation_ui/MacInkLine.h"
-#include "dictation_ui/MacNotchShape.h"
+#include "dictation_ui/InkLine.h"
+#include "dictation_ui/NotchShape.h"
 
 #include <cmath>
 
@@ -36,7 +36,7 @@ TEST(InkLineTest, LevelsMapOntoTheLatestSamples) {
         {"not a number reads as silence", {std::nanf("")}, {0}},
     };
     for (const Case &c : cases) {
-        const QList<qreal> got = MacInkLine::samples(c.levels);
+        const QList<qreal> got = InkLine::samples(c.levels);
         ASSERT_EQ(got.size(), c.samples.size()) << c.name;
         for (qsizetype i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i], c.samples[i], 1e-6) << c.name << " at " << i;
@@ -63,7 +63,7 @@ TEST(InkLineTest, WaveShape) {
         {"a far shift keeps the index in the list", rect, {1, 0.5, 1}, 50, 65, false},
     };
     for (const Case &c : cases) {
-        const QList<QPointF> got = points(MacInkLine::shape(c.rect, c.samples, c.shift, 0.7, 0));
+        const QList<QPointF> got = points(InkLine::shape(c.rect, c.samples, c.shift, 0.7, 0));
         ASSERT_EQ(got.size(), c.pointCount) << c.name;
         const qreal midY = c.rect.center().y();
         EXPECT_NEAR(got.first().y(), midY, 1e-9) << c.name;
@@ -81,20 +81,20 @@ TEST(InkLineTest, WaveShape) {
 
 TEST(InkLineTest, CheckMarkBendsTheLine) {
     const QRectF rect(0, 0, 20, 20);
-    const QList<QPointF> check = points(MacInkLine::shape(rect, {1, 1}, 0, 0, 1));
+    const QList<QPointF> check = points(InkLine::shape(rect, {1, 1}, 0, 0, 1));
     ASSERT_EQ(check.size(), 3);
     EXPECT_NEAR(check[0].x(), 10 - 0.45 * 16, 1e-9);
     EXPECT_NEAR(check[0].y(), 10, 1e-9);
     EXPECT_NEAR(check[1].y(), 10 + 0.35 * 16, 1e-9); // the bottom of the tick
     EXPECT_NEAR(check[2].y(), 10 - 0.4 * 16, 1e-9);
-    const QList<QPointF> half = points(MacInkLine::shape(rect, {}, 0, 0, 0.5));
+    const QList<QPointF> half = points(InkLine::shape(rect, {}, 0, 0, 0.5));
     EXPECT_GT(half[0].x(), rect.left());
     EXPECT_LT(half[0].x(), check[0].x());
 }
 
 TEST(NotchShapeTest, OutlineHangsFromTheTopEdge) {
     const QRectF rect(0, 0, 300, 72);
-    const QPainterPath outline = MacNotchShape::outline(rect, 6, 22);
+    const QPainterPath outline = NotchShape::outline(rect, 6, 22);
     EXPECT_EQ(outline.boundingRect(), rect);
     EXPECT_TRUE(outline.contains(QPointF(150, 70)));
     // The shoulders leave the bottom corners and the sides below the top edge open.

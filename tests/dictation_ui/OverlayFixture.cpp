@@ -23,8 +23,8 @@ void OverlayFixture::setDark(bool dark) {
     model.setDark(dark);
 }
 
-MacDictationOverlayState overlayState(MacDictationOverlayState::Phase phase) {
-    MacDictationOverlayState state;
+DictationOverlayState overlayState(DictationOverlayState::Phase phase) {
+    DictationOverlayState state;
     state.phase = phase;
     state.shortcutReady = true;
     return state;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QmlHarness.h"
-#include "dictation_ui/MacDictationOverlayModel.h"
+#include "dictation_ui/DictationOverlayModel.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
@@ -23,7 +23,7 @@ protected:
     MemoryDefaults defaults;
     FakeColorSchemeSource desktop;
     Theme theme;
-    MacDictationOverlayModel model;
+    DictationOverlayModel model;
     std::unique_ptr<QmlHarness> harness;
     QStringList warnings;
     int copies = 0;
@@ -32,4 +32,4 @@ protected:
 };
 
 // A state of the session for the views.
-MacDictationOverlayState overlayState(MacDictationOverlayState::Phase phase);
+DictationOverlayState overlayState(DictationOverlayState::Phase phase);

@@ -1,6 +1,6 @@
-#include "dictation_ui/MacDictationOverlaySizing.h"
-#include "dictation_ui/MacDictationOverlayTexts.h"
-#include "dictation_ui/MacPillPlacement.h"
+#include "dictation_ui/DictationOverlaySizing.h"
+#include "dictation_ui/DictationOverlayTexts.h"
+#include "dictation_ui/PillPlacement.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -8,23 +8,23 @@
 
 #include <gtest/gtest.h>
 
-using Phase = MacDictationOverlayState::Phase;
+using Phase = DictationOverlayState::Phase;
 
 namespace {
 
-MacDictationOverlayState stateIn(Phase phase) {
-    MacDictationOverlayState state;
+DictationOverlayState stateIn(Phase phase) {
+    DictationOverlayState state;
     state.phase = phase;
     state.shortcutReady = true;
     return state;
 }
 
-MacPillPrompt prompt(QSizeF size, bool notchOnly = false, bool withNotch = false) {
-    MacPillPrompt p;
+PillPrompt prompt(QSizeF size, bool notchOnly = false, bool withNotch = false) {
+    PillPrompt p;
     p.size = size;
     p.notchOnly = notchOnly;
     if (withNotch) {
-        p.notch = MacNotchPrompt{QSizeF(320, 90), {}, MacNotchPrompt::Peek{QSizeF(140, 30), {}}, {}};
+        p.notch = NotchPrompt{QSizeF(320, 90), {}, NotchPrompt::Peek{QSizeF(140, 30), {}}, {}};
     }
     return p;
 }
@@ -37,37 +37,38 @@ TEST(OverlayTextsTest, StatusAndIdleTextsFollowPhaseNetworkAndShortcut) {
         Phase phase;
         bool online;
         bool shortcutReady;
-        MacDictationShortcut::Key key;
+        DictationShortcut::Key key;
         QString expected;
     };
     const QString message = QStringLiteral("The server did not answer.");
     const Case cases[] = {
-        {"idle ready", Phase::Idle, true, true, MacDictationShortcut::Key::Fn, "Hold Right Ctrl"},
-        {"idle right option", Phase::Idle, true, true, MacDictationShortcut::Key::RightOption, "Hold Right Alt"},
-        {"idle not set up", Phase::Idle, true, false, MacDictationShortcut::Key::Fn, "Set up in Settings"},
-        {"offline wins", Phase::Idle, false, true, MacDictationShortcut::Key::Fn,
+        {"idle ready", Phase::Idle, true, true, DictationShortcut::Key::Fn, "Hold Right Ctrl"},
+        {"idle right option", Phase::Idle, true, true, DictationShortcut::Key::RightOption, "Hold Right Alt"},
+        {"idle not set up", Phase::Idle, true, false, DictationShortcut::Key::Fn, "Set up in Settings"},
+        {"offline wins", Phase::Idle, false, true, DictationShortcut::Key::Fn,
          "Offline · dictation needs internet"},
-        {"offline and not set up", Phase::Idle, false, false, MacDictationShortcut::Key::Fn,
+        {"offline and not set up", Phase::Idle, false, false, DictationShortcut::Key::Fn,
          "Offline · dictation needs internet"},
-        {"arming", Phase::Arming, true, true, MacDictationShortcut::Key::Fn, "Hold to record…"},
-        {"recording", Phase::Recording, true, true, MacDictationShortcut::Key::Fn, "Listening · release to finish"},
-        {"processing", Phase::Processing, true, true, MacDictationShortcut::Key::Fn, "Transcribing…"},
-        {"result", Phase::Result, true, true, MacDictationShortcut::Key::Fn, message},
-        {"failed", Phase::Failed, false, true, MacDictationShortcut::Key::Fn, message},
+        {"arming", Phase::Arming, true, true, DictationShortcut::Key::Fn, "Hold to record…"},
+        {"recording", Phase::Recording, true, true, DictationShortcut::Key::Fn,
+         "Listening · release to finish"},
+        {"processing", Phase::Processing, true, true, DictationShortcut::Key::Fn, "Transcribing…"},
+        {"result", Phase::Result, true, true, DictationShortcut::Key::Fn, message},
+        {"failed", Phase::Failed, false, true, DictationShortcut::Key::Fn, message},
     };
     for (const Case &c : cases) {
-        MacDictationOverlayState state = stateIn(c.phase);
+        DictationOverlayState state = stateIn(c.phase);
         state.online = c.online;
         state.shortcutReady = c.shortcutReady;
         state.shortcutKey = c.key;
         state.message = message;
-        EXPECT_EQ(MacDictationOverlayTexts::statusText(state), c.expected) << c.name;
+        EXPECT_EQ(DictationOverlayTexts::statusText(state), c.expected) << c.name;
     }
 }
 
 TEST(OverlayTextsTest, KeycapNamesTheLinuxKey) {
-    EXPECT_EQ(MacDictationOverlayTexts::keycapLabel(MacDictationShortcut::Key::Fn), QStringLiteral("ctrl"));
-    EXPECT_EQ(MacDictationOverlayTexts::keycapLabel(MacDictationShortcut::Key::RightOption), QStringLiteral("alt"));
+    EXPECT_EQ(DictationOverlayTexts::keycapLabel(DictationShortcut::Key::Fn), QStringLiteral("ctrl"));
+    EXPECT_EQ(DictationOverlayTexts::keycapLabel(DictationShortcut::Key::RightOption), QStringLiteral("alt"));
 }
 
 TEST(OverlayTextsTest, HeadlinesAndDetailCard) {
@@ -92,13 +93,13 @@ TEST(OverlayTextsTest, HeadlinesAndDetailCard) {
         {"recording has no card", Phase::Recording, false, false, false, {}, "Couldn’t paste", false},
     };
     for (const Case &c : cases) {
-        MacDictationOverlayState state = stateIn(c.phase);
+        DictationOverlayState state = stateIn(c.phase);
         state.resultPasted = c.pasted;
         state.stoppedAtLimit = c.atLimit;
         state.canRetry = c.canRetry;
         state.targetAppName = c.app;
-        EXPECT_EQ(MacDictationOverlayTexts::notchHeadline(state), c.headline) << c.name;
-        EXPECT_EQ(MacDictationOverlayTexts::showsDetailCard(state), c.card) << c.name;
+        EXPECT_EQ(DictationOverlayTexts::notchHeadline(state), c.headline) << c.name;
+        EXPECT_EQ(DictationOverlayTexts::showsDetailCard(state), c.card) << c.name;
     }
 }
 
@@ -107,7 +108,7 @@ TEST(PillSizeTest, FixedSizesPerStateAndPrompt) {
         const char *name;
         Phase phase;
         bool hovering;
-        std::optional<MacPillPrompt> prompt;
+        std::optional<PillPrompt> prompt;
         bool pasted;
         QSizeF size;
         double margin;
@@ -124,24 +125,24 @@ TEST(PillSizeTest, FixedSizesPerStateAndPrompt) {
         {"prompt waits while recording", Phase::Recording, false, prompt({300, 120}), false, {88, 26}, 6},
     };
     for (const Case &c : cases) {
-        MacDictationOverlayState state = stateIn(c.phase);
+        DictationOverlayState state = stateIn(c.phase);
         state.prompt = c.prompt;
         state.resultPasted = c.pasted;
-        EXPECT_EQ(MacDictationOverlaySizing::pillContentSize(state, c.hovering), c.size) << c.name;
-        EXPECT_EQ(MacDictationOverlaySizing::pillMargin(state), c.margin) << c.name;
+        EXPECT_EQ(DictationOverlaySizing::pillContentSize(state, c.hovering), c.size) << c.name;
+        EXPECT_EQ(DictationOverlaySizing::pillMargin(state), c.margin) << c.name;
     }
 }
 
 TEST(PillSizeTest, MeasuredSizesFollowTheFont) {
-    const QFont &font = MacDictationOverlaySizing::pillFont();
+    const QFont &font = DictationOverlaySizing::pillFont();
     EXPECT_EQ(font.pixelSize(), 11);
     EXPECT_EQ(font.weight(), QFont::Medium);
 
     // The hovered idle pill fits its hint: a longer key name makes it wider.
-    MacDictationOverlayState idle = stateIn(Phase::Idle);
-    const QSizeF fn = MacDictationOverlaySizing::pillContentSize(idle, true);
-    idle.shortcutKey = MacDictationShortcut::Key::RightOption;
-    const QSizeF option = MacDictationOverlaySizing::pillContentSize(idle, true);
+    DictationOverlayState idle = stateIn(Phase::Idle);
+    const QSizeF fn = DictationOverlaySizing::pillContentSize(idle, true);
+    idle.shortcutKey = DictationShortcut::Key::RightOption;
+    const QSizeF option = DictationOverlaySizing::pillContentSize(idle, true);
     EXPECT_EQ(fn.height(), 26);
     EXPECT_NE(option.width(), fn.width());
     for (const auto &[size, hint] : {std::pair{fn, "Hold Right Ctrl"}, std::pair{option, "Hold Right Alt"}}) {
@@ -152,34 +153,34 @@ TEST(PillSizeTest, MeasuredSizesFollowTheFont) {
 
     // Message rows: the text's width plus room for the icon and the buttons; one
     // button less when a failure cannot be retried.
-    MacDictationOverlayState failed = stateIn(Phase::Failed);
+    DictationOverlayState failed = stateIn(Phase::Failed);
     failed.message = QStringLiteral("No connection.");
     failed.canRetry = true;
-    const QSizeF withRetry = MacDictationOverlaySizing::pillContentSize(failed, false);
+    const QSizeF withRetry = DictationOverlaySizing::pillContentSize(failed, false);
     failed.canRetry = false;
-    const QSizeF withoutRetry = MacDictationOverlaySizing::pillContentSize(failed, false);
+    const QSizeF withoutRetry = DictationOverlaySizing::pillContentSize(failed, false);
     EXPECT_EQ(withRetry.width() - withoutRetry.width(), 28);
     EXPECT_EQ(withRetry.height(), 26);
     EXPECT_GE(withoutRetry.width(),
               std::ceil(QFontMetricsF(font).horizontalAdvance(failed.message)) + 2 + 32 + 28 + 4);
 
     // Long messages wrap at 230 and stop growing after four lines.
-    const double line = MacDictationOverlaySizing::lineHeight(font);
+    const double line = DictationOverlaySizing::lineHeight(font);
     failed.message = QStringLiteral("word ").repeated(20);
-    const QSizeF twoOrThree = MacDictationOverlaySizing::pillContentSize(failed, false);
+    const QSizeF twoOrThree = DictationOverlaySizing::pillContentSize(failed, false);
     failed.message = QStringLiteral("word ").repeated(200);
-    const QSizeF capped = MacDictationOverlaySizing::pillContentSize(failed, false);
+    const QSizeF capped = DictationOverlaySizing::pillContentSize(failed, false);
     EXPECT_LE(twoOrThree.width(), 230 + 2 + 32 + 28 + 4);
     EXPECT_GT(twoOrThree.height(), 26);
     EXPECT_LT(twoOrThree.height(), capped.height());
     EXPECT_EQ(capped.height(), 4 * line + 12);
 
     // A pasted result that stopped at the limit shows its message, not the 80 × 26 line.
-    MacDictationOverlayState atLimit = stateIn(Phase::Result);
+    DictationOverlayState atLimit = stateIn(Phase::Result);
     atLimit.resultPasted = true;
     atLimit.stoppedAtLimit = true;
     atLimit.message = QStringLiteral("Stopped at the 2-minute limit.");
-    EXPECT_GT(MacDictationOverlaySizing::pillContentSize(atLimit, false).width(), 80);
+    EXPECT_GT(DictationOverlaySizing::pillContentSize(atLimit, false).width(), 80);
 }
 
 TEST(NotchSizeTest, SizePerState) {
@@ -189,7 +190,7 @@ TEST(NotchSizeTest, SizePerState) {
         Phase phase;
         bool hovering;
         bool peeking;
-        std::optional<MacPillPrompt> prompt;
+        std::optional<PillPrompt> prompt;
         bool activity;
         QSizeF size;
     };
@@ -202,30 +203,31 @@ TEST(NotchSizeTest, SizePerState) {
         {"prompt without notch form", Phase::Idle, false, false, prompt({300, 90}), false, {190, 32}},
     };
     for (const Case &c : cases) {
-        MacDictationOverlayState state = stateIn(c.phase);
+        DictationOverlayState state = stateIn(c.phase);
         state.prompt = c.prompt;
         state.hasNotchActivity = c.activity;
-        EXPECT_EQ(MacDictationOverlaySizing::notchContentSize(state, c.hovering, c.peeking, housing), c.size)
+        EXPECT_EQ(DictationOverlaySizing::notchContentSize(state, c.hovering, c.peeking, housing), c.size)
             << c.name;
     }
 
-    MacDictationOverlayState result = stateIn(Phase::Result);
+    DictationOverlayState result = stateIn(Phase::Result);
     result.resultPasted = true;
     result.targetAppName = QStringLiteral("A very long application name ").repeated(6);
-    EXPECT_EQ(MacDictationOverlaySizing::notchContentSize(result, false, false, housing).width(), 420);
+    EXPECT_EQ(DictationOverlaySizing::notchContentSize(result, false, false, housing).width(), 420);
 
-    MacDictationOverlayState card = stateIn(Phase::Failed);
+    DictationOverlayState card = stateIn(Phase::Failed);
     card.message = QStringLiteral("word ").repeated(400);
-    const double fourLines = 4 * MacDictationOverlaySizing::lineHeight(MacDictationOverlaySizing::notchMessageFont());
-    const QSizeF cardSize = MacDictationOverlaySizing::notchContentSize(card, false, false, housing);
+    const double fourLines =
+        4 * DictationOverlaySizing::lineHeight(DictationOverlaySizing::notchMessageFont());
+    const QSizeF cardSize = DictationOverlaySizing::notchContentSize(card, false, false, housing);
     EXPECT_EQ(cardSize.width(), 370);
     EXPECT_EQ(cardSize.height(),
-              32 + 12 + MacDictationOverlaySizing::lineHeight(MacDictationOverlaySizing::notchTitleFont()) + 3 +
+              32 + 12 + DictationOverlaySizing::lineHeight(DictationOverlaySizing::notchTitleFont()) + 3 +
                   fourLines + 12 + 28 + 16);
 
-    MacDictationOverlayState idle = stateIn(Phase::Idle);
-    EXPECT_EQ(MacDictationOverlaySizing::notchContentSize(idle, true, false, housing).height(), 68);
-    EXPECT_GE(MacDictationOverlaySizing::notchContentSize(idle, true, false, housing).width(), 250);
+    DictationOverlayState idle = stateIn(Phase::Idle);
+    EXPECT_EQ(DictationOverlaySizing::notchContentSize(idle, true, false, housing).height(), 68);
+    EXPECT_GE(DictationOverlaySizing::notchContentSize(idle, true, false, housing).width(), 250);
 }
 
 TEST(PillPlacementTest, StoredCentreParsing) {
@@ -245,21 +247,22 @@ TEST(PillPlacementTest, StoredCentreParsing) {
         {"one number", QStringLiteral("{25}"), QPointF(25, 0)},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(MacPillPlacement::parseCenter(c.stored), c.expected) << c.name;
+        EXPECT_EQ(PillPlacement::parseCenter(c.stored), c.expected) << c.name;
     }
     const QPointF centre(1234.25, -56.5);
-    EXPECT_EQ(MacPillPlacement::formatCenter(centre), QStringLiteral("{1234.25, -56.5}"));
-    EXPECT_EQ(MacPillPlacement::parseCenter(MacPillPlacement::formatCenter(centre)), centre);
+    EXPECT_EQ(PillPlacement::formatCenter(centre), QStringLiteral("{1234.25, -56.5}"));
+    EXPECT_EQ(PillPlacement::parseCenter(PillPlacement::formatCenter(centre)), centre);
 }
 
 TEST(PillPlacementTest, PlacementOnOneAndTwoScreens) {
-    const MacPillPlacement::Screen left{QStringLiteral("left"), QRectF(0, 0, 1280, 800), QRectF(0, 32, 1280, 768)};
-    const MacPillPlacement::Screen right{QStringLiteral("right"), QRectF(1280, 0, 1024, 768),
-                                         QRectF(1280, 0, 1024, 720)};
+    const PillPlacement::Screen left{QStringLiteral("left"), QRectF(0, 0, 1280, 800),
+                                     QRectF(0, 32, 1280, 768)};
+    const PillPlacement::Screen right{QStringLiteral("right"), QRectF(1280, 0, 1024, 768),
+                                      QRectF(1280, 0, 1024, 720)};
     const QSizeF size(46, 20);
     struct Case {
         const char *name;
-        QList<MacPillPlacement::Screen> screens;
+        QList<PillPlacement::Screen> screens;
         QString preferred;
         std::optional<QPointF> anchor;
         QPointF pointer;
@@ -283,13 +286,13 @@ TEST(PillPlacementTest, PlacementOnOneAndTwoScreens) {
     };
     for (const Case &c : cases) {
         const QPointF reference = c.anchor.value_or(c.pointer);
-        const auto screen = MacPillPlacement::chooseScreen(c.screens, c.preferred, reference);
+        const auto screen = PillPlacement::chooseScreen(c.screens, c.preferred, reference);
         ASSERT_TRUE(screen) << c.name;
         EXPECT_EQ(screen->name, c.screen) << c.name;
-        EXPECT_EQ(MacPillPlacement::frame(*screen, c.anchor, size), c.frame) << c.name;
+        EXPECT_EQ(PillPlacement::frame(*screen, c.anchor, size), c.frame) << c.name;
     }
-    EXPECT_FALSE(MacPillPlacement::chooseScreen({}, {}, {}));
+    EXPECT_FALSE(PillPlacement::chooseScreen({}, {}, {}));
     // Larger than the area: the bottom edge stays inside.
-    const QRectF huge = MacPillPlacement::frame(right, std::nullopt, QSizeF(400, 1000));
+    const QRectF huge = PillPlacement::frame(right, std::nullopt, QSizeF(400, 1000));
     EXPECT_EQ(huge.bottom(), right.available.bottom());
 }

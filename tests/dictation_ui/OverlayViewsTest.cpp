@@ -1,6 +1,6 @@
 #include "OverlayFixture.h"
-#include "dictation_ui/MacDictationNotchController.h"
-#include "dictation_ui/MacDictationOverlaySizing.h"
+#include "dictation_ui/DictationNotchController.h"
+#include "dictation_ui/DictationOverlaySizing.h"
 #include "platform/ui/UiKit.h"
 
 #include <QDir>
@@ -13,26 +13,26 @@
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
 
-using Phase = MacDictationOverlayState::Phase;
+using Phase = DictationOverlayState::Phase;
 
 namespace {
 
 constexpr int kScale = 3;
-const QSizeF kHousing(MacDictationNotchController::kHousing);
+const QSizeF kHousing(DictationNotchController::kHousing);
 
 struct ViewState {
     const char *name;
-    MacDictationOverlayState state;
+    DictationOverlayState state;
     bool hovering = false;
     QList<float> levels = {};
 };
 
-MacPillPrompt testPrompt(bool notch) {
-    MacPillPrompt prompt;
+PillPrompt testPrompt(bool notch) {
+    PillPrompt prompt;
     prompt.size = QSizeF(230, 44);
     prompt.view = QUrl::fromLocalFile(QStringLiteral(CORVANE_DICTATION_UI_TEST_QML "/TestPrompt.qml"));
     if (notch) {
-        prompt.notch = MacNotchPrompt{QSizeF(320, 60), prompt.view, {}, MacNotchGlow::breathe()};
+        prompt.notch = NotchPrompt{QSizeF(320, 60), prompt.view, {}, NotchGlow::breathe()};
     }
     return prompt;
 }
@@ -47,11 +47,12 @@ QList<float> speech() {
 
 QList<ViewState> states() {
     auto state = [](Phase phase, auto change) {
-        MacDictationOverlayState s = overlayState(phase);
+        DictationOverlayState s = overlayState(phase);
         change(s);
         return s;
     };
-    auto same = [](MacDictationOverlayState &) {};
+    auto same = [](DictationOverlayState &) {
+    };
     return {
         {"idle", state(Phase::Idle, same)},
         {"idle-hover", state(Phase::Idle, same), true},
@@ -91,7 +92,7 @@ QList<ViewState> states() {
 
 QByteArray pillScene(QSizeF size) {
     return QStringLiteral("import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
-                          "Rectangle {\n  required property MacDictationOverlayModel overlay\n"
+                          "Rectangle {\n  required property DictationOverlayModel overlay\n"
                           "  color: Theme.colors.background\n"
                           "  DictationPill { objectName: \"view\"; model: overlay; x: 12; y: 12; width: %1; "
                           "height: %2; scale: %3; transformOrigin: Item.TopLeft }\n}\n")
@@ -103,7 +104,7 @@ QByteArray pillScene(QSizeF size) {
 
 QByteArray notchScene(QSizeF size) {
     return QStringLiteral("import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
-                          "Rectangle {\n  required property MacDictationOverlayModel overlay\n"
+                          "Rectangle {\n  required property DictationOverlayModel overlay\n"
                           "  color: Theme.colors.background\n"
                           "  DictationNotch { objectName: \"view\"; model: overlay; width: %1; height: %2; "
                           "scale: 2; transformOrigin: Item.TopLeft }\n}\n")
@@ -135,8 +136,8 @@ protected:
         model.setState(view.state);
         model.setHovering(view.hovering);
         model.setLevels(view.levels);
-        const QSizeF content = MacDictationOverlaySizing::pillContentSize(view.state, view.hovering);
-        const double margin = MacDictationOverlaySizing::pillMargin(view.state);
+        const QSizeF content = DictationOverlaySizing::pillContentSize(view.state, view.hovering);
+        const double margin = DictationOverlaySizing::pillMargin(view.state);
         const QSizeF size(content.width() + margin, content.height() + margin);
         const QSize window((size * kScale).toSize() + QSize(24, 24));
         if (!harness->loadData(pillScene(size), {{QStringLiteral("overlay"), QVariant::fromValue(&model)}},
@@ -150,7 +151,8 @@ protected:
         model.setState(view.state);
         model.setHovering(view.hovering);
         model.setLevels(view.levels);
-        const QSizeF content = MacDictationOverlaySizing::notchContentSize(view.state, view.hovering, false, kHousing);
+        const QSizeF content =
+            DictationOverlaySizing::notchContentSize(view.state, view.hovering, false, kHousing);
         model.setNotchShape(content, kHousing.height());
         const QSizeF size(content.width() + 12 + 88, content.height() + 44);
         if (!harness->loadData(notchScene(size), {{QStringLiteral("overlay"), QVariant::fromValue(&model)}},
@@ -275,16 +277,16 @@ TEST_F(OverlayViewsTest, ButtonsReachTheSession) {
 }
 
 TEST_F(OverlayViewsTest, NotchOnlyPromptLeavesThePillIdle) {
-    MacDictationOverlayState state = overlayState(Phase::Idle);
+    DictationOverlayState state = overlayState(Phase::Idle);
     state.prompt = testPrompt(true);
     state.prompt->notchOnly = true;
     model.setState(state);
-    EXPECT_EQ(model.pillContent(), MacDictationOverlayModel::PillContent::Idle);
-    EXPECT_EQ(model.notchContent(), MacDictationOverlayModel::NotchContent::NotchPrompt);
+    EXPECT_EQ(model.pillContent(), DictationOverlayModel::PillContent::Idle);
+    EXPECT_EQ(model.notchContent(), DictationOverlayModel::NotchContent::NotchPrompt);
     EXPECT_EQ(model.pillRadius(), 13);
     state.prompt->notchOnly = false;
     model.setState(state);
-    EXPECT_EQ(model.pillContent(), MacDictationOverlayModel::PillContent::Prompt);
+    EXPECT_EQ(model.pillContent(), DictationOverlayModel::PillContent::Prompt);
     EXPECT_EQ(model.pillRadius(), 18);
     EXPECT_EQ(model.pillPadding(), 8);
 }

@@ -1,8 +1,8 @@
 #include "OverlayFixture.h"
 #include "RunSync.h"
-#include "dictation_ui/MacDictationNotchController.h"
-#include "dictation_ui/MacDictationPillController.h"
-#include "dictation_ui/MacPillPlacement.h"
+#include "dictation_ui/DictationNotchController.h"
+#include "dictation_ui/DictationPillController.h"
+#include "dictation_ui/PillPlacement.h"
 #include "platform/windows/FloatingWindow.h"
 
 #include <QDir>
@@ -21,7 +21,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
 
 using namespace std::chrono_literals;
-using Phase = MacDictationOverlayState::Phase;
+using Phase = DictationOverlayState::Phase;
 
 namespace {
 
@@ -189,7 +189,7 @@ protected:
     }
 
     // Waits until the pill is shown and has come to rest where it was sent.
-    static bool settled(MacDictationPillController &pill) {
+    static bool settled(DictationPillController &pill) {
         return waitUntil(
             [&] {
                 FloatingWindow &window = pill.window();
@@ -210,7 +210,7 @@ protected:
 TEST_F(OverlayX11Test, TheUsersDragSavesThePillCentreTheAppsOwnMovesDoNot) {
     TestWindow other;
     showTestWindow(other, QRect(100, 100, 600, 400));
-    MacDictationPillController pill(harness->engine(), model, defaults);
+    DictationPillController pill(harness->engine(), model, defaults);
     ASSERT_NE(pill.view(), nullptr);
     pill.update();
     ASSERT_TRUE(settled(pill));
@@ -220,7 +220,7 @@ TEST_F(OverlayX11Test, TheUsersDragSavesThePillCentreTheAppsOwnMovesDoNot) {
     ASSERT_TRUE(settled(pill));
     model.setState(overlayState(Phase::Idle));
     ASSERT_TRUE(settled(pill));
-    EXPECT_EQ(defaults.string(MacDictationPillController::kCenterKey), std::nullopt);
+    EXPECT_EQ(defaults.string(DictationPillController::kCenterKey), std::nullopt);
     ASSERT_TRUE(pill.anchor());
     const QPointF home = *pill.anchor();
 
@@ -252,9 +252,9 @@ TEST_F(OverlayX11Test, TheUsersDragSavesThePillCentreTheAppsOwnMovesDoNot) {
     ASSERT_TRUE(moved) << "the window manager did not move the pill";
 
     // The centre the user left it at is stored and kept as the anchor.
-    ASSERT_TRUE(waitUntil([&] { return defaults.string(MacDictationPillController::kCenterKey).has_value(); }));
-    const std::optional<QString> stored = defaults.string(MacDictationPillController::kCenterKey);
-    EXPECT_EQ(MacPillPlacement::parseCenter(stored), dropped);
+    ASSERT_TRUE(waitUntil([&] { return defaults.string(DictationPillController::kCenterKey).has_value(); }));
+    const std::optional<QString> stored = defaults.string(DictationPillController::kCenterKey);
+    EXPECT_EQ(PillPlacement::parseCenter(stored), dropped);
     EXPECT_EQ(pill.anchor(), dropped);
     EXPECT_EQ(other.presses, 0) << "the press belonged to the pill";
 
@@ -268,7 +268,7 @@ TEST_F(OverlayX11Test, TheUsersDragSavesThePillCentreTheAppsOwnMovesDoNot) {
     EXPECT_NEAR(QRectF(pill.window().geometry()).center().y(), dropped.y(), 0.5);
     model.setState(overlayState(Phase::Idle));
     ASSERT_TRUE(settled(pill));
-    EXPECT_EQ(defaults.string(MacDictationPillController::kCenterKey), stored);
+    EXPECT_EQ(defaults.string(DictationPillController::kCenterKey), stored);
 }
 
 TEST_F(OverlayX11Test, ThePillOverAnotherWindowFullScreenPicture) {
@@ -277,8 +277,8 @@ TEST_F(OverlayX11Test, ThePillOverAnotherWindowFullScreenPicture) {
         setDark(dark);
         TestWindow other;
         showTestWindow(other, QRect(200, 150, 700, 450));
-        defaults.set(MacDictationPillController::kCenterKey, QStringLiteral("{550, 420}"));
-        MacDictationOverlayState recording = overlayState(Phase::Recording);
+        defaults.set(DictationPillController::kCenterKey, QStringLiteral("{550, 420}"));
+        DictationOverlayState recording = overlayState(Phase::Recording);
         recording.recordedSeconds = 7;
         model.setState(recording);
         QList<float> levels;
@@ -286,7 +286,7 @@ TEST_F(OverlayX11Test, ThePillOverAnotherWindowFullScreenPicture) {
             levels.append(0.15f + 0.6f * float((i * 7) % 10) / 10.f);
         }
         model.setLevels(levels);
-        MacDictationPillController pill(harness->engine(), model, defaults);
+        DictationPillController pill(harness->engine(), model, defaults);
         pill.update();
         ASSERT_TRUE(settled(pill));
         QGuiApplication::processEvents();
@@ -315,11 +315,11 @@ TEST_F(OverlayX11Test, TheNotchMarginLetsClicksThroughToTheWindowBelow) {
     TestWindow other;
     other.setFlag(Qt::FramelessWindowHint);
     showTestWindow(other, QRect(0, 0, 1280, 500));
-    MacDictationOverlayState result = overlayState(Phase::Result);
+    DictationOverlayState result = overlayState(Phase::Result);
     result.resultPasted = true;
     result.targetAppName = QStringLiteral("Text Editor");
     model.setState(result);
-    MacDictationNotchController notch(harness->engine(), model);
+    DictationNotchController notch(harness->engine(), model);
     PressCounter notchPresses;
     notch.window().installEventFilter(&notchPresses);
     notch.show(QString());
@@ -376,7 +376,7 @@ TEST_F(OverlayX11Test, TwoScreensPlaceTheOverlaysOnTheChosenScreen) {
         const QRectF area = screen->availableGeometry();
         return QPointF(area.center().x(), area.y() + area.height() - 31);
     };
-    const auto centre = [](MacDictationPillController &pill) {
+    const auto centre = [](DictationPillController &pill) {
         return QRectF(pill.window().geometry()).center();
     };
 
@@ -399,11 +399,11 @@ TEST_F(OverlayX11Test, TwoScreensPlaceTheOverlaysOnTheChosenScreen) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.stored) {
-            defaults.set(MacDictationPillController::kCenterKey, *c.stored);
+            defaults.set(DictationPillController::kCenterKey, *c.stored);
         } else {
-            defaults.remove(MacDictationPillController::kCenterKey);
+            defaults.remove(DictationPillController::kCenterKey);
         }
-        MacDictationPillController pill(harness->engine(), model, defaults);
+        DictationPillController pill(harness->engine(), model, defaults);
         pill.setPreferredScreen(c.preferred);
         pill.update();
         ASSERT_TRUE(settled(pill));
@@ -412,7 +412,7 @@ TEST_F(OverlayX11Test, TwoScreensPlaceTheOverlaysOnTheChosenScreen) {
     }
 
     // The notch hangs from the top middle of the screen the session named.
-    MacDictationNotchController notch(harness->engine(), model);
+    DictationNotchController notch(harness->engine(), model);
     notch.show(QStringLiteral("RIGHT"));
     ASSERT_TRUE(waitUntil([&] { return viewable(notch.window()); }, 30s));
     EXPECT_EQ(notch.targetFrame().top(), right->geometry().top());

@@ -1,7 +1,7 @@
 #include "BackendFixture.h"
 
-#include "home/MacAttachmentError.h"
-#include "home/MacAttachmentUploadService.h"
+#include "home/AttachmentUploadError.h"
+#include "home/AttachmentUploadService.h"
 #include "library/NoteAttachment.h"
 
 #include <QBuffer>
@@ -36,13 +36,13 @@ struct ValidateCase {
     const char *name;
     QString fileName;
     qint64 size; // bytes of filler; -1: a folder
-    std::optional<MacAttachmentError::Kind> error;
+    std::optional<AttachmentUploadError::Kind> error;
 };
 
 TEST(AttachmentValidateTest, AdmitsTheAllowedKindsWithinTheSizeLimit) {
     QTemporaryDir dir;
-    const qint64 limit = MacAttachmentUploadService::maxBytes;
-    using K = MacAttachmentError::Kind;
+    const qint64 limit = AttachmentUploadService::maxBytes;
+    using K = AttachmentUploadError::Kind;
     const QList<ValidateCase> cases = {
         {"pdfAtLimit", "a.pdf", limit, std::nullopt},
         {"pdfOverLimit", "b.pdf", limit + 1, K::tooLarge},
@@ -80,14 +80,14 @@ TEST(AttachmentValidateTest, AdmitsTheAllowedKindsWithinTheSizeLimit) {
             path = write(dir, c.fileName, filler);
         }
         try {
-            MacAttachmentUploadService::validate(path);
+            AttachmentUploadService::validate(path);
             EXPECT_FALSE(c.error);
-        } catch (const MacAttachmentError &error) {
+        } catch (const AttachmentUploadError &error) {
             ASSERT_TRUE(c.error);
             EXPECT_EQ(error.kind(), *c.error);
         }
     }
-    EXPECT_EQ(MacAttachmentError(MacAttachmentError::Kind::tooLarge).localizedDescription(),
+    EXPECT_EQ(AttachmentUploadError(AttachmentUploadError::Kind::tooLarge).localizedDescription(),
               QStringLiteral("Attachments must be 10 MB or smaller."));
 }
 
@@ -111,8 +111,8 @@ TEST(AttachmentPrepareTest, ImagesBecomeJpegsNoLargerThan1600) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto type = MacAttachmentUploadService::typeFromExtension(c.fileName);
-        const auto prepared = MacAttachmentUploadService::prepare(c.data, type, c.fileName);
+        const auto type = AttachmentUploadService::typeFromExtension(c.fileName);
+        const auto prepared = AttachmentUploadService::prepare(c.data, type, c.fileName);
         EXPECT_EQ(prepared.fileName, c.sentName);
         EXPECT_EQ(prepared.mimeType, c.mimeType);
         if (c.size.isEmpty()) {
@@ -139,7 +139,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    MacAttachmentUploadService service{api, clock};
+    AttachmentUploadService service{api, clock};
 };
 
 TEST_F(AttachmentUploadTest, SendsThePreparedFileAndAnswersAnUnattachedRecord) {
@@ -198,7 +198,7 @@ TEST_F(AttachmentUploadTest, AnswersThatAreNotAStoredFile) {
     // A refused file sends nothing.
     server.clearRequests();
     EXPECT_THROW(finish(service.upload(write(dir, QStringLiteral("song.mp3"), QByteArray(64, '\0')), {})),
-                 MacAttachmentError);
+                 AttachmentUploadError);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -4,10 +4,10 @@
 #include "backend/APIError.h"
 #include "backend/RecordingRepositoryProtocol.h"
 #include "home/AccountAudioFiles.h"
-#include "home/MacAudioImportLimits.h"
-#include "home/MacAudioImportService.h"
-#include "home/MacHomeDataError.h"
-#include "home/MacUploadProgress.h"
+#include "home/AudioImportLimits.h"
+#include "home/AudioImportService.h"
+#include "home/HomeDataError.h"
+#include "home/UploadProgressTracker.h"
 #include "platform/async/ManualClock.h"
 
 #include "RunSync.h"
@@ -65,9 +65,9 @@ protected:
     QString source;
     FailingLibraryStore failing{*store};
     ScriptedRecordings recordings;
-    MacUploadProgress progress;
+    UploadProgressTracker progress;
     ManualClock clock;
-    MacAudioImportService importer{failing, recordings, progress, clock, dataDir.path()};
+    AudioImportService importer{failing, recordings, progress, clock, dataDir.path()};
 };
 
 TEST_F(AudioImportTest, ImportCopiesTheFileIntoTheAccountFolderAsAWaitingNote) {
@@ -215,8 +215,8 @@ TEST_F(AudioImportTest, MissingPathOrFirstSaveFailureChangesNothing) {
     try {
         runSync(importer.uploadAudio(textNote));
         FAIL() << "expected missingAudio";
-    } catch (const MacHomeDataError &error) {
-        EXPECT_EQ(error.kind(), MacHomeDataError::Kind::missingAudio);
+    } catch (const HomeDataError &error) {
+        EXPECT_EQ(error.kind(), HomeDataError::Kind::missingAudio);
         EXPECT_EQ(error.localizedDescription(), QStringLiteral("The saved audio file could not be found."));
     }
     EXPECT_FALSE(textNote->isUploading());
@@ -236,7 +236,7 @@ TEST_F(AudioImportTest, ProgressReportsArriveOnTheMainThreadAndLateOnesAreIgnore
     recordings.reports = {0.25, 0.5};
     std::optional<double> seenDuringUpload;
     QList<double> seen;
-    QObject::connect(&progress, &MacUploadProgress::changed, [&] {
+    QObject::connect(&progress, &UploadProgressTracker::changed, [&] {
         if (auto value = progress.fraction(n->id())) {
             seen.append(*value);
         }
@@ -253,8 +253,8 @@ TEST_F(AudioImportTest, ProgressReportsArriveOnTheMainThreadAndLateOnesAreIgnore
 
 struct LimitCase {
     const char *name;
-    MacAudioImportLimits limits;
-    MacAudioImportLimits::Details details;
+    AudioImportLimits limits;
+    AudioImportLimits::Details details;
     const char *message; // "" none, "size", "length"
 };
 
@@ -303,7 +303,7 @@ TEST(AudioImportLimitsTest, MeasuresARealRecording) {
     ASSERT_TRUE(make.waitForFinished(30000));
     ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
 
-    const auto details = runSync(MacAudioImportLimits::Details::load(path));
+    const auto details = runSync(AudioImportLimits::Details::load(path));
     EXPECT_EQ(details.bytes, QFileInfo(path).size());
     ASSERT_TRUE(details.seconds);
     EXPECT_NEAR(*details.seconds, 2.5, 0.05);
@@ -313,11 +313,11 @@ TEST(AudioImportLimitsTest, MeasuresARealRecording) {
     file.open(QIODevice::WriteOnly);
     file.write("just text");
     file.close();
-    const auto unreadable = runSync(MacAudioImportLimits::Details::load(text));
+    const auto unreadable = runSync(AudioImportLimits::Details::load(text));
     EXPECT_EQ(unreadable.bytes, 9);
     EXPECT_FALSE(unreadable.seconds);
-    EXPECT_EQ(runSync(MacAudioImportLimits::Details::load(dir.filePath(QStringLiteral("gone.m4a")))),
-              MacAudioImportLimits::Details{});
+    EXPECT_EQ(runSync(AudioImportLimits::Details::load(dir.filePath(QStringLiteral("gone.m4a")))),
+              AudioImportLimits::Details{});
 }
 
 TEST(AccountAudioFilesTest, RemovesOnlyFilesInsideTheAccountAudioFolder) {

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "home/MacHomeLibraryStoring.h"
+#include "home/HomeLibraryStoring.h"
 #include "platform/store/StoreError.h"
 
 // Passes everything to a real store; the next `failingSaves` saves throw
 // without writing (the pending changes stay, as with a real failed save).
-class FailingLibraryStore : public MacHomeLibraryStoring {
+class FailingLibraryStore : public HomeLibraryStoring {
 public:
-    explicit FailingLibraryStore(MacHomeLibraryStoring &inner) : m_inner(inner) {}
+    explicit FailingLibraryStore(HomeLibraryStoring &inner) : m_inner(inner) {}
 
     int failingSaves = 0;
     int saves = 0;
     int rollbacks = 0;
     bool failReads = false;
 
-    MacHomeLibraryPage loadLibrary(const NoteLibraryQuery &query, std::optional<qint64> limit) override {
+    HomeLibraryPage loadLibrary(const NoteLibraryQuery &query, std::optional<qint64> limit) override {
         failIfAsked();
         return m_inner.loadLibrary(query, limit);
     }
@@ -61,5 +61,5 @@ private:
             throw StoreError(StoreError::Kind::Fetch, QStringLiteral("scripted read failure"));
         }
     }
-    MacHomeLibraryStoring &m_inner;
+    HomeLibraryStoring &m_inner;
 };

@@ -75,13 +75,13 @@ TEST_F(HomeLibraryStoreTest, EachDestinationListsItsNotesWithPinnedAndCount) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const MacHomeLibraryPage page = store->loadLibrary(c.query, std::nullopt);
+        const HomeLibraryPage page = store->loadLibrary(c.query, std::nullopt);
         EXPECT_EQ(titles(page.notes), c.notes);
         // Neither the pinned notes nor the count follow the query.
         EXPECT_EQ(titles(page.pinnedNotes), QStringList({"workAudio", "pinnedText"}));
         EXPECT_EQ(page.totalCount, 9);
         // Limits cut the filtered list, never the rows before the filter.
-        const MacHomeLibraryPage two = store->loadLibrary(c.query, 2);
+        const HomeLibraryPage two = store->loadLibrary(c.query, 2);
         EXPECT_EQ(titles(two.notes), c.notes.mid(0, 2));
     }
 }
@@ -95,7 +95,7 @@ TEST_F(HomeLibraryStoreTest, MediaFiltersInSqlAgreeWithTheAudioRule) {
         QStringList withAudio;
         QStringList withoutAudio;
         for (Note *n : all) {
-            (SwiftDataMacHomeLibraryStore::hasAudio(*n) ? withAudio : withoutAudio).append(n->title());
+            (ObjectStoreHomeLibraryStore::hasAudio(*n) ? withAudio : withoutAudio).append(n->title());
         }
         NoteLibraryQuery audio = plain;
         audio.audioOnly = true;
@@ -127,7 +127,7 @@ TEST_F(HomeLibraryStoreTest, AudioOnlyPageOfALargeLibraryFindsEveryAudioNote) {
     NoteLibraryQuery audio;
     audio.audioOnly = true;
     EXPECT_EQ(store->loadLibrary(audio, 30).notes.size(), 10);
-    const MacHomeLibraryPage none = store->loadLibrary(NoteLibraryQuery(), 0);
+    const HomeLibraryPage none = store->loadLibrary(NoteLibraryQuery(), 0);
     EXPECT_TRUE(none.notes.isEmpty());
     EXPECT_EQ(none.totalCount, 100);
 }
@@ -213,7 +213,7 @@ TEST_F(HomeLibraryStoreTest, TasksOfALargeLibraryReachTheirNotesAsOneByOneLookup
 
     // Fresh objects, except one note this context already holds with an unsaved title.
     context = std::make_unique<StoreContext>(container);
-    store = std::make_unique<SwiftDataMacHomeLibraryStore>(*context);
+    store = std::make_unique<ObjectStoreHomeLibraryStore>(*context);
     Note *held = store->noteWithID(noteIDs[1'261]);
     ASSERT_NE(held, nullptr);
     held->setTitle(QStringLiteral("held here"));
@@ -251,7 +251,7 @@ TEST_F(HomeLibraryStoreTest, EachLoadSeesWhatChangedSinceTheLast) {
     task(first, QStringLiteral("c"), 3);
     store->save();
     const auto shown = [&] {
-        const MacHomeLibraryPage page = store->loadLibrary(NoteLibraryQuery(), 30);
+        const HomeLibraryPage page = store->loadLibrary(NoteLibraryQuery(), 30);
         QStringList tasks;
         for (const NoteTask *t : page.tasks) {
             tasks.append(t->title() + QStringLiteral(" of ") + t->note()->title());
@@ -263,10 +263,10 @@ TEST_F(HomeLibraryStoreTest, EachLoadSeesWhatChangedSinceTheLast) {
     EXPECT_EQ(shown(), QStringLiteral("c of first, b of second, a of first | second, first | 2"));
 
     StoreContext elsewhere(container);
-    auto elsewhereStore = std::make_unique<SwiftDataMacHomeLibraryStore>(elsewhere);
+    auto elsewhereStore = std::make_unique<ObjectStoreHomeLibraryStore>(elsewhere);
     StoreContext otherFile(StoreContainer::open(container->filePath(), LibrarySchema::accountSchema()));
-    auto otherStore = std::make_unique<SwiftDataMacHomeLibraryStore>(otherFile);
-    const auto taskThere = [](SwiftDataMacHomeLibraryStore &there, const QString &title) {
+    auto otherStore = std::make_unique<ObjectStoreHomeLibraryStore>(otherFile);
+    const auto taskThere = [](ObjectStoreHomeLibraryStore &there, const QString &title) {
         for (NoteTask *t : there.loadLibrary(NoteLibraryQuery(), 30).tasks) {
             if (t->title() == title) {
                 return t;

@@ -4,12 +4,12 @@
 #include "FailingLibraryStore.h"
 #include "HomeStoreFixture.h"
 
-#include "account/UserDefaultsMacSessionStore.h"
+#include "account/DefaultsSessionStore.h"
 #include "account/UserRepository.h"
 #include "backend/TagRepository.h"
-#include "home/MacAudioImporting.h"
-#include "home/MacHomeViewModel.h"
-#include "home/MacNoteUnlocking.h"
+#include "home/AudioImporting.h"
+#include "home/HomeViewModel.h"
+#include "home/NoteUnlocking.h"
 #include "library/NoteDetailsRepository.h"
 #include "library/NoteRepository.h"
 #include "library/TaskRepository.h"
@@ -19,7 +19,7 @@
 #include <QCoroTimer>
 
 // Answers after one turn of the event loop; `during` runs while the "sheet" is up.
-class FakeUnlocker : public MacNoteUnlocking {
+class FakeUnlocker : public NoteUnlocking {
 public:
     bool answer = true;
     int calls = 0;
@@ -37,7 +37,7 @@ public:
     }
 };
 
-class UnusedImporter : public MacAudioImporting {
+class UnusedImporter : public AudioImporting {
 public:
     Note *importFile(const QString &, std::optional<qint64>) override {
         throw AppError(QStringLiteral("unused"));
@@ -50,8 +50,8 @@ public:
 class HomeModelTest : public BackendFixture, protected HomeLibraryFiles {
 protected:
     HomeModelTest() {
-        appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 42);
-        appDefaults.set(UserDefaultsMacSessionStore::loggedInKey, true);
+        appDefaults.set(DefaultsSessionStore::userIDKey, 42);
+        appDefaults.set(DefaultsSessionStore::loggedInKey, true);
     }
     // The model goes first: the requests it cancels end while the network
     // manager and the server are still here. An abort is queued, and so may be
@@ -63,14 +63,14 @@ protected:
         }
     }
 
-    MacHomeViewModel &make() {
-        model = std::make_unique<MacHomeViewModel>(failing, dependencies());
+    HomeViewModel &make() {
+        model = std::make_unique<HomeViewModel>(failing, dependencies());
         return *model;
     }
 
     // The fixture's collaborators (the importer in use included), as make() passes them.
-    MacHomeDependencies dependencies() {
-        MacHomeDependencies deps;
+    HomeDependencies dependencies() {
+        HomeDependencies deps;
         deps.audioImporter = audioImporter ? audioImporter : &importer;
         deps.noteUnlocker = &unlocker;
         deps.syncRepository = &pages;
@@ -144,7 +144,7 @@ protected:
 
     QTemporaryDir dataDir;
     MemoryDefaults appDefaults;
-    UserDefaultsMacSessionStore session{appDefaults};
+    DefaultsSessionStore session{appDefaults};
     FailingLibraryStore failing{*store};
     SyncRepository pages{api};
     NoteRepository noteRepository{api, appDefaults, clock};
@@ -154,9 +154,9 @@ protected:
     CraftRepository craftRepository{api, appDefaults, clock};
     UserRepository userRepository{api};
     UnusedImporter importer;
-    MacAudioImporting *audioImporter = nullptr; // the unused one when null
+    AudioImporting *audioImporter = nullptr; // the unused one when null
     FakeUnlocker unlocker;
     bool tagsEnabled = true;
     QList<AnalyticsEvent> events;
-    std::unique_ptr<MacHomeViewModel> model;
+    std::unique_ptr<HomeViewModel> model;
 };

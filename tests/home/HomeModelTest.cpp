@@ -2,7 +2,7 @@
 
 #include "backend/NetworkError.h"
 #include "home/AccountAudioFiles.h"
-#include "home/MacHomeDataError.h"
+#include "home/HomeDataError.h"
 #include "platform/core/AppNotices.h"
 
 #include <QJsonDocument>
@@ -18,7 +18,7 @@ const QString refreshFailedText =
 const QString saveFailedText =
     QStringLiteral("The change couldn’t be saved. Try again. If it persists, refresh your notes.");
 
-using Kind = MacHomeDestination::Kind;
+using Kind = HomeDestination::Kind;
 
 QCoro::Task<void> succeed() {
     co_return;
@@ -49,49 +49,47 @@ TEST_F(HomeModelTest, ConstructionReadsTheStoredSyncDateAndOnlyThisAccountsProfi
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         appDefaults.set(QStringLiteral("mac.account.42.last_sync_date"), c.lastSync);
-        appDefaults.remove(MacHomeViewModel::userDetailsKey);
+        appDefaults.remove(HomeViewModel::userDetailsKey);
         if (!c.cachedProfileUser.isEmpty()) {
             QByteArray body = profile(c.cachedProfileUser.toLongLong(), "Ada").body;
             const QJsonObject data = QJsonDocument::fromJson(body).object().value("data").toObject();
-            appDefaults.set(MacHomeViewModel::userDetailsKey, QJsonDocument(data).toJson());
+            appDefaults.set(HomeViewModel::userDetailsKey, QJsonDocument(data).toJson());
         }
-        MacHomeViewModel &m = make();
-        EXPECT_EQ(m.selection(), MacHomeDestination(Kind::home));
+        HomeViewModel &m = make();
+        EXPECT_EQ(m.selection(), HomeDestination(Kind::home));
         EXPECT_EQ(m.lastSynced(), c.lastSynced);
         EXPECT_EQ(m.userDetails().has_value(), c.profileShown);
         // A foreign cached profile is ignored, not removed.
-        EXPECT_EQ(appDefaults.contains(MacHomeViewModel::userDetailsKey), !c.cachedProfileUser.isEmpty());
+        EXPECT_EQ(appDefaults.contains(HomeViewModel::userDetailsKey), !c.cachedProfileUser.isEmpty());
     }
 }
 
 // ---- guard and messages -----------------------------------------------------
 
 TEST_F(HomeModelTest, GuardRefusesInItsOrderWithoutATrace) {
-    using Refusal = MacHomeViewModel::Refusal;
+    using Refusal = HomeViewModel::Refusal;
     struct Case {
         const char *name;
-        std::function<void(MacHomeViewModel &)> arrange;
+        std::function<void(HomeViewModel &)> arrange;
         bool runs;
         Refusal refusal;
     };
     const QList<Case> cases = {
-        {"free", [](MacHomeViewModel &) {}, true, Refusal::none},
+        {"free", [](HomeViewModel &) {}, true, Refusal::none},
         {"sessionExpired",
-         [](MacHomeViewModel &m) {
+         [](HomeViewModel &m) {
              m.messageForError(std::make_exception_ptr(APIError(APIError::Kind::unauthorized)), true);
          },
          false, Refusal::sessionExpired},
-        {"otherAccount",
-         [this](MacHomeViewModel &) { appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 7); }, false,
-         Refusal::otherAccount},
-        {"signedOut",
-         [this](MacHomeViewModel &) { appDefaults.remove(UserDefaultsMacSessionStore::userIDKey); }, false,
+        {"otherAccount", [this](HomeViewModel &) { appDefaults.set(DefaultsSessionStore::userIDKey, 7); },
+         false, Refusal::otherAccount},
+        {"signedOut", [this](HomeViewModel &) { appDefaults.remove(DefaultsSessionStore::userIDKey); }, false,
          Refusal::otherAccount},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 42);
-        MacHomeViewModel &m = make();
+        appDefaults.set(DefaultsSessionStore::userIDKey, 42);
+        HomeViewModel &m = make();
         c.arrange(m);
         const auto before = m.actionError();
         int ran = 0;
@@ -108,13 +106,13 @@ TEST_F(HomeModelTest, GuardRefusesInItsOrderWithoutATrace) {
     }
 
     // Without any account on both sides actions run.
-    appDefaults.remove(UserDefaultsMacSessionStore::userIDKey);
-    MacHomeViewModel &anonymous = make();
+    appDefaults.remove(DefaultsSessionStore::userIDKey);
+    HomeViewModel &anonymous = make();
     EXPECT_TRUE(runSync(anonymous.performMutation(&succeed)));
 
     // A running action refuses the next one and a refresh.
-    appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 42);
-    MacHomeViewModel &m = make();
+    appDefaults.set(DefaultsSessionStore::userIDKey, 42);
+    HomeViewModel &m = make();
     bool release = false;
     Started<bool> first(m.performMutation([&]() -> QCoro::Task<void> {
         return [](bool *released) -> QCoro::Task<void> {
@@ -137,7 +135,7 @@ TEST_F(HomeModelTest, GuardRefusesInItsOrderWithoutATrace) {
 }
 
 TEST_F(HomeModelTest, FailedActionRollsBackPublishesOneMessageAndReloads) {
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     note(QStringLiteral("saved"), 1);
     store->save();
     m.reloadFromLibrary();
@@ -172,12 +170,12 @@ TEST_F(HomeModelTest, MessageForErrorPrecedence) {
          offlineText},
         {"timeoutIsOffline", std::make_exception_ptr(NetworkError(QNetworkReply::TimeoutError, "x")),
          offlineText},
-        {"homeData", std::make_exception_ptr(MacHomeDataError(MacHomeDataError::Kind::unsynced)),
+        {"homeData", std::make_exception_ptr(HomeDataError(HomeDataError::Kind::unsynced)),
          QStringLiteral("This note hasn’t finished syncing. Refresh your notes and try again.")},
         {"server", std::make_exception_ptr(APIError(APIError::Kind::serverError)), QString()},
         {"other", std::make_exception_ptr(std::runtime_error("x")), QString()},
     };
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     for (const bool fromRefresh : {false, true}) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(c.name) + (fromRefresh ? " refresh" : " action"));
@@ -220,7 +218,7 @@ TEST_F(HomeModelTest, PagingByThirty) {
             note(QStringLiteral("n%1").arg(i), i);
         }
         store->save();
-        MacHomeViewModel &m = make();
+        HomeViewModel &m = make();
         EXPECT_FALSE(m.hasLoaded());
         m.reloadFromLibrary();
         EXPECT_TRUE(m.hasLoaded());
@@ -244,11 +242,11 @@ TEST_F(HomeModelTest, DestinationChangesClearTheSelectionAndReloadOnlyWhenDiffer
     Note *trashed = note(QStringLiteral("t"), 2);
     trashed->setIsTrashed(true);
     store->save();
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     m.reloadFromLibrary();
     m.selectDestination(Kind::tag, QStringLiteral("Work"));
     m.selectNote(m.pinnedNotes().value(0, store->noteWithID(trashed->id())));
-    QSignalSpy selectionChanges(&m, &MacHomeViewModel::selectedNoteChanged);
+    QSignalSpy selectionChanges(&m, &HomeViewModel::selectedNoteChanged);
     m.selectDestination(Kind::tag, QStringLiteral("Work"));
     EXPECT_EQ(selectionChanges.count(), 0);
     EXPECT_NE(m.selectedNote(), nullptr);
@@ -279,14 +277,14 @@ TEST_F(HomeModelTest, SearchIsDebouncedResetsPagingAndRecordsItsLength) {
         note(QStringLiteral("note %1").arg(i), i);
     }
     store->save();
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     m.reloadFromLibrary();
     m.loadMore();
     ASSERT_EQ(m.notes().size(), 60);
     m.selectNote(m.notes().first());
 
     // Three keystrokes 100 ms apart: one search, 200 ms after the last.
-    QSignalSpy loads(&m, &MacHomeViewModel::notesChanged);
+    QSignalSpy loads(&m, &HomeViewModel::notesChanged);
     for (const QString &text : {QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("note")}) {
         m.setSearchText(text);
         clock.advance(std::chrono::milliseconds(100));
@@ -326,7 +324,7 @@ TEST_F(HomeModelTest, FailedReadKeepsTheListsAndCountsWaitingRecordings) {
     uploading->setLocalAudioPath(QStringLiteral("/a/2.m4a"));
     uploading->setIsUploading(true);
     store->save();
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     m.reloadFromLibrary();
     EXPECT_EQ(m.recordingsWaiting(), 1);
     EXPECT_EQ(m.recordingsUploading(), 1);
@@ -350,7 +348,7 @@ TEST_F(HomeModelTest, RefreshPagesRecordTheStartTimeAndRunTheTail) {
         const qint64 page = request.query.queryItemValue("page").toLongLong();
         return notesPage(page, 3, 2, page * 10);
     });
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     const QDateTime started = clock.now();
     run(m.refresh());
 
@@ -400,7 +398,7 @@ TEST_F(HomeModelTest, RefreshFailuresKeepTheSyncDateAndStillRunTheTail) {
         server.clearRequests();
         routeTail();
         server.routeSequence("GET", "/api/v1/notes", c.pages);
-        MacHomeViewModel &m = make();
+        HomeViewModel &m = make();
         run(m.refresh());
         EXPECT_EQ(m.syncError(), c.message);
         EXPECT_FALSE(m.actionError());
@@ -420,7 +418,7 @@ TEST_F(HomeModelTest, RefreshFailuresKeepTheSyncDateAndStillRunTheTail) {
 TEST_F(HomeModelTest, RefreshWithoutConnectionIsOffline) {
     routeTail();
     qputenv("CORVANE_API_BASE_URL", "http://127.0.0.1:1/api/v1");
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     run(m.refresh());
     EXPECT_EQ(m.syncError(), offlineText);
     EXPECT_FALSE(m.isRefreshing());
@@ -430,10 +428,10 @@ TEST_F(HomeModelTest, RefreshWithoutConnectionIsOffline) {
 TEST_F(HomeModelTest, AccountSwitchDuringARefreshStopsItQuietly) {
     routeTail();
     server.routeHandler("GET", "/api/v1/notes", [this](const RecordedRequest &) {
-        appDefaults.set(UserDefaultsMacSessionStore::userIDKey, 7);
+        appDefaults.set(DefaultsSessionStore::userIDKey, 7);
         return notesPage(1, 2);
     });
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     run(m.refresh());
     EXPECT_FALSE(m.isRefreshing());
     EXPECT_FALSE(m.syncError());
@@ -475,8 +473,8 @@ TEST_F(HomeModelTest, AModelGoneDuringARefreshEndsTheRequestItWaitsOn) {
 TEST_F(HomeModelTest, ASecondRefreshRequestLeavesTheRunningOneToFinish) {
     routeTail();
     server.route("GET", "/api/v1/notes", notesPage(1, 1, 2, 10));
-    MacHomeViewModel &m = make();
-    QSignalSpy refusedSpy(&m, &MacHomeViewModel::refused);
+    HomeViewModel &m = make();
+    QSignalSpy refusedSpy(&m, &HomeViewModel::refused);
     m.requestRefresh();
     ASSERT_TRUE(m.isRefreshing());
     m.requestRefresh(); // the button pressed again while the first waits for its page
@@ -513,12 +511,12 @@ TEST_F(HomeModelTest, TagsAndProfileOfTheTail) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        appDefaults.remove(MacHomeViewModel::userDetailsKey);
+        appDefaults.remove(HomeViewModel::userDetailsKey);
         appDefaults.remove(QStringLiteral("mac.account.42.last_sync_date"));
         tagsEnabled = true;
         server.route("GET", "/api/v1/notes/tags", tagsAnswer(tag(1, "Old") + "," + tag(2, "Older")));
         server.route("GET", "/api/v1/users/me", ScriptedResponse::json(500, "{}"));
-        MacHomeViewModel &m = make();
+        HomeViewModel &m = make();
         run(m.refresh());
         ASSERT_EQ(m.tags().size(), 2);
         m.selectDestination(Kind::tag, QStringLiteral("Old"));
@@ -531,14 +529,14 @@ TEST_F(HomeModelTest, TagsAndProfileOfTheTail) {
         EXPECT_EQ(m.sessionExpired(), c.expired);
         EXPECT_FALSE(m.syncError());
         EXPECT_EQ(m.userDetails().has_value(), c.profileShown);
-        EXPECT_EQ(appDefaults.contains(MacHomeViewModel::userDetailsKey), c.profileShown);
+        EXPECT_EQ(appDefaults.contains(HomeViewModel::userDetailsKey), c.profileShown);
         EXPECT_EQ(m.selectionKind(), c.enabled ? Kind::tag : Kind::home);
     }
 }
 
 TEST_F(HomeModelTest, AccountNoticeRefreshesTheProfile) {
     server.route("GET", "/api/v1/users/me", profile(42, "Grace Hopper"));
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     AppNotices::instance().post(AppNotices::RemoteAccountChanged);
     ASSERT_TRUE(waitUntil([&] { return m.userDetails().has_value(); }));
     EXPECT_EQ(m.firstName(), QStringLiteral("Grace"));
@@ -547,14 +545,10 @@ TEST_F(HomeModelTest, AccountNoticeRefreshesTheProfile) {
 // ---- derived texts ----------------------------------------------------------
 
 TEST_F(HomeModelTest, TitlesGreetingsAndNames) {
-    MacHomeViewModel &m = make();
-    const QList<std::pair<MacHomeDestination, QString>> titles = {
-        {Kind::home, "Home"},
-        {Kind::notes, "All notes"},
-        {Kind::audio, "Audio notes"},
-        {Kind::text, "Text notes"},
-        {Kind::dictations, "Dictations"},
-        {MacHomeDestination::tag("Work"), "Work"},
+    HomeViewModel &m = make();
+    const QList<std::pair<HomeDestination, QString>> titles = {
+        {Kind::home, "Home"},       {Kind::notes, "All notes"},       {Kind::audio, "Audio notes"},
+        {Kind::text, "Text notes"}, {Kind::dictations, "Dictations"}, {HomeDestination::tag("Work"), "Work"},
     };
     for (const auto &[destination, title] : titles) {
         m.setSelection(destination);
@@ -583,14 +577,14 @@ TEST_F(HomeModelTest, TitlesGreetingsAndNames) {
     };
     for (const auto &g : greetings) {
         SCOPED_TRACE(g.text);
-        appDefaults.set(MacHomeViewModel::userNameKey, QString::fromUtf8(g.name));
+        appDefaults.set(HomeViewModel::userNameKey, QString::fromUtf8(g.name));
         clock.setNow(QDateTime(QDate(2026, 1, 1), g.time, Qt::UTC));
         EXPECT_EQ(m.greeting(), QString::fromUtf8(g.text));
     }
 
-    appDefaults.set(MacHomeViewModel::userNameKey, QStringLiteral("Grace Hopper"));
+    appDefaults.set(HomeViewModel::userNameKey, QStringLiteral("Grace Hopper"));
     EXPECT_EQ(m.firstName(), QStringLiteral("Grace"));
-    appDefaults.set(MacHomeViewModel::userNameKey, QStringLiteral("\tTab Name"));
+    appDefaults.set(HomeViewModel::userNameKey, QStringLiteral("\tTab Name"));
     EXPECT_EQ(m.firstName(), QStringLiteral("\tTab"));
     UserDetailsData details;
     details.userId = 42;
@@ -607,7 +601,7 @@ TEST_F(HomeModelTest, WelcomeAndStarredPreview) {
         note(QStringLiteral("pin %1").arg(i), i)->setIsPinned(true);
     }
     store->save();
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     EXPECT_FALSE(m.showsWelcome());
     m.reloadFromLibrary();
     EXPECT_EQ(m.pinnedNotes().size(), 4);
@@ -637,7 +631,7 @@ TEST_F(HomeModelTest, SelectionIsRememberedPerAccount) {
     Note *a = note(QStringLiteral("a"), 1);
     Note *b = note(QStringLiteral("b"), 2);
     store->save();
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     EXPECT_EQ(m.selectedNoteKey(), QStringLiteral("mac.account.42.selected_note"));
     m.selectNote(a);
     EXPECT_EQ(appDefaults.string(m.selectedNoteKey()), a->id().toString(QUuid::WithoutBraces).toUpper());
@@ -652,7 +646,7 @@ TEST_F(HomeModelTest, SelectionIsRememberedPerAccount) {
     m.selectNote(b);
     EXPECT_FALSE(m.unlockedNoteID());
 
-    appDefaults.remove(UserDefaultsMacSessionStore::userIDKey);
+    appDefaults.remove(DefaultsSessionStore::userIDKey);
     EXPECT_EQ(make().selectedNoteKey(), QStringLiteral("mac.account.none.selected_note"));
 }
 
@@ -678,7 +672,7 @@ TEST_F(HomeModelTest, OpeningAndUnlocking) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MacHomeViewModel &m = make();
+        HomeViewModel &m = make();
         unlocker.calls = 0;
         unlocker.answer = c.answer;
         unlocker.during = c.switchDuringPrompt ? std::function<void()>([&] { m.selectNote(other); })
@@ -688,7 +682,7 @@ TEST_F(HomeModelTest, OpeningAndUnlocking) {
         EXPECT_EQ(m.unlockedNoteID().has_value(), c.shown && c.prompts > 0);
     }
     EXPECT_EQ(unlocker.reasons.value(0), QStringLiteral("Unlock this note in Corvane"));
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     EXPECT_FALSE(runSync(m.unlockSelectedNote())) << "nothing selected";
 }
 
@@ -713,7 +707,7 @@ TEST_F(HomeModelTest, OpenRequestsBySeverId) {
         target->setServerNoteId(c.serverId);
         target->setIsTrashed(c.trashed);
         store->save();
-        MacHomeViewModel &m = make();
+        HomeViewModel &m = make();
         m.selectDestination(Kind::trash);
         AppNotices::instance().post(AppNotices::OpenNoteRequested, {{QStringLiteral("noteId"), c.requested}});
         EXPECT_EQ(m.selectedNote() == target, c.selected);
@@ -748,7 +742,7 @@ TEST_F(HomeModelTest, StartRunsOncePurgesExpiredTrashAndRestoresTheSelection) {
 
     routeTail();
     server.route("GET", "/api/v1/notes", notesPage(1, 1, 0));
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     run(m.start());
     run(m.start());
     EXPECT_TRUE(m.started());
@@ -773,7 +767,7 @@ TEST_F(HomeModelTest, StartRunsOncePurgesExpiredTrashAndRestoresTheSelection) {
                                            {"garbage", QStringLiteral("not a uuid")}}) {
         SCOPED_TRACE(r.name);
         appDefaults.set(QStringLiteral("mac.account.42.selected_note"), r.stored);
-        MacHomeViewModel &fresh = make();
+        HomeViewModel &fresh = make();
         run(fresh.start());
         EXPECT_EQ(fresh.selectedNote(), nullptr);
     }
@@ -786,7 +780,7 @@ TEST_F(HomeModelTest, RecordingsOutsideTheAudioFolderAreNeverDeleted) {
     Note *n = note(QStringLiteral("points elsewhere"), 1);
     n->setLocalAudioPath(precious);
     store->save();
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     m.selectNote(n);
     m.deleteNoteLocally(n);
     EXPECT_EQ(m.selectedNote(), nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/SwiftDataMacHomeLibraryStore.h"
+#include "home/ObjectStoreHomeLibraryStore.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
@@ -20,7 +20,7 @@ protected:
         container = StoreContainer::open(dir.filePath(QStringLiteral("Library.store")),
                                          LibrarySchema::accountSchema());
         context = std::make_unique<StoreContext>(container);
-        store = std::make_unique<SwiftDataMacHomeLibraryStore>(*context);
+        store = std::make_unique<ObjectStoreHomeLibraryStore>(*context);
     }
 
     static QDateTime at(qint64 seconds) {
@@ -75,7 +75,7 @@ protected:
     QTemporaryDir dir;
     QSharedPointer<StoreContainer> container;
     std::unique_ptr<StoreContext> context;
-    std::unique_ptr<SwiftDataMacHomeLibraryStore> store;
+    std::unique_ptr<ObjectStoreHomeLibraryStore> store;
 };
 
 class HomeStoreFixture : public ::testing::Test, protected HomeLibraryFiles {};

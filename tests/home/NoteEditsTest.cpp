@@ -125,15 +125,15 @@ TEST_F(NoteEditsTest, TagsAreKeptSetOrCleared) {
     personal.name = QStringLiteral("Personal");
     struct Case {
         const char *name;
-        MacHomeViewModel::TagChange change;
+        HomeViewModel::TagChange change;
         std::optional<qint64> sent;
         std::optional<qint64> tagId;
         std::optional<QString> tagName;
     };
     const QList<Case> cases = {
-        {"keep", MacHomeViewModel::TagChange::keep(), 5, 5, QStringLiteral("Work")},
-        {"set", MacHomeViewModel::TagChange::set(personal), 9, 9, QStringLiteral("Personal")},
-        {"clear", MacHomeViewModel::TagChange::clear(), std::nullopt, std::nullopt, std::nullopt},
+        {"keep", HomeViewModel::TagChange::keep(), 5, 5, QStringLiteral("Work")},
+        {"set", HomeViewModel::TagChange::set(personal), 9, 9, QStringLiteral("Personal")},
+        {"clear", HomeViewModel::TagChange::clear(), std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +235,7 @@ TEST_F(NoteEditsTest, CreatingANoteStoresTheBackendsVersionAndSelectsIt) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         make();
-        model->selectDestination(MacHomeDestination::Kind::trash);
+        model->selectDestination(HomeDestination::Kind::trash);
         server.clearRequests();
         server.route("POST", "/api/v1/notes", c.answer);
         failing.failingSaves = c.failingSaves;
@@ -263,13 +263,13 @@ TEST_F(NoteEditsTest, CreatingANoteStoresTheBackendsVersionAndSelectsIt) {
             EXPECT_EQ(n->timestamp(), clock.now());
             EXPECT_EQ(n->isUploadFailed(), false);
             EXPECT_EQ(n->isLocked(), false);
-            EXPECT_EQ(model->selectionKind(), MacHomeDestination::Kind::notes);
+            EXPECT_EQ(model->selectionKind(), HomeDestination::Kind::notes);
             EXPECT_EQ(model->selectedNote(), n);
             EXPECT_FALSE(model->actionError());
             store->deleteNote(n);
             store->save();
         } else {
-            EXPECT_EQ(model->selectionKind(), MacHomeDestination::Kind::trash);
+            EXPECT_EQ(model->selectionKind(), HomeDestination::Kind::trash);
             EXPECT_EQ(model->actionError(), saveFailedText);
         }
     }
@@ -283,15 +283,15 @@ TEST_F(NoteEditsTest, ANewNoteAReconciliationStoredFirstIsAdoptedNotDoubled) {
                                         R"("data":{"id":77,"title":"Groceries","text":"milk"}})"));
     server.route("GET", "/api/v1/notes", notesPage(1, 1, 1, 77));
     HeldNoteRepository held{api, appDefaults, clock};
-    MacHomeDependencies deps = dependencies();
+    HomeDependencies deps = dependencies();
     deps.noteRepository = &held;
-    model = std::make_unique<MacHomeViewModel>(failing, deps);
+    model = std::make_unique<HomeViewModel>(failing, deps);
 
     // A second model over a context of its own reconciles with the backend
     // while the first one waits for its answer.
     StoreContext otherContext(container);
-    SwiftDataMacHomeLibraryStore otherStore(otherContext);
-    MacHomeViewModel other(otherStore, dependencies());
+    ObjectStoreHomeLibraryStore otherStore(otherContext);
+    HomeViewModel other(otherStore, dependencies());
 
     Started<bool> creating(model->createNote(QStringLiteral("Groceries"), QStringLiteral("milk")));
     ASSERT_TRUE(waitUntil([&] { return held.answered; }));
@@ -305,7 +305,7 @@ TEST_F(NoteEditsTest, ANewNoteAReconciliationStoredFirstIsAdoptedNotDoubled) {
     Note *selected = model->selectedNote();
     ASSERT_TRUE(selected);
     EXPECT_EQ(selected->serverNoteId(), QStringLiteral("77"));
-    EXPECT_EQ(model->selectionKind(), MacHomeDestination::Kind::notes);
+    EXPECT_EQ(model->selectionKind(), HomeDestination::Kind::notes);
     EXPECT_FALSE(context->hasChanges());
     StoreContext fresh(container);
     EXPECT_EQ(fresh.fetchCount<Note>(), 2); // the note of the fixture and the created one

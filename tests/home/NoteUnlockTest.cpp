@@ -1,5 +1,5 @@
-#include "home/MacOwnerPasswordPrompt.h"
-#include "home/SystemMacNoteUnlocker.h"
+#include "home/OwnerPasswordPrompt.h"
+#include "home/SystemNoteUnlocker.h"
 #include "platform/owner_auth/MemoryOwnerAuthenticator.h"
 #include "platform/ui/UiKit.h"
 
@@ -17,14 +17,14 @@ namespace {
 
 // Answers the sheet as a user would, one step per event-loop turn.
 struct Script {
-    MacOwnerPasswordPrompt &prompt;
+    OwnerPasswordPrompt &prompt;
     QStringList steps; // a password, or "<cancel>"
     QList<QString> reasonsSeen;
     QList<QString> errorsSeen;
 
     void run() {
-        QObject::connect(&prompt, &MacOwnerPasswordPrompt::activeChanged, &prompt, [this] { next(); });
-        QObject::connect(&prompt, &MacOwnerPasswordPrompt::errorTextChanged, &prompt, [this] {
+        QObject::connect(&prompt, &OwnerPasswordPrompt::activeChanged, &prompt, [this] { next(); });
+        QObject::connect(&prompt, &OwnerPasswordPrompt::errorTextChanged, &prompt, [this] {
             if (!prompt.errorText().isEmpty()) {
                 errorsSeen.append(prompt.errorText());
                 next();
@@ -67,9 +67,9 @@ TEST(NoteUnlockTest, PasswordSheetOutcomes) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MacOwnerPasswordPrompt prompt;
+        OwnerPasswordPrompt prompt;
         MemoryOwnerAuthenticator authenticator(QStringLiteral("hunter2"));
-        SystemMacNoteUnlocker unlocker(prompt, authenticator);
+        SystemNoteUnlocker unlocker(prompt, authenticator);
         Script script{prompt, c.steps, {}, {}};
         script.run();
         EXPECT_EQ(runSync(unlocker.unlock(QStringLiteral("Unlock this note in Corvane"))), c.unlocked);
@@ -82,10 +82,10 @@ TEST(NoteUnlockTest, PasswordSheetOutcomes) {
 }
 
 TEST(NoteUnlockTest, UnavailableCheckOrBusySheetIsARefusal) {
-    MacOwnerPasswordPrompt prompt;
+    OwnerPasswordPrompt prompt;
     MemoryOwnerAuthenticator authenticator(QStringLiteral("pw"));
     authenticator.setUnavailable(true);
-    SystemMacNoteUnlocker unlocker(prompt, authenticator);
+    SystemNoteUnlocker unlocker(prompt, authenticator);
     Script script{prompt, {"pw", "pw", "pw"}, {}, {}};
     script.run();
     EXPECT_FALSE(runSync(unlocker.unlock(QStringLiteral("why"))));
@@ -97,10 +97,10 @@ TEST(NoteUnlockTest, UnavailableCheckOrBusySheetIsARefusal) {
 }
 
 TEST(NoteUnlockTest, CancelWhileCheckingWins) {
-    MacOwnerPasswordPrompt prompt;
+    OwnerPasswordPrompt prompt;
     // Accepts anything, but only after the user has already cancelled.
     struct LateYes : OwnerAuthenticator {
-        MacOwnerPasswordPrompt *prompt = nullptr;
+        OwnerPasswordPrompt *prompt = nullptr;
         QCoro::Task<bool> verifyPassword(QString) override {
             EXPECT_TRUE(prompt->isBusy());
             prompt->submit(QStringLiteral("ignored while busy"));
@@ -109,7 +109,7 @@ TEST(NoteUnlockTest, CancelWhileCheckingWins) {
         }
     } authenticator;
     authenticator.prompt = &prompt;
-    SystemMacNoteUnlocker unlocker(prompt, authenticator);
+    SystemNoteUnlocker unlocker(prompt, authenticator);
     Script script{prompt, {"pw"}, {}, {}};
     script.run();
     EXPECT_FALSE(runSync(unlocker.unlock(QStringLiteral("why"))));
@@ -117,15 +117,15 @@ TEST(NoteUnlockTest, CancelWhileCheckingWins) {
 }
 
 TEST(NoteUnlockTest, SheetShowsThePromptAndSubmitsTheTypedPassword) {
-    MacOwnerPasswordPrompt prompt;
+    OwnerPasswordPrompt prompt;
     QList<std::optional<QString>> answers;
-    QObject::connect(&prompt, &MacOwnerPasswordPrompt::answered,
+    QObject::connect(&prompt, &OwnerPasswordPrompt::answered,
                      [&](const std::optional<QString> &answer) { answers.append(answer); });
     QmlHarness harness;
     UiKit::prepare(harness.engine());
     QObject *root = harness.loadData("import QtQuick\nimport \"file://" CORVANE_HOME_QML_DIR "\"\n"
                                      "Item { id: host; required property var prompt\n"
-                                     "  MacOwnerPasswordSheet { prompt: host.prompt } }",
+                                     "  OwnerPasswordSheet { prompt: host.prompt } }",
                                      {{QStringLiteral("prompt"), QVariant::fromValue<QObject *>(&prompt)}},
                                      QSize(640, 420));
     ASSERT_NE(root, nullptr) << harness.errors().join('\n').toStdString();

@@ -1,9 +1,9 @@
 #include "HomeModelFixture.h"
 
 #include "backend/RecordingRepository.h"
-#include "home/MacAudioImportService.h"
-#include "home/MacUploadClaims.h"
-#include "home/MacUploadProgress.h"
+#include "home/AudioImportService.h"
+#include "home/UploadClaims.h"
+#include "home/UploadProgressTracker.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -28,9 +28,9 @@ ScriptedResponse refused() {
 
 // Counts the uploads a model starts, then lets the real importer run them;
 // while `holding` is set an upload waits before it sends anything.
-class CountingImporter : public MacAudioImporting {
+class CountingImporter : public AudioImporting {
 public:
-    explicit CountingImporter(MacAudioImporting &inner) : m_inner(inner) {}
+    explicit CountingImporter(AudioImporting &inner) : m_inner(inner) {}
     int uploads = 0;
     bool holding = false;
     bool held = false; // an upload waits for `holding` to end
@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    MacAudioImporting &m_inner;
+    AudioImporting &m_inner;
 };
 
 // Home models whose audio goes through the real importer and the recording
@@ -64,7 +64,7 @@ protected:
         source = dataDir.filePath(QStringLiteral("Standup.m4a"));
         writeSource(16);
     }
-    ~RecordingUploadTest() override { MacUploadClaims::releaseAll(); }
+    ~RecordingUploadTest() override { UploadClaims::releaseAll(); }
 
     void writeSource(qint64 bytes) {
         QFile file(source);
@@ -72,7 +72,7 @@ protected:
         file.write(QByteArray(bytes, 'a'));
     }
     void networkDown() { qputenv("CORVANE_API_BASE_URL", "http://127.0.0.1:1/api/v1"); }
-    void signIn(qint64 userId) { appDefaults.set(UserDefaultsMacSessionStore::userIDKey, userId); }
+    void signIn(qint64 userId) { appDefaults.set(DefaultsSessionStore::userIDKey, userId); }
     int eventCount(const QString &name) const {
         return int(std::count_if(events.begin(), events.end(),
                                  [&](const AnalyticsEvent &e) { return e.name() == name; }));
@@ -80,8 +80,8 @@ protected:
 
     QString source;
     RecordingRepository recordings{api, appDefaults, clock};
-    MacUploadProgress progress;
-    MacAudioImportService realImporter{failing, recordings, progress, clock, dataDir.path()};
+    UploadProgressTracker progress;
+    AudioImportService realImporter{failing, recordings, progress, clock, dataDir.path()};
     CountingImporter counting{realImporter};
 };
 
@@ -114,7 +114,7 @@ TEST_F(RecordingUploadTest, WaitingPassOverThreeRecordings) {
         signIn(42);
         qputenv("CORVANE_API_BASE_URL", (server.baseUrl().toString() + QStringLiteral("/api/v1")).toUtf8());
         server.clearRequests();
-        MacHomeViewModel &m = make();
+        HomeViewModel &m = make();
         QList<Note *> notes;
         for (int i = 0; i < 3; ++i) {
             notes.append(realImporter.importFile(source, 42));
@@ -124,7 +124,7 @@ TEST_F(RecordingUploadTest, WaitingPassOverThreeRecordings) {
             store->save();
         }
         if (c.inFlight >= 0) {
-            MacUploadClaims::forAccount(42).claim(notes[c.inFlight]->id());
+            UploadClaims::forAccount(42).claim(notes[c.inFlight]->id());
         }
         if (c.downAfter < 0) {
             networkDown();
@@ -156,14 +156,14 @@ TEST_F(RecordingUploadTest, WaitingPassOverThreeRecordings) {
         EXPECT_FALSE(context->hasChanges());
         // The pass itself reports nothing; only imports and retries do.
         EXPECT_EQ(eventCount(QStringLiteral("audio_uploaded")), 0);
-        MacUploadClaims::releaseAll();
+        UploadClaims::releaseAll();
     }
 }
 
 TEST_F(RecordingUploadTest, PassWithNothingWaitingOrRefusedChangesNothing) {
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     int busyChanges = 0;
-    QObject::connect(&m, &MacHomeViewModel::isMutatingChanged, [&] { ++busyChanges; });
+    QObject::connect(&m, &HomeViewModel::isMutatingChanged, [&] { ++busyChanges; });
     EXPECT_EQ(finish(m.uploadPendingRecordings()), 0);
     EXPECT_FALSE(m.hasLoaded()) << "no reload without work";
 
@@ -191,13 +191,13 @@ TEST_F(RecordingUploadTest, ImportSelectsTheNewNoteAndUploadsIt) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        MacHomeViewModel &m = make();
-        m.selectDestination(MacHomeDestination::Kind::trash);
+        HomeViewModel &m = make();
+        m.selectDestination(HomeDestination::Kind::trash);
         server.route("POST", uploadPath, c.answer);
         EXPECT_TRUE(finish(m.importAudio(source, c.title)));
         Note *n = m.selectedNote();
         ASSERT_TRUE(n);
-        EXPECT_EQ(m.selectionKind(), MacHomeDestination::Kind::notes);
+        EXPECT_EQ(m.selectionKind(), HomeDestination::Kind::notes);
         EXPECT_TRUE(m.notes().contains(n));
         EXPECT_EQ(n->title(), c.storedTitle);
         EXPECT_EQ(n->serverNoteId().has_value(), c.uploaded);
@@ -215,7 +215,7 @@ TEST_F(RecordingUploadTest, ImportSelectsTheNewNoteAndUploadsIt) {
 }
 
 TEST_F(RecordingUploadTest, ImportRefusedOrFailingMakesNoNote) {
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     signIn(7);
     EXPECT_FALSE(finish(m.importAudio(source, std::nullopt)));
     EXPECT_FALSE(m.actionError());
@@ -228,16 +228,16 @@ TEST_F(RecordingUploadTest, ImportRefusedOrFailingMakesNoNote) {
 }
 
 TEST_F(RecordingUploadTest, RetryUploadsUnlessTheNoteUploadsElsewhere) {
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     Note *n = realImporter.importFile(source, 42);
     server.route("POST", uploadPath, uploaded(5));
 
-    MacUploadClaims::forAccount(42).claim(n->id());
+    UploadClaims::forAccount(42).claim(n->id());
     run(m.retryUpload(n));
     EXPECT_TRUE(server.requests("POST", uploadPath).isEmpty());
     EXPECT_FALSE(m.isMutating());
     EXPECT_TRUE(m.hasLoaded());
-    MacUploadClaims::releaseAll();
+    UploadClaims::releaseAll();
 
     // An expired session does not stop a retry the user asked for.
     server.route("GET", "/api/v1/notes", ScriptedResponse::json(401, "{}"));
@@ -246,7 +246,7 @@ TEST_F(RecordingUploadTest, RetryUploadsUnlessTheNoteUploadsElsewhere) {
     run(m.retryUpload(n));
     EXPECT_EQ(n->serverNoteId(), QStringLiteral("5"));
     EXPECT_EQ(eventCount(QStringLiteral("audio_uploaded")), 1);
-    EXPECT_TRUE(MacUploadClaims::forAccount(42).isEmpty());
+    EXPECT_TRUE(UploadClaims::forAccount(42).isEmpty());
 }
 
 // The upload-waiting pass runs on a model of its own over a fresh store
@@ -272,19 +272,19 @@ TEST_F(RecordingUploadTest, ARecordingIsUploadedOnceWhicheverModelReachesItFirst
         int served = 0;
         server.routeHandler("POST", uploadPath,
                             [&](const RecordedRequest &) { return uploaded(100 + ++served); });
-        MacHomeViewModel &window = make();
+        HomeViewModel &window = make();
         QList<Note *> notes;
         for (int i = 0; i < c.recordings; ++i) {
             notes.append(realImporter.importFile(source, 42));
         }
 
         StoreContext passContext(container);
-        SwiftDataMacHomeLibraryStore passStore(passContext);
-        MacAudioImportService passImporter(passStore, recordings, progress, clock, dataDir.path());
+        ObjectStoreHomeLibraryStore passStore(passContext);
+        AudioImportService passImporter(passStore, recordings, progress, clock, dataDir.path());
         CountingImporter passCounting(passImporter);
-        MacHomeDependencies deps = dependencies();
+        HomeDependencies deps = dependencies();
         deps.audioImporter = &passCounting;
-        MacHomeViewModel pass(passStore, deps);
+        HomeViewModel pass(passStore, deps);
 
         passCounting.holding = c.retryWhileThePassWaits;
         Started<int> passing(pass.uploadPendingRecordings());
@@ -312,14 +312,14 @@ TEST_F(RecordingUploadTest, ARecordingIsUploadedOnceWhicheverModelReachesItFirst
         }
         EXPECT_EQ(serverIDs.size(), c.recordings);
         EXPECT_FALSE(serverIDs.contains(QString()));
-        EXPECT_TRUE(MacUploadClaims::forAccount(42).isEmpty());
+        EXPECT_TRUE(UploadClaims::forAccount(42).isEmpty());
         EXPECT_FALSE(window.isMutating());
         EXPECT_FALSE(pass.isMutating());
     }
 }
 
 TEST_F(RecordingUploadTest, RefusalsWhileAnUploadRunsSayWhyAndAKeptEditGoesOutOnceIdle) {
-    using Refusal = MacHomeViewModel::Refusal;
+    using Refusal = HomeViewModel::Refusal;
     const QString updatePath = QStringLiteral("/api/v1/notes/update");
     server.route("POST", uploadPath, uploaded(5));
     server.route("PUT", updatePath,
@@ -331,11 +331,11 @@ TEST_F(RecordingUploadTest, RefusalsWhileAnUploadRunsSayWhyAndAKeptEditGoesOutOn
     NoteTask *todo = task(text, QStringLiteral("Call"), 2);
     todo->setServerTaskId(QStringLiteral("8"));
     store->save();
-    MacHomeViewModel &m = make();
+    HomeViewModel &m = make();
     Note *recording = realImporter.importFile(source, 42);
 
     counting.holding = true;
-    Started<bool> retrying([](MacHomeViewModel &home, Note *n) -> QCoro::Task<bool> {
+    Started<bool> retrying([](HomeViewModel &home, Note *n) -> QCoro::Task<bool> {
         auto retry = home.retryUpload(n);
         co_await std::move(retry);
         co_return true;
@@ -388,7 +388,7 @@ TEST_F(RecordingUploadTest, RefusalsWhileAnUploadRunsSayWhyAndAKeptEditGoesOutOn
              }());
          }},
     };
-    QSignalSpy refusedSpy(&m, &MacHomeViewModel::refused);
+    QSignalSpy refusedSpy(&m, &HomeViewModel::refused);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         refusedSpy.clear();
@@ -404,7 +404,7 @@ TEST_F(RecordingUploadTest, RefusalsWhileAnUploadRunsSayWhyAndAKeptEditGoesOutOn
 
     // The editor kept the edit and sends it as soon as the model is idle.
     std::optional<Started<bool>> resent;
-    QObject::connect(&m, &MacHomeViewModel::idleChanged, &m, [&] {
+    QObject::connect(&m, &HomeViewModel::idleChanged, &m, [&] {
         if (m.isIdle() && !resent) {
             resent.emplace(m.updateNote(text, QStringLiteral("Kept title"), QStringLiteral("kept text")));
         }

@@ -60,7 +60,7 @@ TEST_F(RegenerationTest, PollsUntilTheTextChangesOrEightAttempts) {
         });
         const qsizetype sleepsBefore = clock.requestedSleeps().size();
         std::optional<bool> regenerating;
-        QObject::connect(model.get(), &MacHomeViewModel::regeneratingNoteIDsChanged, model.get(),
+        QObject::connect(model.get(), &HomeViewModel::regeneratingNoteIDsChanged, model.get(),
                          [&] { regenerating = model->isRegenerating(target); });
         EXPECT_TRUE(finish(model->regenerate(target, c.kind)));
         EXPECT_EQ(refreshes(), c.refreshes);
@@ -75,7 +75,7 @@ TEST_F(RegenerationTest, PollsUntilTheTextChangesOrEightAttempts) {
         EXPECT_EQ(body.value("note_id").toInteger(), 7);
         EXPECT_EQ(body.value("regenerate_type").toString(),
                   c.kind == RegenerateType::title ? QStringLiteral("TITLE") : QStringLiteral("SUMMARY"));
-        QObject::disconnect(model.get(), &MacHomeViewModel::regeneratingNoteIDsChanged, model.get(), nullptr);
+        QObject::disconnect(model.get(), &HomeViewModel::regeneratingNoteIDsChanged, model.get(), nullptr);
         target->setTitle(QStringLiteral("Old title"));
         store->save();
     }

@@ -249,14 +249,14 @@ TEST_F(TaskActionsTest, ANewTaskAReconciliationStoredFirstIsAdoptedNotDoubled) {
             R"("status":"pending","createdAt":"2026-01-01T08:00:00Z","updatedAt":"2026-01-01T08:00:00Z"}]}],)"
             R"("meta":{"total_count":1,"current_page":1,"totalPages":1}}})"));
     HeldTaskRepository held{api, appDefaults, clock};
-    MacHomeDependencies deps = dependencies();
+    HomeDependencies deps = dependencies();
     deps.taskRepository = &held;
-    model = std::make_unique<MacHomeViewModel>(failing, deps);
+    model = std::make_unique<HomeViewModel>(failing, deps);
 
     // A second model over a context of its own reconciles while the first waits.
     StoreContext otherContext(container);
-    SwiftDataMacHomeLibraryStore otherStore(otherContext);
-    MacHomeViewModel other(otherStore, dependencies());
+    ObjectStoreHomeLibraryStore otherStore(otherContext);
+    HomeViewModel other(otherStore, dependencies());
 
     Started<bool> creating(model->performMutation([&] {
         return model->createTask(owner, QStringLiteral("Call back"), QString(), std::nullopt,

@@ -147,7 +147,7 @@ TEST_F(TrashTest, DeletingForGoodRemovesTheNoteItsChildrenAndItsRecording) {
 
     n->setIsTrashed(true);
     store->save();
-    model->setSelection(MacHomeDestination(MacHomeDestination::Kind::trash));
+    model->setSelection(HomeDestination(HomeDestination::Kind::trash));
     model->selectNote(n);
     failing.failingSaves = 1;
     EXPECT_FALSE(runSync(model->deletePermanently(n)));

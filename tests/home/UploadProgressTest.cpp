@@ -1,4 +1,4 @@
-#include "home/MacUploadProgress.h"
+#include "home/UploadProgressTracker.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -30,11 +30,11 @@ TEST(UploadProgressTest, StoresAtMostOneValuePerWholePercent) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MacUploadProgress progress;
+        UploadProgressTracker progress;
         const QUuid id = QUuid::createUuid();
         progress.begin(id);
         progress.update(id, c.stored);
-        QSignalSpy changes(&progress, &MacUploadProgress::changed);
+        QSignalSpy changes(&progress, &UploadProgressTracker::changed);
         progress.update(id, c.reported);
         EXPECT_DOUBLE_EQ(*progress.fraction(id), c.expected);
         EXPECT_EQ(changes.count(), c.notifies ? 1 : 0);
@@ -42,7 +42,7 @@ TEST(UploadProgressTest, StoresAtMostOneValuePerWholePercent) {
 }
 
 TEST(UploadProgressTest, TracksFromBeginToFinishAndFollowsTheLatest) {
-    MacUploadProgress progress;
+    UploadProgressTracker progress;
     const QUuid a = QUuid::createUuid();
     const QUuid b = QUuid::createUuid();
     progress.update(a, 0.5); // before begin
@@ -68,12 +68,12 @@ TEST(UploadProgressTest, TracksFromBeginToFinishAndFollowsTheLatest) {
 }
 
 TEST(UploadProgressTest, RowLabels) {
-    EXPECT_EQ(MacUploadProgress::label(std::optional<double>()), QStringLiteral("Uploading…"));
-    EXPECT_EQ(MacUploadProgress::label(std::optional<double>(0.0)), QStringLiteral("Uploading 0%"));
-    EXPECT_EQ(MacUploadProgress::label(std::optional<double>(0.999)), QStringLiteral("Uploading 99%"));
-    EXPECT_EQ(MacUploadProgress::label(std::optional<double>(1.0)), QStringLiteral("Finishing upload…"));
-    EXPECT_EQ(MacUploadProgress::label(QVariant()), QStringLiteral("Uploading…"));
-    EXPECT_EQ(MacUploadProgress::label(QVariant(0.42)), QStringLiteral("Uploading 42%"));
+    EXPECT_EQ(UploadProgressTracker::label(std::optional<double>()), QStringLiteral("Uploading…"));
+    EXPECT_EQ(UploadProgressTracker::label(std::optional<double>(0.0)), QStringLiteral("Uploading 0%"));
+    EXPECT_EQ(UploadProgressTracker::label(std::optional<double>(0.999)), QStringLiteral("Uploading 99%"));
+    EXPECT_EQ(UploadProgressTracker::label(std::optional<double>(1.0)), QStringLiteral("Finishing upload…"));
+    EXPECT_EQ(UploadProgressTracker::label(QVariant()), QStringLiteral("Uploading…"));
+    EXPECT_EQ(UploadProgressTracker::label(QVariant(0.42)), QStringLiteral("Uploading 42%"));
 }
 
 } // namespace

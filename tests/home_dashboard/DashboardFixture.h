@@ -2,9 +2,9 @@
 
 #include "RootFixture.h"
 
-#include "app/services/FakeMacPermissionManager.h"
-#include "home_dashboard/MacHomeDashboardEnvironment.h"
-#include "home_dashboard/MacHomeDashboardScreens.h"
+#include "app/services/FakePermissionManager.h"
+#include "home_dashboard/HomeDashboardEnvironment.h"
+#include "home_dashboard/HomeDashboardScreens.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
 #include "platform/async/ManualClock.h"
@@ -55,8 +55,8 @@ private:
 class DashboardFixture : public RootFixture {
 protected:
     DashboardFixture() {
-        MacHomeDashboardScreens::registerRoutes(routes);
-        MacHomeDashboardEnvironment::Services services;
+        HomeDashboardScreens::registerRoutes(routes);
+        HomeDashboardEnvironment::Services services;
         services.clock = &clock;
         services.ticker = &ticks;
         services.timeZone = QTimeZone::utc();
@@ -82,9 +82,9 @@ protected:
         };
         services.defaults = &paneDefaults;
         services.storeUrl = QUrl(QStringLiteral("https://apps.example.test/app/corvane?id=42"));
-        MacHomeDashboardEnvironment::shared().configure(std::move(services));
+        HomeDashboardEnvironment::shared().configure(std::move(services));
     }
-    ~DashboardFixture() override { MacHomeDashboardEnvironment::shared().configure({}); }
+    ~DashboardFixture() override { HomeDashboardEnvironment::shared().configure({}); }
 
     // Sets the clock to `hours`:`minutes` UTC on the fixture's day.
     void setTime(int hours, int minutes = 0) {
@@ -119,7 +119,7 @@ protected:
 
     ManualClock ticks;
     std::optional<ConfigList> config = askBoxConfig(std::nullopt, QStringLiteral("true"));
-    FakeMacPermissionManager permissions;
+    FakePermissionManager permissions;
     FakeMeetingDetection detection;
     FakeDictation dictation;
     MemoryDefaults paneDefaults;

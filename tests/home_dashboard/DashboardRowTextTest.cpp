@@ -1,7 +1,7 @@
 // What a dashboard row says of a note: audio or text, its length, its
 // preview line, its dates, and whether the dashboard masks it.
 
-#include "home_dashboard/MacDashboardRowText.h"
+#include "home_dashboard/DashboardRowText.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace Text = MacDashboardRowText;
+namespace Text = DashboardRowText;
 
 const QLocale english(QLocale::English, QLocale::UnitedStates);
 const QTimeZone utc = QTimeZone::utc();
@@ -74,9 +74,9 @@ TEST(DashboardRowText, DatesOfRowAndCard) {
     Note note;
     note.setTimestamp(QDateTime(QDate(2026, 3, 14), QTime(9, 5), utc));
     note.setLastEdited(QDateTime(QDate(2026, 3, 16), QTime(14, 30), utc));
-    EXPECT_EQ(Text::activityDateText(note, MacHomeDashboard::Day::today, utc, english), "2:30 PM");
-    EXPECT_EQ(Text::activityDateText(note, MacHomeDashboard::Day::earlier, utc, english), "Mar 16");
-    EXPECT_EQ(Text::activityDateText(note, MacHomeDashboard::Day::earlier, utc, QLocale(QLocale::German)),
+    EXPECT_EQ(Text::activityDateText(note, HomeDashboard::Day::today, utc, english), "2:30 PM");
+    EXPECT_EQ(Text::activityDateText(note, HomeDashboard::Day::earlier, utc, english), "Mar 16");
+    EXPECT_EQ(Text::activityDateText(note, HomeDashboard::Day::earlier, utc, QLocale(QLocale::German)),
               "16 März");
     // The card shows the creation date; a text note's duration is "Text".
     EXPECT_EQ(Text::starredMetaText(note, utc, english), "Mar 14 · Text");

@@ -6,18 +6,18 @@
 
 #include "app/services/L10n.h"
 #include "backend/APIError.h"
-#include "home/MacHomeDashboard.h"
-#include "home_dashboard/MacHomeDashboardViewModel.h"
-#include "home_dashboard/MacHomeWelcomeViewModel.h"
-#include "home_dashboard/MacSetupChecklist.h"
-#include "home/MacUploadProgress.h"
+#include "home/HomeDashboard.h"
+#include "home/UploadProgressTracker.h"
+#include "home_dashboard/HomeDashboardViewModel.h"
+#include "home_dashboard/HomeWelcomeViewModel.h"
+#include "home_dashboard/SetupChecklist.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
 
-using Kind = MacHomeDestination::Kind;
+using Kind = HomeDestination::Kind;
 
 class DashboardModelTest : public DashboardFixture {
 protected:
@@ -25,7 +25,7 @@ protected:
         appear();
         dashboard.setRoot(root.get());
     }
-    QStringList column(MacDashboardRows *rows, const char *role) const {
+    QStringList column(DashboardRows *rows, const char *role) const {
         QStringList values;
         for (int i = 0; i < rows->count(); ++i) {
             values << rows->value(i, QString::fromLatin1(role)).toString();
@@ -33,7 +33,7 @@ protected:
         return values;
     }
 
-    MacHomeDashboardViewModel dashboard;
+    HomeDashboardViewModel dashboard;
 };
 
 TEST_F(DashboardModelTest, GreetsByTheHourAndNoticesANewHourWithoutAChange) {
@@ -53,7 +53,7 @@ TEST_F(DashboardModelTest, GreetsByTheHourAndNoticesANewHourWithoutAChange) {
     // Nothing in the library changes: the turn of the hour alone updates it.
     setTime(11, 59);
     ticks.advance(std::chrono::minutes(1));
-    QSignalSpy changed(&dashboard, &MacHomeDashboardViewModel::changed);
+    QSignalSpy changed(&dashboard, &HomeDashboardViewModel::changed);
     setTime(12, 0);
     ticks.advance(std::chrono::minutes(1));
     EXPECT_GE(changed.count(), 1);
@@ -157,7 +157,7 @@ TEST_F(DashboardModelTest, ALockedNoteHidesItsWordsUntilUnlocked) {
     EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("title")).toString(), placeholder);
     EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("symbol")).toString(), "lock");
     // Still a task due today for the sidebar's figure.
-    EXPECT_EQ(MacHomeDashboard::dueTodayCount(model->tasks(), clock.now(), QTimeZone::utc()), 1);
+    EXPECT_EQ(HomeDashboard::dueTodayCount(model->tasks(), clock.now(), QTimeZone::utc()), 1);
 
     // Unlocked by its owner: its words show until the model forgets the unlock.
     ASSERT_TRUE(finish(model->openNote(secret)));
@@ -226,7 +226,7 @@ TEST_F(DashboardModelTest, RecentRowsCarryTheUploadLineAndRedrawOnlyTheRowsItCha
          "", "none"},
         {"Typed", [](Note &) {}, std::nullopt, "none", -1, "", "", "none"},
     };
-    MacUploadProgress &uploads = MacUploadProgress::shared();
+    UploadProgressTracker &uploads = UploadProgressTracker::shared();
     QList<Note *> made;
     double hoursAgo = 1;
     for (const auto &c : cases) {
@@ -325,11 +325,11 @@ TEST_F(DashboardModelTest, ClicksGoToAskAIAndTheLists) {
     EXPECT_EQ(model->pendingAskAIPrompt(), std::nullopt);
 
     const struct {
-        void (MacHomeDashboardViewModel::*link)();
+        void (HomeDashboardViewModel::*link)();
         Kind destination;
-    } links[] = {{&MacHomeDashboardViewModel::showAllNotes, Kind::notes},
-                 {&MacHomeDashboardViewModel::showStarred, Kind::pinned},
-                 {&MacHomeDashboardViewModel::showTasks, Kind::tasks}};
+    } links[] = {{&HomeDashboardViewModel::showAllNotes, Kind::notes},
+                 {&HomeDashboardViewModel::showStarred, Kind::pinned},
+                 {&HomeDashboardViewModel::showTasks, Kind::tasks}};
     for (const auto &l : links) {
         model->selectDestination(Kind::home);
         (dashboard.*l.link)();
@@ -360,10 +360,10 @@ TEST_F(DashboardModelTest, CaptureOpensTheRootsSheetsAndNothingOnceTheSessionEnd
 }
 
 TEST_F(DashboardModelTest, FirstFittingLayout) {
-    EXPECT_EQ(MacHomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 1000), 0);
-    EXPECT_EQ(MacHomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 700), 1);
-    EXPECT_EQ(MacHomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 650), 2);
-    EXPECT_EQ(MacHomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 200), 3);
+    EXPECT_EQ(HomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 1000), 0);
+    EXPECT_EQ(HomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 700), 1);
+    EXPECT_EQ(HomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 650), 2);
+    EXPECT_EQ(HomeDashboardViewModel::firstFitting({900, 700, 600, 300}, 200), 3);
 }
 
 // ---- the welcome page ------------------------------------------------------------
@@ -372,10 +372,10 @@ class WelcomeModelTest : public DashboardFixture {
 protected:
     WelcomeModelTest() {
         appear();
-        welcome = std::make_unique<MacHomeWelcomeViewModel>();
+        welcome = std::make_unique<HomeWelcomeViewModel>();
         welcome->setRoot(root.get());
     }
-    std::unique_ptr<MacHomeWelcomeViewModel> welcome;
+    std::unique_ptr<HomeWelcomeViewModel> welcome;
 };
 
 TEST_F(WelcomeModelTest, TitleTilesAndColumns) {
@@ -387,7 +387,7 @@ TEST_F(WelcomeModelTest, TitleTilesAndColumns) {
         EXPECT_EQ(welcome->twoColumns(), two) << width;
     }
     EXPECT_EQ(welcome->dictationMessage(), "Hold Right Ctrl and speak. Text goes where you’re typing.");
-    QSignalSpy changed(welcome.get(), &MacHomeWelcomeViewModel::changed);
+    QSignalSpy changed(welcome.get(), &HomeWelcomeViewModel::changed);
     dictation.setShortcutKey(1);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(welcome->dictationMessage(), "Hold Right Alt and speak. Text goes where you’re typing.");
@@ -410,8 +410,8 @@ TEST_F(WelcomeModelTest, TitleTilesAndColumns) {
 }
 
 TEST_F(WelcomeModelTest, ChecklistShowsEachStateAndAsksOrOpensSettings) {
-    using Control = MacSetupChecklist::Control;
-    MacSetupChecklist &checklist = *welcome->checklist();
+    using Control = SetupChecklist::Control;
+    SetupChecklist &checklist = *welcome->checklist();
     const auto controls = [&] {
         QList<Control> shown;
         for (const QVariant &row : checklist.rows()) {
@@ -422,27 +422,27 @@ TEST_F(WelcomeModelTest, ChecklistShowsEachStateAndAsksOrOpensSettings) {
     EXPECT_EQ(controls(), QList<Control>(4, Control::Progress));
     EXPECT_EQ(checklist.progressText(), "0 of 4 allowed");
 
-    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Authorized},
-                            {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined},
-                            {MacPermission::Notifications, MacPermissionStatus::Denied},
-                            {MacPermission::Accessibility, MacPermissionStatus::Authorized}};
+    permissions.statuses = {{Permission::Microphone, PermissionStatus::Authorized},
+                            {Permission::SystemAudio, PermissionStatus::NotDetermined},
+                            {Permission::Notifications, PermissionStatus::Denied},
+                            {Permission::Accessibility, PermissionStatus::Authorized}};
     welcome->appeared();
     ASSERT_TRUE(waitUntil([&] { return !controls().contains(Control::Progress); }));
     EXPECT_EQ(controls(), QList<Control>({Control::Allowed, Control::Allow, Control::OpenSettings, Control::Allowed}));
     EXPECT_EQ(checklist.progressText(), "2 of 4 allowed");
 
     struct Request {
-        MacPermission permission;
-        MacPermissionStatus before;
-        std::optional<MacPermissionStatus> granted; // none: the settings open instead
+        Permission permission;
+        PermissionStatus before;
+        std::optional<PermissionStatus> granted; // none: the settings open instead
         int registrations;
     };
     const Request requests[] = {
-        {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined, MacPermissionStatus::Authorized, 0},
-        {MacPermission::Notifications, MacPermissionStatus::Denied, std::nullopt, 0},
-        {MacPermission::Notifications, MacPermissionStatus::NotDetermined, MacPermissionStatus::Denied, 0},
-        {MacPermission::Notifications, MacPermissionStatus::NotDetermined, MacPermissionStatus::Authorized, 1},
-        {MacPermission::Microphone, MacPermissionStatus::Authorized, std::nullopt, 0},
+        {Permission::SystemAudio, PermissionStatus::NotDetermined, PermissionStatus::Authorized, 0},
+        {Permission::Notifications, PermissionStatus::Denied, std::nullopt, 0},
+        {Permission::Notifications, PermissionStatus::NotDetermined, PermissionStatus::Denied, 0},
+        {Permission::Notifications, PermissionStatus::NotDetermined, PermissionStatus::Authorized, 1},
+        {Permission::Microphone, PermissionStatus::Authorized, std::nullopt, 0},
     };
     for (const Request &r : requests) {
         SCOPED_TRACE(permissionRawValue(r.permission).toStdString());
@@ -454,13 +454,13 @@ TEST_F(WelcomeModelTest, ChecklistShowsEachStateAndAsksOrOpensSettings) {
         if (r.granted) {
             permissions.afterRequest.insert(r.permission, *r.granted);
         }
-        const std::optional<MacPermissionStatus> shownBefore = checklist.status(r.permission);
+        const std::optional<PermissionStatus> shownBefore = checklist.status(r.permission);
         runSync(checklist.request(r.permission));
         if (r.granted) {
-            EXPECT_EQ(permissions.requested, QList<MacPermission>({r.permission}));
+            EXPECT_EQ(permissions.requested, QList<Permission>({r.permission}));
             EXPECT_EQ(checklist.status(r.permission), r.granted);
         } else {
-            EXPECT_EQ(permissions.openedSettings, QList<MacPermission>({r.permission}));
+            EXPECT_EQ(permissions.openedSettings, QList<Permission>({r.permission}));
             EXPECT_TRUE(permissions.requested.isEmpty());
             EXPECT_EQ(checklist.status(r.permission), shownBefore);
         }

@@ -8,10 +8,10 @@
 
 #include "AccessiblePress.h"
 #include "QmlHarness.h"
-#include "home/MacUploadProgress.h"
-#include "home_dashboard/MacHomeDashboardViewModel.h"
-#include "home_dashboard/MacIPhoneAppButtonModel.h"
-#include "home_dashboard/MacSetupChecklist.h"
+#include "home/UploadProgressTracker.h"
+#include "home_dashboard/HomeDashboardViewModel.h"
+#include "home_dashboard/IPhoneAppButtonModel.h"
+#include "home_dashboard/SetupChecklist.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
@@ -31,7 +31,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_HomeDashboardPlugin)
 
 namespace {
 
-using Kind = MacHomeDestination::Kind;
+using Kind = HomeDestination::Kind;
 
 class HomeDashboardViewTest : public DashboardFixture {
 protected:
@@ -42,9 +42,9 @@ protected:
     }
 
     // The dashboard's model, as the home pane shows it.
-    MacHomeDashboardViewModel *dashboard() const {
+    HomeDashboardViewModel *dashboard() const {
         QQuickItem *section = lookUp(QStringLiteral("recentSection"));
-        return section ? qvariant_cast<MacHomeDashboardViewModel *>(section->property("model")) : nullptr;
+        return section ? qvariant_cast<HomeDashboardViewModel *>(section->property("model")) : nullptr;
     }
     QObject *load(bool dark) {
         harness.reset();
@@ -56,7 +56,7 @@ protected:
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
         harness->collectWarnings(warnings);
-        QObject *view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
+        QObject *view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/RootView.qml")),
                                       {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
                                       QSize(1180, 1000));
         EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
@@ -166,10 +166,10 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         clearLibrary();
-        paneDefaults.remove(MacIPhoneAppButtonModel::hiddenKey);
-        permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Authorized},
-                                {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined},
-                                {MacPermission::Notifications, MacPermissionStatus::Denied}};
+        paneDefaults.remove(IPhoneAppButtonModel::hiddenKey);
+        permissions.statuses = {{Permission::Microphone, PermissionStatus::Authorized},
+                                {Permission::SystemAudio, PermissionStatus::NotDetermined},
+                                {Permission::Notifications, PermissionStatus::Denied}};
         permissions.requested.clear();
         detection.setEnabled(true);
         ASSERT_NE(load(dark), nullptr);
@@ -186,7 +186,7 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         closeSheet();
         click(item("allow-systemAudio"));
         ASSERT_TRUE(waitUntil([&] { return permissions.requested.size() == 1; }));
-        EXPECT_EQ(permissions.requested.first(), MacPermission::SystemAudio);
+        EXPECT_EQ(permissions.requested.first(), Permission::SystemAudio);
         click(item("detectionSwitch"));
         EXPECT_FALSE(detection.enabled());
         const int opened = dictationSettingsOpened;
@@ -340,7 +340,7 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         ASSERT_FALSE(openedUrls.isEmpty());
         EXPECT_EQ(openedUrls.last(), QUrl(QStringLiteral("https://apps.example.test/app/corvane?id=42")));
         click(item("hideButton"));
-        EXPECT_TRUE(paneDefaults.value(MacIPhoneAppButtonModel::hiddenKey).toBool());
+        EXPECT_TRUE(paneDefaults.value(IPhoneAppButtonModel::hiddenKey).toBool());
         ASSERT_TRUE(waitUntil([&] { return !item("iPhoneAppButton")->isVisible(); }));
 
         root->showPhoneApp();
@@ -371,20 +371,21 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
             // Every note row's height before any upload line shows.
             settle();
             QHash<QObject *, qreal> heightBefore;
-            MacDashboardRows *recent = dashboard()->recentRows();
+            DashboardRows *recent = dashboard()->recentRows();
             for (int i = 0; i < recent->count(); ++i) {
                 if (recent->value(i, QStringLiteral("kind")).toString() == "note") {
                     heightBefore.insert(recent->value(i, QStringLiteral("note")).value<QObject *>(),
                                         lookUp(QStringLiteral("recentRow-%1").arg(i))->height());
                 }
             }
-            const auto finishUpload = qScopeGuard([&] { MacUploadProgress::shared().finish(running->id()); });
+            const auto finishUpload =
+                qScopeGuard([&] { UploadProgressTracker::shared().finish(running->id()); });
             running->setIsUploading(true);
-            MacUploadProgress::shared().begin(running->id());
-            MacUploadProgress::shared().update(running->id(), 0.4);
+            UploadProgressTracker::shared().begin(running->id());
+            UploadProgressTracker::shared().update(running->id(), 0.4);
             failed->setIsUploadFailed(true);
             const auto rowOf = [&](Note *n) -> QQuickItem * {
-                MacDashboardRows *rows = dashboard()->recentRows();
+                DashboardRows *rows = dashboard()->recentRows();
                 for (int i = 0; i < rows->count(); ++i) {
                     if (rows->value(i, QStringLiteral("note")).value<QObject *>() == n) {
                         return lookUp(QStringLiteral("recentRow-%1").arg(i));
@@ -450,7 +451,7 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
             picture(QStringLiteral("dashboard-uploads"));
 
             // The retry asks the root to upload the note again and does not open it.
-            QSignalSpy mutating(model.get(), &MacHomeViewModel::isMutatingChanged);
+            QSignalSpy mutating(model.get(), &HomeViewModel::isMutatingChanged);
             click(part(rowOf(failed), "uploadRetry"));
             ASSERT_TRUE(waitUntil([&] { return mutating.count() > 0; }));
             ASSERT_TRUE(waitUntil([&] { return model->isIdle(); }));
@@ -469,9 +470,9 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
 TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
     setTime(10, 15);
     clearLibrary();
-    paneDefaults.remove(MacIPhoneAppButtonModel::hiddenKey);
-    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Authorized},
-                            {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined}};
+    paneDefaults.remove(IPhoneAppButtonModel::hiddenKey);
+    permissions.statuses = {{Permission::Microphone, PermissionStatus::Authorized},
+                            {Permission::SystemAudio, PermissionStatus::NotDetermined}};
     detection.setEnabled(true);
     server.route("PUT", "/api/v1/tasks",
                  ScriptedResponse::json(200,
@@ -485,12 +486,12 @@ TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
         const char *filled;
         QSet<QString> files;
     } panes[] = {
-        {"homeWelcome", "tile-newNote", {QStringLiteral("MacWelcomeTile.qml")}},
+        {"homeWelcome", "tile-newNote", {QStringLiteral("WelcomeTile.qml")}},
         {"homeDashboard",
          "recentRow-2",
-         {QStringLiteral("MacHomeDashboardView.qml"), QStringLiteral("MacDueTaskRow.qml"),
-          QStringLiteral("MacStarredCard.qml"), QStringLiteral("MacRecentNoteRow.qml"),
-          QStringLiteral("MacTextLinkButton.qml"), QStringLiteral("MacIPhoneAppButton.qml")}},
+         {QStringLiteral("HomeDashboardView.qml"), QStringLiteral("DueTaskRow.qml"),
+          QStringLiteral("StarredCard.qml"), QStringLiteral("RecentNoteRow.qml"),
+          QStringLiteral("TextLinkButton.qml"), QStringLiteral("IPhoneAppButton.qml")}},
     };
     for (const auto &p : panes) {
         SCOPED_TRACE(p.pane);

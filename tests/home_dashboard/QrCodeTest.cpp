@@ -1,6 +1,6 @@
 // The companion app's QR code reads back as its store link.
 
-#include "home_dashboard/MacQrCode.h"
+#include "home_dashboard/QrCode.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,7 +19,7 @@ TEST(QrCode, DecodesBackToTheLink) {
                                 QStringLiteral("https://example.test/app?id=42&lang=de#top"),
                                 QStringLiteral("https://example.test/z%C3%BCrich")}) {
         SCOPED_TRACE(link.toStdString());
-        const MacQrCode code = MacQrCode::encode(link);
+        const QrCode code = QrCode::encode(link);
         ASSERT_FALSE(code.isEmpty());
         const QImage image = makeQRCodeImage(link);
         // Eight pixels a module, nothing smoothed.
@@ -40,7 +40,7 @@ TEST(QrCode, DecodesBackToTheLink) {
         ASSERT_TRUE(reader.waitForFinished(60'000));
         EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), link);
     }
-    EXPECT_TRUE(MacQrCode::encode(QString()).isEmpty());
+    EXPECT_TRUE(QrCode::encode(QString()).isEmpty());
     EXPECT_TRUE(makeQRCodeImage(QString()).isNull());
 }
 

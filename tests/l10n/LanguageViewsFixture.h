@@ -9,22 +9,22 @@
 #include "RunSync.h"
 #include "account/AuthTokenStore.h"
 #include "account/UserRepositoryProtocol.h"
-#include "app/MacAppRootModel.h"
-#include "app/MacNotificationCoordinator.h"
-#include "app/MacUpdates.h"
+#include "app/AppRootModel.h"
+#include "app/NotificationCoordinator.h"
+#include "app/Updates.h"
 #include "app/services/ConfigServiceProtocol.h"
-#include "app/services/FakeMacPermissionManager.h"
+#include "app/services/FakePermissionManager.h"
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
 #include "app/services/PrivacyConsentManager.h"
-#include "dictation_ui/MacDictationSettingsViewModel.h"
-#include "home_dashboard/MacHomeDashboardScreens.h"
+#include "dictation_ui/DictationSettingsViewModel.h"
+#include "home_dashboard/HomeDashboardScreens.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
-#include "settings/MacSettingsRoute.h"
-#include "settings/MacSettingsTab.h"
-#include "settings/MacSettingsWindowModel.h"
+#include "settings/SettingsRoute.h"
+#include "settings/SettingsTab.h"
+#include "settings/SettingsWindowModel.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -60,7 +60,7 @@ protected:
         Theme::setShared(&theme);
         AuthTokenStore::resetMemorySlot();
         routes.add(QStringLiteral("note"), QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteRoute.qml")));
-        MacHomeDashboardScreens::registerRoutes(routes);
+        HomeDashboardScreens::registerRoutes(routes);
         routes.add(QStringLiteral("tasks"), QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
         routes.add(QStringLiteral("dictations"),
                    QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")));
@@ -72,7 +72,7 @@ protected:
         appRoot.reset();
         settingsWindow.reset();
         dictationSettings.reset();
-        MacNoteScreenModel::setDefaultDependencies({});
+        NoteScreenModel::setDefaultDependencies({});
         LanguageManager::shared().setSelectedCode(QStringLiteral("en"));
         L10n::useTableDirectory(QString());
         AuthTokenStore::resetMemorySlot();
@@ -103,15 +103,15 @@ protected:
         useScheme(dark);
         makeRoot();
         keeper();
-        MacNoteScreenModel::setDefaultDependencies(screenDependencies());
+        NoteScreenModel::setDefaultDependencies(screenDependencies());
         rootModel = root.get();
         app.container = container;
-        app.currentRoute = MacShellAppModel::Route::Home;
-        MacNotificationCoordinator::Dependencies deps = shell.dependencies();
+        app.currentRoute = ShellAppModel::Route::Home;
+        NotificationCoordinator::Dependencies deps = shell.dependencies();
         deps.terminate = [] {};
-        coordinator = std::make_unique<MacNotificationCoordinator>(std::move(deps));
-        appRoot = std::make_unique<MacAppRootModel>(app, &updates, MacAppRootModel::AuthenticationModelFactory(),
-                                                    [](const QUrl &) {});
+        coordinator = std::make_unique<NotificationCoordinator>(std::move(deps));
+        appRoot = std::make_unique<AppRootModel>(app, &updates, AppRootModel::AuthenticationModelFactory(),
+                                                 [](const QUrl &) {});
         appRoot->setHomeModelFactory([this](QSharedPointer<StoreContainer>) {
             return std::unique_ptr<QObject>(root.release());
         });
@@ -134,7 +134,7 @@ protected:
         rootModel->open(n);
         return waitUntil([&] {
             QQuickItem *found = harness->findVisual(QStringLiteral("mac.note.detail"));
-            auto *page = found ? found->property("screen").value<MacNoteScreenModel *>() : nullptr;
+            auto *page = found ? found->property("screen").value<NoteScreenModel *>() : nullptr;
             return page && page->note() == n;
         });
     }
@@ -144,11 +144,10 @@ protected:
         harness.reset();
         useScheme(dark);
         settingsDefaults.set(QStringLiteral("user_id_val"), 42);
-        settingsViewModel = std::make_unique<MacSettingsViewModel>(
-            &users, &settingsDefaults, &permissions, [](bool) -> QCoro::Task<SessionEndResponse> {
-                co_return SessionEndResponse{};
-            });
-        MacSettingsWindowDependencies deps;
+        settingsViewModel = std::make_unique<SettingsViewModel>(
+            &users, &settingsDefaults, &permissions,
+            [](bool) -> QCoro::Task<SessionEndResponse> { co_return SessionEndResponse{}; });
+        SettingsWindowDependencies deps;
         deps.defaults = &settingsDefaults;
         deps.applyAppearance = [] {};
         deps.config = &config;
@@ -170,18 +169,18 @@ protected:
         deps.privacy = QUrl(QStringLiteral("https://corvane.example/en/privacy.html"));
         deps.version = QStringLiteral("1.4.0");
         deps.route = &settingsRoute;
-        settingsWindow = std::make_unique<MacSettingsWindowModel>(*settingsViewModel, std::move(deps));
+        settingsWindow = std::make_unique<SettingsWindowModel>(*settingsViewModel, std::move(deps));
         runSync(settingsViewModel->load());
         // The dictation page over the signed-in session, as the app hands it in.
-        MacDictationSettingsDependencies dictationDeps;
+        DictationSettingsDependencies dictationDeps;
         dictationDeps.consent = dictationConsent.get();
         dictationDeps.sleeper = &dictationClock;
         dictationDeps.capabilities = [] {
-            return MacDictationCapabilities{true, true, false};
+            return DictationCapabilities{true, true, false};
         };
         dictationSettings.reset();
         dictationSettings =
-            std::make_unique<MacDictationSettingsViewModel>(*dictationSession, std::move(dictationDeps));
+            std::make_unique<DictationSettingsViewModel>(*dictationSession, std::move(dictationDeps));
         harness = std::make_unique<QmlHarness>();
         watchWarnings();
         QObject *made = harness->load(
@@ -196,7 +195,7 @@ protected:
     // The real dictation session over in-memory desktop doubles (those of the
     // dictation pages' tests), signed in.
     void makeDictationSession() {
-        MacDictationSession::Parts parts;
+        DictationSession::Parts parts;
         parts.backend = std::make_unique<pages_test::HistoryBackend>(dictationClock);
         parts.recorder = std::make_unique<pages_test::IdleRecorder>();
         parts.shortcut = &dictationShortcut;
@@ -207,8 +206,8 @@ protected:
             return true;
         });
         parts.sleepWatcher = &dictationSleepWatcher;
-        parts.permissions = std::make_shared<FakeMacPermissionManager>();
-        dictationSession = std::make_unique<MacDictationSession>(std::move(parts));
+        parts.permissions = std::make_shared<FakePermissionManager>();
+        dictationSession = std::make_unique<DictationSession>(std::move(parts));
         dictationSession->setAccount(pages_test::kUser);
         dictationConsent =
             std::make_unique<PrivacyConsentManager>(dictationConsentDefaults, dictationConfig, QStringLiteral("2.0"));
@@ -231,34 +230,34 @@ protected:
 
     DelegateBasics shell;
     FakeAppModel app;
-    MacUpdates updates;
-    std::unique_ptr<MacNotificationCoordinator> coordinator;
-    MacRootViewModel *rootModel = nullptr;
+    Updates updates;
+    std::unique_ptr<NotificationCoordinator> coordinator;
+    RootViewModel *rootModel = nullptr;
 
     MemoryDefaults settingsDefaults;
-    FakeMacPermissionManager permissions;
+    FakePermissionManager permissions;
     ProfileUsers users;
     CachedConfig config;
-    MacSettingsRoute settingsRoute;
-    std::unique_ptr<MacSettingsViewModel> settingsViewModel;
-    std::unique_ptr<MacSettingsWindowModel> settingsWindow;
+    SettingsRoute settingsRoute;
+    std::unique_ptr<SettingsViewModel> settingsViewModel;
+    std::unique_ptr<SettingsWindowModel> settingsWindow;
 
     MemoryDefaults dictationDefaults;
     ManualClock dictationClock;
     MemoryGlobalInputMonitor dictationMonitor;
-    MacDictationShortcut dictationShortcut{dictationMonitor};
+    DictationShortcut dictationShortcut{dictationMonitor};
     MemoryWindowFocusReader dictationWindows;
     MemoryAccessibilityReader dictationAccessibility;
     MemorySessionLockState dictationLock;
-    MacDictationInsertion dictationInsertion{dictationWindows, dictationAccessibility, dictationLock,
-                                             MacDictationPasteTransport(), dictationClock};
-    MacSleepWatcher dictationSleepWatcher;
-    std::unique_ptr<MacDictationSession> dictationSession;
+    DictationInsertion dictationInsertion{dictationWindows, dictationAccessibility, dictationLock,
+                                          DictationPasteTransport(), dictationClock};
+    SleepWatcher dictationSleepWatcher;
+    std::unique_ptr<DictationSession> dictationSession;
     pages_test::ReviewConfig dictationConfig;
     MemoryDefaults dictationConsentDefaults;
     std::unique_ptr<PrivacyConsentManager> dictationConsent;
-    std::unique_ptr<MacDictationSettingsViewModel> dictationSettings;
+    std::unique_ptr<DictationSettingsViewModel> dictationSettings;
 
-    std::unique_ptr<MacAppRootModel> appRoot;
+    std::unique_ptr<AppRootModel> appRoot;
     std::unique_ptr<QmlHarness> harness;
 };

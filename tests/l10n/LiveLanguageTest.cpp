@@ -7,11 +7,11 @@
 #include "LanguageViewsFixture.h"
 #include "RecordingUiFixture.h"
 
-#include "capture/MacRecordingSession.h"
-#include "dictation_ui/MacDictationOverlayModel.h"
-#include "recording_ui/MacFloatingRecorderViewModel.h"
-#include "recording_ui/MacRecordingNotchRowModel.h"
-#include "settings/MacHomeCommands.h"
+#include "capture/RecordingSession.h"
+#include "dictation_ui/DictationOverlayModel.h"
+#include "recording_ui/FloatingRecorderViewModel.h"
+#include "recording_ui/RecordingNotchRowModel.h"
+#include "settings/HomeCommands.h"
 
 #include <QSignalSpy>
 
@@ -89,7 +89,7 @@ protected:
         harness.reset();
         panel.reset();
         recording = std::make_unique<recording_ui_test::CaptureFixture>();
-        panel = std::make_unique<MacFloatingRecorderViewModel>(*recording->session);
+        panel = std::make_unique<FloatingRecorderViewModel>(*recording->session);
         recording->enter(recording_ui_test::Phase::Recording);
         harness = std::make_unique<QmlHarness>();
         watchWarnings();
@@ -167,7 +167,7 @@ protected:
 
     QTemporaryDir tables;
     std::unique_ptr<recording_ui_test::CaptureFixture> recording;
-    std::unique_ptr<MacFloatingRecorderViewModel> panel;
+    std::unique_ptr<FloatingRecorderViewModel> panel;
     QStringList userData{QStringLiteral("Corvane"),     QStringLiteral("Weekly planning"),
                          QStringLiteral("Launch plan"),  QStringLiteral("Body of"),
                          QStringLiteral("A summary"),    QStringLiteral("Agenda, owners and the dates we agreed on for the launch."),
@@ -203,7 +203,7 @@ TEST_F(LiveLanguageTest, EveryVisibleTextFollowsALanguageChangeAndFits) {
          [&](QQuickWindow &window) {
              expectTranslated(window, QStringLiteral("home"));
              // The other destinations of the sidebar, built after the switch.
-             using Kind = MacHomeDestination::Kind;
+             using Kind = HomeDestination::Kind;
              for (const Kind kind : {Kind::notes, Kind::tasks, Kind::dictations, Kind::trash}) {
                  rootModel->select(int(kind));
                  settle();
@@ -221,7 +221,7 @@ TEST_F(LiveLanguageTest, EveryVisibleTextFollowsALanguageChangeAndFits) {
          [&](QQuickWindow &window) {
              // The page was built again; each of its tabs in turn.
              QQuickItem *found = harness->findVisual(QStringLiteral("mac.note.detail"));
-             auto *page = found ? found->property("screen").value<MacNoteScreenModel *>() : nullptr;
+             auto *page = found ? found->property("screen").value<NoteScreenModel *>() : nullptr;
              ASSERT_NE(page, nullptr);
              for (int tab = 0; tab < page->tabs().size(); ++tab) {
                  page->selectTabAt(tab);
@@ -267,11 +267,11 @@ TEST_F(LiveLanguageTest, EveryVisibleTextFollowsALanguageChangeAndFits) {
 // settings window's title, the floating panels) announce their texts anew.
 TEST_F(LiveLanguageTest, ModelsOutsideTheRebuiltContentAnnounceTheNewTexts) {
     recording = std::make_unique<recording_ui_test::CaptureFixture>();
-    MacHomeCommands commands;
-    MacDictationOverlayModel overlay;
-    MacRecordingNotchRowModel notchRow(*recording->session);
-    panel = std::make_unique<MacFloatingRecorderViewModel>(*recording->session);
-    MacAppRootModel shellRoot(app, &updates, MacAppRootModel::AuthenticationModelFactory(), [](const QUrl &) {});
+    HomeCommands commands;
+    DictationOverlayModel overlay;
+    RecordingNotchRowModel notchRow(*recording->session);
+    panel = std::make_unique<FloatingRecorderViewModel>(*recording->session);
+    AppRootModel shellRoot(app, &updates, AppRootModel::AuthenticationModelFactory(), [](const QUrl &) {});
     ASSERT_NE(loadSettings(false), nullptr);
     const struct {
         const char *name;

@@ -8,13 +8,13 @@
 
 #include "RunSync.h"
 #include "app/services/L10n.h"
-#include "home/MacUploadProgress.h"
+#include "home/UploadProgressTracker.h"
 #include "library/NoteAttachment.h"
-#include "main_window/MacAttachmentPreviewModel.h"
-#include "main_window/MacNoteRowsModel.h"
-#include "note/MacAttachmentDownloadError.h"
-#include "note/MacNoteAudioPlayer.h"
+#include "main_window/AttachmentPreviewModel.h"
+#include "main_window/NoteRowsModel.h"
+#include "note/AttachmentDownloadError.h"
 #include "note/MemoryMediaPlayback.h"
+#include "note/NoteAudioPlayer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -27,13 +27,13 @@
 
 namespace {
 
-using Kind = MacHomeDestination::Kind;
-using Role = MacNoteRowsModel::Role;
+using Kind = HomeDestination::Kind;
+using Role = NoteRowsModel::Role;
 
 class NoteListTest : public RootFixture {
 protected:
     NoteListTest() {
-        makeRoot([this](MacRootDependencies &deps) {
+        makeRoot([this](RootDependencies &deps) {
             deps.uploads = &uploads;
             deps.playback = &playback;
             deps.copyText = [this](const QString &text) {
@@ -61,10 +61,10 @@ protected:
         store->save();
         return made;
     }
-    MacNoteRowsModel &rows() const { return *root->noteRows(); }
+    NoteRowsModel &rows() const { return *root->noteRows(); }
     QVariant cell(int row, Role role) const { return rows().data(rows().index(row), role); }
 
-    MacUploadProgress uploads;
+    UploadProgressTracker uploads;
     MemoryMediaPlaybackFactory playback;
     QStringList clipboard;
     QList<QUrl> opened;
@@ -90,7 +90,7 @@ TEST_F(NoteListTest, RowsChangeByRowsNeverByAResetOfTheSameList) {
     const QList<Note *> made = notes(45);
     appear();
     root->select(int(Kind::notes));
-    ASSERT_EQ(rows().count(), MacHomeViewModel::pageSize);
+    ASSERT_EQ(rows().count(), HomeViewModel::pageSize);
     RowSignals spy(rows());
     for (int row = 0; row < rows().count(); ++row) {
         cell(row, Role::TitleRole); // every row drawn once
@@ -192,7 +192,7 @@ TEST_F(NoteListTest, HeaderLoadMoreAndEmptyStateFollowTheDestinationAndSearch) {
         SCOPED_TRACE(c.label);
         root->select(int(c.kind));
         model->setSearchText(c.search);
-        clock.advance(MacHomeViewModel::searchDebounce);
+        clock.advance(HomeViewModel::searchDebounce);
         ASSERT_TRUE(waitUntil([&] { return model->isIdle(); }));
         if (!c.title.isEmpty()) {
             EXPECT_EQ(root->listTitle(), c.title);
@@ -205,7 +205,7 @@ TEST_F(NoteListTest, HeaderLoadMoreAndEmptyStateFollowTheDestinationAndSearch) {
         EXPECT_EQ(root->showsEmptyAction(), c.emptyAction);
     }
     model->setSearchText(QString());
-    clock.advance(MacHomeViewModel::searchDebounce);
+    clock.advance(HomeViewModel::searchDebounce);
     root->select(int(Kind::notes));
     ASSERT_TRUE(waitUntil([&] { return model->isIdle() && rows().count() == 30; }));
     root->runNoteAction(model->notes().first(), QStringLiteral("moveToTrash"));
@@ -292,7 +292,7 @@ TEST_F(NoteListTest, DroppedAudioOpensTheImportSheetForTheFirstAudioFile) {
     const QUrl missing = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("gone.wav")));
 
     QStringList paths;
-    makeRoot([&](MacRootDependencies &deps) {
+    makeRoot([&](RootDependencies &deps) {
         deps.sheetModel = [&](const QString &route, const QVariantMap &arguments) -> std::unique_ptr<QObject> {
             paths.append(route + u':' + arguments.value(QStringLiteral("path")).toString());
             return nullptr;
@@ -422,24 +422,26 @@ TEST_F(NoteListTest, AttachmentsOpenInTheAppPreviewByTheirContent) {
          base + "/files/photo", std::nullopt, QStringLiteral("image"), QString(), 0},
         {"pdf", QStringLiteral("slides.pdf"), QStringLiteral("application/pdf"), base + "/files/slides",
          std::nullopt, QStringLiteral("pdf"), QString(), 2},
-        {"an image named as text is still an image", QStringLiteral("notes.txt"), QStringLiteral("text/plain"),
-         base + "/files/photo", std::nullopt, QStringLiteral("image"), QString(), 0},
+        {"an image named as text is still an image", QStringLiteral("notes.txt"),
+         QStringLiteral("text/plain"), base + "/files/photo", std::nullopt, QStringLiteral("image"),
+         QString(), 0},
         {"plain text", QStringLiteral("readme"), QStringLiteral("text/plain"), base + "/files/readme",
          std::nullopt, QStringLiteral("text"), QString(), 0},
         {"a program is only shown in its folder", QStringLiteral("tool.png"), QStringLiteral("image/png"),
          base + "/files/tool", std::nullopt, QStringLiteral("other"), QString(), 0},
         {"local copy first", QStringLiteral("kept.txt"), QStringLiteral("text/plain"), std::nullopt, local,
          QStringLiteral("text"), QString(), 0},
-        {"deleted local copy falls back to the server", QStringLiteral("readme"), QStringLiteral("text/plain"),
-         base + "/files/readme", folder + QStringLiteral("/../gone.txt"), QStringLiteral("text"), QString(), 0},
+        {"deleted local copy falls back to the server", QStringLiteral("readme"),
+         QStringLiteral("text/plain"), base + "/files/readme", folder + QStringLiteral("/../gone.txt"),
+         QStringLiteral("text"), QString(), 0},
         {"no address", QStringLiteral("a.pdf"), QStringLiteral("application/pdf"), QString(), std::nullopt,
          QString(), QStringLiteral("The attachment URL is unavailable."), 0},
         {"plain http elsewhere", QStringLiteral("a.pdf"), QStringLiteral("application/pdf"),
          QStringLiteral("http://files.example/a.pdf"), std::nullopt, QString(),
          QStringLiteral("The attachment URL is unavailable."), 0},
         {"not found", QStringLiteral("a.pdf"), QStringLiteral("application/pdf"), base + "/files/missing",
-         std::nullopt, QString(), MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::badServerResponse).localizedDescription(),
-         0},
+         std::nullopt, QString(),
+         AttachmentDownloadError(AttachmentDownloadError::Kind::badServerResponse).localizedDescription(), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -466,7 +468,7 @@ TEST_F(NoteListTest, AttachmentsOpenInTheAppPreviewByTheirContent) {
             continue;
         }
         ASSERT_NE(root->attachmentPreviewModel(), nullptr);
-        MacAttachmentPreviewModel &preview = *root->attachmentPreviewModel();
+        AttachmentPreviewModel &preview = *root->attachmentPreviewModel();
         EXPECT_EQ(preview.kind(), c.kind);
         EXPECT_EQ(preview.title(), c.fileName);
         EXPECT_EQ(preview.pageCount(), c.pages);

@@ -6,11 +6,11 @@
 #include "RootFixture.h"
 
 #include "QmlHarness.h"
-#include "home/MacAudioImporting.h"
-#include "home/MacUploadProgress.h"
+#include "home/AudioImporting.h"
+#include "home/UploadProgressTracker.h"
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
-#include "main_window/MacAttachmentPreviewModel.h"
+#include "main_window/AttachmentPreviewModel.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
@@ -30,10 +30,10 @@ Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
 
 namespace {
 
-using Kind = MacHomeDestination::Kind;
+using Kind = HomeDestination::Kind;
 
 // Records the uploads a retry asks for.
-class RecordingImporter : public MacAudioImporting {
+class RecordingImporter : public AudioImporting {
 public:
     Note *importFile(const QString &, std::optional<qint64>) override { throw AppError(QStringLiteral("unused")); }
     QCoro::Task<void> uploadAudio(Note *note) override {
@@ -133,7 +133,7 @@ protected:
         themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         theme.refresh();
         scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        makeRoot([this](MacRootDependencies &deps) {
+        makeRoot([this](RootDependencies &deps) {
             deps.uploads = &uploads;
             deps.copyText = [this](const QString &text) {
                 clipboard.append(text);
@@ -144,7 +144,7 @@ protected:
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
         harness->collectWarnings(warnings);
-        QObject *view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
+        QObject *view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/RootView.qml")),
                                       {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
                                       QSize(1100, 760));
         EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
@@ -204,7 +204,7 @@ protected:
     }
 
     RecordingImporter recorder;
-    MacUploadProgress uploads;
+    UploadProgressTracker uploads;
     QStringList clipboard;
     QTemporaryDir temp;
     Note *uploading = nullptr;
@@ -336,7 +336,7 @@ TEST_F(NoteListViewTest, EveryStateInLightAndDark) {
         // A search without results, and the capture bar's New note.
         root->select(int(Kind::notes));
         model->setSearchText(QStringLiteral("zebra"));
-        clock.advance(MacHomeViewModel::searchDebounce);
+        clock.advance(HomeViewModel::searchDebounce);
         ASSERT_TRUE(waitUntil([&] { return model->notes().isEmpty(); }));
         EXPECT_EQ(item("listTitle")->property("text").toString(), "Search results");
         shot(QStringLiteral("search-no-results"));
@@ -344,7 +344,7 @@ TEST_F(NoteListViewTest, EveryStateInLightAndDark) {
         EXPECT_EQ(root->sheet(), "noteEditor");
         root->closeSheet();
         model->setSearchText(QString());
-        clock.advance(MacHomeViewModel::searchDebounce);
+        clock.advance(HomeViewModel::searchDebounce);
 
         uploads.finish(uploading->id());
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();

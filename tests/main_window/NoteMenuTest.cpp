@@ -1,9 +1,9 @@
 // The note menu's form, entries, symbols and enabled states for each state
 // of the note and the window model.
 
+#include "main_window/NoteMenu.h"
 #include "app/services/L10n.h"
 #include "library/Note.h"
-#include "main_window/MacNoteMenu.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 
 namespace {
 
-using Entry = MacNoteMenu::Entry;
-using State = MacNoteMenu::State;
+using Entry = NoteMenu::Entry;
+using State = NoteMenu::State;
 
 // "action[symbol]" per entry, "-" for a separator, "!" before a disabled one,
 // "tagMenu(...)" with the submenu's actions.
@@ -46,10 +46,10 @@ TEST(NoteMenu, EntriesPerNoteState) {
         const char *label;
         std::function<void(Note &)> note;
         std::function<void(State &)> state;
-        MacNoteMenu::Form form;
+        NoteMenu::Form form;
         const char *entries;
     };
-    using Form = MacNoteMenu::Form;
+    using Form = NoteMenu::Form;
     const Case cases[] = {
         {"plain note", [](Note &) {}, [](State &) {}, Form::full,
          "togglePinned[star] toggleLock[lock] - regenerateTitle[text.cursor] regenerateSummary[text.quote] "
@@ -102,8 +102,8 @@ TEST(NoteMenu, EntriesPerNoteState) {
         c.note(note);
         State state;
         c.state(state);
-        EXPECT_EQ(MacNoteMenu::form(note, state), c.form);
-        EXPECT_EQ(describe(MacNoteMenu::entries(note, state)), QString::fromLatin1(c.entries));
+        EXPECT_EQ(NoteMenu::form(note, state), c.form);
+        EXPECT_EQ(describe(NoteMenu::entries(note, state)), QString::fromLatin1(c.entries));
     }
 }
 
@@ -112,7 +112,7 @@ TEST(NoteMenu, TextsAndDestructiveItems) {
     note.setId(QUuid::createUuid());
     note.setAudioLength(0);
     note.setIsTrashed(true);
-    const QList<Entry> trashed = MacNoteMenu::entries(note, {});
+    const QList<Entry> trashed = NoteMenu::entries(note, {});
     EXPECT_EQ(trashed.at(0).text, "Restore");
     EXPECT_EQ(trashed.at(2).text, QStringLiteral("Delete Permanently…"));
     EXPECT_TRUE(trashed.at(2).destructive);
@@ -120,14 +120,14 @@ TEST(NoteMenu, TextsAndDestructiveItems) {
 
     note.setIsTrashed(false);
     note.setIsLocked(true);
-    EXPECT_EQ(MacNoteMenu::entries(note, {}).at(0).text, "Unlock note");
+    EXPECT_EQ(NoteMenu::entries(note, {}).at(0).text, "Unlock note");
 
     note.setIsLocked(false);
     note.setIsUploadFailed(true);
     State state;
     state.tagsEnabled = true;
     state.tags = {{5, QStringLiteral("Work"), {}, false, {}, {}}};
-    const QList<Entry> full = MacNoteMenu::entries(note, state);
+    const QList<Entry> full = NoteMenu::entries(note, state);
     EXPECT_EQ(full.first().text, "Retry audio upload");
     EXPECT_EQ(full.last().text, L10n::text(QStringLiteral("noteDetails.menu.moveToTrash")));
     EXPECT_TRUE(full.last().destructive);

@@ -2,13 +2,13 @@
 // their fallbacks and the locked masking, the badge, the meta line, the tag
 // chip, the attachment strip, and the upload line.
 
+#include "main_window/NoteRow.h"
 #include "app/services/L10n.h"
-#include "home/MacUploadProgress.h"
+#include "home/UploadProgressTracker.h"
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
-#include "main_window/MacNoteRow.h"
-#include "main_window/MacNoteRowStatus.h"
-#include "main_window/MacNoteRowsModel.h"
+#include "main_window/NoteRowStatus.h"
+#include "main_window/NoteRowsModel.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -83,16 +83,16 @@ TEST(NoteRow, TitlePreviewBadgeAndChipsFollowTheNote) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         const auto note = makeNote(c.adjust);
-        EXPECT_EQ(MacNoteRow::title(*note), c.title);
-        EXPECT_EQ(MacNoteRow::preview(*note), c.preview);
-        EXPECT_EQ(MacNoteRow::iconSymbol(*note), c.symbol);
-        EXPECT_EQ(MacNoteRow::showsTag(*note, true), c.showsTag);
-        EXPECT_FALSE(MacNoteRow::showsTag(*note, false));
-        EXPECT_EQ(MacNoteRow::showsAttachments(*note), c.showsAttachments);
+        EXPECT_EQ(NoteRow::title(*note), c.title);
+        EXPECT_EQ(NoteRow::preview(*note), c.preview);
+        EXPECT_EQ(NoteRow::iconSymbol(*note), c.symbol);
+        EXPECT_EQ(NoteRow::showsTag(*note, true), c.showsTag);
+        EXPECT_FALSE(NoteRow::showsTag(*note, false));
+        EXPECT_EQ(NoteRow::showsAttachments(*note), c.showsAttachments);
     }
-    EXPECT_EQ(MacNoteRow::attachmentSymbol(QStringLiteral("image/png")), "photo");
-    EXPECT_EQ(MacNoteRow::attachmentSymbol(QStringLiteral("application/pdf")), "doc.richtext");
-    EXPECT_EQ(MacNoteRow::attachmentSymbol(QStringLiteral("application/pdfx")), "doc");
+    EXPECT_EQ(NoteRow::attachmentSymbol(QStringLiteral("image/png")), "photo");
+    EXPECT_EQ(NoteRow::attachmentSymbol(QStringLiteral("application/pdf")), "doc.richtext");
+    EXPECT_EQ(NoteRow::attachmentSymbol(QStringLiteral("application/pdfx")), "doc");
 }
 
 TEST(NoteRow, MetaLineShowsDatesUsableDurationsAndDaysLeft) {
@@ -125,7 +125,7 @@ TEST(NoteRow, MetaLineShowsDatesUsableDurationsAndDaysLeft) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         const auto note = makeNote(c.adjust);
-        QStringList parts = MacNoteRow::metaParts(*note, now, QTimeZone::utc(), english);
+        QStringList parts = NoteRow::metaParts(*note, now, QTimeZone::utc(), english);
         for (QString &part : parts) {
             part = plainSpaces(part);
         }
@@ -134,17 +134,17 @@ TEST(NoteRow, MetaLineShowsDatesUsableDurationsAndDaysLeft) {
 }
 
 TEST(NoteRowStatus, UploadLineByUploadStateNetworkAndProgress) {
-    MacUploadProgress uploads;
+    UploadProgressTracker uploads;
     struct Case {
         const char *label;
         std::function<void(Note &)> adjust;
         bool online;
         std::optional<double> progress; // reported for the note when set
-        MacNoteRowStatus::Kind kind;
+        NoteRowStatus::Kind kind;
         QString text;
         bool bar;
     };
-    using Kind = MacNoteRowStatus::Kind;
+    using Kind = NoteRowStatus::Kind;
     const auto waiting = [](Note &n) { n.setLocalAudioPath(QStringLiteral("/a.m4a")); };
     const Case cases[] = {
         {"uploading before the first report", [](Note &n) { n.setIsUploading(true); }, true, std::nullopt,
@@ -173,7 +173,7 @@ TEST(NoteRowStatus, UploadLineByUploadStateNetworkAndProgress) {
             uploads.begin(note->id());
             uploads.update(note->id(), *c.progress);
         }
-        const MacNoteRowStatus status = MacNoteRowStatus::of(*note, c.online, uploads);
+        const NoteRowStatus status = NoteRowStatus::of(*note, c.online, uploads);
         EXPECT_EQ(status.kind, c.kind);
         EXPECT_EQ(status.text, c.text);
         EXPECT_EQ(status.showsBar(), c.bar);

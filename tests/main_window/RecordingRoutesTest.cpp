@@ -8,14 +8,14 @@
 #include "QmlHarness.h"
 #include "app/services/ConfigServiceProtocol.h"
 #include "app/services/PrivacyConsentManager.h"
-#include "home/MacUploadProgress.h"
+#include "home/UploadProgressTracker.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
-#include "recording_ui/MacAudioImportViewModel.h"
-#include "recording_ui/MacCaptureViewModel.h"
-#include "recording_ui/MacRecordingSheetModels.h"
+#include "recording_ui/AudioImportViewModel.h"
+#include "recording_ui/CaptureViewModel.h"
+#include "recording_ui/RecordingSheetModels.h"
 
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -38,9 +38,9 @@ class RecordingRoutesTest : public RootFixture {
 protected:
     RecordingRoutesTest() {
         Theme::setShared(&theme);
-        routes.add(MacRecordingSheetModels::captureRoute(), MacRecordingSheetModels::captureScreen());
-        routes.add(MacRecordingSheetModels::audioImportRoute(), MacRecordingSheetModels::audioImportScreen());
-        makeRoot([this](MacRootDependencies &deps) {
+        routes.add(RecordingSheetModels::captureRoute(), RecordingSheetModels::captureScreen());
+        routes.add(RecordingSheetModels::audioImportRoute(), RecordingSheetModels::audioImportScreen());
+        makeRoot([this](RootDependencies &deps) {
             deps.sheetModel = [this](const QString &route, const QVariantMap &arguments) {
                 return sheets().make(route, arguments, importer, root->home());
             };
@@ -53,7 +53,7 @@ protected:
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
         harness->collectWarnings(warnings);
-        view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
+        view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/RootView.qml")),
                              {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
                              QSize(1100, 700));
     }
@@ -63,19 +63,19 @@ protected:
         Theme::setShared(nullptr);
     }
 
-    MacRecordingSheetModels sheets() {
-        return MacRecordingSheetModels({session.get(), nullptr, &config, &consent, &uploads});
+    RecordingSheetModels sheets() {
+        return RecordingSheetModels({session.get(), nullptr, &config, &consent, &uploads});
     }
     QObject *shownSheet(const char *name) const { return harness->find<QObject>(QString::fromLatin1(name)); }
 
     recorder_test::RecorderFixture recording;
-    std::unique_ptr<MacRecordingSession> session = recording.makeSession();
+    std::unique_ptr<RecordingSession> session = recording.makeSession();
     std::shared_ptr<recorder_test::FakeImport> importer =
         std::make_shared<recorder_test::FakeImport>(recording.clock, recording.folder.path());
     ReadOnlyConfig config;
     MemoryDefaults consentDefaults;
     PrivacyConsentManager consent{consentDefaults, config, std::nullopt};
-    MacUploadProgress uploads;
+    UploadProgressTracker uploads;
     QString chosenPath;
 
     MemoryDefaults themeDefaults;
@@ -101,9 +101,13 @@ TEST_F(RecordingRoutesTest, RecordAndImportOpenTheirSheetsOverTheRootsHomeAndClo
     };
     const Case cases[] = {
         {"capture", "captureSheet", [&] { root->record(); },
-         [](QObject *m) { return qobject_cast<MacCaptureViewModel *>(m) != nullptr; }},
+         [](QObject *m) {
+             return qobject_cast<CaptureViewModel *>(m) != nullptr;
+         }},
         {"audioImport", "audioImportSheet", [&] { root->importAudio(); },
-         [](QObject *m) { return qobject_cast<MacAudioImportViewModel *>(m) != nullptr; }},
+         [](QObject *m) {
+             return qobject_cast<AudioImportViewModel *>(m) != nullptr;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.route);
@@ -164,10 +168,10 @@ TEST_F(RecordingRoutesTest, SheetModelsOnlyForTheRecordingRoutesWithWhatTheyNeed
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        MacRecordingSheetModels::Collaborators parts{c.hasSession ? session.get() : nullptr, nullptr, &config,
-                                                     &consent, &uploads};
+        RecordingSheetModels::Collaborators parts{c.hasSession ? session.get() : nullptr, nullptr, &config,
+                                                  &consent, &uploads};
         const std::unique_ptr<QObject> made =
-            MacRecordingSheetModels(parts).make(c.route, c.arguments, importer, root->home());
+            RecordingSheetModels(parts).make(c.route, c.arguments, importer, root->home());
         EXPECT_EQ(made != nullptr, c.expectsModel);
     }
     auto made = sheets().make(QStringLiteral("audioImport"), withPath, importer, root->home());

@@ -3,8 +3,8 @@
 #include "FakeConnectivity.h"
 #include "HomeModelFixture.h"
 
-#include "main_window/MacRootViewModel.h"
-#include "main_window/MacRouteRegistry.h"
+#include "main_window/RootViewModel.h"
+#include "main_window/RouteRegistry.h"
 #include "platform/core/AppNotices.h"
 
 #include <QVariantMap>
@@ -28,10 +28,10 @@ protected:
     }
 
     // `adjust` sets the collaborators a test adds to the fixture's own.
-    MacRootViewModel &makeRoot(const std::function<void(MacRootDependencies &)> &adjust = {}) {
+    RootViewModel &makeRoot(const std::function<void(RootDependencies &)> &adjust = {}) {
         root.reset();
         make();
-        MacRootDependencies deps;
+        RootDependencies deps;
         deps.connectivity = &connectivity;
         deps.routes = &routes;
         deps.clock = &clock;
@@ -49,7 +49,7 @@ protected:
         if (adjust) {
             adjust(deps);
         }
-        root = std::make_unique<MacRootViewModel>(*model, std::move(deps));
+        root = std::make_unique<RootViewModel>(*model, std::move(deps));
         return *root;
     }
 
@@ -73,9 +73,9 @@ protected:
     }
 
     FakeConnectivity connectivity;
-    MacRouteRegistry routes;
+    RouteRegistry routes;
     std::optional<QString> askAISwitch;
     QList<Screen> screens;
     int expiredHandOffs = 0;
-    std::unique_ptr<MacRootViewModel> root;
+    std::unique_ptr<RootViewModel> root;
 };

@@ -5,17 +5,17 @@
 #include "RootFixture.h"
 
 #include "backend/APIError.h"
-#include "home/MacHomeDestination.h"
+#include "home/HomeDestination.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
-#include "main_window/MacDestinationScreen.h"
-#include "main_window/MacNoteRowsModel.h"
-#include "main_window/MacSidebarModel.h"
-#include "main_window/MacTrashUndoTimer.h"
+#include "main_window/DestinationScreen.h"
+#include "main_window/NoteRowsModel.h"
+#include "main_window/SidebarModel.h"
+#include "main_window/TrashUndoTimer.h"
 
 namespace {
 
-using Kind = MacHomeDestination::Kind;
+using Kind = HomeDestination::Kind;
 
 class RootViewModelTest : public RootFixture {
 protected:
@@ -46,7 +46,7 @@ TEST_F(RootViewModelTest, EveryDestinationRecordsItsScreenAndShowsItsRoute) {
     EXPECT_EQ(screens[0], screen("Home"));
     const struct {
         const char *name;
-        MacHomeDestination destination;
+        HomeDestination destination;
         Screen expected;
         QString route;
         bool search;
@@ -56,7 +56,7 @@ TEST_F(RootViewModelTest, EveryDestinationRecordsItsScreenAndShowsItsRoute) {
         {"audio", Kind::audio, screen("Home", "audio"), "noteList", true, "Search notes"},
         {"text", Kind::text, screen("Home", "text"), "noteList", true, "Search notes"},
         {"pinned", Kind::pinned, screen("Home", "pinned"), "noteList", true, "Search notes"},
-        {"tag", MacHomeDestination::tag("Work"), screen("Home", "tag"), "noteList", true, "Search notes"},
+        {"tag", HomeDestination::tag("Work"), screen("Home", "tag"), "noteList", true, "Search notes"},
         {"tasks", Kind::tasks, screen("TasksList"), "tasks", true, "Search tasks"},
         {"trash", Kind::trash, screen("Trash"), "noteList", true, "Search notes"},
         {"askAI", Kind::askAI, screen("AskAI"), "askAI", false, "Search notes"},
@@ -72,16 +72,16 @@ TEST_F(RootViewModelTest, EveryDestinationRecordsItsScreenAndShowsItsRoute) {
         EXPECT_EQ(root->detailRoute(), c.route);
         EXPECT_EQ(root->showsSearch(), c.search);
         EXPECT_EQ(root->searchPrompt(), c.prompt);
-        EXPECT_EQ(MacDestinationScreen::of(c.destination).name, c.expected.name);
+        EXPECT_EQ(DestinationScreen::of(c.destination).name, c.expected.name);
     }
-    EXPECT_EQ(MacDestinationScreen::of(std::nullopt).name, "Home");
+    EXPECT_EQ(DestinationScreen::of(std::nullopt).name, "Home");
 }
 
 TEST_F(RootViewModelTest, NoteStackOpensGoesBackAndEmptiesOnADestinationChange) {
     Note *a = savedNote("Alpha", 1);
     Note *b = savedNote("Beta", 2);
     appear();
-    model->setSelection(MacHomeDestination(Kind::notes));
+    model->setSelection(HomeDestination(Kind::notes));
     EXPECT_FALSE(root->canGoBack());
 
     openAndWait(a, "crafts");
@@ -106,12 +106,12 @@ TEST_F(RootViewModelTest, NoteStackOpensGoesBackAndEmptiesOnADestinationChange) 
     // A destination change pops the note screen before its screen view.
     openAndWait(a);
     screens.clear();
-    model->setSelection(MacHomeDestination(Kind::trash));
+    model->setSelection(HomeDestination(Kind::trash));
     EXPECT_EQ(root->pathDepth(), 0);
     EXPECT_EQ(screens, QList<Screen>{screen("Trash")});
 
     // A refused unlock leaves the stack as it was.
-    model->setSelection(MacHomeDestination(Kind::notes));
+    model->setSelection(HomeDestination(Kind::notes));
     a->setIsLocked(true);
     unlocker.answer = false;
     root->open(a);
@@ -135,7 +135,7 @@ TEST_F(RootViewModelTest, SearchTextAndScopeReachTheHomeQuery) {
     appear();
     const struct {
         const char *name;
-        MacHomeDestination destination;
+        HomeDestination destination;
         QString text;
         QStringList titles;
         QString route;
@@ -150,7 +150,7 @@ TEST_F(RootViewModelTest, SearchTextAndScopeReachTheHomeQuery) {
         SCOPED_TRACE(c.name);
         model->setSelection(c.destination);
         model->setSearchText(c.text);
-        clock.advance(MacHomeViewModel::searchDebounce);
+        clock.advance(HomeViewModel::searchDebounce);
         ASSERT_TRUE(waitUntil([&] { return titles(model->notes()) == c.titles; }));
         EXPECT_EQ(model->libraryQuery().search, c.text);
         EXPECT_EQ(root->detailRoute(), c.route);
@@ -163,17 +163,17 @@ TEST_F(RootViewModelTest, SearchTextAndScopeReachTheHomeQuery) {
 }
 
 TEST_F(RootViewModelTest, TheListEndLoadsTheNextPage) {
-    for (int i = 0; i < MacHomeViewModel::pageSize + 1; ++i) {
+    for (int i = 0; i < HomeViewModel::pageSize + 1; ++i) {
         note(QStringLiteral("Note %1").arg(i), i);
     }
     store->save();
     appear();
-    model->setSelection(MacHomeDestination(Kind::notes));
-    ASSERT_EQ(root->noteRows()->count(), MacHomeViewModel::pageSize);
+    model->setSelection(HomeDestination(Kind::notes));
+    ASSERT_EQ(root->noteRows()->count(), HomeViewModel::pageSize);
     root->listEndReached();
-    EXPECT_EQ(root->noteRows()->count(), MacHomeViewModel::pageSize + 1);
+    EXPECT_EQ(root->noteRows()->count(), HomeViewModel::pageSize + 1);
     root->listEndReached(); // nothing more to load
-    EXPECT_EQ(root->noteRows()->count(), MacHomeViewModel::pageSize + 1);
+    EXPECT_EQ(root->noteRows()->count(), HomeViewModel::pageSize + 1);
 }
 
 TEST_F(RootViewModelTest, SidebarRowsAndTheTasksBadgeFollowSavedChanges) {
@@ -210,7 +210,7 @@ TEST_F(RootViewModelTest, SidebarRowsAndTheTasksBadgeFollowSavedChanges) {
 
 TEST_F(RootViewModelTest, SidebarFooterTellsTheSyncState) {
     appear();
-    MacSidebarModel &sidebar = *root->sidebar();
+    SidebarModel &sidebar = *root->sidebar();
     EXPECT_EQ(sidebar.syncText(), "Notes up to date");
     EXPECT_EQ(sidebar.syncSymbol(), "checkmark.icloud");
     EXPECT_EQ(sidebar.avatarInitial(), "A");
@@ -259,7 +259,7 @@ TEST_F(RootViewModelTest, BannersSessionHandOffAndWindowActivity) {
 
 TEST_F(RootViewModelTest, RoutesShowTheirRegisteredScreenOrAnEmptyStateNamingThem) {
     appear();
-    model->setSelection(MacHomeDestination(Kind::dictations));
+    model->setSelection(HomeDestination(Kind::dictations));
     EXPECT_EQ(root->detailRoute(), "dictations");
     EXPECT_TRUE(root->detailComponent().isEmpty());
     EXPECT_EQ(root->detailRouteName(), "Dictation history");
@@ -269,7 +269,7 @@ TEST_F(RootViewModelTest, RoutesShowTheirRegisteredScreenOrAnEmptyStateNamingThe
     routes.add(QStringLiteral("dictations"), screenUrl);
     EXPECT_EQ(root->detailComponent(), screenUrl);
     EXPECT_FALSE(root->showsRouteEmptyState());
-    model->setSelection(MacHomeDestination(Kind::notes));
+    model->setSelection(HomeDestination(Kind::notes));
     EXPECT_FALSE(root->showsRouteEmptyState()); // the plain list stands in for the note list
 
     // Sheets: the Record sheet records its screen and names itself until it exists.
@@ -293,7 +293,7 @@ TEST_F(RootViewModelTest, DeleteAndEmptyTrashAlertsRunOnlyOnConfirm) {
         root->deleteFromList(n); // outside the trash, Delete moves the note there
         ASSERT_TRUE(waitUntil([&] { return n->isTrashed().value_or(false) && model->isIdle(); }));
     }
-    model->setSelection(MacHomeDestination(Kind::trash));
+    model->setSelection(HomeDestination(Kind::trash));
     ASSERT_EQ(model->notes().size(), 3);
 
     root->askPermanentDelete(kept);
@@ -328,7 +328,7 @@ protected:
         first = savedNote("First", 1);
         second = savedNote("Second", 2);
         appear();
-        model->setSelection(MacHomeDestination(Kind::notes));
+        model->setSelection(HomeDestination(Kind::notes));
     }
     void trashFromItsScreen(Note *n) {
         openAndWait(n);
@@ -367,7 +367,7 @@ TEST_F(TrashToastTest, TrashingFromTheNoteScreenClosesItAndUndoWithinTheTimeReop
 TEST_F(TrashToastTest, AfterSixSecondsTheOfferEndsAndUndoRestoresNothing) {
     trashFromList(first);
     ASSERT_TRUE(root->toastVisible());
-    advance(MacTrashUndoTimer::firstDelay - std::chrono::milliseconds(1));
+    advance(TrashUndoTimer::firstDelay - std::chrono::milliseconds(1));
     EXPECT_TRUE(root->toastVisible());
     advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(root->toastVisible());
@@ -383,7 +383,7 @@ TEST_F(TrashToastTest, HoveringHoldsTheToastUntilThePointerLeaves) {
     advance(std::chrono::seconds(10));
     EXPECT_TRUE(root->toastVisible());
     root->setToastHovering(false);
-    advance(MacTrashUndoTimer::hoverPoll);
+    advance(TrashUndoTimer::hoverPoll);
     EXPECT_FALSE(root->toastVisible());
 }
 
@@ -437,7 +437,7 @@ TEST(NotePreviewTest, TrimsBothEndsAndCutsAtFiveHundredCharacters) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MacNoteRowsModel::previewSnippet(c.text), c.expected);
+        EXPECT_EQ(NoteRowsModel::previewSnippet(c.text), c.expected);
     }
 }
 
@@ -446,9 +446,9 @@ TEST(NoteRouteTest, RoutesCompareByNoteAndInspector) {
     note.setId(QUuid::createUuid());
     Note copy;
     copy.setId(note.id());
-    EXPECT_EQ(MacNoteRoute::to(&note), MacNoteRoute::to(&copy));
-    EXPECT_FALSE(MacNoteRoute::to(&note) == MacNoteRoute::to(&note, MacNoteInspector::crafts));
-    EXPECT_EQ(inspectorFromRawValue("askAI"), MacNoteInspector::askAI);
+    EXPECT_EQ(NoteRoute::to(&note), NoteRoute::to(&copy));
+    EXPECT_FALSE(NoteRoute::to(&note) == NoteRoute::to(&note, NoteInspector::crafts));
+    EXPECT_EQ(inspectorFromRawValue("askAI"), NoteInspector::askAI);
     EXPECT_EQ(inspectorFromRawValue("Crafts"), std::nullopt);
 }
 

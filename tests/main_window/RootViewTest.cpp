@@ -6,7 +6,7 @@
 
 #include "QmlHarness.h"
 #include "backend/APIError.h"
-#include "home/MacHomeDestination.h"
+#include "home/HomeDestination.h"
 #include "library/Note.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
@@ -23,7 +23,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
 
 namespace {
 
-using Kind = MacHomeDestination::Kind;
+using Kind = HomeDestination::Kind;
 
 class RootViewTest : public RootFixture {
 protected:
@@ -45,7 +45,7 @@ protected:
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
         harness->collectWarnings(warnings);
-        QObject *view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
+        QObject *view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/RootView.qml")),
                                       {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
                                       QSize(1100, 700));
         EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
@@ -127,13 +127,13 @@ TEST_F(RootViewTest, EveryStateInLightAndDark) {
             QTest::keyClick(harness->window(), key);
         }
         EXPECT_EQ(model->searchText(), "zebra");
-        clock.advance(MacHomeViewModel::searchDebounce);
+        clock.advance(HomeViewModel::searchDebounce);
         ASSERT_TRUE(waitUntil([&] { return model->notes().isEmpty(); }));
         EXPECT_EQ(root->emptyTitle(), "No matching notes");
         picture(QStringLiteral("search-no-results"));
         QTest::keyClick(harness->window(), Qt::Key_Escape);
         EXPECT_EQ(model->searchText(), "");
-        clock.advance(MacHomeViewModel::searchDebounce);
+        clock.advance(HomeViewModel::searchDebounce);
         ASSERT_TRUE(waitUntil([&] { return model->notes().size() == 4; }));
 
         // Offline notice.

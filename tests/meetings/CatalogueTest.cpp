@@ -1,7 +1,7 @@
 #include "Printers.h"
 #include "meetings/LinuxAppAliases.h"
 #include "meetings/LinuxRunningApplications.h"
-#include "meetings/MacMeetingApp.h"
+#include "meetings/MeetingApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 
 namespace {
 
-class FakeRunningApplications : public MacRunningApplications {
+class FakeRunningApplications : public RunningApplications {
 public:
     bool isApplicationRunning(const QString &key) override { return running.contains(key); }
     std::optional<QStringList> browserWindowTitles(const QString &key) override {
@@ -29,10 +29,10 @@ public:
     QStringList titleReads;
 };
 
-MacMeetingApp app(const char *key, const char *name) {
+MeetingApp app(const char *key, const char *name) {
     return {QString::fromUtf8(key), QString::fromUtf8(name), std::nullopt};
 }
-MacMeetingApp browserMeeting(const char *key, const char *name, const char *browser) {
+MeetingApp browserMeeting(const char *key, const char *name, const char *browser) {
     return {QString::fromUtf8(key), QString::fromUtf8(name), QString::fromUtf8(browser)};
 }
 
@@ -40,10 +40,10 @@ constexpr qint32 ownPid = 4000;
 
 struct MatchCase {
     const char *name;
-    QList<MacMicrophoneUser> users;
+    QList<MicrophoneUser> users;
     QStringList running;
     QHash<QString, QStringList> titles;
-    QList<MacMeetingApp> expected;
+    QList<MeetingApp> expected;
     QStringList titleReads;
 };
 
@@ -102,7 +102,7 @@ TEST(MeetingCatalogue, MatchesUsersAgainstTheCatalogue) {
         FakeRunningApplications apps;
         apps.running = QSet<QString>(c.running.cbegin(), c.running.cend());
         apps.titles = c.titles;
-        EXPECT_EQ(MacMeetingApp::match(c.users, ownPid, {}, apps), c.expected) << c.name;
+        EXPECT_EQ(MeetingApp::match(c.users, ownPid, {}, apps), c.expected) << c.name;
         EXPECT_EQ(apps.titleReads, c.titleReads) << c.name;
     }
 }
@@ -113,13 +113,13 @@ TEST(MeetingCatalogue, AnActiveBrowserMeetingKeepsItsNameWithoutReadingTitles) {
     apps.running = {firefox};
     apps.titles = {{firefox, {QStringLiteral("Recipes")}}};
     apps.trusted = false;
-    const MacMeetingApp known = browserMeeting("org.mozilla.firefox", "Jitsi Meet", "Firefox");
-    const QList<MacMicrophoneUser> users{{41, QStringLiteral("org.mozilla.plugincontainer")}};
+    const MeetingApp known = browserMeeting("org.mozilla.firefox", "Jitsi Meet", "Firefox");
+    const QList<MicrophoneUser> users{{41, QStringLiteral("org.mozilla.plugincontainer")}};
 
-    EXPECT_EQ(MacMeetingApp::match(users, ownPid, {{firefox, known}}, apps), QList<MacMeetingApp>{known});
+    EXPECT_EQ(MeetingApp::match(users, ownPid, {{firefox, known}}, apps), QList<MeetingApp>{known});
     EXPECT_TRUE(apps.titleReads.isEmpty());
     // Untrusted, a new browser meeting can't be found.
-    EXPECT_TRUE(MacMeetingApp::match(users, ownPid, {}, apps).isEmpty());
+    EXPECT_TRUE(MeetingApp::match(users, ownPid, {}, apps).isEmpty());
 }
 
 TEST(MeetingCatalogue, ServiceNamesFromTitles) {
@@ -133,7 +133,7 @@ TEST(MeetingCatalogue, ServiceNamesFromTitles) {
         {{QStringLiteral("Meeting notes"), QString()}, std::nullopt},
     };
     for (const auto &[titles, expected] : cases) {
-        EXPECT_EQ(MacMeetingApp::browserMeetingName(titles), expected)
+        EXPECT_EQ(MeetingApp::browserMeetingName(titles), expected)
             << titles.join(QLatin1Char('/')).toStdString();
     }
 }
@@ -157,9 +157,9 @@ TEST(MeetingCatalogue, LinuxIdentitiesResolveToCatalogueKeys) {
     }
     // Every row names a catalogue entry.
     for (const LinuxAppAliases::Row &row : LinuxAppAliases::rows()) {
-        const auto &catalogue = MacMeetingApp::catalogue();
+        const auto &catalogue = MeetingApp::catalogue();
         EXPECT_TRUE(std::any_of(catalogue.cbegin(), catalogue.cend(),
-                                [&](const MacMeetingApp::CatalogueEntry &e) { return e.key == row.key; }))
+                                [&](const MeetingApp::CatalogueEntry &e) { return e.key == row.key; }))
             << row.key.toStdString();
     }
 }

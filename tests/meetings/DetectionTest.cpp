@@ -3,11 +3,11 @@
 #include "RecorderFixture.h"
 #include "RunSync.h"
 
-#include "capture/MacRecordingSession.h"
-#include "capture/MacUserNotification.h"
-#include "meetings/MacMeetingDetection.h"
-#include "meetings/MacMeetingPromptController.h"
-#include "meetings/MacMicrophoneActivityMonitor.h"
+#include "capture/RecordingSession.h"
+#include "capture/UserNotification.h"
+#include "meetings/MeetingDetection.h"
+#include "meetings/MeetingPromptController.h"
+#include "meetings/MicrophoneActivityMonitor.h"
 #include "platform/audio/MemoryMicrophoneUseSource.h"
 #include "platform/core/Log.h"
 #include "platform/defaults/MemoryDefaults.h"
@@ -20,11 +20,11 @@
 
 using namespace recorder_test;
 using namespace std::chrono_literals;
-using Card = MacMeetingPrompt::Card;
+using Card = MeetingPrompt::Card;
 
 namespace {
 
-class Applications : public MacRunningApplications {
+class Applications : public RunningApplications {
 public:
     bool isApplicationRunning(const QString &key) override { return running.contains(key); }
     std::optional<QStringList> browserWindowTitles(const QString &key) override { return titles.value(key); }
@@ -37,10 +37,10 @@ public:
 };
 
 constexpr qint32 ownPid = 4000;
-const MacMeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
-const MacMeetingApp slack{QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("Slack"), std::nullopt};
-const MacMeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
-                         QStringLiteral("Chrome")};
+const MeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
+const MeetingApp slack{QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("Slack"), std::nullopt};
+const MeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
+                      QStringLiteral("Chrome")};
 
 // Meeting detection over a scripted microphone, the recorder doubles behind a
 // real recording session, the prompt slot double and a manual clock.
@@ -51,14 +51,14 @@ struct Detection : RecorderFixture {
     ~Detection() {
         detection.reset();
         session.reset();
-        MacUserNotification::install(nullptr);
+        UserNotification::install(nullptr);
         Log::setSink(previousSink);
     }
 
     // Builds the model (reading the defaults as they are now) and makes it available.
     void create(bool available = true) {
         session = makeSession();
-        MacMeetingDetection::Dependencies d;
+        MeetingDetection::Dependencies d;
         d.recording = session.get();
         d.promptHost = &host;
         d.defaults = &defaults;
@@ -68,11 +68,11 @@ struct Detection : RecorderFixture {
         d.sleeper = &clock;
         d.analytics = &analytics;
         d.ownPid = ownPid;
-        detection = std::make_unique<MacMeetingDetection>(d);
+        detection = std::make_unique<MeetingDetection>(d);
         detection->startRecording = [this] {
             ++starts;
         };
-        MacUserNotification::install(&notifications);
+        UserNotification::install(&notifications);
         if (available) {
             detection->setAvailable(true);
             detection->updateMonitoring();
@@ -80,11 +80,11 @@ struct Detection : RecorderFixture {
     }
 
     // The processes holding the microphone, in the system's order.
-    void callers(const QList<MacMicrophoneUser> &users) {
+    void callers(const QList<MicrophoneUser> &users) {
         source.order.clear();
         source.objects.clear();
         quint32 object = 10;
-        for (const MacMicrophoneUser &user : users) {
+        for (const MicrophoneUser &user : users) {
             source.order.append(object);
             source.objects.insert(object++, {1u, user.pid, user.bundleID});
         }
@@ -100,7 +100,7 @@ struct Detection : RecorderFixture {
     }
 
     void recordMeeting() {
-        runSync(session->start(home, false, MacRecordingMode::Meeting));
+        runSync(session->start(home, false, RecordingMode::Meeting));
         ASSERT_TRUE(session->isCapturing());
         QCoreApplication::processEvents();
     }
@@ -131,14 +131,14 @@ struct Detection : RecorderFixture {
     PromptHostDouble host;
     MemoryNotificationCenter notifications;
     std::shared_ptr<FakeImport> home = std::make_shared<FakeImport>(clock, folder.path() + "/Audio");
-    std::unique_ptr<MacRecordingSession> session;
-    std::unique_ptr<MacMeetingDetection> detection;
+    std::unique_ptr<RecordingSession> session;
+    std::unique_ptr<MeetingDetection> detection;
     int starts = 0;
     QStringList lines;
     Log::Sink previousSink;
 };
 
-MacMicrophoneUser user(qint32 pid, const char *bundleID) {
+MicrophoneUser user(qint32 pid, const char *bundleID) {
     return {pid, QString::fromUtf8(bundleID)};
 }
 
@@ -168,9 +168,9 @@ TEST(MeetingDetection, SettingsAreReadFromTheDefaults) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Detection f;
-        f.defaults.set(MacMeetingDetection::enabledKey, c.enabled);
-        f.defaults.set(MacMeetingDetection::ignoredAppsKey, c.ignored);
-        f.defaults.set(MacMeetingDetection::snoozedUntilKey, c.snoozed);
+        f.defaults.set(MeetingDetection::enabledKey, c.enabled);
+        f.defaults.set(MeetingDetection::ignoredAppsKey, c.ignored);
+        f.defaults.set(MeetingDetection::snoozedUntilKey, c.snoozed);
         f.create(false);
         EXPECT_EQ(f.detection->enabled(), c.expectEnabled);
         EXPECT_EQ(f.detection->ignoredApps().size(), c.expectIgnored);
@@ -184,9 +184,9 @@ TEST(MeetingDetection, ACallOfTwoSecondsIsPromptedOnce) {
     Detection f;
     f.create();
     int liveChanges = 0;
-    QObject::connect(f.detection.get(), &MacMeetingDetection::liveMeetingChanged, [&] { ++liveChanges; });
+    QObject::connect(f.detection.get(), &MeetingDetection::liveMeetingChanged, [&] { ++liveChanges; });
     int changes = 0;
-    QObject::connect(f.detection.get(), &MacMeetingDetection::changed, [&] { ++changes; });
+    QObject::connect(f.detection.get(), &MeetingDetection::changed, [&] { ++changes; });
     f.callers({user(501, "us.zoom.xos"), user(ownPid, "us.zoom.xos")});
     f.seconds(1);
     EXPECT_FALSE(f.host.slot);
@@ -216,7 +216,7 @@ TEST(MeetingDetection, ACallOfTwoSecondsIsPromptedOnce) {
     f.detection->setEnabled(false);
     EXPECT_FALSE(f.detection->liveMeeting());
     EXPECT_FALSE(f.detection->monitor().isStarted());
-    EXPECT_FALSE(f.defaults.boolValue(MacMeetingDetection::enabledKey));
+    EXPECT_FALSE(f.defaults.boolValue(MeetingDetection::enabledKey));
     f.detection->setEnabled(true);
     f.seconds(1);
     EXPECT_FALSE(f.detection->liveMeeting());
@@ -266,7 +266,7 @@ TEST(MeetingDetection, NoPromptWhileSnoozedOrCapturing) {
         f.detection->snooze();
         const QDateTime until = *f.detection->snoozedUntil();
         EXPECT_EQ(until, f.clock.now().addSecs(3600));
-        EXPECT_EQ(Rfc3339::parse(*f.defaults.string(MacMeetingDetection::snoozedUntilKey)), until);
+        EXPECT_EQ(Rfc3339::parse(*f.defaults.string(MeetingDetection::snoozedUntilKey)), until);
         f.seconds(1800);
         f.callers({user(501, "us.zoom.xos")});
         f.seconds(3);
@@ -284,7 +284,7 @@ TEST(MeetingDetection, NoPromptWhileSnoozedOrCapturing) {
     {
         Detection f;
         f.create();
-        runSync(f.session->start(f.home, false, MacRecordingMode::VoiceNote));
+        runSync(f.session->start(f.home, false, RecordingMode::VoiceNote));
         f.callers({user(501, "us.zoom.xos")});
         f.seconds(3);
         EXPECT_FALSE(f.host.slot);
@@ -303,10 +303,10 @@ TEST(MeetingDetection, IgnoringABrowserMeetingIgnoresTheBrowser) {
     EXPECT_EQ(f.host.slot->meeting, meet);
     f.host.slot->detectedActions.ignore();
     EXPECT_FALSE(f.host.slot);
-    const QList<MacMeetingDetection::IgnoredApp> expected{
+    const QList<MeetingDetection::IgnoredApp> expected{
         {QStringLiteral("com.google.Chrome"), QStringLiteral("Chrome")}};
     EXPECT_EQ(f.detection->ignoredApps(), expected);
-    EXPECT_EQ(f.defaults.data(MacMeetingDetection::ignoredAppsKey),
+    EXPECT_EQ(f.defaults.data(MeetingDetection::ignoredAppsKey),
               std::optional<QByteArray>(R"([{"key":"com.google.Chrome","name":"Chrome"}])"));
     f.detection->ignore(meet);
     EXPECT_EQ(f.detection->ignoredApps(), expected);
@@ -344,7 +344,7 @@ TEST(MeetingDetection, TheEndOfTheLastCallOffersToFinishTheMeetingRecording) {
     f.session->recorder()->stop();
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.host.slot);
-    EXPECT_EQ(f.session->finish(), MacRecordingSession::FinishResult::Saved);
+    EXPECT_EQ(f.session->finish(), RecordingSession::FinishResult::Saved);
 }
 
 TEST(MeetingDetection, AnUnansweredEndedPromptSavesOnItsOwn) {

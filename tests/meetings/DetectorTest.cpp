@@ -1,25 +1,25 @@
 #include "Printers.h"
-#include "meetings/MacMeetingDetector.h"
+#include "meetings/MeetingDetector.h"
 #include "platform/async/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Event = MacMeetingDetector::Event;
-using Kind = MacMeetingDetector::Event::Kind;
+using Event = MeetingDetector::Event;
+using Kind = MeetingDetector::Event::Kind;
 
-const MacMeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
-const MacMeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
-                         QStringLiteral("Chrome")};
-const MacMeetingApp teams{QStringLiteral("com.microsoft.teams2"), QStringLiteral("Microsoft Teams"),
-                          std::nullopt};
+const MeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
+const MeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
+                      QStringLiteral("Chrome")};
+const MeetingApp teams{QStringLiteral("com.microsoft.teams2"), QStringLiteral("Microsoft Teams"),
+                       std::nullopt};
 
 // One observation a second from 0 s: which meetings are present, and the
 // events expected at that second.
 struct Step {
     int second;
-    QList<MacMeetingApp> present;
+    QList<MeetingApp> present;
     QList<Event> events;
 };
 
@@ -28,7 +28,7 @@ struct Timeline {
     QList<Step> steps;
 };
 
-void run(const Timeline &timeline, MacMeetingDetector &detector, ManualClock &clock) {
+void run(const Timeline &timeline, MeetingDetector &detector, ManualClock &clock) {
     const QDateTime start = clock.now();
     for (const Step &step : timeline.steps) {
         clock.setNow(start.addSecs(step.second));
@@ -40,7 +40,7 @@ void run(const Timeline &timeline, MacMeetingDetector &detector, ManualClock &cl
 } // namespace
 
 TEST(MeetingDetector, Timelines) {
-    const MacMeetingApp renamed{meet.key, QStringLiteral("Zoom"), QStringLiteral("Chrome")};
+    const MeetingApp renamed{meet.key, QStringLiteral("Zoom"), QStringLiteral("Chrome")};
     const QList<Timeline> timelines{
         {"detected at 5 s after a gap",
          {{0, {zoom}, {}},
@@ -82,14 +82,14 @@ TEST(MeetingDetector, Timelines) {
           {18, {teams}, {{Kind::detected, teams}, {Kind::ended, zoom}}}}},
     };
     for (const Timeline &timeline : timelines) {
-        MacMeetingDetector detector;
+        MeetingDetector detector;
         ManualClock clock;
         run(timeline, detector, clock);
     }
 }
 
 TEST(MeetingDetector, StateBetweenUpdates) {
-    MacMeetingDetector detector;
+    MeetingDetector detector;
     ManualClock clock;
     const QDateTime start = clock.now();
     detector.update({zoom}, start);
@@ -107,7 +107,7 @@ TEST(MeetingDetector, StateBetweenUpdates) {
     EXPECT_TRUE(detector.update({zoom}, start.addMSecs(18900)).isEmpty());
     EXPECT_EQ(detector.update({zoom}, start.addSecs(19)), (QList<Event>{{Kind::detected, zoom}}));
 
-    MacMeetingDetector immediate;
+    MeetingDetector immediate;
     immediate.holdDelay = 0;
     EXPECT_EQ(immediate.update({zoom}, start), (QList<Event>{{Kind::detected, zoom}}));
 }

@@ -2,12 +2,12 @@
 #include "RecorderFixture.h"
 #include "RunSync.h"
 
-#include "capture/MacRecordingSession.h"
-#include "meetings/MacDesktopAppIcons.h"
-#include "meetings/MacInkGlyph.h"
-#include "meetings/MacMeetingCard.h"
-#include "meetings/MacMeetingCountdown.h"
-#include "meetings/MacMeetingOptionsMenu.h"
+#include "capture/RecordingSession.h"
+#include "meetings/DesktopAppIcons.h"
+#include "meetings/InkGlyph.h"
+#include "meetings/MeetingCard.h"
+#include "meetings/MeetingCountdown.h"
+#include "meetings/MeetingOptionsMenu.h"
 
 #include <QAction>
 #include <QDir>
@@ -19,14 +19,14 @@
 #include <map>
 
 using namespace recorder_test;
-using Form = MacMeetingCard::Form;
-using Button = MacMeetingCard::Button;
+using Form = MeetingCard::Form;
+using Button = MeetingCard::Button;
 
 namespace {
 
-const MacMeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
-const MacMeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
-                         QStringLiteral("Chrome")};
+const MeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
+const MeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
+                      QStringLiteral("Chrome")};
 
 // Which callbacks of a prompt ran, in order.
 struct Calls {
@@ -37,17 +37,16 @@ struct Calls {
             names.append(QString::fromLatin1(name));
         };
     }
-    MacMeetingDetectedActions detected() {
+    MeetingDetectedActions detected() {
         return {note("start"),  note("dismiss"), note("timeout"),
                 note("snooze"), note("ignore"),  note("openSettings")};
     }
-    MacMeetingEndedActions ended() { return {note("finish"), note("keep"), note("timeout")}; }
+    MeetingEndedActions ended() { return {note("finish"), note("keep"), note("timeout")}; }
 };
 
-MacMeetingPrompt promptFor(MacMeetingPrompt::Card card, const MacMeetingApp &meeting, Calls &calls,
-                           MacMeetingCountdown *countdown = nullptr,
-                           MacRecordingSession *recording = nullptr) {
-    MacMeetingPrompt prompt;
+MeetingPrompt promptFor(MeetingPrompt::Card card, const MeetingApp &meeting, Calls &calls,
+                        MeetingCountdown *countdown = nullptr, RecordingSession *recording = nullptr) {
+    MeetingPrompt prompt;
     prompt.card = card;
     prompt.meeting = meeting;
     prompt.detectedActions = calls.detected();
@@ -68,7 +67,7 @@ void writeEntry(const QString &path, const QString &body) {
 
 TEST(MeetingCard, SubtitlesNameTheMeetingAndItsBrowser) {
     struct Case {
-        MacMeetingApp meeting;
+        MeetingApp meeting;
         QString subtitle;
         QString ignored;
     };
@@ -82,11 +81,11 @@ TEST(MeetingCard, SubtitlesNameTheMeetingAndItsBrowser) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.meeting.name.toStdString());
-        EXPECT_EQ(MacMeetingCard::detectedSubtitle(c.meeting), c.subtitle);
-        EXPECT_EQ(MacMeetingCard::ignoredName(c.meeting), c.ignored);
+        EXPECT_EQ(MeetingCard::detectedSubtitle(c.meeting), c.subtitle);
+        EXPECT_EQ(MeetingCard::ignoredName(c.meeting), c.ignored);
         Calls calls;
         for (const Form form : {Form::PillDetected, Form::NotchDetected}) {
-            const MacMeetingCard card(form, promptFor(MacMeetingPrompt::Card::detected, c.meeting, calls));
+            const MeetingCard card(form, promptFor(MeetingPrompt::Card::detected, c.meeting, calls));
             EXPECT_EQ(card.subtitle(), c.subtitle);
             EXPECT_EQ(card.title(), QStringLiteral("Meeting detected"));
         }
@@ -119,16 +118,15 @@ TEST(MeetingCard, CountdownBarFollowsTheFractionLeft) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.form) << " w=" << c.cardWidth << " r=" << c.remaining);
-        EXPECT_DOUBLE_EQ(MacMeetingCard::barWidth(c.form, c.cardWidth, c.remaining), c.width);
+        EXPECT_DOUBLE_EQ(MeetingCard::barWidth(c.form, c.cardWidth, c.remaining), c.width);
     }
 
     // The card reads the controller's countdown and says when it moved.
     Calls calls;
-    MacMeetingCountdown countdown;
-    MacMeetingCard card(Form::NotchDetected,
-                        promptFor(MacMeetingPrompt::Card::detected, zoom, calls, &countdown));
+    MeetingCountdown countdown;
+    MeetingCard card(Form::NotchDetected, promptFor(MeetingPrompt::Card::detected, zoom, calls, &countdown));
     int moves = 0;
-    QObject::connect(&card, &MacMeetingCard::remainingChanged, [&] { ++moves; });
+    QObject::connect(&card, &MeetingCard::remainingChanged, [&] { ++moves; });
     EXPECT_DOUBLE_EQ(card.barWidth(), 310);
     countdown.setRemaining(1.0 - 1.0 / 80);
     EXPECT_EQ(moves, 1);
@@ -157,12 +155,11 @@ TEST(MeetingCard, ButtonsComeInTheFormsOrderAndEachCallsOnlyItsCallback) {
                                              {Button::Keep, QStringLiteral("keep")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.form));
-        EXPECT_EQ(MacMeetingCard::buttonOrder(c.form), c.order);
+        EXPECT_EQ(MeetingCard::buttonOrder(c.form), c.order);
         Calls calls;
         const bool ended = c.form == Form::PillEnded || c.form == Form::NotchEnded;
-        MacMeetingCard card(
-            c.form,
-            promptFor(ended ? MacMeetingPrompt::Card::ended : MacMeetingPrompt::Card::detected, zoom, calls));
+        MeetingCard card(c.form, promptFor(ended ? MeetingPrompt::Card::ended : MeetingPrompt::Card::detected,
+                                           zoom, calls));
         QStringList primary;
         const QVariantList buttons = card.buttons();
         ASSERT_EQ(buttons.size(), c.order.size());
@@ -181,8 +178,8 @@ TEST(MeetingCard, ButtonsComeInTheFormsOrderAndEachCallsOnlyItsCallback) {
 
     // A control of the other kind of card calls nothing; the close button dismisses.
     Calls calls;
-    MacMeetingCard detected(Form::PillDetected, promptFor(MacMeetingPrompt::Card::detected, zoom, calls));
-    MacMeetingCard ended(Form::PillEnded, promptFor(MacMeetingPrompt::Card::ended, zoom, calls));
+    MeetingCard detected(Form::PillDetected, promptFor(MeetingPrompt::Card::detected, zoom, calls));
+    MeetingCard ended(Form::PillEnded, promptFor(MeetingPrompt::Card::ended, zoom, calls));
     detected.press(Button::Finish);
     ended.press(Button::Start);
     EXPECT_TRUE(calls.names.isEmpty());
@@ -202,13 +199,13 @@ TEST(MeetingCard, InkGlyphDrawsTwiceItsWidthInSegments) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rect.width());
-        EXPECT_EQ(MacInkGlyph::segmentCount(c.rect.width()), c.segments);
+        EXPECT_EQ(InkGlyph::segmentCount(c.rect.width()), c.segments);
         if (c.rect.width() > 0) {
-            EXPECT_EQ(MacInkGlyph::path(c.rect).elementCount(), c.segments + 1);
+            EXPECT_EQ(InkGlyph::path(c.rect).elementCount(), c.segments + 1);
         }
     }
     // Two periods, rising to the top edge first, open at both ends of the width.
-    const QPainterPath path = MacInkGlyph::path(QRectF(10, 20, 16, 8));
+    const QPainterPath path = InkGlyph::path(QRectF(10, 20, 16, 8));
     EXPECT_DOUBLE_EQ(path.elementAt(0).x, 10);
     EXPECT_NEAR(path.elementAt(0).y, 24, 1e-9);
     EXPECT_NEAR(path.elementAt(4).y, 20, 1e-9) << "a quarter period in: the top edge";
@@ -251,44 +248,44 @@ TEST(MeetingCard, AppIconComesFromTheDesktopEntryElseTheSymbol) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key.toStdString());
-        EXPECT_EQ(MacDesktopAppIcons::iconName(c.key, folders), c.icon);
+        EXPECT_EQ(DesktopAppIcons::iconName(c.key, folders), c.icon);
     }
-    EXPECT_EQ(MacDesktopAppIcons::entryIcon(local + QStringLiteral("/slack.desktop")), QString());
+    EXPECT_EQ(DesktopAppIcons::entryIcon(local + QStringLiteral("/slack.desktop")), QString());
 
     // A card of an application the desktop does not know shows the symbol.
     Calls calls;
-    const MacMeetingCard unknown(Form::PillDetected,
-                                 promptFor(MacMeetingPrompt::Card::detected,
-                                           {QStringLiteral("no.such.app"), QStringLiteral("X"), std::nullopt},
-                                           calls));
+    const MeetingCard unknown(Form::PillDetected,
+                              promptFor(MeetingPrompt::Card::detected,
+                                        {QStringLiteral("no.such.app"), QStringLiteral("X"), std::nullopt},
+                                        calls));
     EXPECT_FALSE(unknown.hasAppIcon());
     EXPECT_TRUE(unknown.iconName().isEmpty());
 }
 
 TEST(MeetingCard, SizesFitTheTextsAndTheNotchFrames) {
     Calls calls;
-    const QSizeF notch = MacMeetingCard::fittingSize(Form::NotchDetected, QStringLiteral("Zoom \u00B7 now"));
+    const QSizeF notch = MeetingCard::fittingSize(Form::NotchDetected, QStringLiteral("Zoom \u00B7 now"));
     EXPECT_EQ(notch.width(), 370);
     EXPECT_GE(notch.height(), 14 + 30 + 14 + 30 + 18);
-    EXPECT_EQ(MacMeetingCard::fittingSize(Form::NotchEnded, QString()), notch);
-    EXPECT_EQ(MacMeetingCard::fittingSize(Form::NotchPeek, QString()), QSizeF(250, 40));
-    EXPECT_EQ(MacMeetingCard::fittingSize(Form::RecordingStarted, QString()), QSizeF(290, 40));
-    EXPECT_EQ(MacMeetingCard::fittingSize(Form::Saved, QString()), QSizeF(290, 40));
+    EXPECT_EQ(MeetingCard::fittingSize(Form::NotchEnded, QString()), notch);
+    EXPECT_EQ(MeetingCard::fittingSize(Form::NotchPeek, QString()), QSizeF(250, 40));
+    EXPECT_EQ(MeetingCard::fittingSize(Form::RecordingStarted, QString()), QSizeF(290, 40));
+    EXPECT_EQ(MeetingCard::fittingSize(Form::Saved, QString()), QSizeF(290, 40));
 
     // A longer subtitle widens the pill's detected card by the text's growth.
     QFont small;
     small.setPixelSize(11);
-    const QString shortText = MacMeetingCard::detectedSubtitle(zoom);
-    const QString longText = MacMeetingCard::detectedSubtitle(meet);
-    const QSizeF narrow = MacMeetingCard::fittingSize(Form::PillDetected, shortText);
-    const QSizeF wide = MacMeetingCard::fittingSize(Form::PillDetected, longText);
+    const QString shortText = MeetingCard::detectedSubtitle(zoom);
+    const QString longText = MeetingCard::detectedSubtitle(meet);
+    const QSizeF narrow = MeetingCard::fittingSize(Form::PillDetected, shortText);
+    const QSizeF wide = MeetingCard::fittingSize(Form::PillDetected, longText);
     EXPECT_GT(wide.width(), narrow.width());
     EXPECT_EQ(narrow.height(), wide.height());
     EXPECT_GE(narrow.height(), 50);
     // The icon, the gaps, the split button and the paddings leave the text its room.
     EXPECT_GE(wide.width() - (14 + 28 + 12 + 20 + 12 + 10 + 30),
               QFontMetricsF(small).horizontalAdvance(longText) + 11);
-    const QSizeF ended = MacMeetingCard::fittingSize(Form::PillEnded, MacMeetingCard::recordingText(75));
+    const QSizeF ended = MeetingCard::fittingSize(Form::PillEnded, MeetingCard::recordingText(75));
     EXPECT_GT(ended.width(), narrow.width()) << "two text buttons are wider than the split button";
 }
 
@@ -304,34 +301,33 @@ TEST(MeetingCard, EndedCardLengthFollowsTheRecorder) {
         {std::numeric_limits<double>::infinity(), QStringLiteral("Recording \u00B7 00:00")},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(MacMeetingCard::recordingText(c.seconds), c.text);
+        EXPECT_EQ(MeetingCard::recordingText(c.seconds), c.text);
     }
 
     RecorderFixture f;
     auto session = f.makeSession();
     auto home = std::make_shared<FakeImport>(f.clock, f.folder.path() + "/Audio");
-    runSync(session->start(home, false, MacRecordingMode::Meeting));
+    runSync(session->start(home, false, RecordingMode::Meeting));
     ASSERT_TRUE(session->isCapturing());
     Calls calls;
     for (const Form form : {Form::PillEnded, Form::NotchEnded, Form::RecordingStarted}) {
         SCOPED_TRACE(int(form));
-        MacMeetingCard card(form,
-                            promptFor(MacMeetingPrompt::Card::ended, zoom, calls, nullptr, session.get()));
+        MeetingCard card(form, promptFor(MeetingPrompt::Card::ended, zoom, calls, nullptr, session.get()));
         int changes = 0;
-        QObject::connect(&card, &MacMeetingCard::subtitleChanged, [&] { ++changes; });
+        QObject::connect(&card, &MeetingCard::subtitleChanged, [&] { ++changes; });
         const double before = session->recorder()->duration();
         f.engine()->time = before + 75;
-        f.clock.advance(MacMicrophoneRecorder::sampleInterval);
+        f.clock.advance(MicrophoneRecorder::sampleInterval);
         ASSERT_GT(session->recorder()->duration(), before);
         EXPECT_GT(changes, 0);
-        EXPECT_EQ(card.subtitle(), MacMeetingCard::recordingText(session->recorder()->duration()));
+        EXPECT_EQ(card.subtitle(), MeetingCard::recordingText(session->recorder()->duration()));
     }
     session->discard();
 }
 
 TEST(MeetingCard, OptionsMenuRunsExactlyTheChosenEntry) {
     struct Case {
-        MacMeetingApp meeting;
+        MeetingApp meeting;
         int entry; // index among the actions; -1 closes the menu
         QStringList calls;
     };
@@ -345,14 +341,14 @@ TEST(MeetingCard, OptionsMenuRunsExactlyTheChosenEntry) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.meeting.name.toStdString() << " entry " << c.entry);
         Calls calls;
-        QPointer<QMenu> menu = MacMeetingOptionsMenu::popUp(c.meeting, calls.detected(), QPoint(100, 100));
+        QPointer<QMenu> menu = MeetingOptionsMenu::popUp(c.meeting, calls.detected(), QPoint(100, 100));
         ASSERT_TRUE(menu);
         ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
         const QList<QAction *> actions = menu->actions();
         ASSERT_EQ(actions.size(), 4);
         EXPECT_EQ(actions.at(0)->text(), QStringLiteral("Snooze for 1 hour"));
         EXPECT_EQ(actions.at(1)->text(),
-                  QStringLiteral("Don\u2019t detect in ") + MacMeetingCard::ignoredName(c.meeting));
+                  QStringLiteral("Don\u2019t detect in ") + MeetingCard::ignoredName(c.meeting));
         EXPECT_TRUE(actions.at(2)->isSeparator());
         EXPECT_EQ(actions.at(3)->text(), QStringLiteral("Meeting detection settings\u2026"));
         if (c.entry >= 0) {

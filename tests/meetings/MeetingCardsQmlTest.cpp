@@ -1,12 +1,12 @@
 #include "QmlHarness.h"
 #include "RunSync.h"
 
-#include "dictation_ui/MacDictationNotchController.h"
-#include "dictation_ui/MacDictationOverlayModel.h"
-#include "dictation_ui/MacDictationOverlaySizing.h"
-#include "meetings/MacMeetingCard.h"
-#include "meetings/MacMeetingCards.h"
-#include "meetings/MacMeetingCountdown.h"
+#include "dictation_ui/DictationNotchController.h"
+#include "dictation_ui/DictationOverlayModel.h"
+#include "dictation_ui/DictationOverlaySizing.h"
+#include "meetings/MeetingCard.h"
+#include "meetings/MeetingCards.h"
+#include "meetings/MeetingCountdown.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
@@ -26,15 +26,15 @@ Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MeetingsPlugin)
 
-using Form = MacMeetingCard::Form;
-using Phase = MacDictationOverlayState::Phase;
+using Form = MeetingCard::Form;
+using Phase = DictationOverlayState::Phase;
 
 namespace {
 
-const QSizeF kHousing(MacDictationNotchController::kHousing);
-const MacMeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
-const MacMeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
-                         QStringLiteral("Chrome")};
+const QSizeF kHousing(DictationNotchController::kHousing);
+const MeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
+const MeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
+                      QStringLiteral("Chrome")};
 
 QString screensPath(const QString &name) {
     return QStringLiteral(CORVANE_MEETINGS_SCREENS "/meetings/") + name + QStringLiteral(".png");
@@ -97,11 +97,10 @@ protected:
     }
 
     // The cards of a prompt, put in the overlays' state as the dictation session would.
-    MacMeetingCards *present(MacMeetingPrompt::Card card, const MacMeetingApp &meeting,
-                             bool notchOnly = false) {
+    MeetingCards *present(MeetingPrompt::Card card, const MeetingApp &meeting, bool notchOnly = false) {
         withdraw();
         harness.reset();
-        MacMeetingPrompt prompt;
+        MeetingPrompt prompt;
         prompt.id = QUuid::createUuid();
         prompt.card = card;
         prompt.meeting = meeting;
@@ -110,8 +109,8 @@ protected:
         prompt.detectedActions = detected;
         prompt.endedActions = ended;
         prompt.notchOnly = notchOnly;
-        cards = std::make_unique<MacMeetingCards>(prompt);
-        MacDictationOverlayState state;
+        cards = std::make_unique<MeetingCards>(prompt);
+        DictationOverlayState state;
         state.phase = Phase::Idle;
         state.shortcutReady = true;
         state.prompt = cards->pillPrompt();
@@ -121,7 +120,7 @@ protected:
 
     // The overlays let go of the card when the session drops it.
     void withdraw() {
-        MacDictationOverlayState state;
+        DictationOverlayState state;
         state.shortcutReady = true;
         model.setState(state);
         model.setPeeking(false);
@@ -137,12 +136,12 @@ protected:
     // The pill at twice its size on the window's background.
     QQuickWindow *loadPill() {
         reload();
-        const QSizeF content = MacDictationOverlaySizing::pillContentSize(model.state(), false);
-        const double margin = MacDictationOverlaySizing::pillMargin(model.state());
+        const QSizeF content = DictationOverlaySizing::pillContentSize(model.state(), false);
+        const double margin = DictationOverlaySizing::pillMargin(model.state());
         const QSizeF size(content.width() + margin, content.height() + margin);
         const QByteArray qml =
             QStringLiteral("import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
-                           "Rectangle {\n  required property MacDictationOverlayModel overlay\n"
+                           "Rectangle {\n  required property DictationOverlayModel overlay\n"
                            "  color: Theme.colors.background\n"
                            "  DictationPill { objectName: \"view\"; model: overlay; x: 24; y: 24; width: %1; "
                            "height: %2; scale: 2; transformOrigin: Item.TopLeft }\n}\n")
@@ -162,12 +161,12 @@ protected:
     QQuickWindow *loadNotch() {
         reload();
         const QSizeF content =
-            MacDictationOverlaySizing::notchContentSize(model.state(), false, model.peeking(), kHousing);
+            DictationOverlaySizing::notchContentSize(model.state(), false, model.peeking(), kHousing);
         model.setNotchShape(content, kHousing.height());
         const QSizeF size(content.width() + 12 + 88, content.height() + 44);
         const QByteArray qml =
             QStringLiteral("import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
-                           "Rectangle {\n  required property MacDictationOverlayModel overlay\n"
+                           "Rectangle {\n  required property DictationOverlayModel overlay\n"
                            "  color: Theme.colors.background\n"
                            "  DictationNotch { objectName: \"view\"; model: overlay; width: %1; height: %2; "
                            "scale: 2; transformOrigin: Item.TopLeft }\n}\n")
@@ -204,11 +203,11 @@ protected:
     MemoryDefaults defaults;
     FakeColorSchemeSource desktop;
     Theme theme;
-    MacDictationOverlayModel model;
-    MacMeetingCountdown countdown;
-    MacMeetingDetectedActions detected;
-    MacMeetingEndedActions ended;
-    std::unique_ptr<MacMeetingCards> cards;
+    DictationOverlayModel model;
+    MeetingCountdown countdown;
+    MeetingDetectedActions detected;
+    MeetingEndedActions ended;
+    std::unique_ptr<MeetingCards> cards;
     std::unique_ptr<QmlHarness> harness;
     QStringList warnings;
     QStringList calls;
@@ -220,38 +219,38 @@ protected:
 TEST_F(MeetingCardsQml, EveryCardShowsInThePillAndTheNotchInLightAndDark) {
     struct Case {
         const char *name;
-        MacMeetingPrompt::Card card;
-        MacMeetingApp meeting;
+        MeetingPrompt::Card card;
+        MeetingApp meeting;
         bool notch;
         bool peeking;
         const char *root;
         double remaining;
     };
     const Case cases[] = {
-        {"pill-detected", MacMeetingPrompt::Card::detected, zoom, false, false, "meetingDetectedPrompt", 1},
-        {"pill-detected-browser", MacMeetingPrompt::Card::detected, meet, false, false,
-         "meetingDetectedPrompt", 1},
-        {"pill-ended", MacMeetingPrompt::Card::ended, zoom, false, false, "meetingEndedPrompt", 0.6},
-        {"notch-detected", MacMeetingPrompt::Card::detected, meet, true, false, "notchMeetingDetected", 0.7},
-        {"notch-ended", MacMeetingPrompt::Card::ended, zoom, true, false, "notchMeetingEnded", 0.4},
-        {"notch-peek", MacMeetingPrompt::Card::detected, zoom, true, true, "notchMeetingPeek", 1},
-        {"notch-recording-started", MacMeetingPrompt::Card::recordingStarted, zoom, true, false,
+        {"pill-detected", MeetingPrompt::Card::detected, zoom, false, false, "meetingDetectedPrompt", 1},
+        {"pill-detected-browser", MeetingPrompt::Card::detected, meet, false, false, "meetingDetectedPrompt",
+         1},
+        {"pill-ended", MeetingPrompt::Card::ended, zoom, false, false, "meetingEndedPrompt", 0.6},
+        {"notch-detected", MeetingPrompt::Card::detected, meet, true, false, "notchMeetingDetected", 0.7},
+        {"notch-ended", MeetingPrompt::Card::ended, zoom, true, false, "notchMeetingEnded", 0.4},
+        {"notch-peek", MeetingPrompt::Card::detected, zoom, true, true, "notchMeetingPeek", 1},
+        {"notch-recording-started", MeetingPrompt::Card::recordingStarted, zoom, true, false,
          "notchRecordingStarted", 1},
-        {"notch-saved", MacMeetingPrompt::Card::saved, zoom, true, false, "notchMeetingSaved", 1},
+        {"notch-saved", MeetingPrompt::Card::saved, zoom, true, false, "notchMeetingSaved", 1},
     };
     for (const bool dark : {false, true}) {
         setDark(dark);
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.name) + suffix.toStdString());
             countdown.setRemaining(c.remaining);
-            MacMeetingCards *made = present(c.card, c.meeting,
-                                            c.card == MacMeetingPrompt::Card::saved ||
-                                                c.card == MacMeetingPrompt::Card::recordingStarted);
+            MeetingCards *made = present(c.card, c.meeting,
+                                         c.card == MeetingPrompt::Card::saved ||
+                                             c.card == MeetingPrompt::Card::recordingStarted);
             model.setPeeking(c.peeking);
             ASSERT_NE(c.notch ? loadNotch() : loadPill(), nullptr);
             QQuickItem *root = item(c.root);
             ASSERT_NE(root, nullptr) << "the card was not loaded";
-            const MacMeetingCard *card = c.peeking ? made->peek() : (c.notch ? made->notch() : made->pill());
+            const MeetingCard *card = c.peeking ? made->peek() : (c.notch ? made->notch() : made->pill());
             EXPECT_EQ(root->property("card").value<QObject *>(), card);
             EXPECT_EQ(QSizeF(root->width(), root->height()), card->size())
                 << "the overlay gives the card its size";
@@ -270,20 +269,20 @@ TEST_F(MeetingCardsQml, EveryCardShowsInThePillAndTheNotchInLightAndDark) {
 
 TEST_F(MeetingCardsQml, ClicksCallTheirCallbacks) {
     struct Case {
-        MacMeetingPrompt::Card card;
+        MeetingPrompt::Card card;
         bool notch;
         const char *control;
         QStringList calls;
     };
     const Case cases[] = {
-        {MacMeetingPrompt::Card::detected, false, "meetingStart", {QStringLiteral("start")}},
-        {MacMeetingPrompt::Card::detected, false, "meetingClose", {QStringLiteral("dismiss")}},
-        {MacMeetingPrompt::Card::ended, false, "meetingButtonKeep", {QStringLiteral("keep")}},
-        {MacMeetingPrompt::Card::ended, false, "meetingButtonFinish", {QStringLiteral("finish")}},
-        {MacMeetingPrompt::Card::detected, true, "meetingButtonStart", {QStringLiteral("start")}},
-        {MacMeetingPrompt::Card::detected, true, "meetingButtonNotNow", {QStringLiteral("dismiss")}},
-        {MacMeetingPrompt::Card::ended, true, "meetingButtonFinish", {QStringLiteral("finish")}},
-        {MacMeetingPrompt::Card::ended, true, "meetingButtonKeep", {QStringLiteral("keep")}},
+        {MeetingPrompt::Card::detected, false, "meetingStart", {QStringLiteral("start")}},
+        {MeetingPrompt::Card::detected, false, "meetingClose", {QStringLiteral("dismiss")}},
+        {MeetingPrompt::Card::ended, false, "meetingButtonKeep", {QStringLiteral("keep")}},
+        {MeetingPrompt::Card::ended, false, "meetingButtonFinish", {QStringLiteral("finish")}},
+        {MeetingPrompt::Card::detected, true, "meetingButtonStart", {QStringLiteral("start")}},
+        {MeetingPrompt::Card::detected, true, "meetingButtonNotNow", {QStringLiteral("dismiss")}},
+        {MeetingPrompt::Card::ended, true, "meetingButtonFinish", {QStringLiteral("finish")}},
+        {MeetingPrompt::Card::ended, true, "meetingButtonKeep", {QStringLiteral("keep")}},
     };
     setDark(false);
     for (const Case &c : cases) {
@@ -301,7 +300,7 @@ TEST_F(MeetingCardsQml, OptionsButtonOpensTheMenuWhoseEntriesRunTheirCallbacks) 
     struct Case {
         bool notch;
         bool dark;
-        MacMeetingApp meeting;
+        MeetingApp meeting;
         int entry; // -1: closed without a choice
         QStringList calls;
     };
@@ -314,7 +313,7 @@ TEST_F(MeetingCardsQml, OptionsButtonOpensTheMenuWhoseEntriesRunTheirCallbacks) 
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.notch ? "notch" : "pill") << " entry " << c.entry);
         setDark(c.dark);
-        present(MacMeetingPrompt::Card::detected, c.meeting);
+        present(MeetingPrompt::Card::detected, c.meeting);
         ASSERT_NE(c.notch ? loadNotch() : loadPill(), nullptr);
         calls.clear();
         click("meetingOptions");
@@ -324,7 +323,7 @@ TEST_F(MeetingCardsQml, OptionsButtonOpensTheMenuWhoseEntriesRunTheirCallbacks) 
             return menu && menu->isVisible();
         })) << "no menu popped up";
         EXPECT_EQ(menu->actions().at(1)->text(),
-                  QStringLiteral("Don\u2019t detect in ") + MacMeetingCard::ignoredName(c.meeting));
+                  QStringLiteral("Don\u2019t detect in ") + MeetingCard::ignoredName(c.meeting));
         EXPECT_TRUE(calls.isEmpty()) << "opening the menu runs nothing";
         EXPECT_TRUE(saveImage(menu->grab().toImage(),
                               QStringLiteral("options-menu-") + (c.notch ? "notch" : "pill") + suffix));
@@ -346,13 +345,13 @@ TEST_F(MeetingCardsQml, CountdownTicksMoveTheBarWithoutRemakingTheCard) {
     for (const bool notch : {false, true}) {
         SCOPED_TRACE(notch ? "notch" : "pill");
         countdown.setRemaining(1.0);
-        MacMeetingCards *made = present(MacMeetingPrompt::Card::ended, zoom);
+        MeetingCards *made = present(MeetingPrompt::Card::ended, zoom);
         ASSERT_NE(notch ? loadNotch() : loadPill(), nullptr);
         QPointer<QQuickItem> root = item(notch ? "notchMeetingEnded" : "meetingEndedPrompt");
         ASSERT_TRUE(root);
         QQuickItem *bar = findItem(root, QStringLiteral("meetingCountdownBar"));
         ASSERT_NE(bar, nullptr);
-        const MacMeetingCard *card = notch ? made->notch() : made->pill();
+        const MeetingCard *card = notch ? made->notch() : made->pill();
         const qreal full = card->barWidth();
         for (int tick = 1; tick <= 4; ++tick) {
             countdown.setRemaining(1.0 - tick / 480.0);

@@ -2,9 +2,9 @@
 #include "QmlHarness.h"
 #include "RecorderFixture.h"
 
-#include "capture/MacRecordingSession.h"
-#include "meetings/MacMeetingDetection.h"
-#include "meetings/MacMeetingDetectionSettingsModel.h"
+#include "capture/RecordingSession.h"
+#include "meetings/MeetingDetection.h"
+#include "meetings/MeetingDetectionSettingsModel.h"
 #include "platform/audio/MemoryMicrophoneUseSource.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
@@ -23,16 +23,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class NoApplications : public MacRunningApplications {
+class NoApplications : public RunningApplications {
 public:
     bool isApplicationRunning(const QString &) override { return false; }
     std::optional<QStringList> browserWindowTitles(const QString &) override { return std::nullopt; }
     bool isTrusted() override { return false; }
 };
 
-const MacMeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
-const MacMeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
-                         QStringLiteral("Chrome")};
+const MeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
+const MeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
+                      QStringLiteral("Chrome")};
 
 // The pane's model over a real detection model (whose settings live in the
 // fixture's defaults), with a switch for whether browser windows can be read.
@@ -40,7 +40,7 @@ struct MeetingSettingsPane : RecorderFixture, ::testing::Test {
     MeetingSettingsPane() : theme(&themeDefaults, &desktop, [] { return false; }) {
         Theme::setShared(&theme);
         session = makeSession();
-        MacMeetingDetection::Dependencies d;
+        MeetingDetection::Dependencies d;
         d.recording = session.get();
         d.promptHost = &host;
         d.defaults = &defaults;
@@ -49,14 +49,14 @@ struct MeetingSettingsPane : RecorderFixture, ::testing::Test {
         d.clock = &clock;
         d.sleeper = &clock;
         d.analytics = &analytics;
-        detection = std::make_unique<MacMeetingDetection>(d);
-        MacMeetingDetectionSettingsModel::Dependencies deps;
+        detection = std::make_unique<MeetingDetection>(d);
+        MeetingDetectionSettingsModel::Dependencies deps;
         deps.browserTitlesReadable = [this] {
             ++trustQueries;
             return titlesReadable;
         };
         deps.locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        pane = std::make_unique<MacMeetingDetectionSettingsModel>(*detection, deps);
+        pane = std::make_unique<MeetingDetectionSettingsModel>(*detection, deps);
     }
     ~MeetingSettingsPane() override {
         harness.reset();
@@ -76,11 +76,11 @@ struct MeetingSettingsPane : RecorderFixture, ::testing::Test {
     MemoryMicrophoneUseSource source;
     NoApplications applications;
     PromptHostDouble host;
-    std::unique_ptr<MacRecordingSession> session;
-    std::unique_ptr<MacMeetingDetection> detection;
+    std::unique_ptr<RecordingSession> session;
+    std::unique_ptr<MeetingDetection> detection;
     bool titlesReadable = false;
     int trustQueries = 0;
-    std::unique_ptr<MacMeetingDetectionSettingsModel> pane;
+    std::unique_ptr<MeetingDetectionSettingsModel> pane;
     MemoryDefaults themeDefaults;
     FakeColorSchemeSource desktop;
     Theme theme;
@@ -111,7 +111,7 @@ TEST_F(MeetingSettingsPane, RowsFollowTheSwitchTheSnoozeTheIgnoredAppsAndTheBrow
         pane->setEnabled(c.enabled);
         pane->checkAgain();
         EXPECT_EQ(detection->enabled(), c.enabled);
-        EXPECT_EQ(defaults.value(MacMeetingDetection::enabledKey).toBool(), c.enabled);
+        EXPECT_EQ(defaults.value(MeetingDetection::enabledKey).toBool(), c.enabled);
         EXPECT_EQ(pane->browserHintVisible(), c.hint);
         EXPECT_EQ(pane->snoozeVisible(), c.snooze);
         EXPECT_EQ(ignoredTitles(), c.ignored);
@@ -122,12 +122,12 @@ TEST_F(MeetingSettingsPane, RowsFollowTheSwitchTheSnoozeTheIgnoredAppsAndTheBrow
                                                        QLocale::ShortFormat));
 
     // A snooze whose end has passed still shows until Resume.
-    clock.advance(std::chrono::seconds(MacMeetingDetection::snoozeSeconds + 60));
+    clock.advance(std::chrono::seconds(MeetingDetection::snoozeSeconds + 60));
     EXPECT_TRUE(pane->snoozeVisible());
     pane->resume();
     EXPECT_FALSE(pane->snoozeVisible());
     EXPECT_FALSE(detection->snoozedUntil().has_value());
-    EXPECT_FALSE(defaults.contains(MacMeetingDetection::snoozedUntilKey));
+    EXPECT_FALSE(defaults.contains(MeetingDetection::snoozedUntilKey));
 
     pane->detectAgain(zoom.key);
     EXPECT_EQ(ignoredTitles(), QStringList{QStringLiteral("Not detected in Chrome")});

@@ -3,7 +3,7 @@
 #include "RunSync.h"
 
 #include "meetings/LinuxAppAliases.h"
-#include "meetings/MacMicrophoneActivityMonitor.h"
+#include "meetings/MicrophoneActivityMonitor.h"
 #include "platform/audio/PulseMicrophoneUseSource.h"
 
 #include <QProcess>
@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         REQUIRE_PRIVATE_PULSEAUDIO();
         source = std::make_unique<PulseMicrophoneUseSource>(&LinuxAppAliases::bundleIdentifier);
-        monitor = std::make_unique<MacMicrophoneActivityMonitor>(*source);
-        monitor->onChange = [this](const QList<MacMicrophoneUser> &users) {
+        monitor = std::make_unique<MicrophoneActivityMonitor>(*source);
+        monitor->onChange = [this](const QList<MicrophoneUser> &users) {
             published.append(users);
         };
         monitor->start();
@@ -28,13 +28,13 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return source->processObjects().has_value(); }, 5s));
     }
 
-    static MacMicrophoneUser recorderUser(const QProcess &process) {
+    static MicrophoneUser recorderUser(const QProcess &process) {
         return {static_cast<qint32>(process.processId()), QStringLiteral("linux:pacat")};
     }
 
     std::unique_ptr<PulseMicrophoneUseSource> source;
-    std::unique_ptr<MacMicrophoneActivityMonitor> monitor;
-    QList<QList<MacMicrophoneUser>> published;
+    std::unique_ptr<MicrophoneActivityMonitor> monitor;
+    QList<QList<MicrophoneUser>> published;
 };
 
 } // namespace
@@ -50,15 +50,15 @@ TEST_F(MonitorPulseIntegration, ARecorderOnTheMicrophoneComesAndGoesAndSystemAud
     // Delivered by the server's events, well within one evaluation tick of
     // the helper being up (nothing here calls reload).
     EXPECT_TRUE(waitUntil([&] { return !monitor->users().isEmpty(); }, 1500ms));
-    const MacMicrophoneUser recorder = recorderUser(microphone);
-    EXPECT_EQ(monitor->users(), QList<MacMicrophoneUser>{recorder});
+    const MicrophoneUser recorder = recorderUser(microphone);
+    EXPECT_EQ(monitor->users(), QList<MicrophoneUser>{recorder});
     EXPECT_EQ(source->processObjects().value_or(QList<quint32>()).size(), 2);
 
     microphone.terminate();
     ASSERT_TRUE(microphone.waitForFinished(5000));
     EXPECT_TRUE(waitUntil([&] { return monitor->users().isEmpty(); }, 1500ms));
     // The system-audio recorder was listed all along and never published.
-    EXPECT_EQ(published, (QList<QList<MacMicrophoneUser>>{{recorder}, {}}));
+    EXPECT_EQ(published, (QList<QList<MicrophoneUser>>{{recorder}, {}}));
     systemAudio.terminate();
     systemAudio.waitForFinished(5000);
 }
@@ -67,7 +67,7 @@ TEST_F(MonitorPulseIntegration, ARestartingServerPublishesNoEmptyList) {
     QProcess first;
     ASSERT_TRUE(startRecorder(first, QStringLiteral("mic")));
     ASSERT_TRUE(waitUntil([&] { return !monitor->users().isEmpty(); }, 5s));
-    const QList<MacMicrophoneUser> before = monitor->users();
+    const QList<MicrophoneUser> before = monitor->users();
     const qsizetype publishedBefore = published.size();
 
     ASSERT_TRUE(stopPrivatePulseAudio());
@@ -85,7 +85,7 @@ TEST_F(MonitorPulseIntegration, ARestartingServerPublishesNoEmptyList) {
     QProcess second;
     ASSERT_TRUE(startRecorder(second, QStringLiteral("mic")));
     EXPECT_TRUE(
-        waitUntil([&] { return monitor->users() == QList<MacMicrophoneUser>{recorderUser(second)}; }, 5s));
+        waitUntil([&] { return monitor->users() == QList<MicrophoneUser>{recorderUser(second)}; }, 5s));
 
     second.terminate();
     second.waitForFinished(5000);

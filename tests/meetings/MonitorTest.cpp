@@ -1,5 +1,5 @@
 #include "Printers.h"
-#include "meetings/MacMicrophoneActivityMonitor.h"
+#include "meetings/MicrophoneActivityMonitor.h"
 #include "platform/audio/MemoryMicrophoneUseSource.h"
 #include "platform/core/Log.h"
 
@@ -10,14 +10,14 @@ namespace {
 
 using Object = MemoryMicrophoneUseSource::Object;
 
-MacMicrophoneUser user(qint32 pid, const char *bundleID) {
+MicrophoneUser user(qint32 pid, const char *bundleID) {
     return {pid, QString::fromUtf8(bundleID)};
 }
 
 class MonitorTest : public ::testing::Test {
 protected:
     MonitorTest() {
-        monitor.onChange = [this](const QList<MacMicrophoneUser> &users) {
+        monitor.onChange = [this](const QList<MicrophoneUser> &users) {
             published.append(users);
         };
         previousSink = Log::setSink([this](const QString &line) { lines.append(line); });
@@ -30,8 +30,8 @@ protected:
     }
 
     MemoryMicrophoneUseSource source;
-    MacMicrophoneActivityMonitor monitor{source};
-    QList<QList<MacMicrophoneUser>> published;
+    MicrophoneActivityMonitor monitor{source};
+    QList<QList<MicrophoneUser>> published;
     QStringList lines;
     Log::Sink previousSink;
 };
@@ -54,7 +54,7 @@ TEST_F(MonitorTest, StartIsIdempotentAndAFailedStartStaysStopped) {
     monitor.start();
     EXPECT_EQ(source.listRegistrations, 2); // the failed one and one more, not a third
     EXPECT_EQ(source.listReads, 1);
-    EXPECT_EQ(published, (QList<QList<MacMicrophoneUser>>{{user(501, "us.zoom.xos")}}));
+    EXPECT_EQ(published, (QList<QList<MicrophoneUser>>{{user(501, "us.zoom.xos")}}));
     EXPECT_EQ(lines, QStringList{QStringLiteral("🎙️ [MeetingDetection] Mic users: us.zoom.xos (501)")});
 }
 
@@ -69,7 +69,7 @@ TEST_F(MonitorTest, ReadsDecideWhoIsAUser) {
                                           {7, Object{1u, 700, std::nullopt}},
                                       });
     monitor.start();
-    EXPECT_EQ(monitor.users(), (QList<MacMicrophoneUser>{user(100, "a"), user(700, "")}));
+    EXPECT_EQ(monitor.users(), (QList<MicrophoneUser>{user(100, "a"), user(700, "")}));
     EXPECT_EQ(lines.last(), QStringLiteral("🎙️ [MeetingDetection] Mic users: a (100),  (700)"));
 }
 
@@ -84,11 +84,11 @@ TEST_F(MonitorTest, PublishesOnlyChangesAndOrderCounts) {
     source.order = {2, 1};
     source.fireList();
     ASSERT_EQ(published.size(), 2);
-    EXPECT_EQ(published.last(), (QList<MacMicrophoneUser>{user(200, "b"), user(100, "a")}));
+    EXPECT_EQ(published.last(), (QList<MicrophoneUser>{user(200, "b"), user(100, "a")}));
 
     source.objects[1].running = 0u;
     source.fireRunning(1);
-    EXPECT_EQ(published.last(), (QList<MacMicrophoneUser>{user(200, "b")}));
+    EXPECT_EQ(published.last(), (QList<MicrophoneUser>{user(200, "b")}));
 
     // The last user stops: a successful read may publish the empty list.
     source.objects[2].running = 0u;
@@ -114,7 +114,7 @@ TEST_F(MonitorTest, ProcessListenersFollowTheListAndFailedRegistrationsAreRetrie
     source.order = {2};
     source.fireList();
     EXPECT_EQ(source.runningListeners.keys(), QList<quint32>{2});
-    EXPECT_EQ(published.last(), (QList<MacMicrophoneUser>{user(200, "b")}));
+    EXPECT_EQ(published.last(), (QList<MicrophoneUser>{user(200, "b")}));
 }
 
 TEST_F(MonitorTest, FailedListReadKeepsTheUsersAndPublishesNothing) {
@@ -125,7 +125,7 @@ TEST_F(MonitorTest, FailedListReadKeepsTheUsersAndPublishesNothing) {
     source.listReadFails = true;
     source.fireList();
     monitor.reload();
-    EXPECT_EQ(monitor.users(), QList<MacMicrophoneUser>{user(100, "a")});
+    EXPECT_EQ(monitor.users(), QList<MicrophoneUser>{user(100, "a")});
     EXPECT_EQ(published.size(), 1);
     EXPECT_EQ(source.runningListeners.keys(), QList<quint32>{1});
 
@@ -152,7 +152,7 @@ TEST_F(MonitorTest, StopForgetsSilentlyAndAStartPublishesAgain) {
 
     monitor.start();
     EXPECT_EQ(published.size(), 2);
-    EXPECT_EQ(published.last(), QList<MacMicrophoneUser>{user(100, "a")});
+    EXPECT_EQ(published.last(), QList<MicrophoneUser>{user(100, "a")});
 }
 
 TEST(MonitorLifetime, AListenerFiringAfterTheMonitorIsGoneDoesNothing) {
@@ -160,7 +160,7 @@ TEST(MonitorLifetime, AListenerFiringAfterTheMonitorIsGoneDoesNothing) {
     source.order = {1};
     source.objects = {{1, MemoryMicrophoneUseSource::Object{1u, 100, QStringLiteral("a")}}};
     {
-        MacMicrophoneActivityMonitor monitor(source);
+        MicrophoneActivityMonitor monitor(source);
         monitor.start();
     }
     const int reads = source.listReads;

@@ -1,23 +1,23 @@
 #pragma once
 
-#include "meetings/MacMeetingDetector.h"
-#include "meetings/MacMicrophoneUser.h"
+#include "meetings/MeetingDetector.h"
+#include "meetings/MicrophoneUser.h"
 
 #include <ostream>
 
 // Readable failure output for the meeting values.
-inline void PrintTo(const MacMicrophoneUser &user, std::ostream *out) {
+inline void PrintTo(const MicrophoneUser &user, std::ostream *out) {
     *out << user.bundleID.toStdString() << " (" << user.pid << ")";
 }
 
-inline void PrintTo(const MacMeetingApp &meeting, std::ostream *out) {
+inline void PrintTo(const MeetingApp &meeting, std::ostream *out) {
     *out << meeting.key.toStdString() << " \"" << meeting.name.toStdString() << "\"";
     if (meeting.browser) {
         *out << " in " << meeting.browser->toStdString();
     }
 }
 
-inline void PrintTo(const MacMeetingDetector::Event &event, std::ostream *out) {
-    *out << (event.kind == MacMeetingDetector::Event::Kind::detected ? "detected " : "ended ");
+inline void PrintTo(const MeetingDetector::Event &event, std::ostream *out) {
+    *out << (event.kind == MeetingDetector::Event::Kind::detected ? "detected " : "ended ");
     PrintTo(event.meeting, out);
 }

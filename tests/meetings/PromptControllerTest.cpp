@@ -1,33 +1,33 @@
 #include "PromptHostDouble.h"
 
-#include "meetings/MacMeetingCountdown.h"
-#include "meetings/MacMeetingPromptController.h"
+#include "meetings/MeetingCountdown.h"
+#include "meetings/MeetingPromptController.h"
 #include "platform/async/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using Card = MacMeetingPrompt::Card;
-using Kind = MacMeetingPromptController::Content::Kind;
+using Card = MeetingPrompt::Card;
+using Kind = MeetingPromptController::Content::Kind;
 
 namespace {
 
-const MacMeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
-const MacMeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
-                         QStringLiteral("Chrome")};
+const MeetingApp zoom{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt};
+const MeetingApp meet{QStringLiteral("com.google.Chrome"), QStringLiteral("Google Meet"),
+                      QStringLiteral("Chrome")};
 
 struct Controller {
     Controller() : controller(host, clock) {}
 
-    MacMeetingPromptController::DetectedActions detectedActions() {
-        MacMeetingPromptController::DetectedActions actions;
+    MeetingPromptController::DetectedActions detectedActions() {
+        MeetingPromptController::DetectedActions actions;
         actions.timeout = [this] {
             ++timeouts;
         };
         return actions;
     }
-    MacMeetingPromptController::EndedActions endedActions() {
-        MacMeetingPromptController::EndedActions actions;
+    MeetingPromptController::EndedActions endedActions() {
+        MeetingPromptController::EndedActions actions;
         actions.timeout = [this] {
             ++timeouts;
         };
@@ -49,7 +49,7 @@ struct Controller {
 
     PromptHostDouble host;
     ManualClock clock;
-    MacMeetingPromptController controller;
+    MeetingPromptController controller;
     int timeouts = 0;
 };
 
@@ -70,7 +70,7 @@ TEST(MeetingPromptController, CountdownsRunOutAfterTheirTicks) {
         EXPECT_EQ(f.host.slot->meeting, zoom);
         EXPECT_EQ(f.host.slot->hasPeek, !c.ended);
         EXPECT_FALSE(f.host.slot->notchOnly);
-        EXPECT_EQ(f.host.slot->glow, MacMeetingPrompt::Glow::breathe);
+        EXPECT_EQ(f.host.slot->glow, MeetingPrompt::Glow::breathe);
         f.clock.advance(249ms);
         EXPECT_DOUBLE_EQ(f.remaining(), 1.0) << "the first tick comes 250 ms after presenting";
         f.clock.advance(1ms);
@@ -142,7 +142,7 @@ TEST(MeetingPromptController, ReplacedOrDismissedPromptsNeverTimeOut) {
     const QUuid firstID = *f.host.promptID();
     f.controller.showDetected(meet, f.detectedActions());
     EXPECT_NE(*f.host.promptID(), firstID);
-    EXPECT_EQ(f.controller.content(), (MacMeetingPromptController::Content{Kind::detected, meet}));
+    EXPECT_EQ(f.controller.content(), (MeetingPromptController::Content{Kind::detected, meet}));
     f.ticks(80);
     EXPECT_EQ(firstTimeouts, 0);
     EXPECT_EQ(f.timeouts, 1);
@@ -167,10 +167,10 @@ TEST(MeetingPromptController, FlashCardsComeAndGoAndGiveTheMeetingPromptBack) {
         const QUuid promptID = *f.host.promptID();
         f.ticks(4);
         const double before = f.remaining();
-        f.controller.flashSaved(MacMeetingPrompt::Glow::flashSuccess);
+        f.controller.flashSaved(MeetingPrompt::Glow::flashSuccess);
         ASSERT_EQ(f.host.card(), Card::saved);
         EXPECT_TRUE(f.host.slot->notchOnly);
-        EXPECT_EQ(f.host.slot->glow, MacMeetingPrompt::Glow::flashSuccess);
+        EXPECT_EQ(f.host.slot->glow, MeetingPrompt::Glow::flashSuccess);
         f.ticks(9);
         EXPECT_EQ(f.host.card(), Card::saved);
         EXPECT_DOUBLE_EQ(f.remaining(), before);
@@ -185,9 +185,9 @@ TEST(MeetingPromptController, FlashCardsComeAndGoAndGiveTheMeetingPromptBack) {
     {
         Controller f;
         f.controller.showDetected(zoom, f.detectedActions());
-        f.controller.flashSaved(MacMeetingPrompt::Glow::flashSuccess);
+        f.controller.flashSaved(MeetingPrompt::Glow::flashSuccess);
         f.ticks(6);
-        f.controller.flashRecordingStarted(nullptr, MacMeetingPrompt::Glow::flashAccent);
+        f.controller.flashRecordingStarted(nullptr, MeetingPrompt::Glow::flashAccent);
         ASSERT_EQ(f.host.card(), Card::recordingStarted);
         f.controller.dismiss();
         EXPECT_EQ(f.host.card(), Card::recordingStarted);
@@ -201,7 +201,7 @@ TEST(MeetingPromptController, FlashCardsComeAndGoAndGiveTheMeetingPromptBack) {
         Controller f;
         f.host.notch = false;
         f.controller.showDetected(zoom, f.detectedActions());
-        f.controller.flashSaved(MacMeetingPrompt::Glow::flashSuccess);
+        f.controller.flashSaved(MeetingPrompt::Glow::flashSuccess);
         EXPECT_EQ(f.host.card(), Card::detected);
         EXPECT_EQ(f.host.shown.size(), 1);
     }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "meetings/MacMeetingPromptHost.h"
+#include "meetings/MeetingPromptHost.h"
 
 #include <QList>
 
 // The dictation session's prompt slot as a scripted double: what is in the
 // slot, every card handed over, and the overlay state the countdowns read.
-class PromptHostDouble : public MacMeetingPromptHost {
+class PromptHostDouble : public MeetingPromptHost {
 public:
-    void showPrompt(const MacMeetingPrompt &prompt) override {
+    void showPrompt(const MeetingPrompt &prompt) override {
         slot = prompt;
         shown.append(prompt);
     }
@@ -26,12 +26,12 @@ public:
     bool isNotchPeeking() const override { return peeking; }
     bool canUseNotch() const override { return notch; }
 
-    std::optional<MacMeetingPrompt::Card> card() const {
-        return slot ? std::optional<MacMeetingPrompt::Card>(slot->card) : std::nullopt;
+    std::optional<MeetingPrompt::Card> card() const {
+        return slot ? std::optional<MeetingPrompt::Card>(slot->card) : std::nullopt;
     }
 
-    std::optional<MacMeetingPrompt> slot;
-    QList<MacMeetingPrompt> shown;
+    std::optional<MeetingPrompt> slot;
+    QList<MeetingPrompt> shown;
     QList<QUuid> dismissals;
     bool dictationIdle = true;
     bool pointerOver = false;

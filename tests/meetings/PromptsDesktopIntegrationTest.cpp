@@ -2,15 +2,15 @@
 #include "RecorderFixture.h"
 #include "RunSync.h"
 
-#include "capture/MacRecordingSession.h"
-#include "dictation_ui/MacDictationOverlayModel.h"
-#include "dictation_ui/MacDictationPillController.h"
+#include "capture/RecordingSession.h"
+#include "dictation_ui/DictationOverlayModel.h"
+#include "dictation_ui/DictationPillController.h"
 #include "meetings/LinuxAppAliases.h"
 #include "meetings/LinuxRunningApplications.h"
-#include "meetings/MacMeetingCards.h"
-#include "meetings/MacMeetingDetection.h"
-#include "meetings/MacMeetingPromptController.h"
-#include "meetings/MacMeetingPromptHost.h"
+#include "meetings/MeetingCards.h"
+#include "meetings/MeetingDetection.h"
+#include "meetings/MeetingPromptController.h"
+#include "meetings/MeetingPromptHost.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
 #include "platform/audio/PulseMicrophoneUseSource.h"
@@ -59,16 +59,16 @@ QQuickItem *findItem(QQuickItem *from, const QString &name) {
 
 // The dictation session's slot as far as the pill shows it: the prompt's
 // cards go into the overlays' state and the real pill window shows them.
-class PillHost : public MacMeetingPromptHost {
+class PillHost : public MeetingPromptHost {
 public:
     PillHost(QQmlEngine &engine, Defaults &defaults) : pill(engine, model, defaults) {}
 
-    void showPrompt(const MacMeetingPrompt &prompt) override {
+    void showPrompt(const MeetingPrompt &prompt) override {
         if (!cards || cards->id() != prompt.id) {
             retired = std::move(cards);
-            cards = std::make_unique<MacMeetingCards>(prompt);
+            cards = std::make_unique<MeetingCards>(prompt);
         }
-        MacDictationOverlayState state;
+        DictationOverlayState state;
         state.shortcutReady = true;
         state.prompt = cards->pillPrompt();
         model.setState(state);
@@ -76,7 +76,7 @@ public:
     }
     void dismissPrompt(const QUuid &id) override {
         if (model.state().prompt && model.state().prompt->id == id) {
-            MacDictationOverlayState state;
+            DictationOverlayState state;
             state.shortcutReady = true;
             model.setState(state);
             pill.hide();
@@ -95,10 +95,10 @@ public:
     }
 
     // The cards outlive the pill that shows them.
-    std::unique_ptr<MacMeetingCards> retired;
-    std::unique_ptr<MacMeetingCards> cards;
-    MacDictationOverlayModel model;
-    MacDictationPillController pill;
+    std::unique_ptr<MeetingCards> retired;
+    std::unique_ptr<MeetingCards> cards;
+    DictationOverlayModel model;
+    DictationPillController pill;
 };
 
 } // namespace
@@ -136,14 +136,14 @@ TEST(MeetingPromptsDesktopIntegration, AMicrophoneStreamOfACallAppBringsTheCards
     });
 
     RecorderFixture f;
-    std::unique_ptr<MacRecordingSession> session = f.makeSession();
+    std::unique_ptr<RecordingSession> session = f.makeSession();
     auto home = std::make_shared<FakeImport>(f.clock, f.folder.path() + "/Audio");
     PulseMicrophoneUseSource source(&LinuxAppAliases::bundleIdentifier);
     LinuxRunningApplications applications;
     auto host = std::make_unique<PillHost>(engine, defaults);
     host->pill.window().setReduceMotion(true);
 
-    MacMeetingDetection::Dependencies deps;
+    MeetingDetection::Dependencies deps;
     deps.recording = session.get();
     deps.promptHost = host.get();
     deps.defaults = &defaults;
@@ -153,10 +153,10 @@ TEST(MeetingPromptsDesktopIntegration, AMicrophoneStreamOfACallAppBringsTheCards
     deps.sleeper = &SystemSleeper::shared();
     deps.analytics = &f.analytics;
     deps.ownPid = qint32(QCoreApplication::applicationPid());
-    auto detection = std::make_unique<MacMeetingDetection>(deps);
+    auto detection = std::make_unique<MeetingDetection>(deps);
     std::optional<QCoro::Task<void>> starting;
     detection->startRecording = [&] {
-        starting.emplace(session->start(home, false, MacRecordingMode::Meeting));
+        starting.emplace(session->start(home, false, RecordingMode::Meeting));
     };
     detection->setAvailable(true);
     detection->updateMonitoring();
@@ -186,7 +186,7 @@ TEST(MeetingPromptsDesktopIntegration, AMicrophoneStreamOfACallAppBringsTheCards
         },
         20s))
         << session->errorText().toStdString();
-    EXPECT_EQ(session->recorder()->mode(), MacRecordingMode::Meeting);
+    EXPECT_EQ(session->recorder()->mode(), RecordingMode::Meeting);
     EXPECT_FALSE(detection->prompt().content().has_value());
 
     // The call ends: after 5 s without it the ended card offers to finish.

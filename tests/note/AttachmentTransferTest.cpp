@@ -1,5 +1,5 @@
-#include "note/MacAttachmentDownloader.h"
-#include "note/MacAttachmentDownloadError.h"
+#include "note/AttachmentDownloadError.h"
+#include "note/AttachmentDownloader.h"
 
 #include "library/NoteAttachment.h"
 #include "platform/core/AppError.h"
@@ -47,20 +47,20 @@ TEST(AttachmentNames, HostileNamesBecomeSafeBaseNames) {
         {QStringLiteral(".hidden"), QStringLiteral(".hidden")},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(MacAttachmentDownloader::safeFileName(c.name), c.safe) << c.name.toStdString();
+        EXPECT_EQ(AttachmentDownloader::safeFileName(c.name), c.safe) << c.name.toStdString();
     }
 
     const QString longName = QString(300, QChar(0x00E9)) + QString::fromUtf8("\U0001F600.pdf");
-    const QString cut = MacAttachmentDownloader::safeFileName(longName);
-    EXPECT_LE(cut.toUtf8().size(), MacAttachmentDownloader::maxNameBytes);
+    const QString cut = AttachmentDownloader::safeFileName(longName);
+    EXPECT_LE(cut.toUtf8().size(), AttachmentDownloader::maxNameBytes);
     EXPECT_TRUE(cut.endsWith(QStringLiteral(".pdf"))) << "the extension survives the cut";
     EXPECT_EQ(QString::fromUtf8(cut.toUtf8()), cut) << "no character split";
-    const QString emoji = MacAttachmentDownloader::safeFileName(
+    const QString emoji = AttachmentDownloader::safeFileName(
         QString(150, QChar(0xD83D)).replace(QString(QChar(0xD83D)), QString::fromUtf8("\U0001F600")));
     EXPECT_EQ(QString::fromUtf8(emoji.toUtf8()), emoji) << "surrogate pairs stay whole";
 
     const QUuid id = QUuid::fromString(QStringLiteral("{0f2d3c4b-1111-2222-3333-444455556666}"));
-    EXPECT_EQ(MacAttachmentDownloader::copyName(id, QStringLiteral("../x.pdf")),
+    EXPECT_EQ(AttachmentDownloader::copyName(id, QStringLiteral("../x.pdf")),
               QStringLiteral("0F2D3C4B-1111-2222-3333-444455556666-x.pdf"));
 }
 
@@ -79,8 +79,8 @@ TEST(AttachmentNames, OnlyHttpsIsFetchedAndPlainHttpOnlyToLoopbackWhenAllowed) {
     };
     for (const Case &c : cases) {
         const QUrl url(QString::fromLatin1(c.url));
-        EXPECT_EQ(MacAttachmentDownloader::isAllowedUrl(url, false), c.allowed) << c.url;
-        EXPECT_EQ(MacAttachmentDownloader::isAllowedUrl(url, true), c.allowedWithLoopback) << c.url;
+        EXPECT_EQ(AttachmentDownloader::isAllowedUrl(url, false), c.allowed) << c.url;
+        EXPECT_EQ(AttachmentDownloader::isAllowedUrl(url, true), c.allowedWithLoopback) << c.url;
     }
 }
 
@@ -94,18 +94,18 @@ protected:
     QStringList folderEntries() const {
         return QDir(options.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-    // The kind of MacAttachmentDownloadError a fetch throws; nullopt when it succeeds.
-    std::optional<MacAttachmentDownloadError::Kind> failure() {
+    // The kind of AttachmentDownloadError a fetch throws; nullopt when it succeeds.
+    std::optional<AttachmentDownloadError::Kind> failure() {
         try {
             runSync(downloader.fetch(attachment));
-        } catch (const MacAttachmentDownloadError &error) {
+        } catch (const AttachmentDownloadError &error) {
             return error.kind();
         }
         return std::nullopt;
     }
 
-    static MacAttachmentDownloadOptions optionsIn(const QTemporaryDir &root) {
-        MacAttachmentDownloadOptions options;
+    static AttachmentDownloadOptions optionsIn(const QTemporaryDir &root) {
+        AttachmentDownloadOptions options;
         options.folder = root.filePath(QStringLiteral("CorvaneAttachments"));
         options.maxBytes = 1000;
         options.allowLoopbackHttp = true;
@@ -115,8 +115,8 @@ protected:
     QTemporaryDir root;
     LocalHttpServer server;
     QNetworkAccessManager network;
-    MacAttachmentDownloadOptions options = optionsIn(root);
-    MacAttachmentDownloader downloader{network, options};
+    AttachmentDownloadOptions options = optionsIn(root);
+    AttachmentDownloader downloader{network, options};
     NoteAttachment attachment;
 };
 
@@ -164,18 +164,20 @@ TEST_F(AttachmentDownload, RefusedAddressesAndAnswersLeaveNoFile) {
     struct Case {
         const char *name;
         std::optional<QString> url;
-        std::optional<MacAttachmentDownloadError::Kind> kind;
+        std::optional<AttachmentDownloadError::Kind> kind;
         int requests;
     };
     const Case cases[] = {
-        {"no address", std::nullopt, MacAttachmentDownloadError::Kind::invalidUrl, 0},
-        {"empty address", QStringLiteral(""), MacAttachmentDownloadError::Kind::invalidUrl, 0},
-        {"not a URL", QStringLiteral("::::"), MacAttachmentDownloadError::Kind::invalidUrl, 0},
+        {"no address", std::nullopt, AttachmentDownloadError::Kind::invalidUrl, 0},
+        {"empty address", QStringLiteral(""), AttachmentDownloadError::Kind::invalidUrl, 0},
+        {"not a URL", QStringLiteral("::::"), AttachmentDownloadError::Kind::invalidUrl, 0},
         {"plain http elsewhere", QStringLiteral("http://files.example/a.pdf"),
-         MacAttachmentDownloadError::Kind::invalidUrl, 0},
-        {"local file address", QStringLiteral("file:///etc/passwd"), MacAttachmentDownloadError::Kind::invalidUrl, 0},
-        {"404", serverUrl(QStringLiteral("/missing")), MacAttachmentDownloadError::Kind::badServerResponse, 1},
-        {"over the size limit", serverUrl(QStringLiteral("/huge")), MacAttachmentDownloadError::Kind::tooLarge, 1},
+         AttachmentDownloadError::Kind::invalidUrl, 0},
+        {"local file address", QStringLiteral("file:///etc/passwd"),
+         AttachmentDownloadError::Kind::invalidUrl, 0},
+        {"404", serverUrl(QStringLiteral("/missing")), AttachmentDownloadError::Kind::badServerResponse, 1},
+        {"over the size limit", serverUrl(QStringLiteral("/huge")), AttachmentDownloadError::Kind::tooLarge,
+         1},
         {"at the size limit", serverUrl(QStringLiteral("/limit")), std::nullopt, 1},
     };
     for (const Case &c : cases) {
@@ -187,8 +189,9 @@ TEST_F(AttachmentDownload, RefusedAddressesAndAnswersLeaveNoFile) {
         EXPECT_EQ(server.requests().size(), c.requests);
         EXPECT_EQ(folderEntries().size(), c.kind ? 0 : 1) << folderEntries().join(u',').toStdString();
     }
-    EXPECT_FALSE(
-        MacAttachmentDownloadError(MacAttachmentDownloadError::Kind::badServerResponse).localizedDescription().isEmpty());
+    EXPECT_FALSE(AttachmentDownloadError(AttachmentDownloadError::Kind::badServerResponse)
+                     .localizedDescription()
+                     .isEmpty());
 }
 
 TEST_F(AttachmentDownload, AFolderThatIsALinkElsewhereIsNeverWrittenThrough) {
@@ -196,14 +199,14 @@ TEST_F(AttachmentDownload, AFolderThatIsALinkElsewhereIsNeverWrittenThrough) {
     ASSERT_TRUE(QFile::link(elsewhere.path(), options.folder));
     server.route("GET", "/files/slides.pdf", {200, "PDF-BYTES", {}, {}});
     attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
-    EXPECT_EQ(failure(), MacAttachmentDownloadError::Kind::saveFailed);
+    EXPECT_EQ(failure(), AttachmentDownloadError::Kind::saveFailed);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST(AttachmentFolder, CopiesLiveInThePrivateCacheFolder) {
     QNetworkAccessManager network;
-    const MacAttachmentDownloader downloader(network);
+    const AttachmentDownloader downloader(network);
     EXPECT_EQ(downloader.folder(), QDir(Paths::productCacheDir()).filePath(QStringLiteral("Attachments")));
     EXPECT_FALSE(downloader.folder().startsWith(Paths::tempDir()));
 }
@@ -216,7 +219,7 @@ TEST_F(AttachmentDownload, AFolderOfAnotherUserIsNeverUsed) {
     ASSERT_EQ(::chown(QFile::encodeName(options.folder).constData(), otherUser, otherUser), 0);
     server.route("GET", "/files/slides.pdf", {200, "PDF-BYTES", {}, {}});
     attachment.setFileUrl(serverUrl(QStringLiteral("/files/slides.pdf")));
-    EXPECT_EQ(failure(), MacAttachmentDownloadError::Kind::saveFailed);
+    EXPECT_EQ(failure(), AttachmentDownloadError::Kind::saveFailed);
     EXPECT_TRUE(folderEntries().isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -280,11 +283,11 @@ TEST(AttachmentDownloadEnd, ADownloadEndsWhenItsNetworkManagerGoesAway) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         QTemporaryDir root;
-        MacAttachmentDownloadOptions options;
+        AttachmentDownloadOptions options;
         options.folder = root.filePath(QStringLiteral("CorvaneAttachments"));
         options.allowLoopbackHttp = true;
         auto network = std::make_unique<QNetworkAccessManager>();
-        auto downloader = std::make_unique<MacAttachmentDownloader>(*network, options);
+        auto downloader = std::make_unique<AttachmentDownloader>(*network, options);
         NoteAttachment attachment;
         attachment.setId(QUuid::createUuid());
         attachment.setFileName(QStringLiteral("slides.pdf"));
@@ -301,9 +304,9 @@ TEST(AttachmentDownloadEnd, ADownloadEndsWhenItsNetworkManagerGoesAway) {
             ADD_FAILURE() << "a file without its answer";
         } catch (const CancelledError &) {
             EXPECT_TRUE(c.downloaderGoesFirst);
-        } catch (const MacAttachmentDownloadError &error) {
+        } catch (const AttachmentDownloadError &error) {
             EXPECT_FALSE(c.downloaderGoesFirst);
-            EXPECT_EQ(error.kind(), MacAttachmentDownloadError::Kind::transferFailed);
+            EXPECT_EQ(error.kind(), AttachmentDownloadError::Kind::transferFailed);
         }
         EXPECT_TRUE(QDir(options.folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no partial file left";
     }

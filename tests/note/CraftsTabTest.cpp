@@ -3,7 +3,7 @@
 
 #include "NoteToolsFixture.h"
 
-#include "note/MacNoteCraftsModel.h"
+#include "note/NoteCraftsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -29,12 +29,12 @@ protected:
     QStringList types() const {
         QStringList list;
         for (int row = 0; row < crafts.rowCount(); ++row) {
-            list.append(crafts.data(crafts.index(row), MacNoteCraftsModel::CraftTypeRole).toString());
+            list.append(crafts.data(crafts.index(row), NoteCraftsModel::CraftTypeRole).toString());
         }
         return list;
     }
 
-    MacNoteCraftsModel crafts;
+    NoteCraftsModel crafts;
     QAbstractItemModelTester tester{&crafts, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
@@ -45,24 +45,24 @@ TEST_F(CraftsTabTest, StudyKindFromTheTypeElseFromTheText) {
     const struct {
         const char *type;
         QString text;
-        MacNoteCraftsModel::StudyKind kind;
+        NoteCraftsModel::StudyKind kind;
     } cases[] = {
-        {"quiz", QStringLiteral("anything"), MacNoteCraftsModel::StudyKind::quiz},
-        {"QuIz", QString(), MacNoteCraftsModel::StudyKind::quiz},
-        {"flashcards", QString(), MacNoteCraftsModel::StudyKind::flashcards},
-        {"Flashcard", QString(), MacNoteCraftsModel::StudyKind::flashcards},
-        {"summary", quiz, MacNoteCraftsModel::StudyKind::quiz},
-        {"summary", cards, MacNoteCraftsModel::StudyKind::flashcards},
-        {"summary", QStringLiteral(" ") + quiz, MacNoteCraftsModel::StudyKind::none},
-        {"summary", QStringLiteral("{not json"), MacNoteCraftsModel::StudyKind::none},
-        {"action-items", QStringLiteral("- call Ana"), MacNoteCraftsModel::StudyKind::none},
+        {"quiz", QStringLiteral("anything"), NoteCraftsModel::StudyKind::quiz},
+        {"QuIz", QString(), NoteCraftsModel::StudyKind::quiz},
+        {"flashcards", QString(), NoteCraftsModel::StudyKind::flashcards},
+        {"Flashcard", QString(), NoteCraftsModel::StudyKind::flashcards},
+        {"summary", quiz, NoteCraftsModel::StudyKind::quiz},
+        {"summary", cards, NoteCraftsModel::StudyKind::flashcards},
+        {"summary", QStringLiteral(" ") + quiz, NoteCraftsModel::StudyKind::none},
+        {"summary", QStringLiteral("{not json"), NoteCraftsModel::StudyKind::none},
+        {"action-items", QStringLiteral("- call Ana"), NoteCraftsModel::StudyKind::none},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
         Craft craft;
         craft.setCraftType(QString::fromUtf8(c.type));
         craft.setCraftText(c.text);
-        EXPECT_EQ(MacNoteCraftsModel::studyKind(craft), c.kind);
+        EXPECT_EQ(NoteCraftsModel::studyKind(craft), c.kind);
     }
 }
 
@@ -86,11 +86,11 @@ TEST_F(CraftsTabTest, OpeningAsksForTheSheetThatSuitsTheCraftAndCopyTakesTheText
     crafts.setTools(tools.get());
     Craft *plain = add(QStringLiteral("action-items"), QStringLiteral("- one\n- two\n"), 2);
     Craft *study = add(QStringLiteral("quiz"), QStringLiteral("{}"), 1);
-    QSignalSpy opened(&crafts, &MacNoteCraftsModel::craftOpened);
-    QSignalSpy studied(&crafts, &MacNoteCraftsModel::studyCraftRequested);
+    QSignalSpy opened(&crafts, &NoteCraftsModel::craftOpened);
+    QSignalSpy studied(&crafts, &NoteCraftsModel::studyCraftRequested);
     ASSERT_EQ(crafts.rowCount(), 2);
-    EXPECT_FALSE(crafts.data(crafts.index(0), MacNoteCraftsModel::IsStudyRole).toBool());
-    EXPECT_TRUE(crafts.data(crafts.index(1), MacNoteCraftsModel::IsStudyRole).toBool());
+    EXPECT_FALSE(crafts.data(crafts.index(0), NoteCraftsModel::IsStudyRole).toBool());
+    EXPECT_TRUE(crafts.data(crafts.index(1), NoteCraftsModel::IsStudyRole).toBool());
 
     crafts.open(0);
     crafts.open(1);

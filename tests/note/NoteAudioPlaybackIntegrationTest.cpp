@@ -1,4 +1,4 @@
-#include "note/MacNoteAudioPlayer.h"
+#include "note/NoteAudioPlayer.h"
 #include "note/QtMediaPlayback.h"
 
 #include "library/Note.h"
@@ -39,11 +39,11 @@ TEST(NoteAudioPlaybackPulse, AShortRecordingPlaysToItsEndWithTimeReports) {
     note.setId(QUuid::createUuid());
     note.setLocalAudioPath(path);
     note.setAudioLength(99); // a wrong stored length, replaced by the media's own
-    MacNoteAudioPlayer player;
+    NoteAudioPlayer player;
     player.load(&note);
     ASSERT_TRUE(player.isAvailable());
     QList<double> reports;
-    QObject::connect(&player, &MacNoteAudioPlayer::currentTimeChanged, &player,
+    QObject::connect(&player, &NoteAudioPlayer::currentTimeChanged, &player,
                      [&] { reports.append(player.currentTime()); });
     player.setPlaybackRate(1.25);
     player.togglePlayback();

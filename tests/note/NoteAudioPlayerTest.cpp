@@ -1,4 +1,4 @@
-#include "note/MacNoteAudioPlayer.h"
+#include "note/NoteAudioPlayer.h"
 #include "note/MemoryMediaPlayback.h"
 
 #include "library/Note.h"
@@ -24,9 +24,9 @@ void touch(const QString &path) {
 
 } // namespace
 
-class NoteAudioPlayer : public ::testing::Test {
+class NoteAudioPlayerTest : public ::testing::Test {
 protected:
-    NoteAudioPlayer() {
+    NoteAudioPlayerTest() {
         note.setId(QUuid::createUuid());
         note.setServerAudioUrl(QStringLiteral("https://media.example/a.m4a"));
         note.setAudioLength(120);
@@ -40,11 +40,11 @@ protected:
 
     QTemporaryDir documents;
     MemoryMediaPlaybackFactory factory;
-    MacNoteAudioPlayer player{factory, documents.path()};
+    NoteAudioPlayer player{factory, documents.path()};
     Note note;
 };
 
-TEST_F(NoteAudioPlayer, TheLocalFileWinsWhileItExistsThenTheServerUrl) {
+TEST_F(NoteAudioPlayerTest, TheLocalFileWinsWhileItExistsThenTheServerUrl) {
     const QString absolute = documents.filePath(QStringLiteral("abs/rec.m4a"));
     touch(absolute);
     touch(documents.filePath(QStringLiteral("Audio/rel.m4a")));
@@ -79,11 +79,11 @@ TEST_F(NoteAudioPlayer, TheLocalFileWinsWhileItExistsThenTheServerUrl) {
         SCOPED_TRACE(c.name);
         note.setLocalAudioPath(c.local);
         note.setServerAudioUrl(c.server);
-        EXPECT_EQ(MacNoteAudioPlayer::audioURL(note, documents.path()), c.url);
+        EXPECT_EQ(NoteAudioPlayer::audioURL(note, documents.path()), c.url);
     }
 }
 
-TEST_F(NoteAudioPlayer, LoadingTheAvailableNoteAgainKeepsPlaybackAndAMissingOneIsRetried) {
+TEST_F(NoteAudioPlayerTest, LoadingTheAvailableNoteAgainKeepsPlaybackAndAMissingOneIsRetried) {
     player.load(&note);
     ASSERT_TRUE(player.isAvailable());
     EXPECT_EQ(player.duration(), 120) << "the stored length until the media reports one";
@@ -110,7 +110,7 @@ TEST_F(NoteAudioPlayer, LoadingTheAvailableNoteAgainKeepsPlaybackAndAMissingOneI
     EXPECT_EQ(media().url(), QUrl(QStringLiteral("https://media.example/b.m4a")));
 }
 
-TEST_F(NoteAudioPlayer, PlayRestartsOnlyWithinAQuarterSecondOfAKnownEnd) {
+TEST_F(NoteAudioPlayerTest, PlayRestartsOnlyWithinAQuarterSecondOfAKnownEnd) {
     struct Case {
         double length;
         double position;
@@ -133,7 +133,7 @@ TEST_F(NoteAudioPlayer, PlayRestartsOnlyWithinAQuarterSecondOfAKnownEnd) {
     }
 }
 
-TEST_F(NoteAudioPlayer, SeeksAreClampedToTheKnownLength) {
+TEST_F(NoteAudioPlayerTest, SeeksAreClampedToTheKnownLength) {
     struct Case {
         double length;
         double requested;
@@ -155,7 +155,7 @@ TEST_F(NoteAudioPlayer, SeeksAreClampedToTheKnownLength) {
     EXPECT_EQ(player.currentTime(), 30) << "without a player only the shown position moves";
 }
 
-TEST_F(NoteAudioPlayer, SpeedChangesTheLivePlaybackOnlyWhilePlayingAndOutlivesUnload) {
+TEST_F(NoteAudioPlayerTest, SpeedChangesTheLivePlaybackOnlyWhilePlayingAndOutlivesUnload) {
     player.load(&note);
     player.setPlaybackRate(1.5);
     EXPECT_FALSE(media().calls.contains(QStringLiteral("rate 1.5"))) << "paused: waits for the next start";
@@ -171,7 +171,7 @@ TEST_F(NoteAudioPlayer, SpeedChangesTheLivePlaybackOnlyWhilePlayingAndOutlivesUn
     EXPECT_EQ(media().calls.last(), QStringLiteral("play 2"));
 }
 
-TEST_F(NoteAudioPlayer, ReportsMoveThePositionAndAFiniteSaneLengthReplacesTheStoredOne) {
+TEST_F(NoteAudioPlayerTest, ReportsMoveThePositionAndAFiniteSaneLengthReplacesTheStoredOne) {
     struct Case {
         const char *name;
         double stored;
@@ -202,7 +202,7 @@ TEST_F(NoteAudioPlayer, ReportsMoveThePositionAndAFiniteSaneLengthReplacesTheSto
     }
 }
 
-TEST_F(NoteAudioPlayer, TheEndStopsAndShowsTheStartAndUnloadForgetsEverything) {
+TEST_F(NoteAudioPlayerTest, TheEndStopsAndShowsTheStartAndUnloadForgetsEverything) {
     player.load(&note);
     player.togglePlayback();
     media().report(119.9);
@@ -212,7 +212,7 @@ TEST_F(NoteAudioPlayer, TheEndStopsAndShowsTheStartAndUnloadForgetsEverything) {
     EXPECT_EQ(media().position(), 119.9) << "the media's own position is left";
 
     QPointer<MemoryMediaPlayback> old = factory.last();
-    QSignalSpy available(&player, &MacNoteAudioPlayer::isAvailableChanged);
+    QSignalSpy available(&player, &NoteAudioPlayer::isAvailableChanged);
     player.unload();
     EXPECT_EQ(player.player(), nullptr);
     EXPECT_EQ(player.loadedNoteID(), std::nullopt);

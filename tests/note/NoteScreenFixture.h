@@ -4,11 +4,11 @@
 #include "RootFixture.h"
 
 #include "library/Note.h"
-#include "note/MacNoteAudioPlayer.h"
-#include "note/MacNoteDraftKeeper.h"
-#include "note/MacNoteScreenModel.h"
-#include "note/MacNoteToolsViewModel.h"
 #include "note/MemoryMediaPlayback.h"
+#include "note/NoteAudioPlayer.h"
+#include "note/NoteDraftKeeper.h"
+#include "note/NoteScreenModel.h"
+#include "note/NoteToolsViewModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,15 +54,15 @@ protected:
         return n;
     }
 
-    MacNoteDraftKeeper &keeper() {
-        if (!model->findChild<MacNoteDraftKeeper *>(QString(), Qt::FindDirectChildrenOnly)) {
-            new MacNoteDraftKeeper(*model, {&screenDefaults, &clock, &connectivity}, model.get());
+    NoteDraftKeeper &keeper() {
+        if (!model->findChild<NoteDraftKeeper *>(QString(), Qt::FindDirectChildrenOnly)) {
+            new NoteDraftKeeper(*model, {&screenDefaults, &clock, &connectivity}, model.get());
         }
-        return MacNoteDraftKeeper::of(*model);
+        return NoteDraftKeeper::of(*model);
     }
 
-    MacNoteScreenDependencies screenDependencies() {
-        MacNoteScreenDependencies deps;
+    NoteScreenDependencies screenDependencies() {
+        NoteScreenDependencies deps;
         deps.defaults = &screenDefaults;
         deps.sleeper = &clock;
         deps.askAISwitch = [this] {
@@ -72,22 +72,22 @@ protected:
             noteScreens.append({name, properties});
         };
         deps.makePlayer = [this] {
-            return std::make_unique<MacNoteAudioPlayer>(playback, dataDir.path());
+            return std::make_unique<NoteAudioPlayer>(playback, dataDir.path());
         };
         deps.makeTools = [this](Note *n) {
-            MacNoteToolsDependencies tools;
+            NoteToolsDependencies tools;
             tools.sleeper = &clock;
             tools.clock = &clock;
-            return std::make_unique<MacNoteToolsViewModel>(n, tools);
+            return std::make_unique<NoteToolsViewModel>(n, tools);
         };
         deps.timeZone = QTimeZone::utc();
         return deps;
     }
 
     // The page of `n`, shown.
-    std::unique_ptr<MacNoteScreenModel> open(Note *n, const QString &inspector = QString()) {
+    std::unique_ptr<NoteScreenModel> open(Note *n, const QString &inspector = QString()) {
         keeper();
-        auto screen = std::make_unique<MacNoteScreenModel>(model.get(), n, screenDependencies());
+        auto screen = std::make_unique<NoteScreenModel>(model.get(), n, screenDependencies());
         screen->setOpenInspectorOnAppear(inspector);
         screen->appear();
         return screen;

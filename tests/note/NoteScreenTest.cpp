@@ -5,10 +5,10 @@
 
 #include "NoteScreenFixture.h"
 
-#include "note/MacNoteDetailTab.h"
-#include "note/MacFloatingPlayerModel.h"
-#include "note/MacNoteDetailViewModel.h"
-#include "note/MacNotePaneLayout.h"
+#include "note/FloatingPlayerModel.h"
+#include "note/NoteDetailTab.h"
+#include "note/NoteDetailViewModel.h"
+#include "note/NotePaneLayout.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,8 +16,8 @@
 
 namespace {
 
-using Tab = MacNoteDetailTab;
-using Offers = MacNoteScreenModel::Offers;
+using Tab = NoteDetailTab;
+using Offers = NoteScreenModel::Offers;
 
 struct NoteState {
     double audioLength = 0;
@@ -64,11 +64,11 @@ TEST(NoteScreenRules, OffersAndSectionsPerNoteState) {
         Note n;
         apply(n, c.note);
         const auto unlocked = c.unlockedHere ? std::optional<QUuid>(n.id()) : std::optional<QUuid>(QUuid::createUuid());
-        const Offers got = MacNoteScreenModel::offersFor(n, unlocked, std::nullopt);
+        const Offers got = NoteScreenModel::offersFor(n, unlocked, std::nullopt);
         EXPECT_EQ(got.hasAudio, c.expected.hasAudio) << c.name;
         EXPECT_EQ(got.isReadable, c.expected.isReadable) << c.name;
         EXPECT_EQ(got.isTextEditable, c.expected.isTextEditable) << c.name;
-        EXPECT_EQ(MacNoteScreenModel::availableTabs(got.hasAudio), c.tabs) << c.name;
+        EXPECT_EQ(NoteScreenModel::availableTabs(got.hasAudio), c.tabs) << c.name;
     }
 
     // The remote switch: off only for the word "false" in any case.
@@ -77,7 +77,7 @@ TEST(NoteScreenRules, OffersAndSectionsPerNoteState) {
         {QStringLiteral("false "), true}, {QStringLiteral("true"), true},   {QString(), true},
     };
     for (const auto &[value, enabled] : switches) {
-        EXPECT_EQ(MacNoteScreenModel::askAIEnabled(value), enabled) << value.value_or("<none>").toStdString();
+        EXPECT_EQ(NoteScreenModel::askAIEnabled(value), enabled) << value.value_or("<none>").toStdString();
     }
 }
 
@@ -98,7 +98,7 @@ TEST(NoteScreenRules, RememberedSectionFallsBackToTheNotesDefault) {
         {QStringLiteral("Nonsense"), true, Tab::summary},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(MacNoteScreenModel::rememberedTab(c.stored, c.audio), c.expected)
+        EXPECT_EQ(NoteScreenModel::rememberedTab(c.stored, c.audio), c.expected)
             << c.stored.value_or("<none>").toStdString() << " audio " << c.audio;
     }
 }
@@ -135,7 +135,7 @@ TEST(NoteScreenRules, HeaderMenuPerState) {
         Note n;
         apply(n, c.note);
         QStringList got;
-        for (const auto &entry : MacNoteScreenModel::menuFor(n, {c.readable, c.busy})) {
+        for (const auto &entry : NoteScreenModel::menuFor(n, {c.readable, c.busy})) {
             got << (entry.kind == QStringLiteral("divider") ? QStringLiteral("-")
                                                             : (entry.enabled ? "" : "!") + entry.action);
         }
@@ -158,7 +158,7 @@ TEST(NoteScreenRules, CopyTextLeavesOutEmptyParts) {
         n.setTitle(c.title);
         n.setSummary(c.summary);
         n.setText(c.text);
-        EXPECT_EQ(MacNoteScreenModel::copyText(n), c.expected) << c.expected.toStdString();
+        EXPECT_EQ(NoteScreenModel::copyText(n), c.expected) << c.expected.toStdString();
     }
 }
 
@@ -172,7 +172,7 @@ TEST(NoteScreenRules, SidePaneGivesWayAfterThePaneButtonTitles) {
         bool pane;
         qreal need;
         qreal titles;
-        MacNotePaneLayout::Arrangement expected;
+        NotePaneLayout::Arrangement expected;
     };
     const qreal breadcrumb = 40;
     const Case cases[] = {
@@ -188,16 +188,16 @@ TEST(NoteScreenRules, SidePaneGivesWayAfterThePaneButtonTitles) {
         {"no width", std::numeric_limits<qreal>::quiet_NaN(), true, 357, 130, {300, 0, false, 0}},
     };
     for (const Case &c : cases) {
-        const auto got = MacNotePaneLayout::arrange(c.page, c.pane, c.need, c.titles, breadcrumb);
+        const auto got = NotePaneLayout::arrange(c.page, c.pane, c.need, c.titles, breadcrumb);
         EXPECT_EQ(got, c.expected) << c.name << ": pane " << got.paneWidth << " column " << got.columnWidth
                                    << " titles " << got.paneTitles << " breadcrumb " << got.breadcrumbWidth;
     }
 
     // The row needs its insets, each item in whole pixels and a spacing between each two.
-    EXPECT_EQ(MacNotePaneLayout::rowNeed({}), 48);
-    EXPECT_EQ(MacNotePaneLayout::rowNeed({32}), 80);
-    EXPECT_EQ(MacNotePaneLayout::rowNeed({32, 40.2, 0}), 48 + 32 + 41 + 12);
-    EXPECT_EQ(MacNotePaneLayout::rowNeed({-5, std::numeric_limits<qreal>::infinity()}), 48 + 6);
+    EXPECT_EQ(NotePaneLayout::rowNeed({}), 48);
+    EXPECT_EQ(NotePaneLayout::rowNeed({32}), 80);
+    EXPECT_EQ(NotePaneLayout::rowNeed({32, 40.2, 0}), 48 + 32 + 41 + 12);
+    EXPECT_EQ(NotePaneLayout::rowNeed({-5, std::numeric_limits<qreal>::infinity()}), 48 + 6);
 }
 
 // The full player bar drops its times before any button leaves it.
@@ -219,7 +219,8 @@ TEST(NoteScreenRules, PlayerTimesGiveWayOnANarrowBar) {
         {std::numeric_limits<double>::quiet_NaN(), {30, 30}, false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(MacFloatingPlayerModel::timesFit(c.bar, buttons, c.times), c.fits) << c.bar << " " << c.times.first();
+        EXPECT_EQ(FloatingPlayerModel::timesFit(c.bar, buttons, c.times), c.fits)
+            << c.bar << " " << c.times.first();
     }
 }
 
@@ -327,7 +328,7 @@ TEST_F(NoteScreenTest, KeysStepTheAudioAndEscapeClosesThePaneFirst) {
     store->save();
     auto screen = open(talk, QStringLiteral("crafts"));
     QList<QObject *> backs;
-    QObject::connect(screen.get(), &MacNoteScreenModel::backRequested, [&](QObject *n) { backs << n; });
+    QObject::connect(screen.get(), &NoteScreenModel::backRequested, [&](QObject *n) { backs << n; });
 
     // Without a file or an address the player has nothing: the keys go on to the window.
     Note *silent = syncedNote(QStringLiteral("Silent"), 43);
@@ -335,25 +336,25 @@ TEST_F(NoteScreenTest, KeysStepTheAudioAndEscapeClosesThePaneFirst) {
     store->save();
     {
         auto unplayable = open(silent);
-        EXPECT_FALSE(unplayable->handleKey(MacPlainKey::Space));
-        EXPECT_FALSE(unplayable->handleKey(MacPlainKey::Right));
+        EXPECT_FALSE(unplayable->handleKey(PlainKey::Space));
+        EXPECT_FALSE(unplayable->handleKey(PlainKey::Right));
     }
     ASSERT_TRUE(screen->player()->isAvailable());
     ASSERT_NE(playback.last(), nullptr);
     playback.last()->report(5);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(screen->handleKey(MacPlainKey::Left));
+    EXPECT_TRUE(screen->handleKey(PlainKey::Left));
     EXPECT_EQ(screen->player()->currentTime(), 0);
-    EXPECT_TRUE(screen->handleKey(MacPlainKey::Right));
+    EXPECT_TRUE(screen->handleKey(PlainKey::Right));
     EXPECT_EQ(screen->player()->currentTime(), 15);
-    EXPECT_TRUE(screen->handleKey(MacPlainKey::Space));
+    EXPECT_TRUE(screen->handleKey(PlainKey::Space));
     EXPECT_TRUE(playback.last()->playing);
 
     ASSERT_TRUE(waitUntil([&] { return screen->showsInspector(); }));
-    EXPECT_TRUE(screen->handleKey(MacPlainKey::Escape));
+    EXPECT_TRUE(screen->handleKey(PlainKey::Escape));
     EXPECT_FALSE(screen->showsInspector());
     EXPECT_TRUE(backs.isEmpty());
-    EXPECT_TRUE(screen->handleKey(MacPlainKey::Escape));
+    EXPECT_TRUE(screen->handleKey(PlainKey::Escape));
     EXPECT_EQ(backs, QList<QObject *>{talk});
 
     // Leaving stops the audio.
@@ -391,7 +392,8 @@ TEST_F(NoteScreenTest, TypingSendsOncePauseAfterTheLastKeystroke) {
     ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(waitUntil([&] { return !keeper().draft(plan->id()); }))
         << model->actionError().value_or("-").toStdString() << " status "
-        << int(keeper().draft(plan->id()) ? keeper().draft(plan->id())->status : MacNoteDraftKeeper::Status::editing);
+        << int(keeper().draft(plan->id()) ? keeper().draft(plan->id())->status
+                                          : NoteDraftKeeper::Status::editing);
     const auto sent = sentUpdates();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].value("title").toString(), QStringLiteral("Plan B"));
@@ -417,15 +419,16 @@ TEST_F(NoteScreenTest, DraftSurvivesEachFailureUntilTheBackendTakesIt) {
         Answer answer;
         std::chrono::milliseconds busyFor;
         int requestsBeforeRecovery; // at least (a dropped connection is sent twice)
-        MacNoteDraftKeeper::Status status; // after the first attempt
+        NoteDraftKeeper::Status status; // after the first attempt
         Recovery recovery;
     };
     const QList<Case> cases = {
-        {"busyWait", Answer::accept, 3000ms, 1, MacNoteDraftKeeper::Status::editing, Recovery::none},
-        {"refusedWhileBusyTooLong", Answer::accept, 12000ms, 0, MacNoteDraftKeeper::Status::refused, Recovery::idle},
-        {"serverRefusal", Answer::refuse, 0ms, 1, MacNoteDraftKeeper::Status::failed, Recovery::online},
-        {"offline", Answer::drop, 0ms, 1, MacNoteDraftKeeper::Status::offline, Recovery::online},
-        {"reopen", Answer::refuse, 0ms, 1, MacNoteDraftKeeper::Status::failed, Recovery::reopen},
+        {"busyWait", Answer::accept, 3000ms, 1, NoteDraftKeeper::Status::editing, Recovery::none},
+        {"refusedWhileBusyTooLong", Answer::accept, 12000ms, 0, NoteDraftKeeper::Status::refused,
+         Recovery::idle},
+        {"serverRefusal", Answer::refuse, 0ms, 1, NoteDraftKeeper::Status::failed, Recovery::online},
+        {"offline", Answer::drop, 0ms, 1, NoteDraftKeeper::Status::offline, Recovery::online},
+        {"reopen", Answer::refuse, 0ms, 1, NoteDraftKeeper::Status::failed, Recovery::reopen},
     };
     qint64 serverID = 100;
     for (const Case &c : cases) {
@@ -448,7 +451,7 @@ TEST_F(NoteScreenTest, DraftSurvivesEachFailureUntilTheBackendTakesIt) {
         ASSERT_TRUE(waitUntil([&] {
             const auto kept = keeper().draft(id);
             return int(sentUpdates().size()) >= c.requestsBeforeRecovery &&
-                   (!kept || kept->status != MacNoteDraftKeeper::Status::saving);
+                   (!kept || kept->status != NoteDraftKeeper::Status::saving);
         })) << sentUpdates().size() << " " << model->actionError().value_or("-").toStdString();
         if (c.requestsBeforeRecovery == 0) {
             EXPECT_TRUE(sentUpdates().isEmpty());
@@ -483,7 +486,7 @@ TEST_F(NoteScreenTest, DraftSurvivesEachFailureUntilTheBackendTakesIt) {
             screen->leave();
             ASSERT_TRUE(waitUntil([&] {
                 return sentUpdates().size() >= 2 && keeper().draft(id) &&
-                       keeper().draft(id)->status == MacNoteDraftKeeper::Status::failed;
+                       keeper().draft(id)->status == NoteDraftKeeper::Status::failed;
             }));
             screen.reset();
             updateAnswer = Answer::accept;
@@ -555,7 +558,7 @@ TEST_F(NoteScreenTest, LateBackFromRestoreLeavesThePageOpenedSince) {
     root->open(trashed);
     ASSERT_TRUE(waitUntil([&] { return root->currentNote() == trashed; }));
     auto screen = open(trashed);
-    QObject::connect(screen.get(), &MacNoteScreenModel::backRequested, root.get(), &MacRootViewModel::backFrom);
+    QObject::connect(screen.get(), &NoteScreenModel::backRequested, root.get(), &RootViewModel::backFrom);
 
     screen->runMenuAction(QStringLiteral("restore"));
     // The user opens another note before the restore has finished.

@@ -5,16 +5,16 @@
 
 #include "NoteScreenFixture.h"
 
+#include "AskAIResponses.h"
 #include "QmlHarness.h"
 #include "app/services/AnalyticsEvent.h"
 #include "ask_ai/AIRepository.h"
-#include "ask_ai/MacAskAIScreens.h"
+#include "ask_ai/AskAIScreens.h"
 #include "library/AIConversation.h"
 #include "library/Craft.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
-#include "AskAIResponses.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,7 +42,7 @@ protected:
     }
     ~NoteScreenViewTest() override {
         harness.reset();
-        MacNoteScreenModel::setDefaultDependencies({});
+        NoteScreenModel::setDefaultDependencies({});
         Theme::setShared(nullptr);
     }
 
@@ -54,13 +54,13 @@ protected:
         scheme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         makeRoot();
         keeper();
-        MacNoteScreenModel::setDefaultDependencies(screenDependencies());
+        NoteScreenModel::setDefaultDependencies(screenDependencies());
         harness = std::make_unique<QmlHarness>();
         UiKit::prepare(harness->engine());
         harness->collectWarnings(warnings);
-        QObject *view = harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/MacRootView.qml")),
-                                      {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}},
-                                      size);
+        QObject *view =
+            harness->load(QUrl(QStringLiteral("qrc:/Corvane/MainWindow/qml/RootView.qml")),
+                          {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())}}, size);
         EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
         return view;
     }
@@ -81,9 +81,9 @@ protected:
         }
         return found && found->property("visible").toBool();
     }
-    MacNoteScreenModel *page() const {
+    NoteScreenModel *page() const {
         QQuickItem *found = harness->findVisual(QStringLiteral("mac.note.detail"));
-        return found ? found->property("screen").value<MacNoteScreenModel *>() : nullptr;
+        return found ? found->property("screen").value<NoteScreenModel *>() : nullptr;
     }
     void click(QQuickItem *target) {
         ASSERT_NE(target, nullptr);
@@ -102,7 +102,7 @@ protected:
 
     // The Ask AI pane's model over the local server; undone when the guard goes.
     [[nodiscard]] auto askAIDefaults(AIRepository &repository) {
-        MacAskAIScreenDependencies deps;
+        AskAIScreenDependencies deps;
         deps.context = context.get();
         deps.repository = &repository;
         deps.upsert = [](StoreContext &into, const AIConversationItem &item) {
@@ -122,8 +122,8 @@ protected:
         deps.copyText = [](const QString &) {};
         deps.openUrl = [](const QUrl &) {};
         deps.sessionExpired = [] {};
-        MacAskAIScreens::setDefaults(deps);
-        return qScopeGuard([] { MacAskAIScreens::setDefaults({}); });
+        AskAIScreens::setDefaults(deps);
+        return qScopeGuard([] { AskAIScreens::setDefaults({}); });
     }
 
     MemoryDefaults themeDefaults;
@@ -140,8 +140,8 @@ TEST_F(NoteScreenViewTest, TypedTextReachesTheServerAfterGoingOfflineAndLeavingT
     Note *plan = syncedNote(QStringLiteral("Launch plan"), 42);
     ASSERT_NE(load(false), nullptr);
     openNote(plan);
-    MacNoteScreenModel *first = page();
-    EXPECT_EQ(first->selectedTab(), MacNoteDetailTab::note);
+    NoteScreenModel *first = page();
+    EXPECT_EQ(first->selectedTab(), NoteDetailTab::note);
 
     // The same note keeps its page while the window changes around it.
     model->setSearchText(QStringLiteral("x"));
@@ -160,7 +160,7 @@ TEST_F(NoteScreenViewTest, TypedTextReachesTheServerAfterGoingOfflineAndLeavingT
     pass(std::chrono::milliseconds(700));
     ASSERT_TRUE(driveUntil([&] {
         const auto kept = keeper().draft(plan->id());
-        return kept && kept->status == MacNoteDraftKeeper::Status::offline;
+        return kept && kept->status == NoteDraftKeeper::Status::offline;
     })) << (keeper().draft(plan->id()) ? int(keeper().draft(plan->id())->status) : -1) << " " << sentUpdates().size()
         << " " << model->actionError().value_or("-").toStdString();
     ASSERT_TRUE(waitUntil([&] { return shown("noteDraftNotice"); }));
@@ -214,21 +214,21 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
 
         // A note with audio and a summary opens on the summary with the player.
         openNote(talk);
-        EXPECT_EQ(page()->selectedTab(), MacNoteDetailTab::summary);
+        EXPECT_EQ(page()->selectedTab(), NoteDetailTab::summary);
         EXPECT_TRUE(shown("noteFloatingPlayer"));
         EXPECT_TRUE(shown("noteSummaryTab"));
         picture(QStringLiteral("audio-with-summary"));
 
         // The tabs that scroll their own list get the page's height, and the crafts tab shows its crafts.
-        for (const auto &[tab, name] : {std::pair{MacNoteDetailTab::crafts, "noteCraftsTab"},
-                                        std::pair{MacNoteDetailTab::tasks, "noteTasksTab"},
-                                        std::pair{MacNoteDetailTab::attachments, "noteAttachmentsTab"}}) {
+        for (const auto &[tab, name] : {std::pair{NoteDetailTab::crafts, "noteCraftsTab"},
+                                        std::pair{NoteDetailTab::tasks, "noteTasksTab"},
+                                        std::pair{NoteDetailTab::attachments, "noteAttachmentsTab"}}) {
             SCOPED_TRACE(name);
             page()->selectTab(tab);
             ASSERT_TRUE(waitUntil([&] { return shown(name); }));
             EXPECT_GE(harness->findVisual(QString::fromLatin1(name))->height(), 320);
         }
-        page()->selectTab(MacNoteDetailTab::crafts);
+        page()->selectTab(NoteDetailTab::crafts);
         ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsTab"); }));
         EXPECT_TRUE(waitUntil([&] { return shown("craftCard_outline"); }));
         picture(QStringLiteral("crafts-tab"));
@@ -246,7 +246,7 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
         EXPECT_EQ(page()->selectedCraftObject(), nullptr);
         QTest::keyClick(harness->window(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return page()->studySheet() == nullptr && !popupShown("studyCraftSheet"); }));
-        page()->selectTab(MacNoteDetailTab::summary);
+        page()->selectTab(NoteDetailTab::summary);
 
         // The actions menu.
         click(item("noteMenuButton"));
@@ -414,10 +414,10 @@ TEST_F(NoteScreenViewTest, TheAskAIPaneAnswersAQuestionAboutTheNote) {
         EXPECT_EQ(page()->activeInspector(), QStringLiteral("askAI"));
         auto *pane = harness->findVisual(QStringLiteral("mac.askAI"));
         ASSERT_NE(pane, nullptr);
-        auto *askAI = pane->property("screen").value<MacAskAIScreenModel *>();
+        auto *askAI = pane->property("screen").value<AskAIScreenModel *>();
         ASSERT_NE(askAI, nullptr);
         EXPECT_TRUE(askAI->compact());
-        QPointer<MacAskAIScreenModel> firstModel(askAI);
+        QPointer<AskAIScreenModel> firstModel(askAI);
         picture(QStringLiteral("ask-ai-pane-welcome"));
 
         QQuickItem *composer = item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("mac.askAI.composer"));
@@ -472,7 +472,8 @@ TEST_F(NoteScreenViewTest, TheAskAIPaneAnswersAQuestionAboutTheNote) {
         EXPECT_TRUE(waitUntil([&] { return firstModel.isNull(); })) << "the closed pane's model stays behind";
         click(item("noteAskAIButton"));
         ASSERT_TRUE(waitUntil([&] { return shown("mac.askAI"); }));
-        auto *again = harness->findVisual(QStringLiteral("mac.askAI"))->property("screen").value<MacAskAIScreenModel *>();
+        auto *again =
+            harness->findVisual(QStringLiteral("mac.askAI"))->property("screen").value<AskAIScreenModel *>();
         EXPECT_NE(again, nullptr);
 
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();

@@ -1,14 +1,14 @@
 #include "NoteToolsFixture.h"
 
-#include "note/MacNoteHomeActions.h"
-#include "note/MacNoteShareModel.h"
+#include "note/NoteHomeActions.h"
+#include "note/NoteShareModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
-struct RecordingHome : MacNoteHomeActions {
+struct RecordingHome : NoteHomeActions {
     void saveLocalChanges() override { ++saves; }
     int saves = 0;
 };
@@ -36,11 +36,11 @@ TEST(NoteShareTexts, TextsKeepOrLeaveOutEmptyPartsAsEachFormatNeeds) {
         note.setTitle(c.title);
         note.setSummary(c.summary);
         note.setText(c.text);
-        EXPECT_EQ(MacNoteShareModel::shareText(note), c.share);
-        EXPECT_EQ(MacNoteShareModel::summaryItem(note), c.summaryItem);
-        EXPECT_EQ(MacNoteShareModel::transcriptItem(note), c.transcriptItem);
-        EXPECT_EQ(MacNoteShareModel::printText(note), c.print);
-        EXPECT_EQ(MacNoteShareModel::markdownText(note), c.markdown);
+        EXPECT_EQ(NoteShareModel::shareText(note), c.share);
+        EXPECT_EQ(NoteShareModel::summaryItem(note), c.summaryItem);
+        EXPECT_EQ(NoteShareModel::transcriptItem(note), c.transcriptItem);
+        EXPECT_EQ(NoteShareModel::printText(note), c.print);
+        EXPECT_EQ(NoteShareModel::markdownText(note), c.markdown);
     }
 }
 
@@ -62,14 +62,14 @@ TEST(NoteShareTexts, ExportNamesAreSafeVisibleFileNames) {
         SCOPED_TRACE(c.name);
         Note note;
         note.setTitle(c.title);
-        EXPECT_EQ(MacNoteShareModel::suggestedFileName(note), c.file);
+        EXPECT_EQ(NoteShareModel::suggestedFileName(note), c.file);
     }
 
     // Long titles end within 255 bytes, between characters (é is two bytes, the emoji four).
     for (const QString &title : {QString(300, QChar(0x00E9)), QString(252, u'a') + QString::fromUtf8("\U0001F600")}) {
         Note note;
         note.setTitle(title);
-        const QString file = MacNoteShareModel::suggestedFileName(note);
+        const QString file = NoteShareModel::suggestedFileName(note);
         EXPECT_LE(file.toUtf8().size(), 255);
         EXPECT_TRUE(file.endsWith(QStringLiteral(".md")));
         EXPECT_TRUE(title.startsWith(file.chopped(3))) << "cut inside a character";
@@ -85,7 +85,7 @@ protected:
         note.setViewOnce(false);
         note.setIsPasswordProtected(false);
         makeTools();
-        share = std::make_unique<MacNoteShareModel>(*tools, home, &analytics);
+        share = std::make_unique<NoteShareModel>(*tools, home, &analytics);
     }
     QList<RecordedRequest> publishes() const {
         return server.requests("POST", QStringLiteral("/api/v1/notes/publish"));
@@ -97,7 +97,7 @@ protected:
     }
 
     RecordingHome home;
-    std::unique_ptr<MacNoteShareModel> share;
+    std::unique_ptr<NoteShareModel> share;
 };
 
 TEST_F(NoteShareModelTest, ExportWritesTheMarkdownFileOrReportsTheFailure) {

@@ -8,10 +8,10 @@
 #include "app/services/L10n.h"
 #include "library/NoteAttachment.h"
 #include "library/NoteTask.h"
-#include "note/MacAttachmentsTabModel.h"
-#include "note/MacNoteEditorModel.h"
-#include "note/MacNoteTagsModel.h"
-#include "note/MacNoteTasksModel.h"
+#include "note/AttachmentsTabModel.h"
+#include "note/NoteEditorModel.h"
+#include "note/NoteTagsModel.h"
+#include "note/NoteTasksModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(NoteTabsHomeTest, TagMenuShowsTheNotesTagAmongTheAccountsTags) {
-    MacNoteTagsModel tags;
+    NoteTagsModel tags;
     tags.setHome(model.get());
     tags.setNote(target);
     const struct {
@@ -100,7 +100,7 @@ TEST_F(NoteTabsHomeTest, TagMenuShowsTheNotesTagAmongTheAccountsTags) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QSignalSpy changed(&tags, &MacNoteTagsModel::menuChanged);
+        QSignalSpy changed(&tags, &NoteTagsModel::menuChanged);
         const bool differs = target->tagName() != c.tagName;
         target->setTagName(c.tagName);
         EXPECT_EQ(changed.isEmpty(), !differs);
@@ -124,7 +124,7 @@ TEST_F(NoteTabsHomeTest, TagMenuShowsTheNotesTagAmongTheAccountsTags) {
 }
 
 TEST_F(NoteTabsHomeTest, ChoosingOrRemovingATagSendsTheWholeNote) {
-    MacNoteTagsModel tags;
+    NoteTagsModel tags;
     tags.setHome(model.get());
     tags.setNote(target);
     target->setIsPinned(true);
@@ -151,7 +151,7 @@ TEST_F(NoteTabsHomeTest, ChoosingOrRemovingATagSendsTheWholeNote) {
 }
 
 TEST_F(NoteTabsHomeTest, NewTagSheetCreatesOneTagPerPressAndGivesItToTheNote) {
-    MacNoteTagsModel tags;
+    NoteTagsModel tags;
     tags.setHome(model.get());
     tags.setNote(target);
 
@@ -236,12 +236,12 @@ TEST_F(NoteTabsHomeTest, TasksSectionListsTheNotesTasksAndChangesThemThroughTheH
     book->setReminderTime(QDateTime(QDate(2026, 12, 20), QTime(9, 5), QTimeZone::utc()));
     store->save();
 
-    MacTasksScreenDependencies deps;
+    TasksScreenDependencies deps;
     deps.calendar = TaskCalendar(QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates));
     deps.now = [this] {
         return clock.now();
     };
-    MacNoteTasksModel tasks(deps);
+    NoteTasksModel tasks(deps);
     QAbstractItemModelTester tester(&tasks, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(tasks.isEmpty());
     tasks.setHome(model.get());
@@ -262,16 +262,16 @@ TEST_F(NoteTabsHomeTest, TasksSectionListsTheNotesTasksAndChangesThemThroughTheH
     ASSERT_EQ(tasks.rowCount(), 3);
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(rows[row].title);
-        const auto at = [&](MacNoteTasksModel::Role role) {
+        const auto at = [&](NoteTasksModel::Role role) {
             return tasks.data(tasks.index(row), role);
         };
-        EXPECT_EQ(at(MacNoteTasksModel::TitleRole).toString(), QString::fromUtf8(rows[row].title));
-        EXPECT_EQ(at(MacNoteTasksModel::CompletedRole).toBool(), rows[row].completed);
-        EXPECT_EQ(at(MacNoteTasksModel::HasDescriptionRole).toBool(), rows[row].hasDescription);
-        EXPECT_EQ(at(MacNoteTasksModel::ShowsRepeatRole).toBool(), rows[row].showsRepeat);
-        EXPECT_EQ(at(MacNoteTasksModel::RepeatTextRole).toString(), QString::fromUtf8(rows[row].repeat));
-        EXPECT_EQ(at(MacNoteTasksModel::HasReminderRole).toBool(), *rows[row].reminder != 0);
-        EXPECT_EQ(at(MacNoteTasksModel::ReminderTextRole).toString().replace(u'\u202f', u' '),
+        EXPECT_EQ(at(NoteTasksModel::TitleRole).toString(), QString::fromUtf8(rows[row].title));
+        EXPECT_EQ(at(NoteTasksModel::CompletedRole).toBool(), rows[row].completed);
+        EXPECT_EQ(at(NoteTasksModel::HasDescriptionRole).toBool(), rows[row].hasDescription);
+        EXPECT_EQ(at(NoteTasksModel::ShowsRepeatRole).toBool(), rows[row].showsRepeat);
+        EXPECT_EQ(at(NoteTasksModel::RepeatTextRole).toString(), QString::fromUtf8(rows[row].repeat));
+        EXPECT_EQ(at(NoteTasksModel::HasReminderRole).toBool(), *rows[row].reminder != 0);
+        EXPECT_EQ(at(NoteTasksModel::ReminderTextRole).toString().replace(u'\u202f', u' '),
                   QString::fromUtf8(rows[row].reminder).replace(u'\u202f', u' '));
     }
 
@@ -282,7 +282,7 @@ TEST_F(NoteTabsHomeTest, TasksSectionListsTheNotesTasksAndChangesThemThroughTheH
     idle();
     ASSERT_EQ(sent("PUT", tasksPath).size(), 1);
     EXPECT_TRUE(send->isCompleted().value_or(false));
-    EXPECT_TRUE(tasks.data(tasks.index(1), MacNoteTasksModel::CompletedRole).toBool());
+    EXPECT_TRUE(tasks.data(tasks.index(1), NoteTasksModel::CompletedRole).toBool());
 
     // No ticking while the model refreshes.
     ScriptedResponse slowPage = notesPage(1, 1, 0);
@@ -304,7 +304,7 @@ TEST_F(NoteTabsHomeTest, TasksSectionListsTheNotesTasksAndChangesThemThroughTheH
     tasks.editor()->save();
     ASSERT_TRUE(waitUntil([&] { return tasks.editor() == nullptr; }));
     EXPECT_EQ(sent("PUT", tasksPath).last().value("title").toString(), QStringLiteral("Book the room"));
-    EXPECT_EQ(tasks.data(tasks.index(2), MacNoteTasksModel::TitleRole).toString(),
+    EXPECT_EQ(tasks.data(tasks.index(2), NoteTasksModel::TitleRole).toString(),
               QStringLiteral("Book the room"));
 
     // Add a task to this note.
@@ -323,7 +323,7 @@ TEST_F(NoteTabsHomeTest, TasksSectionListsTheNotesTasksAndChangesThemThroughTheH
     tasks.remove(0);
     ASSERT_TRUE(waitUntil([&] { return tasks.rowCount() == 3; }));
     EXPECT_EQ(server.requests("DELETE", tasksPath).size(), 1);
-    EXPECT_EQ(tasks.data(tasks.index(0), MacNoteTasksModel::TitleRole).toString(), QStringLiteral("Send"));
+    EXPECT_EQ(tasks.data(tasks.index(0), NoteTasksModel::TitleRole).toString(), QStringLiteral("Send"));
 }
 
 TEST_F(NoteTabsHomeTest, EditorSheetTellsARefusalFromAFailure) {
@@ -367,8 +367,8 @@ TEST_F(NoteTabsHomeTest, EditorSheetTellsARefusalFromAFailure) {
             model->messageForError(std::make_exception_ptr(APIError(APIError::Kind::unauthorized)), false);
         }
 
-        MacNoteEditorModel editor;
-        QSignalSpy closed(&editor, &MacNoteEditorModel::closeRequested);
+        NoteEditorModel editor;
+        QSignalSpy closed(&editor, &NoteEditorModel::closeRequested);
         editor.setHome(model.get());
         editor.setNote(target);
         editor.appeared();
@@ -399,14 +399,14 @@ TEST_F(NoteTabsHomeTest, EditorSheetTellsARefusalFromAFailure) {
 TEST_F(NoteTabsHomeTest, EditorSheetCreatesANewNoteAndCountsItsWords) {
     QList<AnalyticsEvent> tracked;
     QStringList screens;
-    MacNoteEditorModel::Dependencies deps;
+    NoteEditorModel::Dependencies deps;
     deps.track = [&tracked](const AnalyticsEvent &event) {
         tracked.append(event);
     };
     deps.screen = [&screens](const QString &name) {
         screens.append(name);
     };
-    MacNoteEditorModel editor(deps);
+    NoteEditorModel editor(deps);
     editor.setHome(model.get());
     editor.appeared();
     EXPECT_EQ(screens, QStringList{QStringLiteral("CreateNote")});
@@ -428,7 +428,7 @@ TEST_F(NoteTabsHomeTest, EditorSheetCreatesANewNoteAndCountsItsWords) {
         qint64 words;
     } counts[] = {{"", 0}, {"   ", 0}, {"one  two\nthree", 3}, {" a\tb ", 2}};
     for (const auto &c : counts) {
-        EXPECT_EQ(MacNoteEditorModel::wordCount(QString::fromUtf8(c.text)), c.words) << c.text;
+        EXPECT_EQ(NoteEditorModel::wordCount(QString::fromUtf8(c.text)), c.words) << c.text;
     }
 
     server.route(
@@ -437,7 +437,7 @@ TEST_F(NoteTabsHomeTest, EditorSheetCreatesANewNoteAndCountsItsWords) {
                                     R"({"id":77,"title":"Groceries","text":"milk","summary":null}})"));
     editor.setTitle(QStringLiteral(" Groceries "));
     editor.setText(QStringLiteral("one  two\nthree"));
-    QSignalSpy closed(&editor, &MacNoteEditorModel::closeRequested);
+    QSignalSpy closed(&editor, &NoteEditorModel::closeRequested);
     EXPECT_TRUE(finish(editor.performSave()));
     EXPECT_EQ(closed.count(), 1);
     const QList<QJsonObject> bodies = sent("POST", "/api/v1/notes");
@@ -456,7 +456,7 @@ TEST_F(NoteTabsHomeTest, AnUploadedFileTheNoteDoesNotTakeIsFreed) {
     PublishWebService publishService{api};
     AnalyticsManager analytics{QStringLiteral("test-project-key"), QUrl(QStringLiteral("http://127.0.0.1:9")),
                                std::make_shared<RecordingAnalyticsClient>()};
-    MacNoteToolsDependencies deps;
+    NoteToolsDependencies deps;
     deps.craftTypeRepository = &typeRepository;
     deps.craftRepository = &craftRepository;
     deps.publishService = &publishService;
@@ -464,8 +464,8 @@ TEST_F(NoteTabsHomeTest, AnUploadedFileTheNoteDoesNotTakeIsFreed) {
     deps.sleeper = &clock;
     deps.clock = &clock;
     deps.analytics = &analytics;
-    MacNoteToolsViewModel tools(target, deps);
-    MacAttachmentsTabModel tab;
+    NoteToolsViewModel tools(target, deps);
+    AttachmentsTabModel tab;
     tab.setToolsObject(&tools);
     tab.setHomeObject(model.get());
 

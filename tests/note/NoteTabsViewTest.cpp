@@ -10,8 +10,8 @@
 #include "library/Craft.h"
 #include "library/NoteTask.h"
 #include "library/PublishWebService.h"
-#include "note/MacNoteDetailViewModel.h"
-#include "note/MacNoteToolsViewModel.h"
+#include "note/NoteDetailViewModel.h"
+#include "note/NoteToolsViewModel.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
@@ -124,14 +124,14 @@ protected:
         run(model->refresh());
         detail.loadTranscript(target->transcriptionJson());
 
-        MacNoteToolsDependencies deps;
+        NoteToolsDependencies deps;
         deps.craftTypeRepository = &typeRepository;
         deps.craftRepository = &craftRepository;
         deps.publishService = &publishService;
         deps.sleeper = &clock;
         deps.clock = &clock;
         deps.analytics = &analytics;
-        tools = std::make_unique<MacNoteToolsViewModel>(target, deps);
+        tools = std::make_unique<NoteToolsViewModel>(target, deps);
     }
     ~NoteTabsViewTest() override {
         harness.reset();
@@ -207,9 +207,9 @@ protected:
     std::shared_ptr<RecordingAnalyticsClient> analyticsClient = std::make_shared<RecordingAnalyticsClient>();
     AnalyticsManager analytics{QStringLiteral("test-project-key"), QUrl(QStringLiteral("http://127.0.0.1:9")),
                                analyticsClient};
-    MacNoteDetailViewModel detail{clock};
+    NoteDetailViewModel detail{clock};
     StandInPlayer player;
-    std::unique_ptr<MacNoteToolsViewModel> tools;
+    std::unique_ptr<NoteToolsViewModel> tools;
     Note *target = nullptr;
 
     MemoryDefaults themeDefaults;
@@ -225,7 +225,7 @@ protected:
 TEST_F(NoteTabsViewTest, TranscriptFollowsPlaybackAndSeeksOnAClick) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        detail.setTranscriptMode(MacTranscriptMode::Timeline);
+        detail.setTranscriptMode(TranscriptMode::Timeline);
         QObject *tab =
             load(QStringLiteral("NoteTranscriptTab.qml"), dark, {{QStringLiteral("hasAudio"), true}});
         ASSERT_NE(tab, nullptr);
@@ -250,7 +250,7 @@ TEST_F(NoteTabsViewTest, TranscriptFollowsPlaybackAndSeeksOnAClick) {
                   QStringLiteral("We agreed to ship the beta on Friday"));
 
         click(item(QStringLiteral("continuousModeButton")));
-        EXPECT_EQ(detail.transcriptMode(), MacTranscriptMode::Continuous);
+        EXPECT_EQ(detail.transcriptMode(), TranscriptMode::Continuous);
         picture(QStringLiteral("transcript-continuous"));
         noWarnings();
     }

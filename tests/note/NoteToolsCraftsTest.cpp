@@ -30,9 +30,9 @@ protected:
     }
     // Runs a generation to its end, calling `eachWait` with the number of
     // waits so far each time it waits.
-    MacNoteToolsViewModel::GenerateOutcome generate(const CraftTypeDTO &type,
-                                                    const std::function<void(int)> &eachWait = {}) {
-        Started<MacNoteToolsViewModel::GenerateOutcome> started(tools->generateCraft(type));
+    NoteToolsViewModel::GenerateOutcome generate(const CraftTypeDTO &type,
+                                                 const std::function<void(int)> &eachWait = {}) {
+        Started<NoteToolsViewModel::GenerateOutcome> started(tools->generateCraft(type));
         int waits = 0;
         while (!started.done()) {
             if (!waitUntil([&] { return started.done() || clock.pendingSleeps() > 0; })) {
@@ -86,12 +86,12 @@ TEST_F(NoteToolsCrafts, OnlyANumericServerIdGeneratesAndItIsSentAsANumber) {
                                       [&](int) { note.appendCraft(newCraft(QStringLiteral("quiz"), base)); });
         const auto requests = server.requests("POST", QStringLiteral("/api/v1/crafts/generate"));
         if (c.sent) {
-            EXPECT_EQ(outcome, MacNoteToolsViewModel::GenerateOutcome::Accepted);
+            EXPECT_EQ(outcome, NoteToolsViewModel::GenerateOutcome::Accepted);
             ASSERT_EQ(requests.size(), 1);
             EXPECT_EQ(bodyOf(requests[0]).value(QStringLiteral("note_id")).toInteger(), *c.sent);
             EXPECT_TRUE(tools->errorMessage().isEmpty());
         } else {
-            EXPECT_EQ(outcome, MacNoteToolsViewModel::GenerateOutcome::Unsynced);
+            EXPECT_EQ(outcome, NoteToolsViewModel::GenerateOutcome::Unsynced);
             EXPECT_TRUE(requests.isEmpty());
             EXPECT_EQ(tools->errorMessage(),
                       QStringLiteral("This note must finish syncing before creating a craft."));
@@ -164,7 +164,7 @@ TEST_F(NoteToolsCrafts, GenerationAsksForReconciliationBeforeEachWaitUntilTheCra
                     note.appendCraft(newCraft(QStringLiteral("quiz"), base));
                 }
             });
-        EXPECT_EQ(outcome, MacNoteToolsViewModel::GenerateOutcome::Accepted);
+        EXPECT_EQ(outcome, NoteToolsViewModel::GenerateOutcome::Accepted);
         EXPECT_EQ(reconciliations, c.reconciliations);
         const auto sleeps = clock.requestedSleeps().mid(sleepsBefore);
         EXPECT_EQ(sleeps, QList<std::chrono::milliseconds>(c.reconciliations, std::chrono::seconds(3)));
@@ -183,7 +183,7 @@ TEST_F(NoteToolsCrafts, AFailedOrCancelledGenerationReportsFailureAndEndsTheBusy
                  ScriptedResponse::json(200, R"({"success":false,"message":"no"})"));
     makeTools().setStatusMessage(QStringLiteral("earlier status"));
     const auto refused = generate(craftType(1, QStringLiteral("quiz"), QStringLiteral("Quiz")));
-    EXPECT_EQ(refused, MacNoteToolsViewModel::GenerateOutcome::Failed);
+    EXPECT_EQ(refused, NoteToolsViewModel::GenerateOutcome::Failed);
     EXPECT_EQ(tools->errorMessage(),
               L10n::text(QStringLiteral("mac.home.tools.craftFailed"),
                          QStringLiteral("The craft couldn’t be generated. Try again.")));
@@ -194,23 +194,23 @@ TEST_F(NoteToolsCrafts, AFailedOrCancelledGenerationReportsFailureAndEndsTheBusy
     // The model goes while it waits: the wait ends and nothing touches it.
     server.route("POST", "/api/v1/crafts/generate", envelope(R"({})"));
     makeTools();
-    Started<MacNoteToolsViewModel::GenerateOutcome> started(
+    Started<NoteToolsViewModel::GenerateOutcome> started(
         tools->generateCraft(craftType(1, QStringLiteral("quiz"), QStringLiteral("Quiz"))));
     ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() > 0; }));
     tools.reset();
     ASSERT_TRUE(waitUntil([&] { return started.done(); }));
-    EXPECT_EQ(started.result(), MacNoteToolsViewModel::GenerateOutcome::Failed);
+    EXPECT_EQ(started.result(), NoteToolsViewModel::GenerateOutcome::Failed);
 }
 
 TEST_F(NoteToolsCrafts, ABusyModelStartsNothingAndNeverReportsSuccess) {
     makeTools();
-    Started<MacNoteToolsViewModel::GenerateOutcome> first(
+    Started<NoteToolsViewModel::GenerateOutcome> first(
         tools->generateCraft(craftType(1, QStringLiteral("quiz"), QStringLiteral("Quiz"))));
     ASSERT_TRUE(waitUntil([&] { return clock.pendingSleeps() > 0; }));
 
     EXPECT_EQ(
         runSync(tools->generateCraft(craftType(2, QStringLiteral("action-items"), QStringLiteral("Tasks")))),
-        MacNoteToolsViewModel::GenerateOutcome::Busy);
+        NoteToolsViewModel::GenerateOutcome::Busy);
     Craft *quiz = newCraft(QStringLiteral("Quiz"), base);
     EXPECT_FALSE(runSync(tools->regenerateCraft(quiz))) << "regeneration while busy is no success";
     EXPECT_EQ(server.requests("POST", QStringLiteral("/api/v1/crafts/generate")).size(), 1);
@@ -221,7 +221,7 @@ TEST_F(NoteToolsCrafts, ABusyModelStartsNothingAndNeverReportsSuccess) {
     note.appendCraft(newCraft(QStringLiteral("quiz"), base));
     clock.advanceToNextSleep();
     ASSERT_TRUE(waitUntil([&] { return first.done(); }));
-    EXPECT_EQ(first.result(), MacNoteToolsViewModel::GenerateOutcome::Accepted);
+    EXPECT_EQ(first.result(), NoteToolsViewModel::GenerateOutcome::Accepted);
 }
 
 TEST_F(NoteToolsCrafts, RegenerationFindsTheTypeByNameOrSlugWords) {

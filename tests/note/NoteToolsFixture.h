@@ -7,8 +7,8 @@
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
 #include "library/PublishWebService.h"
-#include "note/MacAttachmentUploading.h"
-#include "note/MacNoteToolsViewModel.h"
+#include "note/AttachmentUploading.h"
+#include "note/NoteToolsViewModel.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/core/AppNotices.h"
 #include "study/CraftRepository.h"
@@ -51,7 +51,7 @@ Q_SIGNALS:
 
 // An uploader the test finishes by hand: succeed() or fail() ends the
 // upload that is waiting.
-struct ScriptedUploader : MacAttachmentUploading {
+struct ScriptedUploader : AttachmentUploading {
     QCoro::Task<NoteAttachment *> upload(QUrl fileUrl, Progress onProgress) override {
         fileUrls.append(fileUrl);
         progress = onProgress;
@@ -106,12 +106,12 @@ protected:
         }
     }
 
-    MacNoteToolsViewModel &makeTools() {
-        tools = std::make_unique<MacNoteToolsViewModel>(&note, dependencies());
+    NoteToolsViewModel &makeTools() {
+        tools = std::make_unique<NoteToolsViewModel>(&note, dependencies());
         return *tools;
     }
-    MacNoteToolsDependencies dependencies() {
-        MacNoteToolsDependencies d;
+    NoteToolsDependencies dependencies() {
+        NoteToolsDependencies d;
         d.craftTypeRepository = &typeRepository;
         d.craftRepository = &craftRepository;
         d.publishService = &publishService;
@@ -143,5 +143,5 @@ protected:
                                analyticsClient};
     QObject noticeContext;
     int reconciliations = 0;
-    std::unique_ptr<MacNoteToolsViewModel> tools;
+    std::unique_ptr<NoteToolsViewModel> tools;
 };

@@ -5,12 +5,12 @@
 #include "NoteToolsUiFixture.h"
 
 #include "app/services/L10n.h"
-#include "note/MacCraftSheetModel.h"
-#include "note/MacCraftsSidePaneModel.h"
-#include "note/MacFloatingPlayerModel.h"
-#include "note/MacNoteAudioPlayer.h"
-#include "note/MacSharePopoverModel.h"
+#include "note/CraftSheetModel.h"
+#include "note/CraftsSidePaneModel.h"
+#include "note/FloatingPlayerModel.h"
 #include "note/MemoryMediaPlayback.h"
+#include "note/NoteAudioPlayer.h"
+#include "note/SharePopoverModel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,13 +21,13 @@
 TEST(FloatingPlayerModel, SkipsClampScrubbingNeedsALengthAndCollapsingIsShared) {
     QTemporaryDir documents;
     MemoryMediaPlaybackFactory factory;
-    MacNoteAudioPlayer player(factory, documents.path());
+    NoteAudioPlayer player(factory, documents.path());
     Note note;
     note.setId(QUuid::createUuid());
     note.setServerAudioUrl(QStringLiteral("https://media.example/a.m4a"));
     note.setAudioLength(120);
     MemoryDefaults defaults;
-    MacFloatingPlayerModel bar;
+    FloatingPlayerModel bar;
     bar.setDefaults(&defaults);
     bar.setPlayer(&player);
     bar.setNoteLength(note.audioLength());
@@ -84,11 +84,11 @@ TEST(FloatingPlayerModel, SkipsClampScrubbingNeedsALengthAndCollapsingIsShared) 
     EXPECT_EQ(bar.progress(), 0);
 
     // The collapsed layout is one flag for all notes, kept in the defaults.
-    MacFloatingPlayerModel other;
+    FloatingPlayerModel other;
     other.setDefaults(&defaults);
-    QSignalSpy changed(&other, &MacFloatingPlayerModel::isCollapsedChanged);
+    QSignalSpy changed(&other, &FloatingPlayerModel::isCollapsedChanged);
     bar.setCollapsed(true);
-    EXPECT_TRUE(defaults.boolValue(MacFloatingPlayerModel::collapsedKey));
+    EXPECT_TRUE(defaults.boolValue(FloatingPlayerModel::collapsedKey));
     EXPECT_TRUE(other.isCollapsed());
 }
 
@@ -103,8 +103,8 @@ protected:
 };
 
 TEST_F(NoteToolsModels, ARegenerationShowsWhatItCameTo) {
-    using Outcome = MacNoteToolsViewModel::GenerateOutcome;
-    const QString running = MacCraftsSidePaneModel::generationRunningText();
+    using Outcome = NoteToolsViewModel::GenerateOutcome;
+    const QString running = CraftsSidePaneModel::generationRunningText();
     struct Case {
         const char *name;
         QString craftType;
@@ -141,11 +141,11 @@ TEST_F(NoteToolsModels, ARegenerationShowsWhatItCameTo) {
         c.setUp();
         const int sent = int(generations().size());
         Craft *craft = addCraft(c.craftType, QStringLiteral("{\"questions\":[]}"), 9, 0);
-        MacCraftSheetModel sheet;
+        CraftSheetModel sheet;
         sheet.setToolsObject(tools.get());
         sheet.setHomeObject(model.get());
         sheet.setCraftObject(craft);
-        QSignalSpy closed(&sheet, &MacCraftSheetModel::closeRequested);
+        QSignalSpy closed(&sheet, &CraftSheetModel::closeRequested);
         const int outcome = finish(sheet.regenerating());
         EXPECT_EQ(Outcome(outcome), c.outcome);
         EXPECT_EQ(closed.size(), c.closes ? 1 : 0);
@@ -163,7 +163,7 @@ TEST_F(NoteToolsModels, ARegenerationShowsWhatItCameTo) {
 
 TEST_F(NoteToolsModels, TheCraftsPanelRefreshesUntilTheCraftArrivesButNotAfterARefusal) {
     server.route("POST", "/api/v1/crafts/generate", envelope("{}"));
-    MacCraftsSidePaneModel inspector;
+    CraftsSidePaneModel inspector;
     inspector.setTools(tools.get());
     inspector.setHomeObject(model.get());
     inspector.setSleeper(&clock);
@@ -178,13 +178,13 @@ TEST_F(NoteToolsModels, TheCraftsPanelRefreshesUntilTheCraftArrivesButNotAfterAR
     // The craft arrives with the second refresh: no further ones.
     int refreshes = 0;
     bool arrives = true;
-    QObject::connect(&inspector, &MacCraftsSidePaneModel::refreshed, [&] {
+    QObject::connect(&inspector, &CraftsSidePaneModel::refreshed, [&] {
         if (++refreshes == 2 && arrives) {
             addCraft(QStringLiteral("Quiz"), QStringLiteral("{}"), 11, 30);
         }
     });
     const int outcome = finish(inspector.generating(0));
-    EXPECT_EQ(MacNoteToolsViewModel::GenerateOutcome(outcome), MacNoteToolsViewModel::GenerateOutcome::Accepted);
+    EXPECT_EQ(NoteToolsViewModel::GenerateOutcome(outcome), NoteToolsViewModel::GenerateOutcome::Accepted);
     EXPECT_EQ(refreshes, 2);
     EXPECT_EQ(inspector.crafts()->count(), 1);
     EXPECT_TRUE(inspector.refusalMessage().isEmpty());
@@ -197,12 +197,13 @@ TEST_F(NoteToolsModels, TheCraftsPanelRefreshesUntilTheCraftArrivesButNotAfterAR
     const int sent = int(generations().size());
     Started<int> second(inspector.generating(1));
     ASSERT_TRUE(waitUntil([&] { return second.done(); }));
-    EXPECT_EQ(MacNoteToolsViewModel::GenerateOutcome(second.result()), MacNoteToolsViewModel::GenerateOutcome::Busy);
-    EXPECT_EQ(inspector.refusalMessage(), MacCraftsSidePaneModel::generationRunningText());
+    EXPECT_EQ(NoteToolsViewModel::GenerateOutcome(second.result()),
+              NoteToolsViewModel::GenerateOutcome::Busy);
+    EXPECT_EQ(inspector.refusalMessage(), CraftsSidePaneModel::generationRunningText());
     EXPECT_EQ(int(generations().size()), sent);
     EXPECT_TRUE(tools->errorMessage().isEmpty());
     finish(first);
-    EXPECT_EQ(refreshes, MacCraftsSidePaneModel::refreshPasses) << "no craft came for the first one";
+    EXPECT_EQ(refreshes, CraftsSidePaneModel::refreshPasses) << "no craft came for the first one";
 }
 
 class SharePopoverPublishing : public NoteToolsModels {
@@ -230,7 +231,7 @@ protected:
                R"(,"publishedUrl":"https://n.example/p"})";
     }
 
-    MacSharePopoverModel share;
+    SharePopoverModel share;
 };
 
 TEST_F(SharePopoverPublishing, OptionsRoundTripAndAChangeDuringARequestIsSentWhenItEnds) {
@@ -240,7 +241,7 @@ TEST_F(SharePopoverPublishing, OptionsRoundTripAndAChangeDuringARequestIsSentWhe
 
     share.toggleRow(QStringLiteral("viewOnce"));
     ASSERT_TRUE(tools->isPublishing());
-    EXPECT_EQ(share.statusLine(), MacSharePopoverModel::StatusLine::Updating);
+    EXPECT_EQ(share.statusLine(), SharePopoverModel::StatusLine::Updating);
     // The switches wait for the request; the expiry field does not.
     share.toggleRow(QStringLiteral("password"));
     EXPECT_FALSE(tools->isPasswordProtected());
@@ -253,10 +254,10 @@ TEST_F(SharePopoverPublishing, OptionsRoundTripAndAChangeDuringARequestIsSentWhe
     EXPECT_EQ(bodyOf(sent[0]).value(QStringLiteral("burnAfterRead")), true);
     EXPECT_FALSE(bodyOf(sent[0]).contains(QStringLiteral("expiresAt")));
     EXPECT_EQ(bodyOf(sent[1]).value(QStringLiteral("expiresAt")),
-              MacNoteToolsViewModel::formatExpiry(QDateTime(QDate(2027, 2, 1), QTime(9, 30))));
+              NoteToolsViewModel::formatExpiry(QDateTime(QDate(2027, 2, 1), QTime(9, 30))));
     EXPECT_EQ(shown->viewOnce(), true) << "the answer is kept on the note";
     EXPECT_FALSE(model->actionError()) << "and saved";
-    EXPECT_EQ(share.statusLine(), MacSharePopoverModel::StatusLine::None);
+    EXPECT_EQ(share.statusLine(), SharePopoverModel::StatusLine::None);
 
     // An expiry before the popover was built is refused and sends nothing.
     EXPECT_FALSE(share.setExpiryDateText(QStringLiteral("2025-12-31")));
@@ -326,7 +327,7 @@ TEST_F(SharePopoverPublishing, TheTilesHandTextOnAndRecordTheExports) {
               QStringLiteral("Weekly sync\n\nDecisions and owners.\n\nWe met and decided things."));
     share.email();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], MacSharePopoverModel::emailUrl(*shown));
+    EXPECT_EQ(opened[0], SharePopoverModel::emailUrl(*shown));
 
     QTemporaryDir dir;
     EXPECT_TRUE(share.exportTo(dir.filePath(QStringLiteral("n.md"))));

@@ -3,11 +3,11 @@
 // attachment cards' symbols and lines, the e-mail link and printing.
 #include "document_module/DialogTextPrinter.h"
 #include "library/Note.h"
-#include "note/MacAttachmentsTabModel.h"
-#include "note/MacCraftsSidePaneModel.h"
-#include "note/MacNoteShareModel.h"
-#include "note/MacPlayerTimeTexts.h"
-#include "note/MacSharePopoverModel.h"
+#include "note/AttachmentsTabModel.h"
+#include "note/CraftsSidePaneModel.h"
+#include "note/NoteShareModel.h"
+#include "note/PlayerTimeTexts.h"
+#include "note/SharePopoverModel.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -32,7 +32,7 @@ TEST(PlayerTimeTexts, TimesAreWholeMinutesAndSecondsAndNonFiniteReadsZero) {
         {1e300, "16666666666:40"}, // bounded, no overflow
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(MacPlayerTimeTexts::timeText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+        EXPECT_EQ(PlayerTimeTexts::timeText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
     }
 }
 
@@ -50,7 +50,7 @@ TEST(PlayerTimeTexts, RatesShowUpToTwoFractionDigitsInTheLocale) {
         {10.0, english, QStringLiteral("10×")},   {notANumber, english, QStringLiteral("1×")},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(MacPlayerTimeTexts::rateText(c.rate, c.locale), c.text) << c.rate;
+        EXPECT_EQ(PlayerTimeTexts::rateText(c.rate, c.locale), c.text) << c.rate;
     }
 }
 
@@ -62,7 +62,8 @@ TEST(PlayerTimeTexts, FractionsStayWithinZeroAndOneForAnyLengthOrPointer) {
         {30, -1, 0},     {30, notANumber, 0},  {30, inf, 0},   {notANumber, 120, 0}, {inf, 120, 0},
     };
     for (const auto &c : progress) {
-        EXPECT_EQ(MacPlayerTimeTexts::progress(c.current, c.duration), c.progress) << c.current << "/" << c.duration;
+        EXPECT_EQ(PlayerTimeTexts::progress(c.current, c.duration), c.progress)
+            << c.current << "/" << c.duration;
     }
 
     const struct {
@@ -71,14 +72,14 @@ TEST(PlayerTimeTexts, FractionsStayWithinZeroAndOneForAnyLengthOrPointer) {
         {50, 200, 0.25}, {-10, 200, 0}, {300, 200, 1}, {0.5, 0, 0.5}, {notANumber, 200, 0}, {50, notANumber, 0}, {50, inf, 0},
     };
     for (const auto &c : pointer) {
-        EXPECT_EQ(MacPlayerTimeTexts::fractionAt(c.x, c.width), c.fraction) << c.x << " of " << c.width;
+        EXPECT_EQ(PlayerTimeTexts::fractionAt(c.x, c.width), c.fraction) << c.x << " of " << c.width;
     }
 
     // The bubble stays 22 in from both ends.
-    EXPECT_EQ(MacPlayerTimeTexts::bubbleCentre(0, 300), 22);
-    EXPECT_EQ(MacPlayerTimeTexts::bubbleCentre(150, 300), 150);
-    EXPECT_EQ(MacPlayerTimeTexts::bubbleCentre(300, 300), 278);
-    EXPECT_EQ(MacPlayerTimeTexts::bubbleCentre(notANumber, 300), 22);
+    EXPECT_EQ(PlayerTimeTexts::bubbleCentre(0, 300), 22);
+    EXPECT_EQ(PlayerTimeTexts::bubbleCentre(150, 300), 150);
+    EXPECT_EQ(PlayerTimeTexts::bubbleCentre(300, 300), 278);
+    EXPECT_EQ(PlayerTimeTexts::bubbleCentre(notANumber, 300), 22);
 
     // The media's length wins once it is usable; else the note's; else none.
     const struct {
@@ -88,7 +89,7 @@ TEST(PlayerTimeTexts, FractionsStayWithinZeroAndOneForAnyLengthOrPointer) {
         {0, notANumber, 0},      {0, -4, 0},  {0, 1e300, 0},
     };
     for (const auto &c : lengths) {
-        EXPECT_EQ(MacPlayerTimeTexts::shownDuration(c.player, c.note), c.shown) << c.player << ", " << c.note;
+        EXPECT_EQ(PlayerTimeTexts::shownDuration(c.player, c.note), c.shown) << c.player << ", " << c.note;
     }
 }
 
@@ -102,21 +103,23 @@ TEST(CraftsPanelRules, SymbolsFollowTheSlugAndLanguagesTheirFlags) {
         {"summary", "doc.text"},       {"MAIL-translate", "envelope"}, // the first rule wins
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(MacCraftsSidePaneModel::craftTypeSymbol(QString::fromLatin1(c.slug)), QString::fromLatin1(c.symbol))
+        EXPECT_EQ(CraftsSidePaneModel::craftTypeSymbol(QString::fromLatin1(c.slug)),
+                  QString::fromLatin1(c.symbol))
             << c.slug;
     }
 
-    const auto &languages = MacCraftsSidePaneModel::defaultLanguages();
+    const auto &languages = CraftsSidePaneModel::defaultLanguages();
     ASSERT_EQ(languages.size(), 31);
     EXPECT_EQ(languages[24].name, QStringLiteral("Spanish")) << "the tools model's default";
-    EXPECT_EQ(MacCraftsSidePaneModel::flag(QStringLiteral("JP")), QStringLiteral("🇯🇵"));
-    EXPECT_EQ(MacCraftsSidePaneModel::flag(QStringLiteral("j1")), QStringLiteral("🇯"));
-    const MacCraftsSidePaneModel::Language japanese{QStringLiteral("Japanese"), QStringLiteral("ja"),
-                                                     QStringLiteral("JP")};
-    EXPECT_EQ(MacCraftsSidePaneModel::languageTitle(japanese, QStringLiteral("en")), QStringLiteral("Japanese"));
-    EXPECT_EQ(MacCraftsSidePaneModel::languageTitle(japanese, QStringLiteral("ko")), QStringLiteral("日本語"));
-    const MacCraftsSidePaneModel::Language german{QStringLiteral("German"), QStringLiteral("de"), QStringLiteral("DE")};
-    EXPECT_EQ(MacCraftsSidePaneModel::languageTitle(german, QStringLiteral("fr")), QStringLiteral("Deutsch"));
+    EXPECT_EQ(CraftsSidePaneModel::flag(QStringLiteral("JP")), QStringLiteral("🇯🇵"));
+    EXPECT_EQ(CraftsSidePaneModel::flag(QStringLiteral("j1")), QStringLiteral("🇯"));
+    const CraftsSidePaneModel::Language japanese{QStringLiteral("Japanese"), QStringLiteral("ja"),
+                                                 QStringLiteral("JP")};
+    EXPECT_EQ(CraftsSidePaneModel::languageTitle(japanese, QStringLiteral("en")), QStringLiteral("Japanese"));
+    EXPECT_EQ(CraftsSidePaneModel::languageTitle(japanese, QStringLiteral("ko")), QStringLiteral("日本語"));
+    const CraftsSidePaneModel::Language german{QStringLiteral("German"), QStringLiteral("de"),
+                                               QStringLiteral("DE")};
+    EXPECT_EQ(CraftsSidePaneModel::languageTitle(german, QStringLiteral("fr")), QStringLiteral("Deutsch"));
 }
 
 TEST(AttachmentCards, SymbolsByMimeTypeAndTheSizeAndDateLine) {
@@ -129,7 +132,8 @@ TEST(AttachmentCards, SymbolsByMimeTypeAndTheSizeAndDateLine) {
         {"IMAGE/PNG", "doc"}, // the tests are case-sensitive
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(MacAttachmentsTabModel::iconName(QString::fromLatin1(c.mime)), QString::fromLatin1(c.symbol)) << c.mime;
+        EXPECT_EQ(AttachmentsTabModel::iconName(QString::fromLatin1(c.mime)), QString::fromLatin1(c.symbol))
+            << c.mime;
     }
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -142,7 +146,8 @@ TEST(AttachmentCards, SymbolsByMimeTypeAndTheSizeAndDateLine) {
         {0, "0 KB"}, {300, "1 KB"}, {42'000, "42 KB"}, {2'500'000, "2.5 MB"}, {3'200'000'000, "3.2 GB"}, {-5, "0 KB"},
     };
     for (const auto &c : sizes) {
-        EXPECT_EQ(MacAttachmentsTabModel::detailLine(c.bytes, created, english), c.size + QStringLiteral(" · ") + date)
+        EXPECT_EQ(AttachmentsTabModel::detailLine(c.bytes, created, english),
+                  c.size + QStringLiteral(" · ") + date)
             << c.bytes;
     }
 }
@@ -152,7 +157,7 @@ TEST(SharePopoverRules, TheMailtoLinkCarriesSubjectThenBodyPercentEncoded) {
     note.setTitle(QStringLiteral("Plan A/B & Q3"));
     note.setSummary(QStringLiteral("Sum = 100%"));
     note.setText(QStringLiteral("Line one\nLine two"));
-    const QUrl url = MacSharePopoverModel::emailUrl(note);
+    const QUrl url = SharePopoverModel::emailUrl(note);
     EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
     EXPECT_TRUE(url.path().isEmpty());
     const QString query = url.query(QUrl::FullyEncoded);
@@ -183,7 +188,7 @@ TEST(SharePopoverRules, PrintingWritesTheTitleOnTheFirstPage) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("note.pdf")));
-    DialogTextPrinter::printText(printer, note.title(), MacNoteShareModel::printText(note));
+    DialogTextPrinter::printText(printer, note.title(), NoteShareModel::printText(note));
     EXPECT_EQ(printer.docName(), note.title());
 
     const auto pageText = [&](int page) {

@@ -6,7 +6,7 @@
 #include "QmlHarness.h"
 
 #include "library/Craft.h"
-#include "note/MacNoteToolsViewModel.h"
+#include "note/NoteToolsViewModel.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
@@ -34,9 +34,9 @@ protected:
         Theme::setShared(nullptr);
     }
 
-    MacNoteToolsViewModel &makeTools() {
+    NoteToolsViewModel &makeTools() {
         harness.reset();
-        MacNoteToolsDependencies d;
+        NoteToolsDependencies d;
         d.craftTypeRepository = &typeRepository;
         d.craftRepository = &craftRepository;
         d.publishService = &publishService;
@@ -44,7 +44,7 @@ protected:
         d.sleeper = &clock;
         d.clock = &clock;
         d.analytics = &analytics;
-        tools = std::make_unique<MacNoteToolsViewModel>(shown, d);
+        tools = std::make_unique<NoteToolsViewModel>(shown, d);
         return *tools;
     }
 
@@ -139,7 +139,7 @@ protected:
     std::shared_ptr<RecordingAnalyticsClient> analyticsClient = std::make_shared<RecordingAnalyticsClient>();
     AnalyticsManager analytics{QStringLiteral("test-project-key"), QUrl(QStringLiteral("http://127.0.0.1:9")),
                                analyticsClient};
-    std::unique_ptr<MacNoteToolsViewModel> tools;
+    std::unique_ptr<NoteToolsViewModel> tools;
 
     MemoryDefaults themeDefaults;
     FakeColorSchemeSource desktop;

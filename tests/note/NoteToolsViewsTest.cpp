@@ -5,12 +5,12 @@
 
 #include "app/services/L10n.h"
 #include "library/NoteAttachment.h"
-#include "main_window/MacAttachmentPreviewModel.h"
-#include "note/MacAttachmentsTabModel.h"
-#include "note/MacCraftsSidePaneModel.h"
-#include "note/MacNoteAudioPlayer.h"
-#include "note/MacSharePopoverModel.h"
+#include "main_window/AttachmentPreviewModel.h"
+#include "note/AttachmentsTabModel.h"
+#include "note/CraftsSidePaneModel.h"
 #include "note/MemoryMediaPlayback.h"
+#include "note/NoteAudioPlayer.h"
+#include "note/SharePopoverModel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,7 +67,7 @@ class NoteToolsViews : public NoteToolsUiFixture {};
 TEST_F(NoteToolsViews, TheFloatingPlayerPlaysSkipsScrubsAndCollapses) {
     QTemporaryDir documents;
     MemoryMediaPlaybackFactory factory;
-    MacNoteAudioPlayer player(factory, documents.path());
+    NoteAudioPlayer player(factory, documents.path());
     shown->setServerAudioUrl(QStringLiteral("https://media.example/a.m4a"));
     shown->setAudioLength(125);
     MemoryDefaults defaults;
@@ -198,13 +198,13 @@ TEST_F(NoteToolsViews, TheCraftsPanelGeneratesOpensCopiesAndDeletes) {
         picture(QStringLiteral("crafts"), QStringLiteral("generating"));
 
         // Another one meanwhile (as a regeneration would) is refused with its text.
-        auto *inspector = panel->property("model").value<MacCraftsSidePaneModel *>();
+        auto *inspector = panel->property("model").value<CraftsSidePaneModel *>();
         ASSERT_NE(inspector, nullptr);
         Started<int> refused(inspector->generating(1));
         ASSERT_TRUE(waitUntil([&] { return refused.done(); }));
         EXPECT_TRUE(shows(QStringLiteral("craftsRefusal")));
         EXPECT_EQ(item(QStringLiteral("craftsRefusalText"))->property("text").toString(),
-                  MacCraftsSidePaneModel::generationRunningText());
+                  CraftsSidePaneModel::generationRunningText());
         picture(QStringLiteral("crafts"), QStringLiteral("refused"));
         while (tools->isGeneratingCraft() && clock.pendingSleeps() > 0) {
             clock.advanceToNextSleep();
@@ -288,7 +288,7 @@ TEST_F(NoteToolsViews, TheSharePopoverHandsOnPrintsExportsAndPublishes) {
         ASSERT_NE(host, nullptr);
         QObject *popover = harness->find<QObject>(QStringLiteral("hosted"));
         ASSERT_NE(popover, nullptr);
-        auto *share = popover->property("model").value<MacSharePopoverModel *>();
+        auto *share = popover->property("model").value<SharePopoverModel *>();
         ASSERT_NE(share, nullptr);
         QList<QUrl> mails;
         share->setOpenUrl([&](const QUrl &url) { mails.append(url); });
@@ -420,9 +420,9 @@ TEST_F(NoteToolsViews, TheAttachmentsTabUploadsOpensInThePreviewAndAsksBeforeDel
                   nullptr);
         QObject *tab = harness->find<QObject>(QStringLiteral("hosted"));
         ASSERT_NE(tab, nullptr);
-        auto *tabModel = tab->property("model").value<MacAttachmentsTabModel *>();
+        auto *tabModel = tab->property("model").value<AttachmentsTabModel *>();
         ASSERT_NE(tabModel, nullptr);
-        MacAttachmentDownloadOptions options;
+        AttachmentDownloadOptions options;
         options.folder = dir.filePath(QStringLiteral("copies-") + scheme);
         options.allowLoopbackHttp = true;
         tabModel->setDownloadOptions(options);

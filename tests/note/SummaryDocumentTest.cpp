@@ -1,7 +1,7 @@
 // The summary card's document: Markdown to escaped rich text, hostile input
 // included, and links that open only for http, https and mailto.
 
-#include "note/MacSummaryDocument.h"
+#include "note/SummaryDocument.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -115,7 +115,7 @@ TEST(SummaryDocumentTest, MarkdownBecomesAnEscapedDocument) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString html = MacSummaryDocument::toHtml(c.markdown);
+        const QString html = SummaryDocument::toHtml(c.markdown);
         for (const QString &piece : c.contains) {
             EXPECT_TRUE(html.contains(piece)) << piece.toStdString() << "\n in " << html.toStdString();
         }
@@ -134,21 +134,21 @@ TEST(SummaryDocumentTest, LongAndDeeplyNestedTextsRenderWhole) {
     while (longText.size() < 20000) {
         longText += QStringLiteral("- item with **bold** and <i>raw</i> [link](https://example.com)\n");
     }
-    const QString html = MacSummaryDocument::toHtml(longText);
+    const QString html = SummaryDocument::toHtml(longText);
     EXPECT_EQ(html.count(QStringLiteral("<li>")), longText.count(u'\n'));
     EXPECT_FALSE(html.contains(QStringLiteral("<i>raw")));
 
     // Nesting beyond what is read comes back as the plain text.
     const QString nested = QString(QStringLiteral("*")).repeated(5000) + QStringLiteral("x") +
                            QString(QStringLiteral("*")).repeated(5000);
-    const QString nestedHtml = MacSummaryDocument::toHtml(nested);
+    const QString nestedHtml = SummaryDocument::toHtml(nested);
     EXPECT_TRUE(nestedHtml.contains(QStringLiteral("x")));
     EXPECT_FALSE(nestedHtml.contains(QStringLiteral("<i>")));
 }
 
 TEST(SummaryDocumentTest, OnlyWebAndMailLinksOpen) {
     QStringList opened;
-    MacSummaryDocument document([&opened](const QString &address) {
+    SummaryDocument document([&opened](const QString &address) {
         opened.append(address);
         return true;
     });

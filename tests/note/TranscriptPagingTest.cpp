@@ -1,4 +1,4 @@
-#include "note/MacNoteDetailViewModel.h"
+#include "note/NoteDetailViewModel.h"
 
 #include "app/services/L10n.h"
 #include "platform/async/ManualClock.h"
@@ -35,7 +35,7 @@ protected:
     }
 
     ManualClock clock;
-    MacNoteDetailViewModel model{clock};
+    NoteDetailViewModel model{clock};
 };
 
 TEST_F(TranscriptPaging, StoredTextsDecodeAsListsOfSegmentsOrAsNothing) {
@@ -59,12 +59,12 @@ TEST_F(TranscriptPaging, StoredTextsDecodeAsListsOfSegmentsOrAsNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MacNoteDetailViewModel fresh(clock);
-        fresh.setTranscriptMode(MacTranscriptMode::Continuous);
+        NoteDetailViewModel fresh(clock);
+        fresh.setTranscriptMode(TranscriptMode::Continuous);
         fresh.loadTranscript(c.text);
         EXPECT_EQ(fresh.segmentCount(), c.segments);
         EXPECT_EQ(fresh.displayedSegmentCount(), 30);
-        EXPECT_EQ(fresh.transcriptMode(), MacTranscriptMode::Continuous) << "loading keeps the presentation";
+        EXPECT_EQ(fresh.transcriptMode(), TranscriptMode::Continuous) << "loading keeps the presentation";
     }
     model.loadTranscript(cases[6].text);
     const SegmentDTO &segment = model.segments().at(0);
@@ -90,7 +90,7 @@ TEST_F(TranscriptPaging, ShowMoreAddsOnePagePerCompletedCall) {
 
     showMore();
     EXPECT_EQ(model.displayedSegmentCount(), 75);
-    QSignalSpy changes(&model, &MacNoteDetailViewModel::displayedSegmentCountChanged);
+    QSignalSpy changes(&model, &NoteDetailViewModel::displayedSegmentCountChanged);
     runSync(model.showMoreSegments());
     EXPECT_EQ(changes.count(), 0) << "all shown: a third call does nothing";
     EXPECT_EQ(clock.requestedSleeps(), (QList<std::chrono::milliseconds>{std::chrono::milliseconds(100),
@@ -127,7 +127,7 @@ TEST_F(TranscriptPaging, RevealingGrowsToTheEndOfThePageHoldingTheIndex) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.segments << " segments, " << c.shown << " shown, index " << c.index);
-        MacNoteDetailViewModel fresh(clock);
+        NoteDetailViewModel fresh(clock);
         fresh.loadTranscript(transcript(c.segments));
         fresh.revealSegment(c.shown - 1);
         ASSERT_EQ(fresh.displayedSegmentCount(), c.shown);
@@ -156,7 +156,7 @@ TEST_F(TranscriptPaging, ThePlayingSegmentIsTheLastOneStartedByThePosition) {
     const auto start = [](const char *text) {
         SegmentDTO segment;
         segment.startTime = QString::fromLatin1(text);
-        return MacNoteDetailViewModel::segmentStart(segment);
+        return NoteDetailViewModel::segmentStart(segment);
     };
     EXPECT_EQ(start("12.25"), 12.25);
     EXPECT_EQ(start("1e1"), 10);
@@ -166,11 +166,11 @@ TEST_F(TranscriptPaging, ThePlayingSegmentIsTheLastOneStartedByThePosition) {
 }
 
 TEST(TranscriptModes, RawValuesAndOrder) {
-    EXPECT_EQ(MacTranscriptMode::allCases(),
-              (QList<MacTranscriptMode::Value>{MacTranscriptMode::Timeline, MacTranscriptMode::Continuous}));
-    EXPECT_EQ(MacTranscriptMode::rawValue(MacTranscriptMode::Continuous), QStringLiteral("Continuous"));
-    EXPECT_EQ(MacTranscriptMode::fromRawValue(QStringLiteral("Timeline")), MacTranscriptMode::Timeline);
-    EXPECT_EQ(MacTranscriptMode::fromRawValue(QStringLiteral("timeline")), std::nullopt);
-    EXPECT_EQ(MacTranscriptMode::title(MacTranscriptMode::Timeline),
+    EXPECT_EQ(TranscriptMode::allCases(),
+              (QList<TranscriptMode::Value>{TranscriptMode::Timeline, TranscriptMode::Continuous}));
+    EXPECT_EQ(TranscriptMode::rawValue(TranscriptMode::Continuous), QStringLiteral("Continuous"));
+    EXPECT_EQ(TranscriptMode::fromRawValue(QStringLiteral("Timeline")), TranscriptMode::Timeline);
+    EXPECT_EQ(TranscriptMode::fromRawValue(QStringLiteral("timeline")), std::nullopt);
+    EXPECT_EQ(TranscriptMode::title(TranscriptMode::Timeline),
               L10n::text(QStringLiteral("noteDetails.transcript.timeline")));
 }

@@ -2,7 +2,7 @@
 // playing segment and the spoken word for a playback position, rows added
 // page by page, and follow mode.
 
-#include "note/MacTranscriptRowsModel.h"
+#include "note/TranscriptRowsModel.h"
 
 #include "platform/async/ManualClock.h"
 
@@ -49,7 +49,7 @@ protected:
     void load(const QList<SegmentDTO> &segments) {
         detail.loadTranscript(SegmentDTO::transcriptJson(segments));
     }
-    QVariant at(int row, MacTranscriptRowsModel::Role role) const { return rows.data(rows.index(row), role); }
+    QVariant at(int row, TranscriptRowsModel::Role role) const { return rows.data(rows.index(row), role); }
     void showMore() {
         rows.showMore();
         clock.advance(std::chrono::milliseconds(100));
@@ -57,8 +57,8 @@ protected:
     }
 
     ManualClock clock;
-    MacNoteDetailViewModel detail{clock};
-    MacTranscriptRowsModel rows;
+    NoteDetailViewModel detail{clock};
+    TranscriptRowsModel rows;
     QAbstractItemModelTester tester{&rows, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
@@ -103,21 +103,21 @@ TEST_F(TranscriptRowsTest, EachRowShowsTimeSpeakerTextAndCopyText) {
     for (int row = 0; row < rows.rowCount(); ++row) {
         SCOPED_TRACE(row);
         const auto &e = expected[row];
-        EXPECT_EQ(at(row, MacTranscriptRowsModel::TimeTextRole).toString(), QString::fromUtf8(e.time));
-        EXPECT_EQ(at(row, MacTranscriptRowsModel::SpeakerRole).toString(), QString::fromUtf8(e.speaker));
-        EXPECT_EQ(at(row, MacTranscriptRowsModel::HtmlRole).toString(), QString::fromUtf8(e.html));
-        EXPECT_EQ(at(row, MacTranscriptRowsModel::CopyTextRole).toString(), QString::fromUtf8(e.copy));
-        EXPECT_EQ(at(row, MacTranscriptRowsModel::CanCopyRole).toBool(), *e.copy != 0);
-        EXPECT_EQ(at(row, MacTranscriptRowsModel::CopyIdRole).toString(),
+        EXPECT_EQ(at(row, TranscriptRowsModel::TimeTextRole).toString(), QString::fromUtf8(e.time));
+        EXPECT_EQ(at(row, TranscriptRowsModel::SpeakerRole).toString(), QString::fromUtf8(e.speaker));
+        EXPECT_EQ(at(row, TranscriptRowsModel::HtmlRole).toString(), QString::fromUtf8(e.html));
+        EXPECT_EQ(at(row, TranscriptRowsModel::CopyTextRole).toString(), QString::fromUtf8(e.copy));
+        EXPECT_EQ(at(row, TranscriptRowsModel::CanCopyRole).toBool(), *e.copy != 0);
+        EXPECT_EQ(at(row, TranscriptRowsModel::CopyIdRole).toString(),
                   QStringLiteral("transcript-%1").arg(row));
-        const double start = at(row, MacTranscriptRowsModel::StartRole).toDouble();
+        const double start = at(row, TranscriptRowsModel::StartRole).toDouble();
         EXPECT_TRUE(std::isfinite(start));
         EXPECT_DOUBLE_EQ(start, e.start);
     }
-    EXPECT_EQ(at(1, MacTranscriptRowsModel::AnchorRole).toString(), QStringLiteral("segment-1"));
-    EXPECT_EQ(at(3, MacTranscriptRowsModel::AnchorRole).toString(), QStringLiteral("segment-0"));
-    EXPECT_TRUE(at(10, MacTranscriptRowsModel::IsLastRole).toBool());
-    EXPECT_FALSE(at(9, MacTranscriptRowsModel::IsLastRole).toBool());
+    EXPECT_EQ(at(1, TranscriptRowsModel::AnchorRole).toString(), QStringLiteral("segment-1"));
+    EXPECT_EQ(at(3, TranscriptRowsModel::AnchorRole).toString(), QStringLiteral("segment-0"));
+    EXPECT_TRUE(at(10, TranscriptRowsModel::IsLastRole).toBool());
+    EXPECT_FALSE(at(9, TranscriptRowsModel::IsLastRole).toBool());
 }
 
 TEST_F(TranscriptRowsTest, FormatsPassageTimes) {
@@ -129,7 +129,7 @@ TEST_F(TranscriptRowsTest, FormatsPassageTimes) {
         {-3, "0:00"}, {NAN, "0:00"},  {INFINITY, "0:00"}, {-INFINITY, "0:00"}, {1e300, "150000000000000:00"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.seconds);
-        EXPECT_EQ(MacTranscriptRowsModel::formatPassageTime(c.seconds), QString::fromUtf8(c.text));
+        EXPECT_EQ(TranscriptRowsModel::formatPassageTime(c.seconds), QString::fromUtf8(c.text));
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(TranscriptRowsTest, PlaybackPositionPicksTheSegmentAndTheWord) {
         EXPECT_EQ(rows.currentIndex(), c.current);
         QList<int> highlighted;
         for (int row = 0; row < rows.rowCount(); ++row) {
-            if (at(row, MacTranscriptRowsModel::IsCurrentRole).toBool()) {
+            if (at(row, TranscriptRowsModel::IsCurrentRole).toBool()) {
                 highlighted.append(row);
             }
         }
@@ -183,7 +183,7 @@ TEST_F(TranscriptRowsTest, PlaybackPositionPicksTheSegmentAndTheWord) {
             const qsizetype close = first.indexOf(u')', open);
             first.replace(open, close - open + 1, marked.arg(first.mid(open + 5, close - open - 5)));
         }
-        EXPECT_EQ(at(1, MacTranscriptRowsModel::HtmlRole).toString(), first);
+        EXPECT_EQ(at(1, TranscriptRowsModel::HtmlRole).toString(), first);
         EXPECT_EQ(rows.continuousHtml(), QStringLiteral("c ") + first + QStringLiteral(" b d"));
     }
 }
@@ -223,11 +223,11 @@ TEST_F(TranscriptRowsTest, PagesAddRowsAndTheButtonFollowsThePagingModel) {
     EXPECT_EQ(rows.rowCount(), 75);
     EXPECT_FALSE(rows.showsMoreButton());
     EXPECT_EQ(inserted.size(), 2);
-    EXPECT_TRUE(at(74, MacTranscriptRowsModel::IsLastRole).toBool());
+    EXPECT_TRUE(at(74, TranscriptRowsModel::IsLastRole).toBool());
     // Nearing the end asks for the next page only while the tab is shown and passages remain.
     rows.scrolledTo(100);
     EXPECT_FALSE(detail.isLoadingMoreSegments());
-    EXPECT_FALSE(at(59, MacTranscriptRowsModel::IsLastRole).toBool());
+    EXPECT_FALSE(at(59, TranscriptRowsModel::IsLastRole).toBool());
 
     // Another transcript starts over at the first page.
     detail.loadTranscript(evenTranscript(40));
@@ -248,8 +248,8 @@ TEST_F(TranscriptRowsTest, PagesAddRowsAndTheButtonFollowsThePagingModel) {
 TEST_F(TranscriptRowsTest, FollowModeScrollsToThePlayingSegmentUntilTheUserScrolls) {
     rows.setDetail(&detail);
     detail.loadTranscript(evenTranscript(100));
-    QSignalSpy scrolls(&rows, &MacTranscriptRowsModel::scrollRequested);
-    QSignalSpy seeks(&rows, &MacTranscriptRowsModel::seekRequested);
+    QSignalSpy scrolls(&rows, &TranscriptRowsModel::scrollRequested);
+    QSignalSpy seeks(&rows, &TranscriptRowsModel::seekRequested);
 
     // Not selected or not playing: no scrolling.
     rows.setCurrentTime(20);
@@ -272,9 +272,9 @@ TEST_F(TranscriptRowsTest, FollowModeScrollsToThePlayingSegmentUntilTheUserScrol
     rows.setCurrentTime(152);
     EXPECT_EQ(scrolls.size(), 1);
     // In the continuous layout the button hides and follow mode stays off.
-    detail.setTranscriptMode(MacTranscriptMode::Continuous);
+    detail.setTranscriptMode(TranscriptMode::Continuous);
     EXPECT_FALSE(rows.showsJumpToCurrent());
-    detail.setTranscriptMode(MacTranscriptMode::Timeline);
+    detail.setTranscriptMode(TranscriptMode::Timeline);
     rows.jumpToCurrent();
     EXPECT_TRUE(rows.followsPlayback());
     EXPECT_FALSE(rows.showsJumpToCurrent());

@@ -5,8 +5,8 @@
 #include "QmlHarness.h"
 #include "RunSync.h"
 #include "app/services/AnalyticsEvent.h"
-#include "app/services/FakeMacPermissionManager.h"
-#include "onboarding/MacOnboardingScreenModel.h"
+#include "app/services/FakePermissionManager.h"
+#include "onboarding/OnboardingScreenModel.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
@@ -24,24 +24,24 @@ Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
 
 namespace {
 
-using Illustration = MacOnboardingPage::Illustration;
+using Illustration = OnboardingPage::Illustration;
 
 class OnboardingScreenTest : public ::testing::Test {
 protected:
-    std::unique_ptr<MacOnboardingScreenModel> make() {
-        return std::make_unique<MacOnboardingScreenModel>(
+    std::unique_ptr<OnboardingScreenModel> make() {
+        return std::make_unique<OnboardingScreenModel>(
             std::nullopt, &permissions, [this](const AnalyticsEvent &event) { events.append(event.name()); });
     }
-    int pageWithPermissions(const MacOnboardingScreenModel &screen) const {
+    int pageWithPermissions(const OnboardingScreenModel &screen) const {
         for (int i = 0; i < screen.pageCount(); ++i) {
-            if (!MacOnboardingPage::defaultPages().at(i).permissions.isEmpty()) {
+            if (!OnboardingPage::defaultPages().at(i).permissions.isEmpty()) {
                 return i;
             }
         }
         return -1;
     }
 
-    FakeMacPermissionManager permissions;
+    FakePermissionManager permissions;
     QStringList events;
 };
 
@@ -60,13 +60,13 @@ TEST(OnboardingIllustration, EachPictureAndTheSoundBars) {
         {Illustration::accessibilityPermission, "accessibility", "settingsRow", "text.cursor", "keyboard"},
     };
     for (const auto &p : pictures) {
-        const QVariantMap picture = MacOnboardingScreenModel::illustrationOf(p.type);
+        const QVariantMap picture = OnboardingScreenModel::illustrationOf(p.type);
         EXPECT_EQ(picture.value("icon").toString(), QLatin1String(p.icon));
         EXPECT_EQ(picture.value("motif").toString(), QLatin1String(p.motif));
         EXPECT_EQ(picture.value("firstBadge").toString(), QLatin1String(p.first));
         EXPECT_EQ(picture.value("secondBadge").toString(), QLatin1String(p.second));
     }
-    const QVariantMap bars = MacOnboardingScreenModel::illustrationOf(Illustration::welcome);
+    const QVariantMap bars = OnboardingScreenModel::illustrationOf(Illustration::welcome);
     QList<int> rest, raised;
     for (const QVariant &h : bars.value("restHeights").toList()) {
         rest.append(h.toInt());
@@ -85,8 +85,8 @@ TEST_F(OnboardingScreenTest, PermissionCardsFollowTheirStatusAndTheRequestInProg
     const int page = pageWithPermissions(*screen);
     ASSERT_GE(page, 0);
     screen->setCurrentIndex(page);
-    permissions.statuses.insert(MacPermission::Microphone, MacPermissionStatus::Authorized);
-    permissions.statuses.insert(MacPermission::SystemAudio, MacPermissionStatus::Denied);
+    permissions.statuses.insert(Permission::Microphone, PermissionStatus::Authorized);
+    permissions.statuses.insert(Permission::SystemAudio, PermissionStatus::Denied);
     runSync(screen->model().refreshPermissionStatuses());
     const QVariantList cards = screen->permissionCards();
     ASSERT_FALSE(cards.isEmpty());
@@ -119,7 +119,7 @@ TEST_F(OnboardingScreenTest, PermissionCardsFollowTheirStatusAndTheRequestInProg
 
 TEST_F(OnboardingScreenTest, SkipRecordsTheCompletionOnceFromAnyPage) {
     auto screen = make();
-    QSignalSpy finished(screen.get(), &MacOnboardingScreenModel::finished);
+    QSignalSpy finished(screen.get(), &OnboardingScreenModel::finished);
     screen->pageShown();
     screen->forward();
     EXPECT_TRUE(screen->showsBack());
@@ -170,7 +170,7 @@ protected:
     Theme theme{&themeDefaults, &desktop, [] {
                     return false;
                 }};
-    std::unique_ptr<MacOnboardingScreenModel> screen;
+    std::unique_ptr<OnboardingScreenModel> screen;
     std::unique_ptr<QmlHarness> harness;
 };
 
@@ -183,7 +183,7 @@ TEST_F(OnboardingViewTest, EveryPageInLightAndDark) {
         QStringList warnings;
         loadScreen(&warnings);
         ASSERT_FALSE(HasFatalFailure());
-        QSignalSpy finished(screen.get(), &MacOnboardingScreenModel::finished);
+        QSignalSpy finished(screen.get(), &OnboardingScreenModel::finished);
         for (int page = 0; page < screen->pageCount(); ++page) {
             ASSERT_EQ(screen->currentIndex(), page);
             EXPECT_EQ(item(QStringLiteral("backButton"))->isVisible(), page > 0);
@@ -236,7 +236,7 @@ TEST_F(OnboardingViewTest, TheIdleMotionRunsOnlyWhileTheWindowIsShown) {
 // What an assistive technology's "press" does on each control of the pager
 // is what a click does.
 TEST_F(OnboardingViewTest, AccessiblePressActsAsAClick) {
-    permissions.statuses.insert(MacPermission::Microphone, MacPermissionStatus::NotDetermined);
+    permissions.statuses.insert(Permission::Microphone, PermissionStatus::NotDetermined);
     const int permissionPage = pageWithPermissions(*make());
     ASSERT_GE(permissionPage, 0);
     const struct {
@@ -260,7 +260,7 @@ TEST_F(OnboardingViewTest, AccessiblePressActsAsAClick) {
         fresh->setCurrentIndex(c.page);
         harness->root()->setProperty("model", QVariant::fromValue<QObject *>(fresh.get()));
         screen = std::move(fresh);
-        QSignalSpy finished(screen.get(), &MacOnboardingScreenModel::finished);
+        QSignalSpy finished(screen.get(), &OnboardingScreenModel::finished);
         QTest::qWait(400); // the dots settle their widths
         QQuickItem *control = item(QString::fromLatin1(c.control));
         ASSERT_NE(control, nullptr);

@@ -1,7 +1,7 @@
 #include "RunSync.h"
 #include "app/services/AnalyticsEvent.h"
-#include "app/services/FakeMacPermissionManager.h"
-#include "onboarding/MacOnboardingViewModel.h"
+#include "app/services/FakePermissionManager.h"
+#include "onboarding/OnboardingViewModel.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -9,18 +9,18 @@
 namespace {
 
 // The fake, also keeping the order of the status reads.
-struct RecordingPermissions : FakeMacPermissionManager {
-    QList<MacPermission> read;
-    QCoro::Task<MacPermissionStatus> status(MacPermission permission) override {
+struct RecordingPermissions : FakePermissionManager {
+    QList<Permission> read;
+    QCoro::Task<PermissionStatus> status(Permission permission) override {
         read.append(permission);
-        return FakeMacPermissionManager::status(permission);
+        return FakePermissionManager::status(permission);
     }
 };
 
 class Onboarding : public ::testing::Test {
 protected:
-    std::unique_ptr<MacOnboardingViewModel> makeModel() {
-        return std::make_unique<MacOnboardingViewModel>(
+    std::unique_ptr<OnboardingViewModel> makeModel() {
+        return std::make_unique<OnboardingViewModel>(
             [this] { ++completions; }, std::nullopt, &permissions,
             [this](const AnalyticsEvent &event) { events.append(event); });
     }
@@ -40,23 +40,23 @@ protected:
 } // namespace
 
 TEST(OnboardingPages, HoldSevenPagesWithUniqueIdsAndKnownPermissions) {
-    const auto &pages = MacOnboardingPage::defaultPages();
+    const auto &pages = OnboardingPage::defaultPages();
     ASSERT_EQ(pages.size(), 7);
     QSet<QString> ids;
-    for (const MacOnboardingPage &page : pages) {
+    for (const OnboardingPage &page : pages) {
         ids.insert(page.id);
         EXPECT_TRUE(page.titleText.fallback.contains(u'\n')) << page.id.toStdString();
         EXPECT_EQ(page.features.size() + page.permissions.size() > 0, true);
         EXPECT_FALSE(page.detailText.fallback.contains(QStringLiteral("macOS")));
-        for (const MacOnboardingPermission &row : page.permissions) {
+        for (const OnboardingPermission &row : page.permissions) {
             EXPECT_TRUE(row.permission()) << row.id.toStdString();
         }
     }
     EXPECT_EQ(ids.size(), 7);
     EXPECT_EQ(pages[5].permissions.size(), 3);
     EXPECT_EQ(pages[6].permissions[0].isOptional, true);
-    EXPECT_FALSE((MacOnboardingPermission{QStringLiteral("camera"), {}, {}, {}, false}.permission()));
-    EXPECT_THROW(MacOnboardingViewModel([] {}, QList<MacOnboardingPage>{}), std::invalid_argument);
+    EXPECT_FALSE((OnboardingPermission{QStringLiteral("camera"), {}, {}, {}, false}.permission()));
+    EXPECT_THROW(OnboardingViewModel([] {}, QList<OnboardingPage>{}), std::invalid_argument);
 }
 
 TEST_F(Onboarding, WalkThePagesAndReportEachView) {
@@ -99,40 +99,40 @@ TEST_F(Onboarding, WalkThePagesAndReportEachView) {
 
 TEST_F(Onboarding, RefreshOnlyThePermissionsOfTheShownPage) {
     auto model = makeModel();
-    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Authorized},
-                            {MacPermission::Accessibility, MacPermissionStatus::Denied}};
+    permissions.statuses = {{Permission::Microphone, PermissionStatus::Authorized},
+                            {Permission::Accessibility, PermissionStatus::Denied}};
     for (int page = 0; page < 5; ++page) {
         model->setCurrentIndex(page);
         runSync(model->refreshPermissionStatuses());
     }
     EXPECT_TRUE(permissions.read.isEmpty());
-    EXPECT_EQ(model->permissionStatus(MacPermission::Microphone), MacPermissionStatus::NotDetermined);
+    EXPECT_EQ(model->permissionStatus(Permission::Microphone), PermissionStatus::NotDetermined);
 
     model->setCurrentIndex(5);
     runSync(model->refreshPermissionStatuses());
-    EXPECT_EQ(permissions.read, (QList<MacPermission>{MacPermission::Microphone, MacPermission::SystemAudio,
-                                                      MacPermission::Notifications}));
+    EXPECT_EQ(permissions.read, (QList<Permission>{Permission::Microphone, Permission::SystemAudio,
+                                                   Permission::Notifications}));
     model->setCurrentIndex(6);
     runSync(model->refreshPermissionStatuses());
-    EXPECT_EQ(permissions.read.last(), MacPermission::Accessibility);
-    EXPECT_EQ(model->permissionStatus(MacPermission::Microphone), MacPermissionStatus::Authorized);
-    EXPECT_EQ(model->permissionStatus(MacPermission::Accessibility), MacPermissionStatus::Denied);
+    EXPECT_EQ(permissions.read.last(), Permission::Accessibility);
+    EXPECT_EQ(model->permissionStatus(Permission::Microphone), PermissionStatus::Authorized);
+    EXPECT_EQ(model->permissionStatus(Permission::Accessibility), PermissionStatus::Denied);
     EXPECT_EQ(model->permissionStatuses().size(), 4);
 }
 
 TEST_F(Onboarding, RequestByTheKnownStatus) {
     struct Case {
         const char *name;
-        MacPermission permission;
-        std::optional<MacPermissionStatus> known; // after a refresh
-        MacPermissionStatus afterRequest;
+        Permission permission;
+        std::optional<PermissionStatus> known; // after a refresh
+        PermissionStatus afterRequest;
         bool asks;
         bool opensSettings;
-        MacPermissionStatus stored;
+        PermissionStatus stored;
         bool showsProgress;
     };
-    using S = MacPermissionStatus;
-    using P = MacPermission;
+    using S = PermissionStatus;
+    using P = Permission;
     const QList<Case> cases = {
         {"allowed already", P::Microphone, S::Authorized, S::Denied, false, false, S::Authorized, false},
         {"refused: settings", P::SystemAudio, S::Denied, S::Authorized, false, true, S::Denied, false},
@@ -153,7 +153,7 @@ TEST_F(Onboarding, RequestByTheKnownStatus) {
         }
         permissions.afterRequest.insert(c.permission, c.afterRequest);
         QList<QVariant> progress;
-        QObject::connect(model.get(), &MacOnboardingViewModel::permissionInProgressChanged, model.get(),
+        QObject::connect(model.get(), &OnboardingViewModel::permissionInProgressChanged, model.get(),
                          [&] { progress.append(model->property("permissionInProgress")); });
         runSync(model->requestPermission(c.permission));
         EXPECT_EQ(permissions.requested.size(), c.asks ? 1 : 0);
@@ -161,7 +161,7 @@ TEST_F(Onboarding, RequestByTheKnownStatus) {
         EXPECT_EQ(model->permissionStatus(c.permission), c.stored);
         EXPECT_EQ(progress.size(), c.showsProgress ? 2 : 0);
         if (c.showsProgress) {
-            EXPECT_EQ(progress[0].value<MacPermission>(), c.permission);
+            EXPECT_EQ(progress[0].value<Permission>(), c.permission);
             EXPECT_FALSE(progress[1].isValid());
         }
         EXPECT_FALSE(model->permissionInProgress());

@@ -1,16 +1,16 @@
 #include "RecordingUiFixture.h"
 
 #include "app/services/PrivacyConsentManager.h"
-#include "home/MacUploadProgress.h"
+#include "home/UploadProgressTracker.h"
 #include "platform/async/ManualClock.h"
-#include "recording_ui/MacAudioImportViewModel.h"
+#include "recording_ui/AudioImportViewModel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace recording_ui_test;
 using namespace std::chrono_literals;
-using Details = MacAudioImportLimits::Details;
+using Details = AudioImportLimits::Details;
 
 namespace {
 
@@ -24,8 +24,8 @@ struct ImportFixture {
         model = makeModel();
     }
 
-    std::unique_ptr<MacAudioImportViewModel> makeModel() {
-        auto made = std::make_unique<MacAudioImportViewModel>(
+    std::unique_ptr<AudioImportViewModel> makeModel() {
+        auto made = std::make_unique<AudioImportViewModel>(
             home, &homeState, QStringLiteral("/music/Interview.m4a"), config, consent, uploads);
         made->measureFile = [this](QString) -> QCoro::Task<Details> {
             ++measurements;
@@ -45,12 +45,12 @@ struct ImportFixture {
     FixedConfig config;
     MemoryDefaults defaults;
     PrivacyConsentManager consent{defaults, config, QStringLiteral("1.0")};
-    MacUploadProgress uploads;
+    UploadProgressTracker uploads;
     FakeHomeState homeState;
     std::shared_ptr<FakeImport> home = std::make_shared<FakeImport>(clock, QStringLiteral("/nowhere"));
     Details measured{5 * MiB, 120.0};
     int measurements = 0;
-    std::unique_ptr<MacAudioImportViewModel> model;
+    std::unique_ptr<AudioImportViewModel> model;
 };
 
 } // namespace
@@ -118,7 +118,7 @@ TEST(AudioImportViewModel, DetailsLineJoinsSizeAndLength) {
         {{std::nullopt, std::nullopt}, ""},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(MacAudioImportViewModel::detailsLine(c.details).toStdString(), std::string(c.text));
+        EXPECT_EQ(AudioImportViewModel::detailsLine(c.details).toStdString(), std::string(c.text));
     }
 }
 
@@ -134,7 +134,7 @@ TEST(AudioImportViewModel, ImportFollowsItsUploadAndClosesOnSuccess) {
     f.uploads.begin(earlier);
     f.uploads.update(earlier, 0.5);
     f.home->delay = 5s;
-    QSignalSpy dismissed(f.model.get(), &MacAudioImportViewModel::dismissRequested);
+    QSignalSpy dismissed(f.model.get(), &AudioImportViewModel::dismissRequested);
     f.model->requestImport();
     ASSERT_TRUE(f.model->working());
     EXPECT_FALSE(f.model->cancelEnabled());
@@ -148,10 +148,10 @@ TEST(AudioImportViewModel, ImportFollowsItsUploadAndClosesOnSuccess) {
     f.uploads.update(upload, 0.42);
     EXPECT_EQ(f.model->progressKind(), QStringLiteral("fraction"));
     EXPECT_DOUBLE_EQ(f.model->progressValue(), 0.42);
-    EXPECT_EQ(f.model->progressLabel(), MacUploadProgress::label(std::optional<double>(0.42)));
+    EXPECT_EQ(f.model->progressLabel(), UploadProgressTracker::label(std::optional<double>(0.42)));
     f.uploads.update(upload, 1.0);
     EXPECT_EQ(f.model->progressKind(), QStringLiteral("indeterminate"));
-    EXPECT_EQ(f.model->progressLabel(), MacUploadProgress::label(std::optional<double>(1.0)));
+    EXPECT_EQ(f.model->progressLabel(), UploadProgressTracker::label(std::optional<double>(1.0)));
 
     f.clock.advance(5s);
     ASSERT_TRUE(waitUntil([&] { return dismissed.count() == 1; }));

@@ -3,13 +3,13 @@
 
 #include "app/services/AnalyticsManager.h"
 #include "backend/RecordingRepository.h"
-#include "capture/MacRecordingImporting.h"
-#include "capture/MacRecordingSession.h"
-#include "home/MacAudioImportService.h"
-#include "home/MacUploadClaims.h"
-#include "home/MacUploadProgress.h"
+#include "capture/RecordingImporting.h"
+#include "capture/RecordingSession.h"
+#include "home/AudioImportService.h"
+#include "home/UploadClaims.h"
+#include "home/UploadProgressTracker.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
-#include "recording_ui/MacCaptureViewModel.h"
+#include "recording_ui/CaptureViewModel.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -21,9 +21,9 @@ namespace {
 
 // The home model as the recording session saves into it (the app adapts its
 // library home model the same way).
-class HomeModelImport : public MacRecordingImporting {
+class HomeModelImport : public RecordingImporting {
 public:
-    explicit HomeModelImport(MacHomeViewModel &model) : m_model(model) {}
+    explicit HomeModelImport(HomeViewModel &model) : m_model(model) {}
     QCoro::Task<bool> importAudio(QString path, std::optional<QString> title) override {
         return m_model.importAudio(std::move(path), std::move(title));
     }
@@ -31,7 +31,7 @@ public:
     void clearActionError() override { m_model.clearActionError(); }
 
 private:
-    MacHomeViewModel &m_model;
+    HomeViewModel &m_model;
 };
 
 // A home model for account 42 over a temporary library whose audio import
@@ -39,11 +39,11 @@ private:
 class CapturePanelIntegration : public HomeModelTest {
 protected:
     CapturePanelIntegration() { audioImporter = &realImporter; }
-    ~CapturePanelIntegration() override { MacUploadClaims::releaseAll(); }
+    ~CapturePanelIntegration() override { UploadClaims::releaseAll(); }
 
     RecordingRepository recordings{api, appDefaults, clock};
-    MacUploadProgress progress;
-    MacAudioImportService realImporter{failing, recordings, progress, clock, dataDir.path()};
+    UploadProgressTracker progress;
+    AudioImportService realImporter{failing, recordings, progress, clock, dataDir.path()};
 };
 
 } // namespace
@@ -57,22 +57,22 @@ TEST_F(CapturePanelIntegration, TwoSecondsRecordedThroughTheSheetReachTheImport)
                  ScriptedResponse::json(200,
                                         R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
                                         R"("data":{"id":1,"noteId":314,"durationInSeconds":2}})"));
-    MacHomeViewModel &homeModel = make();
+    HomeViewModel &homeModel = make();
     auto home = std::make_shared<HomeModelImport>(homeModel);
 
     auto analyticsClient = std::make_shared<RecordingAnalyticsClient>();
     AnalyticsManager analytics(QStringLiteral("phc_test"), QUrl(QStringLiteral("https://ingest.example")),
                                analyticsClient);
     MemoryDefaults sessionDefaults;
-    MacRecordingSession::Collaborators collaborators;
+    RecordingSession::Collaborators collaborators;
     collaborators.consentNeeded = [] {
         return false;
     };
     collaborators.defaults = &sessionDefaults;
     collaborators.analytics = &analytics;
-    MacRecordingSession session(collaborators);
-    MacCaptureViewModel model(session, nullptr, home, &homeModel);
-    QSignalSpy dismissed(&model, &MacCaptureViewModel::dismissRequested);
+    RecordingSession session(collaborators);
+    CaptureViewModel model(session, nullptr, home, &homeModel);
+    QSignalSpy dismissed(&model, &CaptureViewModel::dismissRequested);
 
     model.startRecording();
     ASSERT_TRUE(waitUntil([&] { return session.isCapturing() || !session.errorText().isEmpty(); }, 15s));
@@ -89,7 +89,7 @@ TEST_F(CapturePanelIntegration, TwoSecondsRecordedThroughTheSheetReachTheImport)
         << "still saving: " << session.isSaving();
     ASSERT_TRUE(session.errorText().isEmpty()) << session.errorText().toStdString();
     EXPECT_FALSE(QFile::exists(temporary));
-    EXPECT_EQ(session.recorder()->phase(), MacMicrophoneRecorder::Phase::Ready);
+    EXPECT_EQ(session.recorder()->phase(), MicrophoneRecorder::Phase::Ready);
 
     // The note holds the library's copy and the server's answer.
     Note *note = homeModel.selectedNote();

@@ -1,6 +1,6 @@
 #include "RecordingUiFixture.h"
 
-#include "capture/MacRecordingSession.h"
+#include "capture/RecordingSession.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -31,31 +31,30 @@ const char *name(Phase phase) {
 } // namespace
 
 TEST(CaptureViewModel, StatusSubtitleAndHeadlineFollowPhaseAndMode) {
-    const QString meetingSource = MacRecordingModes::sourceLabel(MacRecordingMode::Meeting);
+    const QString meetingSource = RecordingModes::sourceLabel(RecordingMode::Meeting);
     const struct {
         Phase phase;
-        MacRecordingMode mode;
+        RecordingMode mode;
         QString status;
         QString subtitle;
         QString headline;
         QString actionRow;
     } cases[] = {
-        {Phase::Ready, MacRecordingMode::VoiceNote, "Ready", "Your next idea starts here.",
+        {Phase::Ready, RecordingMode::VoiceNote, "Ready", "Your next idea starts here.",
          "A thought worth keeping.", "start"},
-        {Phase::RequestingPermission, MacRecordingMode::VoiceNote, "Audio access",
-         "Your next idea starts here.", "A thought worth keeping.", "preparing"},
-        {Phase::Recording, MacRecordingMode::VoiceNote, "Recording", "Take your time. Let the ideas flow.",
+        {Phase::RequestingPermission, RecordingMode::VoiceNote, "Audio access", "Your next idea starts here.",
+         "A thought worth keeping.", "preparing"},
+        {Phase::Recording, RecordingMode::VoiceNote, "Recording", "Take your time. Let the ideas flow.",
          "A thought worth keeping.", "capture"},
-        {Phase::Paused, MacRecordingMode::VoiceNote, "Paused", "A moment to gather your thoughts.",
+        {Phase::Paused, RecordingMode::VoiceNote, "Paused", "A moment to gather your thoughts.",
          "A thought worth keeping.", "capture"},
-        {Phase::Review, MacRecordingMode::VoiceNote, "Ready to save", "Listen back before you save.",
+        {Phase::Review, RecordingMode::VoiceNote, "Ready to save", "Listen back before you save.",
          "Make it a note.", "review"},
-        {Phase::Ready, MacRecordingMode::Meeting, "Ready", meetingSource, "Keep the conversation.", "start"},
-        {Phase::Recording, MacRecordingMode::Meeting, "Recording", meetingSource, "Keep the conversation.",
+        {Phase::Ready, RecordingMode::Meeting, "Ready", meetingSource, "Keep the conversation.", "start"},
+        {Phase::Recording, RecordingMode::Meeting, "Recording", meetingSource, "Keep the conversation.",
          "capture"},
-        {Phase::Paused, MacRecordingMode::Meeting, "Paused", meetingSource, "Keep the conversation.",
-         "capture"},
-        {Phase::Review, MacRecordingMode::Meeting, "Ready to save", "Listen back before you save.",
+        {Phase::Paused, RecordingMode::Meeting, "Paused", meetingSource, "Keep the conversation.", "capture"},
+        {Phase::Review, RecordingMode::Meeting, "Ready to save", "Listen back before you save.",
          "Make it a note.", "review"},
     };
     for (const auto &c : cases) {
@@ -117,7 +116,7 @@ TEST(CaptureViewModel, ReviewShowsProgressWhileTheFileIsBeingCompleted) {
     f.consentMissing = false;
     ASSERT_EQ(f.recorder().phase(), Phase::Review);
     ASSERT_TRUE(f.recorder().isFinishingFile());
-    QSignalSpy changes(f.model.get(), &MacCaptureViewModel::changed);
+    QSignalSpy changes(f.model.get(), &CaptureViewModel::changed);
     EXPECT_EQ(f.model->actionRow(), QStringLiteral("finishing"));
     EXPECT_EQ(f.model->texts().value(QStringLiteral("finishing")).toString(),
               QStringLiteral("Finishing the audio file\u2026"));
@@ -228,7 +227,7 @@ TEST(CaptureViewModel, MicrophonePickerShowsAutomaticForAMissingStoredDevice) {
     EXPECT_EQ(f.model->microphoneIndex(), 0);
 
     f.model->selectMicrophone(1);
-    EXPECT_EQ(f.defaults.string(MacMicrophoneCatalog::selectionKey), QStringLiteral("usb"));
+    EXPECT_EQ(f.defaults.string(MicrophoneCatalog::selectionKey), QStringLiteral("usb"));
     EXPECT_EQ(f.model->microphoneIndex(), 1);
     EXPECT_FALSE(f.model->showMicrophoneMissing());
 
@@ -238,7 +237,7 @@ TEST(CaptureViewModel, MicrophonePickerShowsAutomaticForAMissingStoredDevice) {
     EXPECT_EQ(titles(), (QStringList{"Automatic (Built-in Microphone)", "Built-in Microphone"}));
     EXPECT_EQ(f.model->microphoneIndex(), 0);
     EXPECT_TRUE(f.model->showMicrophoneMissing());
-    EXPECT_EQ(f.defaults.string(MacMicrophoneCatalog::selectionKey), QStringLiteral("usb"));
+    EXPECT_EQ(f.defaults.string(MicrophoneCatalog::selectionKey), QStringLiteral("usb"));
 
     // Back again: picked once more, no note.
     f.devices.setInputs({{QStringLiteral("built-in"), QStringLiteral("Built-in Microphone")},
@@ -249,7 +248,7 @@ TEST(CaptureViewModel, MicrophonePickerShowsAutomaticForAMissingStoredDevice) {
 
     // Automatic stores nothing; without a default device it reads "System default".
     f.model->selectMicrophone(0);
-    EXPECT_FALSE(f.defaults.contains(MacMicrophoneCatalog::selectionKey));
+    EXPECT_FALSE(f.defaults.contains(MicrophoneCatalog::selectionKey));
     f.devices.setInputs({});
     f.devices.setDefaultInput(QString());
     f.model->refreshMicrophones();
@@ -349,7 +348,7 @@ TEST(CaptureViewModel, SaveNoteWaitsForAnIdleHomeModelAndSavesOnlyWhenFinishSays
     EXPECT_TRUE(f.home->calls.empty());
 
     // Continue & Save records the consent and saves once; the sheet then closes.
-    QSignalSpy dismissed(f.model.get(), &MacCaptureViewModel::dismissRequested);
+    QSignalSpy dismissed(f.model.get(), &CaptureViewModel::dismissRequested);
     f.model->finish();
     ASSERT_TRUE(f.model->consentShown());
     f.model->continueConsent();
@@ -362,7 +361,7 @@ TEST(CaptureViewModel, SaveNoteWaitsForAnIdleHomeModelAndSavesOnlyWhenFinishSays
     failing.enter(Phase::Recording);
     failing.home->succeeds = false;
     failing.home->error = QStringLiteral("The library is busy.");
-    QSignalSpy failedDismissals(failing.model.get(), &MacCaptureViewModel::dismissRequested);
+    QSignalSpy failedDismissals(failing.model.get(), &CaptureViewModel::dismissRequested);
     failing.model->finish();
     ASSERT_TRUE(waitUntil([&] { return !failing.session->isSaving(); }));
     EXPECT_EQ(failing.recorder().phase(), Phase::Review);
@@ -374,7 +373,7 @@ TEST(CaptureViewModel, FooterDiscardsAfterConfirmationAndCancelsAPendingStart) {
     // Before a recording exists: cancel abandons the start and closes the sheet.
     CaptureFixture waiting;
     waiting.enter(Phase::RequestingPermission);
-    QSignalSpy closed(waiting.model.get(), &MacCaptureViewModel::dismissRequested);
+    QSignalSpy closed(waiting.model.get(), &CaptureViewModel::dismissRequested);
     waiting.model->discardOrCancel();
     EXPECT_EQ(waiting.recorder().phase(), Phase::Ready);
     EXPECT_EQ(closed.count(), 1);
@@ -386,7 +385,7 @@ TEST(CaptureViewModel, FooterDiscardsAfterConfirmationAndCancelsAPendingStart) {
     CaptureFixture f;
     f.enter(Phase::Review);
     f.model->setTitle(QStringLiteral("Standup"));
-    QSignalSpy dismissed(f.model.get(), &MacCaptureViewModel::dismissRequested);
+    QSignalSpy dismissed(f.model.get(), &CaptureViewModel::dismissRequested);
     f.model->discardOrCancel();
     EXPECT_TRUE(f.model->confirmDiscard());
     EXPECT_EQ(dismissed.count(), 0);
@@ -417,7 +416,7 @@ TEST(CaptureViewModel, ClosingWhileCapturingHandsTheRecordingToTheFloatingRecord
     review.model->disappeared();
     EXPECT_FALSE(review.recorder().isPlaying());
     EXPECT_EQ(review.panel->fronts, 0);
-    QSignalSpy dismissed(review.model.get(), &MacCaptureViewModel::dismissRequested);
+    QSignalSpy dismissed(review.model.get(), &CaptureViewModel::dismissRequested);
     review.model->moveToFloating();
     EXPECT_EQ(review.panel->fronts, 1);
     EXPECT_EQ(dismissed.count(), 1);
@@ -427,7 +426,7 @@ TEST(CaptureViewModel, ClosingWhileCapturingHandsTheRecordingToTheFloatingRecord
     alone.session->makePanel = nullptr;
     alone.enter(Phase::Recording);
     EXPECT_FALSE(alone.model->showMoveButton());
-    QSignalSpy stays(alone.model.get(), &MacCaptureViewModel::dismissRequested);
+    QSignalSpy stays(alone.model.get(), &CaptureViewModel::dismissRequested);
     alone.model->moveToFloating();
     EXPECT_EQ(stays.count(), 0);
     EXPECT_FALSE(alone.model->canDismiss());
@@ -435,7 +434,7 @@ TEST(CaptureViewModel, ClosingWhileCapturingHandsTheRecordingToTheFloatingRecord
 
 TEST(CaptureViewModel, MeterAndClockTextsFollowTheRecorder) {
     CaptureFixture f;
-    EXPECT_EQ(f.model->levels().size(), MacMicrophoneRecorder::levelCount);
+    EXPECT_EQ(f.model->levels().size(), MicrophoneRecorder::levelCount);
     EXPECT_EQ(f.model->meterAccessibilityValue(), QStringLiteral("0 percent"));
     f.enter(Phase::Recording);
     f.engine()->power = 0; // full scale

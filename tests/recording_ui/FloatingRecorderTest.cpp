@@ -1,11 +1,11 @@
 #include "RecordingUiFixture.h"
 
-#include "capture/MacRecordingSession.h"
-#include "recording_ui/MacFloatingRecorderViewModel.h"
-#include "recording_ui/MacRecordingMenuActions.h"
-#include "recording_ui/MacRecordingMenuSection.h"
-#include "recording_ui/MacRecordingNotchRowModel.h"
-#include "recording_ui/MacRecordingPanelPlacement.h"
+#include "capture/RecordingSession.h"
+#include "recording_ui/FloatingRecorderViewModel.h"
+#include "recording_ui/RecordingMenuActions.h"
+#include "recording_ui/RecordingMenuSection.h"
+#include "recording_ui/RecordingNotchRowModel.h"
+#include "recording_ui/RecordingPanelPlacement.h"
 
 #include <QAction>
 #include <QFile>
@@ -18,7 +18,7 @@
 
 using namespace recording_ui_test;
 using namespace std::chrono_literals;
-using Placement = MacRecordingPanelPlacement;
+using Placement = RecordingPanelPlacement;
 
 TEST(RecordingPanelPlacement, StoredOriginOnlyWhereItFitsElseTopRightOfThePointersScreen) {
     const Placement::Screen left{QRectF(0, 0, 1280, 800), QRectF(0, 32, 1280, 768)};
@@ -82,7 +82,7 @@ TEST(RecordingPanelPlacement, OriginTextRoundTripsAndRejectsWhatDoesNotParse) {
 namespace {
 
 struct FloatingFixture : CaptureFixture {
-    MacFloatingRecorderViewModel floating{*session};
+    FloatingRecorderViewModel floating{*session};
 };
 
 } // namespace
@@ -117,7 +117,7 @@ TEST(FloatingRecorderViewModel, StatusBlockAndLayoutFollowTheSession) {
         FloatingFixture f;
         f.enter(Phase::Recording);
         ASSERT_EQ(f.floating.panelHeight(), 118);
-        QSignalSpy heights(&f.floating, &MacFloatingRecorderViewModel::panelHeightChanged);
+        QSignalSpy heights(&f.floating, &FloatingRecorderViewModel::panelHeightChanged);
         switch (c.setup) {
         case Setup::recording:
             break;
@@ -249,7 +249,7 @@ struct NotchFixture : CaptureFixture {
         enter(Phase::Recording);
         row.setHovering(true);
     }
-    MacRecordingNotchRowModel row{*session, &clock};
+    RecordingNotchRowModel row{*session, &clock};
 };
 
 } // namespace
@@ -353,22 +353,21 @@ TEST(RecordingMenuSection, FormPerRecordingStateAndStartsOnlyWithALibrary) {
         State state;
         bool library;
         bool meeting;
-        MacRecordingMenuSection::Form form;
+        RecordingMenuSection::Form form;
         QString status;
         bool liveMeetingShown;
     } cases[] = {
-        {"idle", State::idle, true, false, MacRecordingMenuSection::Form::Idle, "", false},
-        {"idleWithMeeting", State::idle, true, true, MacRecordingMenuSection::Form::Idle, "", true},
-        {"idleWithoutLibrary", State::idle, false, true, MacRecordingMenuSection::Form::Idle, "", true},
-        {"preparing", State::preparing, true, true, MacRecordingMenuSection::Form::Preparing,
+        {"idle", State::idle, true, false, RecordingMenuSection::Form::Idle, "", false},
+        {"idleWithMeeting", State::idle, true, true, RecordingMenuSection::Form::Idle, "", true},
+        {"idleWithoutLibrary", State::idle, false, true, RecordingMenuSection::Form::Idle, "", true},
+        {"preparing", State::preparing, true, true, RecordingMenuSection::Form::Preparing,
          "Preparing audio capture\u2026", false},
-        {"recording", State::recording, true, true, MacRecordingMenuSection::Form::Capturing, "USB Mic",
+        {"recording", State::recording, true, true, RecordingMenuSection::Form::Capturing, "USB Mic", false},
+        {"paused", State::paused, true, false, RecordingMenuSection::Form::Capturing, "Recording paused",
          false},
-        {"paused", State::paused, true, false, MacRecordingMenuSection::Form::Capturing, "Recording paused",
+        {"review", State::review, true, false, RecordingMenuSection::Form::Busy, "Recording ready to save",
          false},
-        {"review", State::review, true, false, MacRecordingMenuSection::Form::Busy, "Recording ready to save",
-         false},
-        {"saving", State::saving, true, false, MacRecordingMenuSection::Form::Busy, "Saving recording\u2026",
+        {"saving", State::saving, true, false, RecordingMenuSection::Form::Busy, "Saving recording\u2026",
          false},
     };
     for (const auto &c : cases) {
@@ -381,7 +380,7 @@ TEST(RecordingMenuSection, FormPerRecordingStateAndStartsOnlyWithALibrary) {
         if (c.meeting) {
             meeting = QStringLiteral("Zoom");
         }
-        MacRecordingMenuSection::Hooks hooks;
+        RecordingMenuSection::Hooks hooks;
         hooks.liveMeeting = [&] {
             return meeting;
         };
@@ -397,7 +396,7 @@ TEST(RecordingMenuSection, FormPerRecordingStateAndStartsOnlyWithALibrary) {
         hooks.recordLiveMeeting = [&] {
             ++liveMeetings;
         };
-        MacRecordingMenuSection section(*f.session, hooks);
+        RecordingMenuSection section(*f.session, hooks);
         switch (c.state) {
         case State::idle:
             break;
@@ -428,7 +427,7 @@ TEST(RecordingMenuSection, FormPerRecordingStateAndStartsOnlyWithALibrary) {
         section.startVoiceNote();
         section.startMeeting();
         section.recordLiveMeeting();
-        const bool starts = c.form == MacRecordingMenuSection::Form::Idle && c.library;
+        const bool starts = c.form == RecordingMenuSection::Form::Idle && c.library;
         EXPECT_EQ(voiceNotes, starts ? 1 : 0);
         EXPECT_EQ(meetings, starts ? 1 : 0);
         EXPECT_EQ(liveMeetings, starts && c.meeting ? 1 : 0);
@@ -439,7 +438,7 @@ TEST(RecordingMenuSection, FormPerRecordingStateAndStartsOnlyWithALibrary) {
     CaptureFixture f;
     std::optional<QString> meeting = QStringLiteral("Teams");
     int liveMeetings = 0;
-    MacRecordingMenuSection::Hooks hooks;
+    RecordingMenuSection::Hooks hooks;
     hooks.liveMeeting = [&] {
         return meeting;
     };
@@ -449,7 +448,7 @@ TEST(RecordingMenuSection, FormPerRecordingStateAndStartsOnlyWithALibrary) {
     hooks.recordLiveMeeting = [&] {
         ++liveMeetings;
     };
-    MacRecordingMenuSection section(*f.session, hooks);
+    RecordingMenuSection section(*f.session, hooks);
     ASSERT_TRUE(section.showLiveMeeting());
     meeting.reset();
     section.recordLiveMeeting();
@@ -459,7 +458,7 @@ TEST(RecordingMenuSection, FormPerRecordingStateAndStartsOnlyWithALibrary) {
     f.enter(Phase::Recording);
     f.consentMissing = true;
     section.finishAndSave();
-    EXPECT_EQ(section.form(), MacRecordingMenuSection::Form::Busy);
+    EXPECT_EQ(section.form(), RecordingMenuSection::Form::Busy);
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.home->calls.empty());
     f.consentMissing = false;
@@ -473,17 +472,17 @@ TEST(RecordingMenuSection, MenuEntriesFollowTheFormAndAct) {
     CaptureFixture f;
     int voiceNotes = 0;
     bool library = false;
-    MacRecordingMenuSection::Hooks hooks;
+    RecordingMenuSection::Hooks hooks;
     hooks.hasLibrary = [&] {
         return library;
     };
     hooks.startVoiceNote = [&] {
         ++voiceNotes;
     };
-    MacRecordingMenuSection section(*f.session, hooks);
+    RecordingMenuSection section(*f.session, hooks);
     QMenu menu;
     QAction *open = menu.addAction(QStringLiteral("Open Corvane"));
-    MacRecordingMenuActions actions(section, menu, open);
+    RecordingMenuActions actions(section, menu, open);
     auto shown = [&] {
         QStringList texts;
         for (QAction *action : menu.actions()) {

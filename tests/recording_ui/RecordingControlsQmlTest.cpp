@@ -1,9 +1,9 @@
 #include "RecordingScreen.h"
 
-#include "capture/MacMeetingConsentQuestion.h"
-#include "capture/MacRecordingSession.h"
-#include "recording_ui/MacFloatingRecorderViewModel.h"
-#include "recording_ui/MacRecordingNotchRowModel.h"
+#include "capture/MeetingConsentQuestion.h"
+#include "capture/RecordingSession.h"
+#include "recording_ui/FloatingRecorderViewModel.h"
+#include "recording_ui/RecordingNotchRowModel.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(RecordingControlsQml, FloatingRecorderCompactExpandedSavingAndReview) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         CaptureFixture f;
-        MacFloatingRecorderViewModel model(*f.session);
+        FloatingRecorderViewModel model(*f.session);
         f.enter(Phase::Recording);
         fillLevels(f, 40);
         Screen screen(dark);
@@ -93,7 +93,7 @@ TEST(RecordingControlsQml, FloatingRecorderCompactExpandedSavingAndReview) {
 
 TEST(RecordingControlsQml, FloatingRecorderDiscardsThroughItsQuestion) {
     CaptureFixture f;
-    MacFloatingRecorderViewModel model(*f.session);
+    FloatingRecorderViewModel model(*f.session);
     f.enter(Phase::Review);
     Screen screen(false);
     ASSERT_NE(screen.openBody(floatingBody, &model, QSize(458, 318)), nullptr);
@@ -127,8 +127,8 @@ TEST(RecordingControlsQml, FloatingRecorderAsksTheMeetingQuestionOfAMeetingStart
         f.model.reset();
         f.askRealMeetingQuestion = true;
         f.session = f.makeSession();
-        MacFloatingRecorderViewModel model(*f.session);
-        QCoro::Task<void> starting = f.session->start(f.home, true, MacRecordingMode::Meeting);
+        FloatingRecorderViewModel model(*f.session);
+        QCoro::Task<void> starting = f.session->start(f.home, true, RecordingMode::Meeting);
         ASSERT_TRUE(waitUntil([&] { return f.recorder().meetingConsent()->asking(); }));
         EXPECT_TRUE(f.panel->visible);
 
@@ -139,7 +139,7 @@ TEST(RecordingControlsQml, FloatingRecorderAsksTheMeetingQuestionOfAMeetingStart
         ASSERT_NE(question, nullptr);
         ASSERT_TRUE(waitUntil([&] { return question->property("opened").toBool(); }));
         EXPECT_EQ(question->property("title").toString(), QStringLiteral("Record microphone and all system audio?"));
-        EXPECT_EQ(question->property("message").toString(), MacMeetingConsentQuestion::message());
+        EXPECT_EQ(question->property("message").toString(), MeetingConsentQuestion::message());
         EXPECT_EQ(question->property("confirmText").toString(), QStringLiteral("Continue"));
         EXPECT_EQ(question->property("cancelText").toString(), QStringLiteral("Cancel"));
         screen.grab(QStringLiteral("floating-meeting-question"));
@@ -163,7 +163,7 @@ TEST(RecordingControlsQml, NotchRowRecordingHoverConfirmStopAndSaving) {
         CaptureFixture f;
         f.enter(Phase::Recording);
         fillLevels(f, 40);
-        MacRecordingNotchRowModel row(*f.session, &f.clock);
+        RecordingNotchRowModel row(*f.session, &f.clock);
         Screen screen(dark);
         ASSERT_NE(screen.openBody(notchBody, &row, QSize(440, 96)), nullptr)
             << screen.harness().errors().join('\n').toStdString();

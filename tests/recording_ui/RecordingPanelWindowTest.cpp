@@ -1,12 +1,12 @@
 #include "RecordingUiFixture.h"
 
-#include "capture/MacRecordingSession.h"
+#include "capture/RecordingSession.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 #include "platform/windows/FloatingWindow.h"
-#include "recording_ui/MacFloatingRecorderViewModel.h"
-#include "recording_ui/MacRecordingPanelController.h"
+#include "recording_ui/FloatingRecorderViewModel.h"
+#include "recording_ui/RecordingPanelController.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -44,8 +44,8 @@ protected:
         }
         Theme::setShared(&theme);
         UiKit::prepare(engine);
-        fixture.session->makePanel = [this](MacRecordingSession &session) {
-            auto made = std::make_unique<MacRecordingPanelController>(engine, session, fixture.defaults);
+        fixture.session->makePanel = [this](RecordingSession &session) {
+            auto made = std::make_unique<RecordingPanelController>(engine, session, fixture.defaults);
             made->window().setReduceMotion(true);
             controller = made.get();
             return made;
@@ -55,7 +55,7 @@ protected:
 
     QRect frame() const { return controller->window().geometry(); }
     std::optional<QString> stored() const {
-        return fixture.defaults.string(MacRecordingPanelPlacement::kOriginKey);
+        return fixture.defaults.string(RecordingPanelPlacement::kOriginKey);
     }
 
     MemoryDefaults themeDefaults;
@@ -65,13 +65,13 @@ protected:
                 }};
     QQmlEngine engine;
     CaptureFixture fixture;
-    MacRecordingPanelController *controller = nullptr;
+    RecordingPanelController *controller = nullptr;
 };
 
 } // namespace
 
 TEST_F(RecordingPanelFloatingWindowTest, AppearsAtTheStoredOriginAndResizesDownFromItsTopEdge) {
-    fixture.defaults.set(MacRecordingPanelPlacement::kOriginKey, QStringLiteral("{300, 200}"));
+    fixture.defaults.set(RecordingPanelPlacement::kOriginKey, QStringLiteral("{300, 200}"));
     fixture.enter(Phase::Recording);
     fixture.session->showPanel();
     ASSERT_NE(controller, nullptr);
@@ -102,7 +102,7 @@ TEST_F(RecordingPanelFloatingWindowTest, AppearsAtTheStoredOriginAndResizesDownF
     }
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(waitUntil([&] { return stored() != QStringLiteral("{300, 200}"); }, 30s));
-    const auto origin = MacRecordingPanelPlacement::parseOrigin(stored());
+    const auto origin = RecordingPanelPlacement::parseOrigin(stored());
     ASSERT_TRUE(origin.has_value());
     EXPECT_EQ(origin->toPoint(), frame().topLeft());
     EXPECT_GT(origin->x(), 300);
@@ -118,7 +118,7 @@ TEST_F(RecordingPanelFloatingWindowTest, AppearsAtTheStoredOriginAndResizesDownF
 }
 
 TEST_F(RecordingPanelFloatingWindowTest, WithoutAFittingStoredOriginItGoesTopRight) {
-    fixture.defaults.set(MacRecordingPanelPlacement::kOriginKey, QStringLiteral("{5000, 5000}"));
+    fixture.defaults.set(RecordingPanelPlacement::kOriginKey, QStringLiteral("{5000, 5000}"));
     fixture.enter(Phase::Review); // review: the expanded height
     fixture.session->showPanel();
     ASSERT_NE(controller, nullptr);

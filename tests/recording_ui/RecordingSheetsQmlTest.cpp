@@ -1,11 +1,11 @@
 #include "RecordingUiFixture.h"
 
 #include "app/services/PrivacyConsentManager.h"
-#include "home/MacUploadProgress.h"
+#include "home/UploadProgressTracker.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
-#include "recording_ui/MacAudioImportViewModel.h"
+#include "recording_ui/AudioImportViewModel.h"
 
 #include "RecordingScreen.h"
 
@@ -36,7 +36,7 @@ TEST(RecordingSheetsQml, CaptureSheetRecordsPausesReviewsAndSaves) {
 
         // Meeting mode shows its hint; the missing microphone its note.
         screen.click("captureMode1");
-        EXPECT_EQ(f.recorder().mode(), MacRecordingMode::Meeting);
+        EXPECT_EQ(f.recorder().mode(), RecordingMode::Meeting);
         EXPECT_TRUE(screen.item("captureMeetingHint")->isVisible());
         screen.click("captureMode0");
         f.model->selectMicrophone(1);
@@ -145,7 +145,7 @@ TEST(RecordingSheetsQml, CaptureSheetAsksBeforeAMeetingRecording) {
         f.model.reset();
         f.askRealMeetingQuestion = true;
         f.session = f.makeSession();
-        f.model = std::make_unique<MacCaptureViewModel>(*f.session, f.catalog.get(), f.home, &f.homeState);
+        f.model = std::make_unique<CaptureViewModel>(*f.session, f.catalog.get(), f.home, &f.homeState);
         Screen screen(false);
         ASSERT_NE(screen.open("CaptureSheet", f.model.get(), QSize(760, 820)), nullptr)
             << screen.harness().errors().join('\n').toStdString();
@@ -274,13 +274,13 @@ TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
         config.config = ConfigList{};
         MemoryDefaults defaults;
         PrivacyConsentManager consent(defaults, config, QStringLiteral("1.0"));
-        MacUploadProgress uploads;
+        UploadProgressTracker uploads;
         FakeHomeState homeState;
         auto home = std::make_shared<FakeImport>(clock, QStringLiteral("/nowhere"));
-        MacAudioImportLimits::Details measured{150 * 1048576LL, 95 * 60.0};
-        MacAudioImportViewModel model(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"),
-                                      config, consent, uploads);
-        model.measureFile = [&](QString) -> QCoro::Task<MacAudioImportLimits::Details> {
+        AudioImportLimits::Details measured{150 * 1048576LL, 95 * 60.0};
+        AudioImportViewModel model(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"),
+                                   config, consent, uploads);
+        model.measureFile = [&](QString) -> QCoro::Task<AudioImportLimits::Details> {
             co_return measured;
         };
 
@@ -297,8 +297,8 @@ TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
         }
 
         // A file within the limits, imported while its upload runs.
-        MacAudioImportViewModel fitting(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"),
-                                        config, consent, uploads);
+        AudioImportViewModel fitting(home, &homeState, QStringLiteral("/music/Quarterly review call.m4a"),
+                                     config, consent, uploads);
         measured = {48 * 1000 * 1000LL, 1830.0};
         fitting.measureFile = model.measureFile;
         Screen second(dark);
@@ -313,7 +313,7 @@ TEST(RecordingSheetsQml, ImportSheetShowsLimitProgressAndClosesOnSuccess) {
         settle();
         EXPECT_TRUE(second.item("audioImportProgress")->isVisible());
         EXPECT_EQ(second.item("audioImportProgressLabel")->property("text").toString(),
-                  MacUploadProgress::label(std::optional<double>(0.37)));
+                  UploadProgressTracker::label(std::optional<double>(0.37)));
         second.grab(QStringLiteral("import-progress"));
         clock.advance(5s);
         ASSERT_TRUE(waitUntil([&] { return !shown(second.sheet); }));

@@ -4,9 +4,9 @@
 #include "RunSync.h"
 
 #include "app/services/ConfigServiceProtocol.h"
-#include "capture/MacMicrophoneCatalog.h"
+#include "capture/MicrophoneCatalog.h"
 #include "platform/audio/MemoryAudioDevices.h"
-#include "recording_ui/MacCaptureViewModel.h"
+#include "recording_ui/CaptureViewModel.h"
 
 #include <QObject>
 #include <memory>
@@ -14,7 +14,7 @@
 namespace recording_ui_test {
 
 using namespace recorder_test;
-using Phase = MacMicrophoneRecorder::Phase;
+using Phase = MicrophoneRecorder::Phase;
 
 // The home model's busy flags as the recording screens read them.
 class FakeHomeState : public QObject {
@@ -54,15 +54,15 @@ struct CaptureFixture : RecorderFixture {
         devices.setInputs({{QStringLiteral("usb"), QStringLiteral("USB Mic")},
                            {QStringLiteral("built-in"), QStringLiteral("Built-in Microphone")}});
         devices.setDefaultInput(QStringLiteral("built-in"));
-        catalog = std::make_unique<MacMicrophoneCatalog>(devices, defaults, clock);
+        catalog = std::make_unique<MicrophoneCatalog>(devices, defaults, clock);
         catalog->refresh();
-        model = std::make_unique<MacCaptureViewModel>(*session, catalog.get(), home, &homeState);
+        model = std::make_unique<CaptureViewModel>(*session, catalog.get(), home, &homeState);
     }
 
-    MacMicrophoneRecorder &recorder() { return *session->recorder(); }
+    MicrophoneRecorder &recorder() { return *session->recorder(); }
 
     // Drives the shared session into `phase` (recording 10 s before pausing or reviewing).
-    void enter(Phase phase, MacRecordingMode mode = MacRecordingMode::VoiceNote) {
+    void enter(Phase phase, RecordingMode mode = RecordingMode::VoiceNote) {
         if (phase == Phase::Ready) {
             recorder().selectMode(mode);
             return;
@@ -94,9 +94,9 @@ struct CaptureFixture : RecorderFixture {
     std::shared_ptr<FakeImport> home = std::make_shared<FakeImport>(clock, folder.path() + "/Audio");
     FakeHomeState homeState;
     MemoryAudioDevices devices;
-    std::unique_ptr<MacRecordingSession> session;
-    std::unique_ptr<MacMicrophoneCatalog> catalog;
-    std::unique_ptr<MacCaptureViewModel> model;
+    std::unique_ptr<RecordingSession> session;
+    std::unique_ptr<MicrophoneCatalog> catalog;
+    std::unique_ptr<CaptureViewModel> model;
     std::optional<QCoro::Task<void>> pending;
 };
 

@@ -2,11 +2,11 @@
 #include "account/AuthTokenStore.h"
 #include "account/UserRepositoryProtocol.h"
 #include "app/services/AnalyticsEvent.h"
-#include "app/services/FakeMacPermissionManager.h"
+#include "app/services/FakePermissionManager.h"
 #include "backend/APIError.h"
 #include "platform/defaults/MemoryDefaults.h"
-#include "settings/MacSettingsLinks.h"
-#include "settings/MacSettingsViewModel.h"
+#include "settings/SettingsLinks.h"
+#include "settings/SettingsViewModel.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>
@@ -62,8 +62,8 @@ protected:
     Settings() { AuthTokenStore::resetMemorySlot(); }
     ~Settings() override { AuthTokenStore::resetMemorySlot(); }
 
-    std::unique_ptr<MacSettingsViewModel> makeModel() {
-        MacSettingsEnvironment environment;
+    std::unique_ptr<SettingsViewModel> makeModel() {
+        SettingsEnvironment environment;
         environment.track = [this](const AnalyticsEvent &event) {
             events.append(event.name());
         };
@@ -73,7 +73,7 @@ protected:
         environment.registerForRemoteNotifications = [this] {
             ++pushRegistrations;
         };
-        return std::make_unique<MacSettingsViewModel>(
+        return std::make_unique<SettingsViewModel>(
             &users, &defaults, &permissions,
             [this](bool deleteAccount) -> QCoro::Task<SessionEndResponse> {
                 ends.append(deleteAccount);
@@ -95,7 +95,7 @@ protected:
     void signIn(qint64 userId) { defaults.set(QStringLiteral("user_id_val"), userId); }
 
     MemoryDefaults defaults;
-    FakeMacPermissionManager permissions;
+    FakePermissionManager permissions;
     FakeUsers users;
     QList<bool> ends;
     SessionEndResponse endResponse{
@@ -172,7 +172,7 @@ TEST_F(Settings, LoadTheProfileOfTheUserStillSignedIn) {
         EXPECT_EQ(fresh->details().has_value(), c.applied);
         EXPECT_EQ(fresh->error(), c.error);
         EXPECT_FALSE(fresh->isBusy());
-        EXPECT_EQ(defaults.data(MacSettingsViewModel::detailsKey).has_value(), c.applied);
+        EXPECT_EQ(defaults.data(SettingsViewModel::detailsKey).has_value(), c.applied);
         if (c.applied) {
             EXPECT_EQ(defaults.boolValue(QStringLiteral("auto_generate_title")), true);
             EXPECT_EQ(defaults.boolValue(QStringLiteral("auto_generate_tasks")), true);
@@ -215,7 +215,7 @@ TEST_F(Settings, SaveOnePreferenceAtATime) {
     EXPECT_FALSE(users.updates[0].toJson().contains(QStringLiteral("notifyToken")));
 
     users.gate = nullptr;
-    defaults.set(MacSettingsViewModel::deviceTokenKey, QStringLiteral("push-1"));
+    defaults.set(SettingsViewModel::deviceTokenKey, QStringLiteral("push-1"));
     users.update = [](const UpdateUserRequest &) {
         return UpdateUserResponse{200, true, QStringLiteral("Later"), {}, {}};
     };
@@ -293,7 +293,7 @@ TEST_F(Settings, EndTheSessionAndReplaceTheToken) {
         events.clear();
         signIn(7);
         AuthTokenStore::forDefaults(defaults).saveToken(QStringLiteral("old"));
-        for (const QString &key : MacSettingsViewModel::accountKeys()) {
+        for (const QString &key : SettingsViewModel::accountKeys()) {
             defaults.set(key, true);
         }
         auto model = makeModel();
@@ -306,7 +306,7 @@ TEST_F(Settings, EndTheSessionAndReplaceTheToken) {
         EXPECT_EQ(AuthTokenStore::forDefaults(defaults).token(), c.token);
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(model->details().has_value(), !c.ended);
-        for (const QString &key : MacSettingsViewModel::accountKeys()) {
+        for (const QString &key : SettingsViewModel::accountKeys()) {
             EXPECT_EQ(defaults.value(key).isValid(), !c.ended) << key.toStdString();
         }
         EXPECT_EQ(defaults.integer(QStringLiteral("user_id_val")), 7);
@@ -315,17 +315,17 @@ TEST_F(Settings, EndTheSessionAndReplaceTheToken) {
 
 TEST_F(Settings, AskForANewPermissionAndOpenSettingsForOthers) {
     auto model = makeModel();
-    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Denied}};
-    permissions.afterRequest = {{MacPermission::Notifications, MacPermissionStatus::Authorized},
-                                {MacPermission::Accessibility, MacPermissionStatus::Denied}};
-    runSync(model->handlePermission(MacPermission::Microphone));
-    EXPECT_EQ(permissions.openedSettings, QList<MacPermission>{MacPermission::Microphone});
-    EXPECT_FALSE(model->permissions().contains(MacPermission::Microphone));
-    runSync(model->handlePermission(MacPermission::Accessibility));
-    EXPECT_EQ(model->permissions().value(MacPermission::Accessibility), MacPermissionStatus::Denied);
+    permissions.statuses = {{Permission::Microphone, PermissionStatus::Denied}};
+    permissions.afterRequest = {{Permission::Notifications, PermissionStatus::Authorized},
+                                {Permission::Accessibility, PermissionStatus::Denied}};
+    runSync(model->handlePermission(Permission::Microphone));
+    EXPECT_EQ(permissions.openedSettings, QList<Permission>{Permission::Microphone});
+    EXPECT_FALSE(model->permissions().contains(Permission::Microphone));
+    runSync(model->handlePermission(Permission::Accessibility));
+    EXPECT_EQ(model->permissions().value(Permission::Accessibility), PermissionStatus::Denied);
     EXPECT_EQ(pushRegistrations, 0);
-    runSync(model->handlePermission(MacPermission::Notifications));
-    EXPECT_EQ(model->permissions().value(MacPermission::Notifications), MacPermissionStatus::Authorized);
+    runSync(model->handlePermission(Permission::Notifications));
+    EXPECT_EQ(model->permissions().value(Permission::Notifications), PermissionStatus::Authorized);
     EXPECT_EQ(pushRegistrations, 1);
 }
 
@@ -339,20 +339,19 @@ TEST(SettingsLinks, OpenRemoteAddressesOnlyWhenSafe) {
         {QStringLiteral("https://user:pw@evil.example/"), builtIn.toString()},
     };
     for (const auto &[remote, opened] : legal) {
-        EXPECT_EQ(MacSettingsLinks::legalPage(QUrl(remote), builtIn).toString(), opened)
-            << remote.toStdString();
+        EXPECT_EQ(SettingsLinks::legalPage(QUrl(remote), builtIn).toString(), opened) << remote.toStdString();
     }
-    EXPECT_EQ(MacSettingsLinks::legalPage(std::nullopt, builtIn), builtIn);
-    EXPECT_TRUE(MacSettingsLinks::community(QUrl(QStringLiteral("https://discord.gg/x"))));
-    EXPECT_FALSE(MacSettingsLinks::community(QUrl(QStringLiteral("http://discord.gg/x"))));
+    EXPECT_EQ(SettingsLinks::legalPage(std::nullopt, builtIn), builtIn);
+    EXPECT_TRUE(SettingsLinks::community(QUrl(QStringLiteral("https://discord.gg/x"))));
+    EXPECT_FALSE(SettingsLinks::community(QUrl(QStringLiteral("http://discord.gg/x"))));
 
-    EXPECT_EQ(MacSettingsLinks::supportMail(QStringLiteral("help@corvane.app"))->toString(),
+    EXPECT_EQ(SettingsLinks::supportMail(QStringLiteral("help@corvane.app"))->toString(),
               QStringLiteral("mailto:help@corvane.app"));
     for (const char *bad : {"help@corvane.app?subject=x", "a b@c.de", "help", "help@localhost",
                             "x@y.z&body=hi", "\"quoted\"@x.com"}) {
-        EXPECT_FALSE(MacSettingsLinks::supportMail(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(SettingsLinks::supportMail(QString::fromLatin1(bad))) << bad;
     }
-    EXPECT_FALSE(MacSettingsLinks::supportMail(std::nullopt));
+    EXPECT_FALSE(SettingsLinks::supportMail(std::nullopt));
 }
 
 #include "SettingsTest.moc"

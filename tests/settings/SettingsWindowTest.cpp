@@ -7,14 +7,14 @@
 #include "account/AuthTokenStore.h"
 #include "account/UserRepositoryProtocol.h"
 #include "app/services/ConfigServiceProtocol.h"
-#include "app/services/FakeMacPermissionManager.h"
+#include "app/services/FakePermissionManager.h"
 #include "platform/core/AppError.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
-#include "settings/MacHomeCommands.h"
-#include "settings/MacSettingsWindowModel.h"
+#include "settings/HomeCommands.h"
+#include "settings/SettingsWindowModel.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -57,13 +57,13 @@ protected:
     }
     ~SettingsWindowTest() override { AuthTokenStore::resetMemorySlot(); }
 
-    std::unique_ptr<MacSettingsWindowModel> make() {
-        viewModel = std::make_unique<MacSettingsViewModel>(
+    std::unique_ptr<SettingsWindowModel> make() {
+        viewModel = std::make_unique<SettingsViewModel>(
             &users, &defaults, &permissions, [this](bool deleteAccount) -> QCoro::Task<SessionEndResponse> {
                 ends.append(deleteAccount);
                 return endAnswer();
             });
-        MacSettingsWindowDependencies deps;
+        SettingsWindowDependencies deps;
         deps.defaults = &defaults;
         deps.applyAppearance = [this] {
             ++appearanceApplied;
@@ -95,7 +95,7 @@ protected:
         deps.privacy = QUrl(QStringLiteral("https://corvane.example/en/privacy.html"));
         deps.version = QStringLiteral("1.4.0");
         deps.route = &route;
-        return std::make_unique<MacSettingsWindowModel>(*viewModel, std::move(deps));
+        return std::make_unique<SettingsWindowModel>(*viewModel, std::move(deps));
     }
     QCoro::Task<SessionEndResponse> endAnswer() {
         if (endFails) {
@@ -113,11 +113,11 @@ protected:
     }
 
     MemoryDefaults defaults;
-    FakeMacPermissionManager permissions;
+    FakePermissionManager permissions;
     ProfileUsers users;
     CachedConfig config;
-    MacSettingsRoute route;
-    std::unique_ptr<MacSettingsViewModel> viewModel;
+    SettingsRoute route;
+    std::unique_ptr<SettingsViewModel> viewModel;
     bool signedIn = true;
     bool online = true;
     bool losesWork = false;
@@ -131,17 +131,17 @@ protected:
 TEST_F(SettingsWindowTest, ARequestedTabIsTakenOnlyWhenItNamesOne) {
     route.setRequestedTab(QStringLiteral("Dictation"));
     auto window = make();
-    EXPECT_EQ(window->selection(), int(MacSettingsTab::Dictation));
+    EXPECT_EQ(window->selection(), int(SettingsTab::Dictation));
     EXPECT_EQ(route.requestedTab(), std::nullopt);
 
     for (const char *other : {"dictation", "Preferences"}) {
         route.setRequestedTab(QString::fromLatin1(other));
-        EXPECT_EQ(window->selection(), int(MacSettingsTab::Dictation)) << other;
+        EXPECT_EQ(window->selection(), int(SettingsTab::Dictation)) << other;
         EXPECT_EQ(route.requestedTab(), QString::fromLatin1(other));
     }
     // With the window open, a request switches the tab at once.
     route.setRequestedTab(QStringLiteral("AI Preferences"));
-    EXPECT_EQ(window->selection(), int(MacSettingsTab::Intelligence));
+    EXPECT_EQ(window->selection(), int(SettingsTab::Intelligence));
 }
 
 TEST_F(SettingsWindowTest, AppearanceIsStoredExactlyAndApplied) {
@@ -167,10 +167,10 @@ TEST_F(SettingsWindowTest, RowsFollowPermissionsAccountAndConnection) {
     EXPECT_FALSE(window->notificationsKnown());
     EXPECT_EQ(window->aiState(), QStringLiteral("loading"));
 
-    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::NotDetermined},
-                            {MacPermission::SystemAudio, MacPermissionStatus::Authorized},
-                            {MacPermission::Accessibility, MacPermissionStatus::Denied},
-                            {MacPermission::Notifications, MacPermissionStatus::Authorized}};
+    permissions.statuses = {{Permission::Microphone, PermissionStatus::NotDetermined},
+                            {Permission::SystemAudio, PermissionStatus::Authorized},
+                            {Permission::Accessibility, PermissionStatus::Denied},
+                            {Permission::Notifications, PermissionStatus::Authorized}};
     runSync(viewModel->load());
     QStringList statuses;
     for (const QVariant &row : window->permissionRows()) {
@@ -219,7 +219,7 @@ TEST_F(SettingsWindowTest, RowsFollowPermissionsAccountAndConnection) {
 
 TEST_F(SettingsWindowTest, SignOutAndDeletionEndHereOnlyAfterTheServerDid) {
     auto window = make();
-    QSignalSpy closed(window.get(), &MacSettingsWindowModel::closeRequested);
+    QSignalSpy closed(window.get(), &SettingsWindowModel::closeRequested);
 
     losesWork = true;
     window->askSignOut();
@@ -269,7 +269,7 @@ TEST_F(SettingsWindowTest, LinksAndTheTrash) {
               QUrl(QStringLiteral("https://legal.example/privacy")));
     EXPECT_EQ(window->buildText(), QStringLiteral("—"));
 
-    QSignalSpy closed(window.get(), &MacSettingsWindowModel::closeRequested);
+    QSignalSpy closed(window.get(), &SettingsWindowModel::closeRequested);
     window->openTrash();
     EXPECT_EQ(steps, (QStringList{"openMainWindow", "openTrash"}));
     EXPECT_EQ(closed.count(), 1);
@@ -290,15 +290,15 @@ protected:
     Theme theme{&themeDefaults, &desktop, [] {
                     return false;
                 }};
-    std::unique_ptr<MacSettingsWindowModel> window;
+    std::unique_ptr<SettingsWindowModel> window;
     std::unique_ptr<QmlHarness> harness;
 };
 
 TEST_F(SettingsViewTest, EveryTabInLightAndDark) {
-    permissions.statuses = {{MacPermission::Microphone, MacPermissionStatus::Authorized},
-                            {MacPermission::SystemAudio, MacPermissionStatus::NotDetermined},
-                            {MacPermission::Accessibility, MacPermissionStatus::Denied},
-                            {MacPermission::Notifications, MacPermissionStatus::Authorized}};
+    permissions.statuses = {{Permission::Microphone, PermissionStatus::Authorized},
+                            {Permission::SystemAudio, PermissionStatus::NotDetermined},
+                            {Permission::Accessibility, PermissionStatus::Denied},
+                            {Permission::Notifications, PermissionStatus::Authorized}};
     const char *tabs[] = {"general", "dictation", "ai-preferences", "account", "support"};
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -330,7 +330,7 @@ TEST_F(SettingsViewTest, EveryTabInLightAndDark) {
                              .isEmpty());
         }
         // The sign-out question over the account tab.
-        window->setSelection(int(MacSettingsTab::Account));
+        window->setSelection(int(SettingsTab::Account));
         auto *signOut = item(QStringLiteral("signOutButton"));
         ASSERT_NE(signOut, nullptr);
         QTest::mouseClick(
@@ -363,13 +363,13 @@ public:
 TEST(HomeCommands, NoteCommandsNeedAWindowAndHelpLinksFallBackToTheWebsite) {
     CachedConfig config;
     QList<QUrl> opened;
-    MacHomeCommandsDependencies deps;
+    HomeCommandsDependencies deps;
     deps.config = &config;
     deps.openUrl = [&](const QUrl &url) {
         opened.append(url);
     };
     deps.website = QUrl(QStringLiteral("https://corvane.example/"));
-    MacHomeCommands commands(deps);
+    HomeCommands commands(deps);
 
     // No window: nothing happens and the commands read as off.
     EXPECT_FALSE(commands.hasActions());

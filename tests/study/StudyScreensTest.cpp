@@ -1,10 +1,10 @@
 #include "StudyTexts.h"
 
-#include "study/MacConfettiPieces.h"
 #include "library/Craft.h"
-#include "study/MacFlashcardsScreenModel.h"
-#include "study/MacQuizScreenModel.h"
-#include "study/MacStudyCraftSummary.h"
+#include "study/ConfettiPieces.h"
+#include "study/FlashcardsScreenModel.h"
+#include "study/QuizScreenModel.h"
+#include "study/StudyCraftSummary.h"
 #include "study/StudyPalette.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +22,12 @@ QuizQuestion question(const QString &text, const QStringList &ids, const QString
     return q;
 }
 
-std::unique_ptr<MacQuizScreenModel> quizOf(QList<QuizQuestion> questions) {
-    return std::make_unique<MacQuizScreenModel>(new QuizViewModel(std::move(questions), QStringLiteral("Note")));
+std::unique_ptr<QuizScreenModel> quizOf(QList<QuizQuestion> questions) {
+    return std::make_unique<QuizScreenModel>(new QuizViewModel(std::move(questions), QStringLiteral("Note")));
 }
 
 // Five questions with options a, b, c; "a" is right; only the second explains.
-std::unique_ptr<MacQuizScreenModel> fiveQuestions() {
+std::unique_ptr<QuizScreenModel> fiveQuestions() {
     QList<QuizQuestion> list;
     for (int i = 0; i < 5; ++i) {
         list.append(question(QStringLiteral("Q%1").arg(i + 1), {"a", "b", "c"}, "a",
@@ -37,7 +37,7 @@ std::unique_ptr<MacQuizScreenModel> fiveQuestions() {
 }
 
 // "letter tone mark dimmed shortcut tooltip" of each option on display.
-QStringList optionRows(const MacQuizScreenModel &screen) {
+QStringList optionRows(const QuizScreenModel &screen) {
     static const char *tones[] = {"none", "accent", "green", "red", "amber", "tertiary"};
     QStringList out;
     for (const QVariant &entry : screen.options()) {
@@ -52,7 +52,7 @@ QStringList optionRows(const MacQuizScreenModel &screen) {
 }
 
 // The list marks, one "symbol/tone" per question.
-QStringList listMarks(const MacQuizScreenModel &screen) {
+QStringList listMarks(const QuizScreenModel &screen) {
     QStringList out;
     for (int i = 0; i < screen.questionRows()->rowCount(); ++i) {
         out << screen.questionRows()->markSymbol(i) + '/' + QString::number(screen.questionRows()->markTone(i));
@@ -78,7 +78,7 @@ TEST(QuizScreen, AnsweringShowsChoicesButNeverRightOrWrong) {
 
     struct Step {
         const char *name;
-        std::function<void(MacQuizScreenModel &)> act;
+        std::function<void(QuizScreenModel &)> act;
         QStringList marks;
         QStringList options;
         QString listProgress;
@@ -88,38 +88,62 @@ TEST(QuizScreen, AnsweringShowsChoicesButNeverRightOrWrong) {
         QString next;
     } steps[] = {
         {"first question",
-         [](MacQuizScreenModel &) {},
+         [](QuizScreenModel &) {},
          {current, unanswered, unanswered, unanswered, unanswered},
          {"A none - full [1] [1]", "B none - full [2] [2]", "C none - full [3] [3]"},
-         "quiz.progress 0/5", "quiz.progress 1/5", false, false, "quiz.next"},
+         "quiz.progress 0/5",
+         "quiz.progress 1/5",
+         false,
+         false,
+         "quiz.next"},
         {"choose B then C: only C, counted once",
-         [](MacQuizScreenModel &s) {
+         [](QuizScreenModel &s) {
              s.select("b");
              s.select("c");
          },
          {current, unanswered, unanswered, unanswered, unanswered},
          {"A none - full [1] [1]", "B none - full [2] [2]", "C accent checkmark full [3] [3]"},
-         "quiz.progress 1/5", "quiz.progress 1/5", false, true, "quiz.next"},
+         "quiz.progress 1/5",
+         "quiz.progress 1/5",
+         false,
+         true,
+         "quiz.next"},
         {"the right option is not revealed",
-         [](MacQuizScreenModel &s) { s.select("a"); },
+         [](QuizScreenModel &s) { s.select("a"); },
          {current, unanswered, unanswered, unanswered, unanswered},
          {"A accent checkmark full [1] [1]", "B none - full [2] [2]", "C none - full [3] [3]"},
-         "quiz.progress 1/5", "quiz.progress 1/5", false, true, "quiz.next"},
+         "quiz.progress 1/5",
+         "quiz.progress 1/5",
+         false,
+         true,
+         "quiz.next"},
         {"next: the answered mark shows",
-         [](MacQuizScreenModel &s) { s.next(); },
+         [](QuizScreenModel &s) { s.next(); },
          {answered, current, unanswered, unanswered, unanswered},
          {"A none - full [1] [1]", "B none - full [2] [2]", "C none - full [3] [3]"},
-         "quiz.progress 1/5", "quiz.progress 2/5", true, false, "quiz.next"},
+         "quiz.progress 1/5",
+         "quiz.progress 2/5",
+         true,
+         false,
+         "quiz.next"},
         {"next without a choice is refused",
-         [](MacQuizScreenModel &s) { s.next(); },
+         [](QuizScreenModel &s) { s.next(); },
          {answered, current, unanswered, unanswered, unanswered},
          {"A none - full [1] [1]", "B none - full [2] [2]", "C none - full [3] [3]"},
-         "quiz.progress 1/5", "quiz.progress 2/5", true, false, "quiz.next"},
+         "quiz.progress 1/5",
+         "quiz.progress 2/5",
+         true,
+         false,
+         "quiz.next"},
         {"jump to the last question",
-         [](MacQuizScreenModel &s) { s.jump(4); },
+         [](QuizScreenModel &s) { s.jump(4); },
          {answered, unanswered, unanswered, unanswered, current},
          {"A none - full [1] [1]", "B none - full [2] [2]", "C none - full [3] [3]"},
-         "quiz.progress 1/5", "quiz.progress 5/5", true, false, "quiz.seeResults"},
+         "quiz.progress 1/5",
+         "quiz.progress 5/5",
+         true,
+         false,
+         "quiz.seeResults"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -275,20 +299,20 @@ TEST(QuizScreen, ResultBadgeConfettiAndTiles) {
 
 namespace {
 
-std::unique_ptr<MacFlashcardsScreenModel> deckOf(int count) {
+std::unique_ptr<FlashcardsScreenModel> deckOf(int count) {
     QList<Flashcard> cards;
     for (int i = 0; i < count; ++i) {
         cards.append({QStringLiteral("Front %1").arg(i), QStringLiteral("Back %1").arg(i)});
     }
-    return std::make_unique<MacFlashcardsScreenModel>(new FlashcardViewModel(cards, QStringLiteral("Note")));
+    return std::make_unique<FlashcardsScreenModel>(new FlashcardViewModel(cards, QStringLiteral("Note")));
 }
 
 // One "front:symbol/tone" per row of the card list.
-QStringList cardRows(const MacFlashcardsScreenModel &screen) {
+QStringList cardRows(const FlashcardsScreenModel &screen) {
     QStringList out;
-    const MacFlashcardRows *rows = screen.cardRows();
+    const FlashcardRows *rows = screen.cardRows();
     for (int i = 0; i < rows->rowCount(); ++i) {
-        out << rows->data(rows->index(i), MacFlashcardRows::FrontTextRole).toString().mid(6) + ':' +
+        out << rows->data(rows->index(i), FlashcardRows::FrontTextRole).toString().mid(6) + ':' +
                    rows->statusSymbol(i) + '/' + QString::number(rows->statusTone(i));
     }
     return out;
@@ -310,7 +334,7 @@ TEST(FlashcardScreen, OrderFlipAndMarksThroughAPassAndAReview) {
 
     struct Step {
         const char *name;
-        std::function<void(MacFlashcardsScreenModel &)> act;
+        std::function<void(FlashcardsScreenModel &)> act;
         QString face;
         QStringList rows;
         QString number;
@@ -319,64 +343,94 @@ TEST(FlashcardScreen, OrderFlipAndMarksThroughAPassAndAReview) {
         QString label; // what the card reads out
     } steps[] = {
         {"first card",
-         [](MacFlashcardsScreenModel &) {},
+         [](FlashcardsScreenModel &) {},
          "study",
          {"0:" + currentCard, "1:" + unseenCard, "2:" + unseenCard, "3:" + unseenCard, "4:" + unseenCard},
-         "flashcard.cardNumber 1", "flashcard.cardsLeft 5", 0, "Front 0"},
+         "flashcard.cardNumber 1",
+         "flashcard.cardsLeft 5",
+         0,
+         "Front 0"},
         {"flip shows the back",
-         [](MacFlashcardsScreenModel &s) { s.flip(); },
+         [](FlashcardsScreenModel &s) { s.flip(); },
          "study",
          {"0:" + currentCard, "1:" + unseenCard, "2:" + unseenCard, "3:" + unseenCard, "4:" + unseenCard},
-         "flashcard.cardNumber 1", "flashcard.cardsLeft 5", 0, "Back 0"},
+         "flashcard.cardNumber 1",
+         "flashcard.cardsLeft 5",
+         0,
+         "Back 0"},
         {"known: the next card front up",
-         [](MacFlashcardsScreenModel &s) { s.markKnown(); },
+         [](FlashcardsScreenModel &s) { s.markKnown(); },
          "study",
          {"0:" + knownCard, "1:" + currentCard, "2:" + unseenCard, "3:" + unseenCard, "4:" + unseenCard},
-         "flashcard.cardNumber 2", "flashcard.cardsLeft 4", 0.2, "Front 1"},
+         "flashcard.cardNumber 2",
+         "flashcard.cardsLeft 4",
+         0.2,
+         "Front 1"},
         {"review without flipping",
-         [](MacFlashcardsScreenModel &s) { s.markForReview(); },
+         [](FlashcardsScreenModel &s) { s.markForReview(); },
          "study",
          {"0:" + knownCard, "1:" + reviewCard, "2:" + currentCard, "3:" + unseenCard, "4:" + unseenCard},
-         "flashcard.cardNumber 3", "flashcard.cardsLeft 3", 0.4, "Front 2"},
+         "flashcard.cardNumber 3",
+         "flashcard.cardsLeft 3",
+         0.4,
+         "Front 2"},
         {"back to a marked card: current, mark kept",
-         [](MacFlashcardsScreenModel &s) {
+         [](FlashcardsScreenModel &s) {
              s.flip();
              s.jump(0);
          },
          "study",
          {"0:" + currentCard, "1:" + reviewCard, "2:" + unseenCard, "3:" + unseenCard, "4:" + unseenCard},
-         "flashcard.cardNumber 1", "flashcard.cardsLeft 5", 0, "Front 0"},
+         "flashcard.cardNumber 1",
+         "flashcard.cardsLeft 5",
+         0,
+         "Front 0"},
         {"marking it again replaces the verdict",
-         [](MacFlashcardsScreenModel &s) { s.markForReview(); },
+         [](FlashcardsScreenModel &s) { s.markForReview(); },
          "study",
          {"0:" + reviewCard, "1:" + currentCard, "2:" + unseenCard, "3:" + unseenCard, "4:" + unseenCard},
-         "flashcard.cardNumber 2", "flashcard.cardsLeft 4", 0.2, "Front 1"},
+         "flashcard.cardNumber 2",
+         "flashcard.cardsLeft 4",
+         0.2,
+         "Front 1"},
         {"skip to the last and mark: the pass ends",
-         [](MacFlashcardsScreenModel &s) {
+         [](FlashcardsScreenModel &s) {
              s.jump(4);
              s.markKnown();
          },
          "result",
          {"0:" + reviewCard, "1:" + reviewCard, "2:" + unseenCard, "3:" + unseenCard, "4:" + currentCard},
-         "flashcard.cardNumber 5", "flashcard.cardsLeft 1", 0.8, "Front 4"},
+         "flashcard.cardNumber 5",
+         "flashcard.cardsLeft 1",
+         0.8,
+         "Front 4"},
         {"review the missed cards in deck order",
-         [](MacFlashcardsScreenModel &s) { s.reviewMissed(); },
+         [](FlashcardsScreenModel &s) { s.reviewMissed(); },
          "study",
          {"0:" + currentCard, "1:" + unseenCard},
-         "flashcard.cardNumber 1", "flashcard.cardsLeft 2", 0, "Front 0"},
+         "flashcard.cardNumber 1",
+         "flashcard.cardsLeft 2",
+         0,
+         "Front 0"},
         {"all known ends a perfect pass",
-         [](MacFlashcardsScreenModel &s) {
+         [](FlashcardsScreenModel &s) {
              s.markKnown();
              s.markKnown();
          },
          "result",
          {"0:" + knownCard, "1:" + currentCard},
-         "flashcard.cardNumber 2", "flashcard.cardsLeft 1", 0.5, "Front 1"},
+         "flashcard.cardNumber 2",
+         "flashcard.cardsLeft 1",
+         0.5,
+         "Front 1"},
         {"study all again: the whole deck",
-         [](MacFlashcardsScreenModel &s) { s.restudyAll(); },
+         [](FlashcardsScreenModel &s) { s.restudyAll(); },
          "study",
          {"0:" + currentCard, "1:" + unseenCard, "2:" + unseenCard, "3:" + unseenCard, "4:" + unseenCard},
-         "flashcard.cardNumber 1", "flashcard.cardsLeft 5", 0, "Front 0"},
+         "flashcard.cardNumber 1",
+         "flashcard.cardsLeft 5",
+         0,
+         "Front 0"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -479,7 +533,7 @@ TEST(StudyCounts, OneReadsInTheSingularAndEveryOtherCountInThePlural) {
         deckCraft.setCraftText(QStringLiteral(R"({"cards":[)") + cardJson.join(',') + QStringLiteral("]}"));
         // An empty set does not parse, so its card shows no count at all.
         const auto summaryText = [&](const QString &key) { return row.count == 0 ? QString() : key + tail; };
-        MacStudyCraftSummary summary;
+        StudyCraftSummary summary;
         summary.setCraft(&quizCraft);
         EXPECT_EQ(summary.subtitle(), summaryText(QStringLiteral("quiz.card.subtitle")));
         summary.setCraft(&deckCraft);
@@ -494,7 +548,7 @@ TEST(StudyConfetti, ColoursInTurnAndSizesAndStartsInRange) {
     QRandomGenerator random(7);
     for (const double width : {0.4, 640.0}) {
         SCOPED_TRACE(width);
-        const auto pieces = MacConfettiPieces::make(colours, width, 500, random);
+        const auto pieces = ConfettiPieces::make(colours, width, 500, random);
         ASSERT_EQ(pieces.size(), 90);
         for (int i = 0; i < pieces.size(); ++i) {
             const auto &piece = pieces.at(i);
@@ -510,7 +564,7 @@ TEST(StudyConfetti, ColoursInTurnAndSizesAndStartsInRange) {
             EXPECT_TRUE(piece.size.height() >= 9 && piece.size.height() <= 15);
         }
     }
-    const auto narrow = MacConfettiPieces::make(colours, 0.2, 10, random);
+    const auto narrow = ConfettiPieces::make(colours, 0.2, 10, random);
     EXPECT_TRUE(std::any_of(narrow.begin(), narrow.end(), [](const auto &p) { return p.startX > 0.5; }))
         << "a view narrower than a point still spreads over 0 to 1";
 }

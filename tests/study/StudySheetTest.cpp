@@ -7,9 +7,9 @@
 #include "platform/core/Log.h"
 #include "platform/store/Store.h"
 #include "study/CraftDetailsRepositoryProtocol.h"
-#include "study/MacStudyCraftSheetModel.h"
-#include "study/MacStudyCraftSummary.h"
 #include "study/StudyCraft.h"
+#include "study/StudyCraftSheetModel.h"
+#include "study/StudyCraftSummary.h"
 
 #include "RunSync.h"
 
@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using Content = MacStudyCraftSheetModel::Content;
+using Content = StudyCraftSheetModel::Content;
 using Kind = StudyCraft::Kind;
 
 namespace {
@@ -96,9 +96,9 @@ protected:
         return made;
     }
 
-    std::unique_ptr<MacStudyCraftSheetModel> sheet(Craft *studied) {
-        return std::make_unique<MacStudyCraftSheetModel>(studied, QStringLiteral("Biology"),
-                                                         MacStudyCraftSheetModel::Dependencies{details, context.get()});
+    std::unique_ptr<StudyCraftSheetModel> sheet(Craft *studied) {
+        return std::make_unique<StudyCraftSheetModel>(
+            studied, QStringLiteral("Biology"), StudyCraftSheetModel::Dependencies{details, context.get()});
     }
 
     // The craft's text as stored in the file.
@@ -221,9 +221,9 @@ TEST_F(StudySheet, HeaderActionsCloseOnlyAfterTheyReturn) {
         }
         deleted = true;
     };
-    MacStudyCraftSheetModel model(studied, QString(), {details, context.get(), {}, waiting});
+    StudyCraftSheetModel model(studied, QString(), {details, context.get(), {}, waiting});
     int dismissed = 0;
-    QObject::connect(&model, &MacStudyCraftSheetModel::dismissRequested, [&] { ++dismissed; });
+    QObject::connect(&model, &StudyCraftSheetModel::dismissRequested, [&] { ++dismissed; });
     EXPECT_FALSE(model.showsNoteTitle());
 
     model.remove();
@@ -238,7 +238,7 @@ TEST_F(StudySheet, HeaderActionsCloseOnlyAfterTheyReturn) {
 
 TEST_F(StudySheet, TheSummaryFollowsTheCraftsText) {
     Craft *studied = craft(QStringLiteral("flashcards"), deckText, 1);
-    MacStudyCraftSummary summary;
+    StudyCraftSummary summary;
     summary.setCraft(studied);
     EXPECT_TRUE(summary.studyable());
     EXPECT_EQ(summary.icon(), QStringLiteral("rectangle.on.rectangle.angled"));

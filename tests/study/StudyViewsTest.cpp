@@ -10,7 +10,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 #include "study/CraftDetailsRepositoryProtocol.h"
-#include "study/MacStudyCraftSheetModel.h"
+#include "study/StudyCraftSheetModel.h"
 
 #include <QCoroSignal>
 #include <QQuickItem>
@@ -85,17 +85,19 @@ protected:
     }
 
     // The sheet over `studied`, opened in a window of the app's size.
-    MacStudyCraftSheetModel &open(Craft *studied, std::shared_ptr<CraftDetailsRepositoryProtocol> details = {}) {
+    StudyCraftSheetModel &open(Craft *studied, std::shared_ptr<CraftDetailsRepositoryProtocol> details = {}) {
         startHarness();
-        sheet = std::make_unique<MacStudyCraftSheetModel>(
+        sheet = std::make_unique<StudyCraftSheetModel>(
             studied, QStringLiteral("Cell biology, week 3"),
-            MacStudyCraftSheetModel::Dependencies{details ? details : std::make_shared<SilentDetails>(), nullptr});
-        QObject *root = harness->loadData(R"(
+            StudyCraftSheetModel::Dependencies{details ? details : std::make_shared<SilentDetails>(),
+                                               nullptr});
+        QObject *root = harness->loadData(
+            R"(
             import QtQuick
             import Corvane.Study
             Item {
                 id: root
-                required property MacStudyCraftSheetModel sheetModel
+                required property StudyCraftSheetModel sheetModel
                 StudyCraftSheet { model: root.sheetModel }
             })",
             {{QStringLiteral("sheetModel"), QVariant::fromValue<QObject *>(sheet.get())}}, QSize(1100, 800));
@@ -136,7 +138,7 @@ protected:
                     return false;
                 }};
     QObject crafts;
-    std::unique_ptr<MacStudyCraftSheetModel> sheet; // outlives the view
+    std::unique_ptr<StudyCraftSheetModel> sheet; // outlives the view
     std::unique_ptr<QmlHarness> harness;
     QStringList warnings;
     QString schemeName;
@@ -146,7 +148,7 @@ TEST_F(StudyViews, QuizScreensInEveryState) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         scheme(dark);
-        MacStudyCraftSheetModel &model = open(craft(QStringLiteral("quiz"), quizText));
+        StudyCraftSheetModel &model = open(craft(QStringLiteral("quiz"), quizText));
         ASSERT_TRUE(waitUntil([&] { return model.quiz() != nullptr; }));
         QuizViewModel *quiz = model.quiz()->quiz();
         picture("quiz", "intro");
@@ -181,7 +183,7 @@ TEST_F(StudyViews, QuizScreensInEveryState) {
         picture("quiz", "review-wrong");
 
         int dismissed = 0;
-        QObject::connect(&model, &MacStudyCraftSheetModel::dismissRequested, [&] { ++dismissed; });
+        QObject::connect(&model, &StudyCraftSheetModel::dismissRequested, [&] { ++dismissed; });
         click("quizReviewDoneButton");
         EXPECT_EQ(dismissed, 1);
         noWarnings();
@@ -192,7 +194,7 @@ TEST_F(StudyViews, FlashcardScreensInEveryState) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         scheme(dark);
-        MacStudyCraftSheetModel &model = open(craft(QStringLiteral("flashcards"), deckText));
+        StudyCraftSheetModel &model = open(craft(QStringLiteral("flashcards"), deckText));
         ASSERT_TRUE(waitUntil([&] { return model.flashcards() != nullptr; }));
         FlashcardViewModel *deck = model.flashcards()->deck();
         picture("flashcards", "intro");
@@ -235,20 +237,21 @@ TEST_F(StudyViews, SheetLoadingUnavailableAndHeader) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         scheme(dark);
-        MacStudyCraftSheetModel &loading = open(craft(QStringLiteral("quiz"), QString(), 5));
+        StudyCraftSheetModel &loading = open(craft(QStringLiteral("quiz"), QString(), 5));
         ASSERT_NE(item("studyLoadingSpinner"), nullptr);
-        EXPECT_EQ(loading.content(), MacStudyCraftSheetModel::Content::Loading);
+        EXPECT_EQ(loading.content(), StudyCraftSheetModel::Content::Loading);
         picture("sheet", "loading");
         key(Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] { return harness->findVisual("studyCraftSheet") == nullptr ||
                                            !harness->findVisual("studyCraftSheet")->isVisible(); }));
 
-        MacStudyCraftSheetModel &missing = open(craft(QStringLiteral("flashcards"), QString()));
-        ASSERT_TRUE(waitUntil([&] { return missing.content() == MacStudyCraftSheetModel::Content::Unavailable; }));
+        StudyCraftSheetModel &missing = open(craft(QStringLiteral("flashcards"), QString()));
+        ASSERT_TRUE(
+            waitUntil([&] { return missing.content() == StudyCraftSheetModel::Content::Unavailable; }));
         ASSERT_NE(item("studyUnavailable"), nullptr);
         picture("sheet", "unavailable");
         int dismissed = 0;
-        QObject::connect(&missing, &MacStudyCraftSheetModel::dismissRequested, [&] { ++dismissed; });
+        QObject::connect(&missing, &StudyCraftSheetModel::dismissRequested, [&] { ++dismissed; });
         click("studyCloseButton");
         EXPECT_GE(dismissed, 1);
         noWarnings();
@@ -305,23 +308,24 @@ TEST_F(StudyViews, EveryButtonActsOnAnAccessiblePress) {
         const char *type;
         const QString &text;
         // Brings the opened sheet to the screen under test.
-        std::function<void(MacStudyCraftSheetModel &)> reach;
+        std::function<void(StudyCraftSheetModel &)> reach;
         // A control that shows once the screen is in place.
         const char *shown;
         QSet<QString> files;
     } cases[] = {
         {"quiz",
          quizText,
-         [&](MacStudyCraftSheetModel &model) {
+         [&](StudyCraftSheetModel &model) {
              ASSERT_TRUE(waitUntil([&] { return model.quiz() != nullptr; }));
              key(Qt::Key_Return);
              ASSERT_TRUE(waitUntil(
                  [&] { return model.quiz()->quiz()->phase() == QuizViewModel::QuizPhase::Question; }));
          },
-         "quizOption_0", {QStringLiteral("MacQuizView.qml")}},
+         "quizOption_0",
+         {QStringLiteral("QuizView.qml")}},
         {"quiz",
          quizText,
-         [&](MacStudyCraftSheetModel &model) {
+         [&](StudyCraftSheetModel &model) {
              ASSERT_TRUE(waitUntil([&] { return model.quiz() != nullptr; }));
              QuizViewModel *quiz = model.quiz()->quiz();
              key(Qt::Key_Return);
@@ -335,19 +339,21 @@ TEST_F(StudyViews, EveryButtonActsOnAnAccessiblePress) {
              key(Qt::Key_Return);
              ASSERT_TRUE(waitUntil([&] { return quiz->phase() == QuizViewModel::QuizPhase::Review; }));
          },
-         "quizQuestionRow_0", {QStringLiteral("MacQuizView.qml")}},
+         "quizQuestionRow_0",
+         {QStringLiteral("QuizView.qml")}},
         {"flashcards",
          deckText,
-         [&](MacStudyCraftSheetModel &model) {
+         [&](StudyCraftSheetModel &model) {
              ASSERT_TRUE(waitUntil([&] { return model.flashcards() != nullptr; }));
              click("introStartButton");
              ASSERT_EQ(model.flashcards()->deck()->phase(), FlashcardViewModel::FlashcardPhase::Study);
          },
-         "flashcardFace", {QStringLiteral("MacFlashcardFace.qml"), QStringLiteral("MacFlashcardsView.qml")}},
+         "flashcardFace",
+         {QStringLiteral("FlashcardFace.qml"), QStringLiteral("FlashcardsView.qml")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
-        MacStudyCraftSheetModel &model = open(craft(QString::fromLatin1(c.type), c.text));
+        StudyCraftSheetModel &model = open(craft(QString::fromLatin1(c.type), c.text));
         c.reach(model);
         ASSERT_TRUE(waitUntil([&] {
             QQuickItem *control = harness->findVisual(QString::fromLatin1(c.shown));

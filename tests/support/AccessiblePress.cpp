@@ -88,7 +88,7 @@ QList<QQuickItem *> AccessiblePress::controls(QQuickItem *scope) {
 
 QStringList AccessiblePress::filesOf(QQuickItem *item) {
     QStringList files;
-    // The root of a QML type ("MacStarredCard_QMLTYPE_12") is named after its
+    // The root of a QML type ("StarredCard_QMLTYPE_12") is named after its
     // file; the file that placed the item comes next.
     const QString type = QString::fromLatin1(item->metaObject()->className());
     const qsizetype mark = type.indexOf(QStringLiteral("_QMLTYPE_"));

@@ -45,7 +45,7 @@ public:
 
     // "<type file> in <placing file>: <accessible name>" for a control.
     static QString describe(QQuickItem *control);
-    // The file of `item`'s QML type when it has one ("MacStarredCard.qml"),
+    // The file of `item`'s QML type when it has one ("StarredCard.qml"),
     // then the file that placed it; its class when neither is known.
     static QStringList filesOf(QQuickItem *item);
 };

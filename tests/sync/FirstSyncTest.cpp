@@ -2,15 +2,15 @@
 // then conversations, failures by kind, session expiry, cancel and progress.
 
 #include "BackendFixture.h"
-#include "account/UserDefaultsMacSessionStore.h"
+#include "account/DefaultsSessionStore.h"
 #include "ask_ai/AIRepository.h"
 #include "library/AIConversation.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "platform/store/Store.h"
-#include "sync/MacSyncFirstDownloads.h"
-#include "sync/MacSyncViewModel.h"
+#include "sync/SyncFirstDownloads.h"
 #include "sync/SyncRepository.h"
+#include "sync/SyncViewModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,7 +19,7 @@
 
 namespace {
 
-using State = MacSyncViewModel::State;
+using State = SyncViewModel::State;
 
 QJsonObject note(qint64 id) {
     return {{"id", id},
@@ -90,13 +90,13 @@ protected:
         });
     }
 
-    std::unique_ptr<MacSyncViewModel> makeModel() {
-        return std::make_unique<MacSyncViewModel>(
+    std::unique_ptr<SyncViewModel> makeModel() {
+        return std::make_unique<SyncViewModel>(
             *context, repository, aiRepository,
             [this](const QDateTime &startedAt) { synced.append(startedAt); }, clock);
     }
     // Runs the download to its end.
-    void run(MacSyncViewModel &model) {
+    void run(SyncViewModel &model) {
         model.start();
         ASSERT_TRUE(waitUntil([&] { return !model.isRunning(); }));
     }
@@ -128,7 +128,7 @@ TEST_F(FirstSyncTest, DownloadsEveryNotePageThenTheConversationsThenReportsSucce
     conversationPages = {{1, conversationsPage({1, 2}, 2)}, {2, conversationsPage({3}, 2)}};
     auto model = makeModel();
     QList<std::tuple<qint64, QVariant, double>> seen;
-    QObject::connect(model.get(), &MacSyncViewModel::savedCountChanged, [&] {
+    QObject::connect(model.get(), &SyncViewModel::savedCountChanged, [&] {
         seen.append({model->savedCount(), model->totalCountVariant(), model->progress()});
     });
     const QDateTime startedAt = clock.now();
@@ -200,7 +200,7 @@ TEST_F(FirstSyncTest, FailuresEndInTheStateOfTheirKindAndKeepEarlierPages) {
         QObject gate;
         if (c.offline || c.brokenStore) {
             // Break things once page 1 is stored.
-            QObject::connect(model.get(), &MacSyncViewModel::savedCountChanged, &gate, [&] {
+            QObject::connect(model.get(), &SyncViewModel::savedCountChanged, &gate, [&] {
                 if (c.offline) {
                     qputenv("CORVANE_API_BASE_URL", "http://127.0.0.1:1/api/v1");
                 } else {
@@ -223,11 +223,11 @@ TEST_F(FirstSyncTest, FailuresEndInTheStateOfTheirKindAndKeepEarlierPages) {
         EXPECT_FALSE(context->hasChanges());
 
         // A retry starts from page 1 with the counters reset.
-        QObject::disconnect(model.get(), &MacSyncViewModel::savedCountChanged, &gate, nullptr);
+        QObject::disconnect(model.get(), &SyncViewModel::savedCountChanged, &gate, nullptr);
         container->execute("DROP TRIGGER IF EXISTS refuse", {}, StoreError::Kind::Save);
         notePages[2] = notesPage(2, 25, 3);
         QList<qint64> countsSeen;
-        QObject::connect(model.get(), &MacSyncViewModel::savedCountChanged, &gate,
+        QObject::connect(model.get(), &SyncViewModel::savedCountChanged, &gate,
                          [&] { countsSeen.append(model->savedCount()); });
         run(*model);
         EXPECT_EQ(model->state(), State::Success);
@@ -325,9 +325,9 @@ TEST_F(FirstSyncTest, ACancelEndsTheWaitForAnUnavailableService) {
 
 TEST_F(FirstSyncTest, TheAppModelsFactoryMakesADownloadOverItsOwnContext) {
     notePages = {{1, notesPage(1, 4, 1)}};
-    MacSyncFirstDownloads factory(repository, aiRepository, clock);
+    SyncFirstDownloads factory(repository, aiRepository, clock);
     auto download = factory.makeFirstDownload(container, [this](const QDateTime &at) { synced.append(at); });
-    auto *model = qobject_cast<MacSyncViewModel *>(download->viewModel());
+    auto *model = qobject_cast<SyncViewModel *>(download->viewModel());
     ASSERT_TRUE(model);
     EXPECT_FALSE(download->hasSucceeded());
     run(*model);
@@ -337,7 +337,7 @@ TEST_F(FirstSyncTest, TheAppModelsFactoryMakesADownloadOverItsOwnContext) {
 
     // Dropped while a request is in flight: nothing more is reported.
     auto again = factory.makeFirstDownload(container, [this](const QDateTime &at) { synced.append(at); });
-    qobject_cast<MacSyncViewModel *>(again->viewModel())->start();
+    qobject_cast<SyncViewModel *>(again->viewModel())->start();
     again->cancel();
     again.reset();
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
@@ -348,16 +348,16 @@ TEST(FirstSyncRules, ProgressAndTheRecordOfTheFirstDownload) {
     MemoryDefaults defaults;
     defaults.set("user_id_val", 7);
     defaults.set("is_user_logged_in", true);
-    UserDefaultsMacSessionStore session(defaults);
+    DefaultsSessionStore session(defaults);
     const QDateTime startedAt(QDate(2026, 3, 1), QTime(8, 30, 15, 250), Qt::UTC);
-    MacSyncViewModel::recordFirstSync(session, 8, startedAt); // another account by now
+    SyncViewModel::recordFirstSync(session, 8, startedAt); // another account by now
     EXPECT_FALSE(defaults.value("mac.account.7.initial_sync_complete").isValid());
-    MacSyncViewModel::recordFirstSync(session, 7, startedAt);
+    SyncViewModel::recordFirstSync(session, 7, startedAt);
     EXPECT_EQ(defaults.value("mac.account.7.last_sync_date").toString(), "2026-03-01T08:30:15Z");
     EXPECT_EQ(defaults.value("mac.account.7.initial_sync_complete").toBool(), true);
 
     const auto outcome = [](auto error, bool cancelled = false) {
-        return MacSyncViewModel::outcomeOf(std::make_exception_ptr(error), cancelled).first;
+        return SyncViewModel::outcomeOf(std::make_exception_ptr(error), cancelled).first;
     };
     EXPECT_EQ(outcome(APIError(APIError::Kind::unauthorized)), State::SessionExpired);
     EXPECT_EQ(outcome(APIError(APIError::Kind::unauthorized), true), State::Idle);

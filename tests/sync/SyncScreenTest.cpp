@@ -11,9 +11,9 @@
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
-#include "sync/MacSyncScreen.h"
-#include "sync/MacSyncViewModel.h"
 #include "sync/SyncRepositoryProtocol.h"
+#include "sync/SyncScreenModel.h"
+#include "sync/SyncViewModel.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -27,8 +27,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
 
 namespace {
 
-using State = MacSyncViewModel::State;
-using Action = MacSyncScreen::Action;
+using State = SyncViewModel::State;
+using Action = SyncScreenModel::Action;
 
 // Answers each notes page from a script; a page marked `hold` waits until the
 // clock moves. Counts the requests.
@@ -159,7 +159,7 @@ protected:
     ScriptedNotes notes{clock};
     ScriptedConversations conversationsSource{clock};
     int synced = 0;
-    std::unique_ptr<MacSyncViewModel> model = std::make_unique<MacSyncViewModel>(
+    std::unique_ptr<SyncViewModel> model = std::make_unique<SyncViewModel>(
         context, notes, conversationsSource, [this](const QDateTime &) { ++synced; }, clock);
 };
 
@@ -199,7 +199,7 @@ TEST_F(SyncScreenTest, EveryStateShowsItsTextsProgressAndAction) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        model = std::make_unique<MacSyncViewModel>(
+        model = std::make_unique<SyncViewModel>(
             context, notes, conversationsSource, [this](const QDateTime &) { ++synced; }, clock);
         if (c.state == State::Failed && c.total == 0) {
             notes.steps = {{0, 0, 1, false, APIError::Kind::serverError}};
@@ -209,7 +209,7 @@ TEST_F(SyncScreenTest, EveryStateShowsItsTextsProgressAndAction) {
         } else {
             reach(c.state, c.saved, c.total, c.conversations);
         }
-        MacSyncScreen screen;
+        SyncScreenModel screen;
         screen.setViewModel(model.get());
         ASSERT_EQ(model->state(), c.state);
         if (c.state == State::Failed && c.total == 0) {
@@ -242,11 +242,11 @@ TEST_F(SyncScreenTest, EveryStateShowsItsTextsProgressAndAction) {
 }
 
 TEST_F(SyncScreenTest, StartsOnlyWhenIdleAndAsksForSignInOnlyOnAChangeToSessionExpired) {
-    MacSyncScreen screen;
+    SyncScreenModel screen;
     int signIns = 0;
     int completes = 0;
-    QObject::connect(&screen, &MacSyncScreen::signInRequested, [&] { ++signIns; });
-    QObject::connect(&screen, &MacSyncScreen::completeRequested, [&] { ++completes; });
+    QObject::connect(&screen, &SyncScreenModel::signInRequested, [&] { ++signIns; });
+    QObject::connect(&screen, &SyncScreenModel::completeRequested, [&] { ++completes; });
 
     // Idle: appearing starts the download, once.
     notes.steps = {{0, 0, 1, true, APIError::Kind::unauthorized}};
@@ -269,9 +269,9 @@ TEST_F(SyncScreenTest, StartsOnlyWhenIdleAndAsksForSignInOnlyOnAChangeToSessionE
     EXPECT_EQ(signIns, 2);
 
     // A screen first shown in that state does not ask by itself.
-    MacSyncScreen later;
+    SyncScreenModel later;
     int laterSignIns = 0;
-    QObject::connect(&later, &MacSyncScreen::signInRequested, [&] { ++laterSignIns; });
+    QObject::connect(&later, &SyncScreenModel::signInRequested, [&] { ++laterSignIns; });
     later.setViewModel(model.get());
     later.appeared();
     EXPECT_EQ(laterSignIns, 0);
@@ -296,7 +296,7 @@ TEST_F(SyncScreenTest, RendersEveryStateOffscreen) {
         UiKit::prepare(harness.engine());
         notes.steps = {{0, 0, 1, true, APIError::Kind::serverError}};
         QObject *root =
-            harness.load(QUrl(QStringLiteral("qrc:/Corvane/Sync/qml/MacSyncView.qml")),
+            harness.load(QUrl(QStringLiteral("qrc:/Corvane/Sync/qml/SyncView.qml")),
                          {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(model.get())},
                           {QStringLiteral("reduceMotion"), true}},
                          QSize(1180, 760));
@@ -312,10 +312,10 @@ TEST_F(SyncScreenTest, RendersEveryStateOffscreen) {
 
         int completes = 0;
         int signIns = 0;
-        auto *screen = root->property("screen").value<MacSyncScreen *>();
+        auto *screen = root->property("screen").value<SyncScreenModel *>();
         ASSERT_TRUE(screen);
-        QObject::connect(screen, &MacSyncScreen::completeRequested, [&] { ++completes; });
-        QObject::connect(screen, &MacSyncScreen::signInRequested, [&] { ++signIns; });
+        QObject::connect(screen, &SyncScreenModel::completeRequested, [&] { ++completes; });
+        QObject::connect(screen, &SyncScreenModel::signInRequested, [&] { ++signIns; });
 
         const auto text = [&](const char *name) {
             auto *item = harness.find<QQuickItem>(QString::fromLatin1(name));
@@ -374,7 +374,7 @@ TEST_F(SyncScreenTest, RendersEveryStateOffscreen) {
         EXPECT_EQ(completes, 1);
 
         // Session expired on a new model shown on the same screen kind.
-        auto expired = std::make_unique<MacSyncViewModel>(
+        auto expired = std::make_unique<SyncViewModel>(
             context, notes, conversationsSource, [](const QDateTime &) {}, clock);
         notes.steps = {{0, 0, 1, false, APIError::Kind::unauthorized}};
         notes.calls = 0;
@@ -383,7 +383,7 @@ TEST_F(SyncScreenTest, RendersEveryStateOffscreen) {
         QmlHarness second;
         UiKit::prepare(second.engine());
         QObject *expiredRoot = second.load(
-            QUrl(QStringLiteral("qrc:/Corvane/Sync/qml/MacSyncView.qml")),
+            QUrl(QStringLiteral("qrc:/Corvane/Sync/qml/SyncView.qml")),
             {{QStringLiteral("viewModel"), QVariant::fromValue<QObject *>(expired.get())}}, QSize(1180, 760));
         ASSERT_NE(expiredRoot, nullptr) << second.errors().join('\n').toStdString();
         settle();

@@ -1,11 +1,11 @@
-#include "tasks/MacTaskReminderRules.h"
+#include "tasks/TaskReminderRules.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
 
-using Rules = MacTaskReminderRules;
+using Rules = TaskReminderRules;
 
 const QTimeZone kBerlin("Europe/Berlin");
 // Wednesday 14 January 2026, 10:00 in Berlin.

@@ -7,7 +7,7 @@
 #include "platform/notifications/LocalNotificationCenter.h"
 #include "platform/notifications/MemoryNotificationCenter.h"
 #include "platform/store/Store.h"
-#include "tasks/MacTaskReminderScheduler.h"
+#include "tasks/TaskReminderScheduler.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Scheduler = MacTaskReminderScheduler;
+using Scheduler = TaskReminderScheduler;
 
 const QTimeZone kBerlin("Europe/Berlin");
 
@@ -67,10 +67,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static QString reminderId(const QUuid &id) { return "task-reminder." + MacTaskReminderRules::idText(id); }
+    static QString reminderId(const QUuid &id) { return "task-reminder." + TaskReminderRules::idText(id); }
 
     NotificationResponse response(const QUuid &task, const QString &action, QVariantMap extra = {}) {
-        extra.insert("task_id", MacTaskReminderRules::idText(task));
+        extra.insert("task_id", TaskReminderRules::idText(task));
         return {
             reminderId(task), action, NotificationContent{"Title", "Body", "TASK_REMINDER", extra, true}, {}};
     }
@@ -103,7 +103,7 @@ TEST_F(SchedulerTest, SchedulesFutureRemindersWithCategoryAndUserInfo) {
     ASSERT_EQ(center.pendingIdentifiers(), QStringList{reminderId(open)});
     const NotificationRequest request = center.pending()[0];
     EXPECT_EQ(request.content.categoryIdentifier, "TASK_REMINDER");
-    EXPECT_EQ(request.content.userInfo.value("task_id"), MacTaskReminderRules::idText(open));
+    EXPECT_EQ(request.content.userInfo.value("task_id"), TaskReminderRules::idText(open));
     EXPECT_EQ(request.content.userInfo.value("note_id").toLongLong(), 42);
     EXPECT_EQ(request.trigger.kind, NotificationTrigger::Kind::Calendar);
     EXPECT_FALSE(request.trigger.repeats);
@@ -136,9 +136,9 @@ TEST_F(SchedulerTest, PassReconcilesOnlyItsOwnRequests) {
     NotificationRequest unsigned_ = scheduled;
     unsigned_.content.userInfo.remove("signature");
     center.putPending(unsigned_);
-    center.putPending({"task-reminder-snooze." + MacTaskReminderRules::idText(keep), {}, {}});
-    center.putPending({"task-reminder-snooze." + MacTaskReminderRules::idText(done), {}, {}});
-    center.putPending({"task-reminder." + MacTaskReminderRules::idText(QUuid::createUuid()), {}, {}});
+    center.putPending({"task-reminder-snooze." + TaskReminderRules::idText(keep), {}, {}});
+    center.putPending({"task-reminder-snooze." + TaskReminderRules::idText(done), {}, {}});
+    center.putPending({"task-reminder." + TaskReminderRules::idText(QUuid::createUuid()), {}, {}});
     center.putPending({"recording-limit", {}, {}});
     center.clearCalls();
 
@@ -150,7 +150,7 @@ TEST_F(SchedulerTest, PassReconcilesOnlyItsOwnRequests) {
     EXPECT_EQ(center.removeCalls()[0].size(), 3);
     EXPECT_TRUE(center.pendingIdentifiers().contains("recording-limit"));
     EXPECT_TRUE(
-        center.pendingIdentifiers().contains("task-reminder-snooze." + MacTaskReminderRules::idText(keep)));
+        center.pendingIdentifiers().contains("task-reminder-snooze." + TaskReminderRules::idText(keep)));
     ASSERT_EQ(center.addCalls().size(), 1);
     EXPECT_EQ(center.addCalls()[0], scheduled);
 
@@ -244,7 +244,7 @@ TEST_F(SchedulerTest, FailedDoneShowsTheFailureNotice) {
     QCoreApplication::processEvents();
     ASSERT_EQ(center.shown().size(), 1);
     const NotificationRequest notice = center.shown()[0];
-    EXPECT_EQ(notice.identifier, "task-reminder-failed." + MacTaskReminderRules::idText(task));
+    EXPECT_EQ(notice.identifier, "task-reminder-failed." + TaskReminderRules::idText(task));
     EXPECT_EQ(notice.content.body, "Couldn’t mark the task as done. Open Corvane and try again.");
     EXPECT_TRUE(notice.content.categoryIdentifier.isEmpty());
     EXPECT_FALSE(notice.content.sound);
@@ -267,7 +267,7 @@ TEST_F(SchedulerTest, ResponsesByAction) {
     EXPECT_TRUE(scheduler.handleResponse(snoozed));
     QCoreApplication::processEvents();
     ASSERT_EQ(center.pending().size(), 1);
-    EXPECT_EQ(center.pending()[0].identifier, "task-reminder-snooze." + MacTaskReminderRules::idText(task));
+    EXPECT_EQ(center.pending()[0].identifier, "task-reminder-snooze." + TaskReminderRules::idText(task));
     EXPECT_EQ(center.pending()[0].content, snoozed.content);
     EXPECT_EQ(center.pending()[0].trigger, NotificationTrigger::after(600s));
 

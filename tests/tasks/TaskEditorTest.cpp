@@ -2,9 +2,9 @@
 // retry, and the notification grant a reminder needs.
 
 #include "RunSync.h"
-#include "app/services/FakeMacPermissionManager.h"
+#include "app/services/FakePermissionManager.h"
 #include "library/NoteTask.h"
-#include "tasks/MacTaskEditorModel.h"
+#include "tasks/TaskEditorModel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ struct Saved {
 
 class TaskEditorTest : public ::testing::Test {
 protected:
-    std::unique_ptr<MacTaskEditorModel> make(const NoteTask *task) {
-        MacTaskEditorModel::Dependencies deps;
+    std::unique_ptr<TaskEditorModel> make(const NoteTask *task) {
+        TaskEditorModel::Dependencies deps;
         deps.permissions = &permissions;
         deps.reschedule = [this] {
             ++reschedules;
@@ -32,16 +32,16 @@ protected:
             saves.append({title, description, reminder, repeatRate});
             co_return answers.isEmpty() ? true : answers.takeFirst();
         };
-        return std::make_unique<MacTaskEditorModel>(task, now, std::move(deps));
+        return std::make_unique<TaskEditorModel>(task, now, std::move(deps));
     }
     // Saves and waits until the save is over.
-    void save(MacTaskEditorModel &editor) {
+    void save(TaskEditorModel &editor) {
         editor.save();
         ASSERT_TRUE(waitUntil([&] { return !editor.isSaving(); }));
     }
 
     const QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone::utc());
-    FakeMacPermissionManager permissions;
+    FakePermissionManager permissions;
     QList<Saved> saves;
     QList<bool> answers;
     int reschedules = 0;
@@ -82,7 +82,7 @@ TEST_F(TaskEditorTest, StartingValuesForANewTaskAndForAnExistingOne) {
 
 TEST_F(TaskEditorTest, SaveHandsOverTrimmedTitleAndTheReminderOnlyWhenOn) {
     auto editor = make(nullptr);
-    permissions.statuses.insert(MacPermission::Notifications, MacPermissionStatus::Authorized);
+    permissions.statuses.insert(Permission::Notifications, PermissionStatus::Authorized);
     editor->setTitle(QStringLiteral("   \n "));
     EXPECT_FALSE(editor->canSave());
     editor->setTitle(QStringLiteral("  Call the venue\n"));
@@ -92,7 +92,7 @@ TEST_F(TaskEditorTest, SaveHandsOverTrimmedTitleAndTheReminderOnlyWhenOn) {
     ASSERT_TRUE(editor->setReminderTimeText(QStringLiteral("09:15")));
     EXPECT_FALSE(editor->setReminderTimeText(QStringLiteral("25:99")));
     editor->setRepeatIndex(1);
-    QSignalSpy closed(editor.get(), &MacTaskEditorModel::closeRequested);
+    QSignalSpy closed(editor.get(), &TaskEditorModel::closeRequested);
     save(*editor);
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(saves[0].title, QStringLiteral("Call the venue"));
@@ -115,7 +115,7 @@ TEST_F(TaskEditorTest, AFailedSaveKeepsEverythingAndARetryCloses) {
     auto editor = make(nullptr);
     editor->setTitle(QStringLiteral("Plan the offsite"));
     editor->setDetails(QStringLiteral("two days"));
-    QSignalSpy closed(editor.get(), &MacTaskEditorModel::closeRequested);
+    QSignalSpy closed(editor.get(), &TaskEditorModel::closeRequested);
     answers = {false, true};
     save(*editor);
     EXPECT_TRUE(editor->saveFailed());
@@ -131,26 +131,25 @@ TEST_F(TaskEditorTest, AFailedSaveKeepsEverythingAndARetryCloses) {
 TEST_F(TaskEditorTest, AReminderAsksForNotificationsOnceAndWarnsWhenRefused) {
     const struct {
         const char *name;
-        MacPermissionStatus before;
-        std::optional<MacPermissionStatus> answer;
+        PermissionStatus before;
+        std::optional<PermissionStatus> answer;
         bool asked;
         bool warning;
         int reschedules;
     } cases[] = {
-        {"never asked, allowed", MacPermissionStatus::NotDetermined, MacPermissionStatus::Authorized, true,
-         false, 1},
-        {"never asked, refused", MacPermissionStatus::NotDetermined, MacPermissionStatus::Denied, true, true,
-         0},
-        {"already refused", MacPermissionStatus::Denied, std::nullopt, false, true, 0},
-        {"already allowed", MacPermissionStatus::Authorized, std::nullopt, false, false, 0},
+        {"never asked, allowed", PermissionStatus::NotDetermined, PermissionStatus::Authorized, true, false,
+         1},
+        {"never asked, refused", PermissionStatus::NotDetermined, PermissionStatus::Denied, true, true, 0},
+        {"already refused", PermissionStatus::Denied, std::nullopt, false, true, 0},
+        {"already allowed", PermissionStatus::Authorized, std::nullopt, false, false, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        permissions = FakeMacPermissionManager();
+        permissions = FakePermissionManager();
         reschedules = 0;
-        permissions.statuses.insert(MacPermission::Notifications, c.before);
+        permissions.statuses.insert(Permission::Notifications, c.before);
         if (c.answer) {
-            permissions.afterRequest.insert(MacPermission::Notifications, *c.answer);
+            permissions.afterRequest.insert(Permission::Notifications, *c.answer);
         }
         auto editor = make(nullptr);
         editor->setHasReminder(true);

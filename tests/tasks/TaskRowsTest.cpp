@@ -1,9 +1,9 @@
 // What a task row and its detail panel show, the repeat titles and the
 // card look of rows and day cells.
 
-#include "tasks/MacTaskHoverStyle.h"
-#include "tasks/MacTaskRowContent.h"
+#include "tasks/TaskHoverStyle.h"
 #include "tasks/TaskRepeatTitle.h"
+#include "tasks/TaskRowContent.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ QDateTime berlin(int day, int hour, int minute = 0) {
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute), kBerlin);
 }
 
-MacTasksView::Task task(const QString &title) {
-    MacTasksView::Task t;
+TasksView::Task task(const QString &title) {
+    TasksView::Task t;
     t.id = QUuid::createUuid();
     t.title = title;
     t.timestamp = berlin(1, 9);
@@ -51,12 +51,12 @@ TEST(TaskRepeatTitle, TheFiveRatesInAnyCaseAndNothingElse) {
 
 TEST(TaskRowContent, RowAndPanelTexts) {
     const QDateTime now = berlin(16, 12);
-    const MacTasksView rules(now, kCalendar);
+    const TasksView rules(now, kCalendar);
 
     // An open task (completion unknown), no reminder, no note, empty description.
-    MacTasksView::Task open = task(QStringLiteral("Send 50% of the slides"));
+    TasksView::Task open = task(QStringLiteral("Send 50% of the slides"));
     open.noteTitle.reset();
-    MacTaskRowContent row = MacTaskRowContent::of(open, now, rules);
+    TaskRowContent row = TaskRowContent::of(open, now, rules);
     EXPECT_FALSE(row.completed);
     EXPECT_EQ(row.checkboxSymbol, QStringLiteral("circle"));
     EXPECT_EQ(row.checkboxAccessibleName, QStringLiteral("Complete Send 50% of the slides"));
@@ -71,11 +71,11 @@ TEST(TaskRowContent, RowAndPanelTexts) {
     EXPECT_EQ(row.repeatLine, QStringLiteral("None"));
 
     // Completed, a one-space description, a weekly rate in lower case.
-    MacTasksView::Task done = task(QStringLiteral("Book the room"));
+    TasksView::Task done = task(QStringLiteral("Book the room"));
     done.isCompleted = true;
     done.taskDescription = QStringLiteral(" ");
     done.repeatRate = QStringLiteral("weekly");
-    row = MacTaskRowContent::of(done, now, rules);
+    row = TaskRowContent::of(done, now, rules);
     EXPECT_EQ(row.checkboxSymbol, QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(row.checkboxAccessibleName, QStringLiteral("Mark incomplete"));
     EXPECT_EQ(row.statusLine, QStringLiteral("Completed"));
@@ -86,19 +86,19 @@ TEST(TaskRowContent, RowAndPanelTexts) {
     EXPECT_EQ(row.noteTitle, QStringLiteral("Planning"));
 
     // A rate outside the five: the stored text as tooltip, capitalised in the panel.
-    MacTasksView::Task odd = task(QStringLiteral("Water the plants"));
+    TasksView::Task odd = task(QStringLiteral("Water the plants"));
     odd.repeatRate = QStringLiteral("biweekly");
-    row = MacTaskRowContent::of(odd, now, rules);
+    row = TaskRowContent::of(odd, now, rules);
     EXPECT_TRUE(row.showsRepeat);
     EXPECT_EQ(row.repeatTooltip, QStringLiteral("biweekly"));
     EXPECT_EQ(row.repeatLine, QStringLiteral("Biweekly"));
     odd.repeatRate = QStringLiteral("NONE");
-    EXPECT_FALSE(MacTaskRowContent::of(odd, now, rules).showsRepeat);
+    EXPECT_FALSE(TaskRowContent::of(odd, now, rules).showsRepeat);
 }
 
 TEST(TaskRowContent, ReminderTextAndOverdueColour) {
     const QDateTime now = berlin(16, 12);
-    const MacTasksView rules(now, kCalendar);
+    const TasksView rules(now, kCalendar);
     const QLocale &locale = kCalendar.locale();
     const struct {
         const char *name;
@@ -120,10 +120,10 @@ TEST(TaskRowContent, ReminderTextAndOverdueColour) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MacTasksView::Task t = task(QStringLiteral("Call"));
+        TasksView::Task t = task(QStringLiteral("Call"));
         t.reminderTime = c.reminder.toUTC();
         t.isCompleted = c.completed;
-        const MacTaskRowContent row = MacTaskRowContent::of(t, now.toUTC(), rules);
+        const TaskRowContent row = TaskRowContent::of(t, now.toUTC(), rules);
         EXPECT_TRUE(row.hasReminder);
         EXPECT_EQ(row.reminderText, c.text);
         EXPECT_EQ(row.reminderOverdue, c.overdue);
@@ -147,7 +147,7 @@ TEST(TaskHoverStyle, HighlightShadowAndScale) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.selected << c.hovering << c.dark << c.reduceMotion);
-        MacTaskHoverStyle style;
+        TaskHoverStyle style;
         style.setSelected(c.selected);
         style.setHovering(c.hovering);
         style.setDark(c.dark);

@@ -5,14 +5,14 @@
 
 #include "HomeModelFixture.h"
 #include "QmlHarness.h"
-#include "app/services/FakeMacPermissionManager.h"
+#include "app/services/FakePermissionManager.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
-#include "tasks/MacTasksScreenModel.h"
+#include "tasks/TasksScreenModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -74,8 +74,8 @@ protected:
         savedTask(retro, QStringLiteral("Update the wiki"), std::nullopt, QStringLiteral("44"));
     }
 
-    std::unique_ptr<MacTasksScreenModel> screen() {
-        MacTasksScreenDependencies deps;
+    std::unique_ptr<TasksScreenModel> screen() {
+        TasksScreenDependencies deps;
         deps.now = [this] {
             return now;
         };
@@ -87,10 +87,10 @@ protected:
         deps.screen = [this](const QString &name) {
             screenNames.append(name);
         };
-        return std::make_unique<MacTasksScreenModel>(model.get(), std::move(deps));
+        return std::make_unique<TasksScreenModel>(model.get(), std::move(deps));
     }
     static QString idOf(const NoteTask *task) { return task->id().toString(QUuid::WithoutBraces); }
-    static QStringList listed(const MacTasksScreenModel &screen) {
+    static QStringList listed(const TasksScreenModel &screen) {
         QStringList keys;
         for (const auto &item : screen.rows()->items()) {
             keys.append(item.isHeader ? item.headerTitle : item.content.title);
@@ -107,7 +107,7 @@ protected:
 
     // Tuesday 2023-11-14, noon UTC (the fixture's base instant is 22:13).
     const QDateTime now = QDateTime(QDate(2023, 11, 14), QTime(12, 0), QTimeZone::utc());
-    FakeMacPermissionManager permissions;
+    FakePermissionManager permissions;
     int reschedules = 0;
     QStringList screenNames;
     Note *planning = nullptr;
@@ -146,7 +146,7 @@ TEST_F(TasksScreenTest, GroupsFollowTheScreensClockAndTheLibrary) {
 TEST_F(TasksScreenTest, OnePanelAtATimeAndWhatClosesIt) {
     someTasks();
     auto tasks = screen();
-    QSignalSpy opened(tasks.get(), &MacTasksScreenModel::openNoteRequested);
+    QSignalSpy opened(tasks.get(), &TasksScreenModel::openNoteRequested);
     const auto find = [&](const char *title) {
         for (NoteTask *t : model->tasks()) {
             if (t->title() == QLatin1String(title)) {
@@ -193,7 +193,7 @@ TEST_F(TasksScreenTest, EditAndDeleteGoThroughTheHomeModel) {
     const QString id = idOf(agenda);
 
     tasks->edit(id);
-    MacTaskEditorModel *editor = tasks->editor();
+    TaskEditorModel *editor = tasks->editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->hasReminder());
     editor->setTitle(QStringLiteral("Send the final agenda"));
@@ -247,12 +247,12 @@ TEST_F(TasksScreenTest, CreateSheetOffersNotesThatCanTakeATask) {
 
     auto tasks = screen();
     tasks->showCreate();
-    MacCreateTaskModel *sheet = tasks->createSheet();
+    CreateTaskModel *sheet = tasks->createSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(screenNames, QStringList{QStringLiteral("CreateTask")});
     QStringList titles;
     for (int row = 0; row < sheet->rowCount(); ++row) {
-        titles.append(sheet->data(sheet->index(row), MacCreateTaskModel::TitleRole).toString());
+        titles.append(sheet->data(sheet->index(row), CreateTaskModel::TitleRole).toString());
     }
     EXPECT_EQ(titles, expected);
     EXPECT_FALSE(sheet->canContinue());
@@ -269,7 +269,7 @@ TEST_F(TasksScreenTest, ASearchTypedAfterChoosingKeepsTheChosenNote) {
     server.route("POST", tasksPath, taskAnswer(true, R"({"id":9,"title":"Call back","status":"pending"})"));
     auto tasks = screen();
     tasks->showCreate();
-    MacCreateTaskModel *sheet = tasks->createSheet();
+    CreateTaskModel *sheet = tasks->createSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->setSelectedNoteID(retro->id().toString(QUuid::WithoutBraces));
     sheet->continueToEditor();
@@ -278,7 +278,7 @@ TEST_F(TasksScreenTest, ASearchTypedAfterChoosingKeepsTheChosenNote) {
     sheet->setSearch(QStringLiteral("Planning"));
     EXPECT_TRUE(sheet->canContinue());
 
-    MacTaskEditorModel *editor = sheet->editor();
+    TaskEditorModel *editor = sheet->editor();
     editor->setTitle(QStringLiteral("Call back"));
     editor->save();
     ASSERT_TRUE(waitUntil([&] { return tasks->createSheet() == nullptr; }));
@@ -291,12 +291,12 @@ TEST_F(TasksScreenTest, ASearchTypedAfterChoosingKeepsTheChosenNote) {
 TEST_F(TasksScreenTest, AChosenNoteThatCanNoLongerTakeATaskSendsNothing) {
     auto tasks = screen();
     tasks->showCreate();
-    MacCreateTaskModel *sheet = tasks->createSheet();
+    CreateTaskModel *sheet = tasks->createSheet();
     sheet->setSelectedNoteID(retro->id().toString(QUuid::WithoutBraces));
     sheet->continueToEditor();
     retro->setIsLocked(true);
     store->save();
-    MacTaskEditorModel *editor = sheet->editor();
+    TaskEditorModel *editor = sheet->editor();
     editor->setTitle(QStringLiteral("Call back"));
     editor->save();
     ASSERT_TRUE(waitUntil([&] { return editor->saveFailed(); }));
@@ -314,7 +314,7 @@ protected:
     }
 
     // A new screen model and its view in the given scheme.
-    MacTasksScreenModel &load(bool dark) {
+    TasksScreenModel &load(bool dark) {
         harness.reset();
         tasksModel = screen();
         themeDefaults.set(Theme::appearanceKey, dark ? QStringLiteral("dark") : QStringLiteral("light"));
@@ -324,7 +324,7 @@ protected:
         UiKit::prepare(harness->engine());
         harness->collectWarnings(warnings);
         QObject *view = harness->load(
-            QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/MacTasksScreen.qml")),
+            QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksScreen.qml")),
             {{QStringLiteral("model"), QVariant::fromValue<QObject *>(tasksModel.get())}}, QSize(1000, 760));
         EXPECT_NE(view, nullptr) << harness->errors().join('\n').toStdString();
         return *tasksModel;
@@ -367,7 +367,7 @@ protected:
     Theme theme{&themeDefaults, &desktop, [] {
                     return false;
                 }};
-    std::unique_ptr<MacTasksScreenModel> tasksModel; // outlives the view
+    std::unique_ptr<TasksScreenModel> tasksModel; // outlives the view
     std::unique_ptr<QmlHarness> harness;
     QStringList warnings;
     QString scheme;
@@ -379,7 +379,7 @@ TEST_F(TasksViewTest, EveryStateInLightAndDark) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         model->setSearchText(QString());
-        MacTasksScreenModel *tasks = &load(dark);
+        TasksScreenModel *tasks = &load(dark);
         picture(QStringLiteral("grouped-by-day"));
 
         // A click on a row opens its panel; the close button closes it.
@@ -421,7 +421,7 @@ TEST_F(TasksViewTest, EveryStateInLightAndDark) {
     clearLibrary();
     model->reloadFromLibrary(false, true);
     for (const bool dark : {false, true}) {
-        MacTasksScreenModel *tasks = &load(dark);
+        TasksScreenModel *tasks = &load(dark);
         EXPECT_TRUE(tasks->isEmpty());
         EXPECT_FALSE(tasks->offersClearFilters());
         picture(QStringLiteral("empty"));

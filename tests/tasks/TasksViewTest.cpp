@@ -1,13 +1,13 @@
+#include "tasks/TasksView.h"
 #include "tasks/LocalizedSearch.h"
-#include "tasks/MacTasksView.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using View = MacTasksView;
-using DateFilter = MacTaskDateFilter;
-using StatusFilter = MacTaskStatusFilter;
+using View = TasksView;
+using DateFilter = TaskDateFilter;
+using StatusFilter = TaskStatusFilter;
 
 const QTimeZone kBerlin("Europe/Berlin");
 const TaskCalendar kGerman(kBerlin, QLocale(QLocale::German, QLocale::Germany));         // weeks start Monday

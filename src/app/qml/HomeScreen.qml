@@ -5,10 +5,10 @@ import Corvane.MainWindow
 // The main window's content over an open library. MainWindow loads it by
 // address, so the files of the main window's module are read when the home
 // screen first shows, not at every start.
-MacRootView {
+RootView {
     id: home
 
-    required property MacAppRootModel app
+    required property AppRootModel app
 
     root: home.app.homeViewModel
 }

@@ -12,11 +12,11 @@ ApplicationWindow {
     id: window
     objectName: "mainWindow"
 
-    required property MacAppRootModel root
-    required property MacNotificationCoordinator coordinator
+    required property AppRootModel root
+    required property NotificationCoordinator coordinator
     property QtObject retries: null
     // The status-area item; where the desktop has none, its menu opens from the menu bar.
-    property MacMenuBarItem statusMenu: null
+    property TrayItem statusMenu: null
     // Opens the settings window (set by the app).
     signal settingsRequested()
 
@@ -34,9 +34,9 @@ ApplicationWindow {
     onClosing: (close) => { close.accepted = window.coordinator.mainWindowClosing() }
 
     // The menu bar: note commands act on the open library's window, Help opens links.
-    MacHomeCommands {
+    HomeCommands {
         id: commands
-        actions: window.root.route === MacShellAppModel.Home ? window.root.homeViewModel : null
+        actions: window.root.route === ShellAppModel.Home ? window.root.homeViewModel : null
     }
     menuBar: MenuBar {
         objectName: "menuBar"
@@ -95,7 +95,7 @@ ApplicationWindow {
         }
     }
 
-    MacIconButton {
+    IconButton {
         id: statusMenuButton
         objectName: "statusMenuButton"
         parent: window.menuBar
@@ -112,14 +112,14 @@ ApplicationWindow {
         ToolTip.text: Accessible.name
         onClicked: statusMenuPopup.popup(statusMenuButton, 0, statusMenuButton.height)
     }
-    MacMenu {
+    PopupMenu {
         id: statusMenuPopup
         objectName: "statusMenu"
         // Kept inside the window: the button sits at its right edge.
         margins: 8
         Instantiator {
             model: window.statusMenu ? window.statusMenu.windowEntries : null
-            delegate: MacMenuItem {
+            delegate: PopupMenuItem {
                 id: entry
                 required property int index
                 required property string label
@@ -184,14 +184,14 @@ ApplicationWindow {
         }
         sourceComponent: {
             switch (window.root.route) {
-            case MacShellAppModel.Startup: return startupScreen
-            case MacShellAppModel.Maintenance: return maintenanceScreen
-            case MacShellAppModel.ForceUpdate: return forceUpdateScreen
-            case MacShellAppModel.Authentication: return authenticationScreen
-            case MacShellAppModel.StorageError: return storageErrorScreen
-            case MacShellAppModel.Sync: return window.root.syncViewModel !== null ? syncScreen : emptyScreen
-            case MacShellAppModel.Onboarding: return onboardingScreen
-            case MacShellAppModel.Home:
+            case ShellAppModel.Startup: return startupScreen
+            case ShellAppModel.Maintenance: return maintenanceScreen
+            case ShellAppModel.ForceUpdate: return forceUpdateScreen
+            case ShellAppModel.Authentication: return authenticationScreen
+            case ShellAppModel.StorageError: return storageErrorScreen
+            case ShellAppModel.Sync: return window.root.syncViewModel !== null ? syncScreen : emptyScreen
+            case ShellAppModel.Onboarding: return onboardingScreen
+            case ShellAppModel.Home:
                 if (window.root.homeViewModel !== null)
                     return homeScreen
                 return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
@@ -200,7 +200,7 @@ ApplicationWindow {
         }
     }
 
-    MacServiceRetryNotice {
+    ServiceRetryNotice {
         anchors.fill: parent
         retries: window.retries
         text: window.tr("mac.billing.slow", "Taking longer than usual, we’ll keep trying.")
@@ -252,7 +252,7 @@ ApplicationWindow {
     Component {
         id: authenticationScreen
         Item {
-            MacAuthenticationView {
+            AuthenticationView {
                 anchors.fill: parent
                 visible: window.root.authenticationModel !== null
                 viewModel: window.root.authenticationModel
@@ -295,10 +295,10 @@ ApplicationWindow {
         PlaceholderScreen {
             name: window.root.placeholderName
             onContinueClicked: {
-                if (window.root.route === MacShellAppModel.Onboarding)
+                if (window.root.route === ShellAppModel.Onboarding)
                     window.root.finishOnboarding()
             }
-            showsContinue: window.root.route === MacShellAppModel.Onboarding
+            showsContinue: window.root.route === ShellAppModel.Onboarding
         }
     }
     Component {
@@ -306,7 +306,7 @@ ApplicationWindow {
         Item {}
     }
 
-    MacAlert {
+    Alert {
         objectName: "sessionExpiredAlert"
         title: window.tr("mac.auth.error.sessionExpired", "Your session has expired. Please sign in again.")
         confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
@@ -314,7 +314,7 @@ ApplicationWindow {
         onConfirmed: window.root.dismissSessionExpired()
         onCancelled: window.root.dismissSessionExpired()
     }
-    MacAlert {
+    Alert {
         objectName: "signedOutDeviceAlert"
         title: window.root.signedOutDeviceTitle
         confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
@@ -322,7 +322,7 @@ ApplicationWindow {
         onConfirmed: window.root.dismissSignedOutDevice()
         onCancelled: window.root.dismissSignedOutDevice()
     }
-    MacAlert {
+    Alert {
         objectName: "keyringNotice"
         title: window.tr("mac.auth.keyringUnavailable.title", "Sign-in kept for this session only")
         message: window.tr("mac.auth.keyringUnavailable.message",

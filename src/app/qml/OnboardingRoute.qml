@@ -7,9 +7,9 @@ import Corvane.Onboarding
 OnboardingScreen {
     id: onboarding
 
-    required property MacAppRootModel app
+    required property AppRootModel app
 
-    model: MacOnboardingScreenModel {
+    model: OnboardingScreenModel {
         onFinished: onboarding.app.finishOnboarding()
     }
 }

@@ -23,7 +23,7 @@ Item {
             font.bold: true
             color: Theme.colors.secondary
         }
-        MacPushButton {
+        PushButton {
             objectName: "continueButton"
             Layout.alignment: Qt.AlignHCenter
             visible: screen.showsContinue

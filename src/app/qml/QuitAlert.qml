@@ -5,10 +5,10 @@ import Corvane.App
 
 // The quit guard's alert: "saving" only keeps the app open; "lose recording"
 // offers to quit anyway, which discards the recording.
-MacAlert {
+Alert {
     id: alert
 
-    required property MacNotificationCoordinator coordinator
+    required property NotificationCoordinator coordinator
     property bool losing: false
 
     function tr(key, fallback) { return LanguageManager.text(key, fallback, LanguageManager.revision) }
@@ -29,7 +29,7 @@ MacAlert {
     Connections {
         target: alert.coordinator
         function onQuitAlertRequested(kind) {
-            alert.losing = kind === MacNotificationCoordinator.LoseRecording
+            alert.losing = kind === NotificationCoordinator.LoseRecording
             alert.open()
         }
     }

@@ -14,10 +14,10 @@ ApplicationWindow {
     id: window
     objectName: "settingsWindow"
 
-    required property MacUpdates updates
-    required property MacSettingsWindowModel model
-    property MacDictationSettingsViewModel dictationSettings: null
-    property MacMeetingDetectionSettingsModel meetingDetectionSettings: null
+    required property Updates updates
+    required property SettingsWindowModel model
+    property DictationSettingsViewModel dictationSettings: null
+    property MeetingDetectionSettingsModel meetingDetectionSettings: null
 
     title: model.texts.windowTitle
     width: 640
@@ -37,7 +37,7 @@ ApplicationWindow {
         sourceComponent: SettingsView {
             model: window.model
             updatesSection: Component {
-                MacUpdateSettings { updates: window.updates }
+                UpdateSettings { updates: window.updates }
             }
             dictationPage: window.dictationSettings ? dictationComponent : null
             meetingDetectionPane: window.meetingDetectionSettings ? meetingComponent : null

@@ -37,7 +37,7 @@ Item {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 8
-            MacSpinner {}
+            Spinner {}
             Text {
                 text: screen.status
                 font.pixelSize: Theme.body

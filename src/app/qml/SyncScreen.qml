@@ -4,10 +4,10 @@ import Corvane.Sync
 
 // The first download of an account's library. MainWindow loads it by address,
 // so the sync module's files are read when it first shows.
-MacSyncView {
+SyncView {
     id: sync
 
-    required property MacAppRootModel app
+    required property AppRootModel app
 
     viewModel: sync.app.syncViewModel
     onComplete: sync.app.finishSync()

@@ -49,13 +49,13 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             spacing: 10
-            MacPushButton {
+            PushButton {
                 objectName: "primaryButton"
                 text: screen.primaryText
                 prominent: true
                 onClicked: screen.primaryClicked()
             }
-            MacPushButton {
+            PushButton {
                 objectName: "secondaryButton"
                 visible: screen.secondaryText !== ""
                 text: screen.secondaryText

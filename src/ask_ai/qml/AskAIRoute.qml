@@ -8,11 +8,11 @@ Item {
     objectName: "askAIRoute"
 
     property var root: null
-    property MacAskAIScreenModel screen: null
+    property AskAIScreenModel screen: null
 
     onRootChanged: {
         if (root && !screen) {
-            screen = MacAskAIScreens.fullPage(root, route)
+            screen = AskAIScreens.fullPage(root, route)
         }
     }
 
@@ -20,7 +20,7 @@ Item {
         anchors.fill: parent
         active: route.screen !== null
         sourceComponent: Component {
-            MacAskAIView {
+            AskAIView {
                 screen: route.screen
             }
         }

@@ -10,7 +10,7 @@ import Corvane.DictationUi
 Rectangle {
     id: page
 
-    required property MacDictationHistoryViewModel model
+    required property DictationHistoryViewModel model
     readonly property var t: model.texts
 
     objectName: "dictationHistoryPage"
@@ -53,7 +53,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                     }
                 }
-                MacIconButton {
+                IconButton {
                     objectName: "historySettingsButton"
                     Layout.alignment: Qt.AlignTop
                     size: 32
@@ -92,7 +92,7 @@ Rectangle {
                             Accessible.name: page.t.searchAccessibility
                             onTextEdited: page.model.search = text
                         }
-                        MacIconButton {
+                        IconButton {
                             objectName: "historyClearSearch"
                             visible: page.model.searching
                             Layout.margins: -6
@@ -106,7 +106,7 @@ Rectangle {
                         }
                     }
                 }
-                MacPushButton {
+                PushButton {
                     objectName: "historyRefreshButton"
                     text: page.model.refreshText
                     enabled: !page.model.busy
@@ -146,7 +146,7 @@ Rectangle {
                     objectName: "historyLoading"
                     anchors.centerIn: parent
                     spacing: 10
-                    MacSpinner { Layout.alignment: Qt.AlignHCenter; size: 20 }
+                    Spinner { Layout.alignment: Qt.AlignHCenter; size: 20 }
                     Text { text: page.t.loading; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
                 }
             }
@@ -238,24 +238,24 @@ Rectangle {
                             color: Theme.colors.secondary
                         }
                     }
-                    MacPushButton {
+                    PushButton {
                         objectName: "historyEmptyClearSearch"
-                        visible: page.model.emptyAction === MacDictationHistoryViewModel.ClearSearch
+                        visible: page.model.emptyAction === DictationHistoryViewModel.ClearSearch
                         Layout.alignment: Qt.AlignHCenter
                         text: page.t.clearSearch
                         onClicked: page.model.clearSearch()
                     }
                     RowLayout {
                         objectName: "historyHoldHint"
-                        visible: page.model.emptyAction === MacDictationHistoryViewModel.HoldHint
+                        visible: page.model.emptyAction === DictationHistoryViewModel.HoldHint
                         Layout.alignment: Qt.AlignHCenter
                         spacing: 6
                         Symbol { name: "keyboard"; size: Theme.callout; color: Theme.colors.secondary }
                         Text { text: page.model.holdHint; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
                     }
-                    MacPushButton {
+                    PushButton {
                         objectName: "historyEnableButton"
-                        visible: page.model.emptyAction === MacDictationHistoryViewModel.EnableDictation
+                        visible: page.model.emptyAction === DictationHistoryViewModel.EnableDictation
                         Layout.alignment: Qt.AlignHCenter
                         prominent: true
                         text: page.t.enable
@@ -266,7 +266,7 @@ Rectangle {
         }
 
         // Load-more footer.
-        MacPushButton {
+        PushButton {
             objectName: "historyLoadMore"
             visible: page.model.loadMoreVisible
             Layout.alignment: Qt.AlignHCenter
@@ -277,7 +277,7 @@ Rectangle {
         }
     }
 
-    MacAlert {
+    Alert {
         objectName: "historyDeleteAlert"
         title: page.t.deleteTitle
         message: page.t.deleteMessage

@@ -9,7 +9,7 @@ Item {
 
     property var root: null
 
-    MacDictationHistoryViewModel { id: historyModel }
+    DictationHistoryViewModel { id: historyModel }
     DictationHistoryPage {
         anchors.fill: parent
         model: historyModel

@@ -98,7 +98,7 @@ Rectangle {
                 color: Theme.colors.secondary
             }
             Item { Layout.fillWidth: true }
-            MacIconButton {
+            IconButton {
                 objectName: "historyDelete" + row.index
                 size: 28
                 symbol: "trash"
@@ -108,7 +108,7 @@ Rectangle {
                 ToolTip.text: row.texts.deleteDictation
                 onClicked: row.deleteClicked()
             }
-            MacPushButton {
+            PushButton {
                 objectName: "historyCopy" + row.index
                 text: row.copyText
                 Accessible.name: row.copyText

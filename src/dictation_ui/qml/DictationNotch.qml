@@ -10,7 +10,7 @@ import Corvane.DictationUi
 Item {
     id: notch
 
-    required property MacDictationOverlayModel model
+    required property DictationOverlayModel model
     property QtObject floating: null
     readonly property color white: Theme.darkColors.primary
     readonly property color dim: Theme.darkColors.secondary
@@ -51,7 +51,7 @@ Item {
                 NumberAnimation { to: 1; duration: 1100; easing.type: Easing.InOutSine }
             }
         }
-        MacNotchShape {
+        NotchShape {
             objectName: "notchShape"
             anchors.fill: parent
             shoulder: 6
@@ -71,8 +71,8 @@ Item {
             PromptCardLoader {
                 objectName: "notchForeign"
                 anchors.fill: parent
-                active: notch.model.notchContent === MacDictationOverlayModel.NotchPrompt
-                        || notch.model.notchContent === MacDictationOverlayModel.Activity
+                active: notch.model.notchContent === DictationOverlayModel.NotchPrompt
+                        || notch.model.notchContent === DictationOverlayModel.Activity
                 view: active ? notch.model.notchView : undefined
                 hovering: notch.model.hovering
             }
@@ -84,7 +84,7 @@ Item {
                 anchors.top: parent.top
                 height: 34
                 spacing: 8
-                visible: notch.model.notchContent === MacDictationOverlayModel.IdleHint
+                visible: notch.model.notchContent === DictationOverlayModel.IdleHint
                 Rectangle {
                     objectName: "notchKeycap"
                     visible: notch.model.keycap !== ""
@@ -120,9 +120,9 @@ Item {
                 anchors.rightMargin: 18
                 height: 40
                 spacing: 12
-                visible: notch.model.notchContent === MacDictationOverlayModel.Live
-                         || notch.model.notchContent === MacDictationOverlayModel.Processing
-                         || notch.model.notchContent === MacDictationOverlayModel.Result
+                visible: notch.model.notchContent === DictationOverlayModel.Live
+                         || notch.model.notchContent === DictationOverlayModel.Processing
+                         || notch.model.notchContent === DictationOverlayModel.Result
 
                 Rectangle {
                     objectName: "notchPulse"
@@ -138,7 +138,7 @@ Item {
                         NumberAnimation { to: 1; duration: 600 }
                     }
                 }
-                MacInkLine {
+                InkLine {
                     objectName: "notchLevelLine"
                     Layout.preferredWidth: notch.model.notchInkSize.width
                     Layout.preferredHeight: notch.model.notchInkSize.height
@@ -152,14 +152,14 @@ Item {
                 }
                 ShimmerText {
                     objectName: "notchTranscribing"
-                    visible: notch.model.notchContent === MacDictationOverlayModel.Processing
+                    visible: notch.model.notchContent === DictationOverlayModel.Processing
                     text: notch.model.transcribing
                     color: notch.white
                     reduceMotion: notch.model.reduceMotion
                 }
                 Text {
                     objectName: "notchPasted"
-                    visible: notch.model.notchContent === MacDictationOverlayModel.Result
+                    visible: notch.model.notchContent === DictationOverlayModel.Result
                     text: notch.model.headline
                     color: notch.white
                     elide: Text.ElideRight
@@ -167,7 +167,7 @@ Item {
                     font.pixelSize: 13
                     font.weight: Font.Medium
                 }
-                Item { Layout.fillWidth: true; visible: notch.model.notchContent !== MacDictationOverlayModel.Result }
+                Item { Layout.fillWidth: true; visible: notch.model.notchContent !== DictationOverlayModel.Result }
                 Text {
                     objectName: "notchElapsed"
                     visible: notch.model.live && !notch.model.hovering
@@ -198,7 +198,7 @@ Item {
                 anchors.rightMargin: 18
                 anchors.topMargin: 12
                 spacing: 12
-                visible: notch.model.notchContent === MacDictationOverlayModel.Card
+                visible: notch.model.notchContent === DictationOverlayModel.Card
 
                 Symbol {
                     Layout.alignment: Qt.AlignTop
@@ -232,7 +232,7 @@ Item {
                     RowLayout {
                         Layout.topMargin: 12
                         spacing: 8
-                        MacPushButton {
+                        PushButton {
                             objectName: "notchPrimary"
                             prominent: true
                             colors: Theme.darkColors
@@ -240,7 +240,7 @@ Item {
                             text: notch.model.cardPrimaryText
                             onClicked: notch.model.cardPrimary()
                         }
-                        MacPushButton {
+                        PushButton {
                             objectName: "notchSecondary"
                             colors: Theme.darkColors
                             text: notch.model.cardSecondaryText

@@ -9,7 +9,7 @@ import Corvane.DictationUi
 Item {
     id: pill
 
-    required property MacDictationOverlayModel model
+    required property DictationOverlayModel model
     // The floating window: its drag starts a system move.
     property QtObject floating: null
     readonly property ThemeColors colors: Theme.colors
@@ -33,13 +33,13 @@ Item {
             objectName: "pillIdleRow"
             anchors.centerIn: parent
             spacing: 6
-            visible: pill.model.pillContent === MacDictationOverlayModel.Idle
+            visible: pill.model.pillContent === DictationOverlayModel.Idle
 
-            MacInkLine {
+            InkLine {
                 objectName: "pillIdleLine"
                 Layout.preferredWidth: 16
                 Layout.preferredHeight: 8
-                mode: MacInkLine.Idle
+                mode: InkLine.Idle
                 color: pill.model.accent
                 lineWidth: 1.8
                 reduceMotion: pill.model.reduceMotion
@@ -58,7 +58,7 @@ Item {
         PillDragArea {
             objectName: "pillIdleDrag"
             anchors.fill: parent
-            visible: pill.model.pillContent === MacDictationOverlayModel.Idle
+            visible: pill.model.pillContent === DictationOverlayModel.Idle
             floating: pill.floating
             help: pill.model.dragHelp
         }
@@ -70,12 +70,12 @@ Item {
             anchors.leftMargin: 12
             anchors.rightMargin: pill.model.levelTrailing
             spacing: 0
-            visible: pill.model.pillContent === MacDictationOverlayModel.Level
+            visible: pill.model.pillContent === DictationOverlayModel.Level
 
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                MacInkLine {
+                InkLine {
                     objectName: "pillLevelLine"
                     anchors.centerIn: parent
                     width: pill.model.pillInkSize.width
@@ -118,7 +118,7 @@ Item {
             anchors.leftMargin: 10
             anchors.rightMargin: 4
             spacing: 6
-            visible: pill.model.pillContent === MacDictationOverlayModel.Message
+            visible: pill.model.pillContent === DictationOverlayModel.Message
 
             Item {
                 Layout.fillWidth: true
@@ -176,7 +176,7 @@ Item {
         PromptCardLoader {
             objectName: "pillPrompt"
             anchors.fill: parent
-            active: pill.model.pillContent === MacDictationOverlayModel.Prompt
+            active: pill.model.pillContent === DictationOverlayModel.Prompt
             view: active ? pill.model.promptView : undefined
             opacity: active ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: pill.model.reduceMotion ? 0 : 200 } }

@@ -16,7 +16,7 @@ RowLayout {
 
     Repeater {
         model: picker.titles
-        delegate: MacRowButton {
+        delegate: RowButton {
             id: segment
             required property string modelData
             required property int index

@@ -10,7 +10,7 @@ import Corvane.DictationUi
 ColumnLayout {
     id: page
 
-    required property MacDictationSettingsViewModel model
+    required property DictationSettingsViewModel model
     readonly property var t: model.texts
     readonly property var session: model.session
 
@@ -22,7 +22,7 @@ ColumnLayout {
         header: page.t.dictationSection
         SettingsRow {
             title: page.t.enable
-            MacToggle {
+            Toggle {
                 objectName: "dictationEnableSwitch"
                 checked: page.session.enabled
                 enabled: page.model.accountControlsEnabled
@@ -44,7 +44,7 @@ ColumnLayout {
         SettingsCaption { text: page.t.styleInfo }
         SettingsRow {
             title: page.t.showIdlePill
-            MacToggle {
+            Toggle {
                 objectName: "dictationIdlePillSwitch"
                 checked: page.session.showIdlePill
                 Accessible.name: page.t.showIdlePill
@@ -53,7 +53,7 @@ ColumnLayout {
         }
         SettingsRow {
             title: page.t.doubleTapFn
-            MacToggle {
+            Toggle {
                 objectName: "dictationDoubleTapSwitch"
                 checked: page.session.doubleTapFnEnabled
                 Accessible.name: page.t.doubleTapFn
@@ -64,7 +64,7 @@ ColumnLayout {
         SettingsCaption { text: page.t.idlePillInfo }
         SettingsRow {
             title: page.t.sounds
-            MacToggle {
+            Toggle {
                 objectName: "dictationSoundsSwitch"
                 checked: page.session.sounds
                 Accessible.name: page.t.sounds
@@ -98,7 +98,7 @@ ColumnLayout {
                 color: Theme.colors.primary
             }
         }
-        MacPushButton {
+        PushButton {
             objectName: "dictationSetUpAccess"
             text: page.t.setUpAccess
             enabled: page.model.accountControlsEnabled
@@ -136,7 +136,7 @@ ColumnLayout {
                 }
             }
         }
-        MacPushButton {
+        PushButton {
             objectName: "dictationCheckAgain"
             text: page.t.checkAgain
             onClicked: page.model.checkAgain()
@@ -166,7 +166,7 @@ ColumnLayout {
         header: page.t.transcriptionSection
         SettingsRow {
             title: page.t.smartFormatting
-            MacToggle {
+            Toggle {
                 objectName: "dictationSmartFormattingSwitch"
                 checked: page.session.smartFormatting
                 Accessible.name: page.t.smartFormatting
@@ -205,7 +205,7 @@ ColumnLayout {
             }
         }
         SettingsCaption { text: page.t.languageInfo }
-        MacPushButton {
+        PushButton {
             objectName: "dictationReviewConsent"
             visible: page.model.consentButtonVisible
             text: page.t.reviewConsent
@@ -213,7 +213,7 @@ ColumnLayout {
         }
     }
 
-    MacAlert {
+    Alert {
         objectName: "dictationConsentAlert"
         title: page.t.consentTitle
         message: page.t.consentMessage

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Corvane.Ui
 
 // A symbol button of the overlays, `size` square (22 unless set); `help` names it.
-MacIconButton {
+IconButton {
     property string help
 
     size: 22

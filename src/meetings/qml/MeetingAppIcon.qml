@@ -7,7 +7,7 @@ import Corvane.Meetings
 Item {
     id: icon
 
-    required property MacMeetingCard card
+    required property MeetingCard card
     property real size: 28
     property color fallbackColor: Theme.colors.secondary
 

@@ -7,7 +7,7 @@ import Corvane.Meetings
 Rectangle {
     id: bar
 
-    required property MacMeetingCard card
+    required property MeetingCard card
 
     objectName: "meetingCountdownBar"
     x: card.barLeft

@@ -11,7 +11,7 @@ import Corvane.Meetings
 Item {
     id: prompt
 
-    required property MacMeetingCard card
+    required property MeetingCard card
     readonly property ThemeColors colors: Theme.colors
 
     objectName: "meetingDetectedPrompt"

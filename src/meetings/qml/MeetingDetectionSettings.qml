@@ -9,7 +9,7 @@ import Corvane.Meetings
 SettingsSection {
     id: pane
 
-    required property MacMeetingDetectionSettingsModel model
+    required property MeetingDetectionSettingsModel model
     readonly property var t: model.texts
 
     objectName: "meetingDetectionSettings"
@@ -17,7 +17,7 @@ SettingsSection {
 
     SettingsRow {
         title: pane.t.toggle
-        MacToggle {
+        Toggle {
             objectName: "meetingDetectionSwitch"
             checked: pane.model.enabled
             Accessible.name: pane.t.toggle
@@ -31,7 +31,7 @@ SettingsSection {
         Layout.fillWidth: true
         spacing: 8
         SettingsCaption { text: pane.t.browserHint }
-        MacPushButton {
+        PushButton {
             objectName: "meetingCheckAgain"
             text: pane.t.checkAgain
             onClicked: pane.model.checkAgain()
@@ -41,7 +41,7 @@ SettingsSection {
         objectName: "meetingSnoozeRow"
         visible: pane.model.snoozeVisible
         title: pane.model.snoozeText
-        MacPushButton {
+        PushButton {
             objectName: "meetingResume"
             text: pane.t.resume
             onClicked: pane.model.resume()
@@ -55,7 +55,7 @@ SettingsSection {
             required property int index
             objectName: "meetingIgnored" + index
             title: modelData.title
-            MacPushButton {
+            PushButton {
                 objectName: "meetingDetectAgain" + ignored.index
                 text: pane.t.detectAgain
                 Accessible.name: pane.t.detectAgain + " " + ignored.modelData.title

@@ -6,7 +6,7 @@ import Corvane.Meetings
 MouseArea {
     id: area
 
-    required property MacMeetingCard card
+    required property MeetingCard card
 
     cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
     Accessible.role: Accessible.Grip

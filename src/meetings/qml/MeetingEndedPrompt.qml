@@ -10,7 +10,7 @@ import Corvane.Meetings
 Item {
     id: prompt
 
-    required property MacMeetingCard card
+    required property MeetingCard card
     readonly property ThemeColors colors: Theme.colors
 
     objectName: "meetingEndedPrompt"

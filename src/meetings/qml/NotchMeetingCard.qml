@@ -9,7 +9,7 @@ import Corvane.Meetings
 Item {
     id: frame
 
-    required property MacMeetingCard card
+    required property MeetingCard card
     property alias mark: markSlot.data
     property alias status: statusSlot.data
     property alias actions: actionRow.data

@@ -41,7 +41,7 @@ NotchMeetingCard {
             delegate: MeetingButton {
                 required property var modelData
                 objectName: "meetingButton" + modelData.name
-                glyph: modelData.button === MacMeetingCard.Start
+                glyph: modelData.button === MeetingCard.Start
                 text: modelData.text
                 radius: 14
                 buttonHeight: 28

@@ -7,7 +7,7 @@ import Corvane.Meetings
 Item {
     id: peek
 
-    required property MacMeetingCard card
+    required property MeetingCard card
 
     objectName: "notchMeetingPeek"
     implicitWidth: card.size.width

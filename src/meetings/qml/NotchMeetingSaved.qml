@@ -7,7 +7,7 @@ import Corvane.Meetings
 Item {
     id: flash
 
-    required property MacMeetingCard card
+    required property MeetingCard card
 
     objectName: "notchMeetingSaved"
     implicitWidth: card.size.width

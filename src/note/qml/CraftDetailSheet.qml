@@ -7,7 +7,7 @@ import Corvane.Note
 // One text craft in a sheet: its type as the title, its text verbatim and
 // selectable, with copy, regenerate, delete and close. Open while `craft` is
 // set; `dismissed` asks the host to clear it.
-MacSheet {
+Sheet {
     id: sheet
 
     property var craft: null
@@ -17,7 +17,7 @@ MacSheet {
     property var detail
     property var tools
 
-    readonly property MacCraftSheetModel model: sheetModel
+    readonly property CraftSheetModel model: sheetModel
     readonly property var t: sheetModel.texts
 
     signal dismissed()
@@ -29,7 +29,7 @@ MacSheet {
     height: Math.max(480, Math.min(parent ? parent.height - 80 : 600, 640))
     onClosed: dismissed()
 
-    MacCraftSheetModel {
+    CraftSheetModel {
         id: sheetModel
         craft: sheet.craft
         tools: sheet.tools
@@ -54,19 +54,19 @@ MacSheet {
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
             }
-            MacPushButton {
+            PushButton {
                 objectName: "craftSheetCopy"
                 text: sheet.t.copy
                 Accessible.name: text
                 onClicked: sheetModel.copy()
             }
-            MacPushButton {
+            PushButton {
                 objectName: "craftSheetRegenerate"
                 text: sheet.t.regenerate
                 Accessible.name: text
                 onClicked: sheetModel.regenerate()
             }
-            MacPushButton {
+            PushButton {
                 objectName: "craftSheetDelete"
                 text: sheet.t.delete
                 destructive: true
@@ -74,7 +74,7 @@ MacSheet {
                 onClicked: sheetModel.remove()
             }
             Rectangle { Layout.preferredWidth: 1; Layout.preferredHeight: 18; color: Theme.colors.separator }
-            MacIconButton {
+            IconButton {
                 objectName: "craftSheetClose"
                 size: 28
                 symbol: "xmark"

@@ -7,11 +7,11 @@ import Corvane.Tasks
 
 // The sheet that creates a tag and gives it to the note. Create is off while
 // the name is blank and while a creation runs.
-MacSheet {
+Sheet {
     id: sheet
     objectName: "newTagSheet"
 
-    required property MacNoteTagsModel tags
+    required property NoteTagsModel tags
     readonly property var t: tags.texts
 
     padding: 24
@@ -39,13 +39,13 @@ MacSheet {
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
-            MacPushButton {
+            PushButton {
                 objectName: "cancelNewTagButton"
                 text: sheet.t.cancel
                 Accessible.name: text
                 onClicked: sheet.tags.cancelNewTag()
             }
-            MacPushButton {
+            PushButton {
                 objectName: "createTagButton"
                 prominent: true
                 enabled: sheet.tags.canCreate

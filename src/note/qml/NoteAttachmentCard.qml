@@ -63,7 +63,7 @@ T.AbstractButton {
                 objectName: "downloadingLine"
                 visible: card.isDownloading
                 spacing: 6
-                MacSpinner { size: 10 }
+                Spinner { size: 10 }
                 Text { text: card.texts.downloading; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
             }
             Text {
@@ -74,19 +74,19 @@ T.AbstractButton {
                 color: Theme.colors.secondary
             }
         }
-        MacMenuButton {
+        MenuButton {
             objectName: "attachmentMenuButton"
             Layout.rightMargin: 13
             Accessible.name: card.texts.more
             menu: menu
-            contentItem: MacHoverTarget {
+            contentItem: HoverTarget {
                 size: 28
                 Symbol { name: "ellipsis"; color: Theme.colors.secondary }
             }
-            MacMenu {
+            PopupMenu {
                 id: menu
-                MacMenuItem { objectName: "attachmentOpen"; text: card.texts.open; symbol: "eye"; onTriggered: card.openRequested() }
-                MacMenuItem {
+                PopupMenuItem { objectName: "attachmentOpen"; text: card.texts.open; symbol: "eye"; onTriggered: card.openRequested() }
+                PopupMenuItem {
                     objectName: "attachmentReveal"
                     text: card.texts.showInFolder
                     symbol: "folder"
@@ -94,8 +94,8 @@ T.AbstractButton {
                     height: visible ? implicitHeight : 0
                     onTriggered: card.revealRequested()
                 }
-                MacMenuSeparator {}
-                MacMenuItem {
+                PopupMenuSeparator {}
+                PopupMenuItem {
                     objectName: "attachmentDelete"
                     text: card.texts.delete
                     symbol: "trash"

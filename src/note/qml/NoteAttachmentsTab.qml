@@ -16,15 +16,15 @@ Item {
     property var player
     property var detail
     property var tools
-    // The main window's root model (MacRootViewModel): shows the preview.
+    // The main window's root model (RootViewModel): shows the preview.
     property var root: null
 
-    readonly property MacAttachmentsTabModel model: attachments
+    readonly property AttachmentsTabModel model: attachments
     readonly property var t: attachments.texts
 
     objectName: "noteAttachmentsTab"
 
-    MacAttachmentsTabModel {
+    AttachmentsTabModel {
         id: attachments
         tools: tab.tools
         home: tab.home
@@ -55,7 +55,7 @@ Item {
                     color: Theme.colors.secondary
                 }
             }
-            MacPushButton {
+            PushButton {
                 objectName: "addAttachmentButton"
                 prominent: true
                 text: "+  " + tab.t.add
@@ -159,7 +159,7 @@ Item {
                 font.pixelSize: Theme.callout
                 color: Theme.colors.secondary
             }
-            MacPushButton {
+            PushButton {
                 objectName: "emptyAttachButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: tab.t.attach
@@ -170,7 +170,7 @@ Item {
         }
     }
 
-    MacAlert {
+    Alert {
         objectName: "deleteAttachmentAlert"
         title: tab.t.deleteTitle
         message: tab.t.deleteMessage
@@ -181,7 +181,7 @@ Item {
         onConfirmed: attachments.confirmDelete()
         onCancelled: attachments.cancelDelete()
     }
-    MacAlert {
+    Alert {
         objectName: "downloadErrorAlert"
         title: tab.t.downloadFailed
         message: attachments.downloadError

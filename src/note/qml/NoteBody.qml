@@ -9,7 +9,7 @@ import Corvane.Note
 ColumnLayout {
     id: body
 
-    required property MacNoteScreenModel screen
+    required property NoteScreenModel screen
     property bool editable: false
 
     spacing: 14

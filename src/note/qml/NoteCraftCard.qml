@@ -51,7 +51,7 @@ Rectangle {
                 color: Theme.colors.primary
                 elide: Text.ElideRight
             }
-            MacIconButton {
+            IconButton {
                 objectName: "craftOpen-" + card.craftType
                 visible: !card.isStudy
                 size: 28
@@ -61,7 +61,7 @@ Rectangle {
                 ToolTip.text: card.texts.open
                 onClicked: card.openRequested(card.craft)
             }
-            MacIconButton {
+            IconButton {
                 objectName: "craftCopy-" + card.craftType
                 visible: !card.isStudy
                 size: 28
@@ -71,7 +71,7 @@ Rectangle {
                 ToolTip.text: card.texts.copy
                 onClicked: card.copyRequested()
             }
-            MacIconButton {
+            IconButton {
                 objectName: "craftDelete-" + card.craftType
                 size: 28
                 symbol: "trash"

@@ -16,10 +16,10 @@ Item {
     property var player
     property var detail
     property var tools
-    // Anything with isOnline (MacConnectivity); online when null.
+    // Anything with isOnline (Connectivity); online when null.
     property QtObject connectivity: null
 
-    readonly property MacCraftsSidePaneModel model: inspector
+    readonly property CraftsSidePaneModel model: inspector
     readonly property var t: inspector.texts
     readonly property bool offline: connectivity ? !connectivity.isOnline : false
 
@@ -30,7 +30,7 @@ Item {
     objectName: "noteCraftsSidePane"
     implicitWidth: 340
 
-    MacCraftsSidePaneModel {
+    CraftsSidePaneModel {
         id: inspector
         tools: panel.tools
         home: panel.home
@@ -60,7 +60,7 @@ Item {
                 color: Theme.colors.primary
             }
             Item { Layout.fillWidth: true }
-            MacIconButton {
+            IconButton {
                 objectName: "inspectorClose"
                 size: 28
                 symbol: "xmark"
@@ -85,7 +85,7 @@ Item {
                 y: 18
                 spacing: 18
 
-                MacOfflineNotice {
+                OfflineNotice {
                     Layout.fillWidth: true
                     connectivity: panel.connectivity
                     text: panel.t.offline
@@ -99,7 +99,7 @@ Item {
                     objectName: "craftsLoading"
                     visible: inspector.isLoading
                     Layout.alignment: Qt.AlignHCenter
-                    MacSpinner {}
+                    Spinner {}
                     Text { text: panel.t.loading; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
                 }
 
@@ -112,7 +112,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 8
 
-                        MacPicker {
+                        Picker {
                             objectName: entry.modelData.isTranslate ? "languagePicker" : ""
                             visible: entry.modelData.isTranslate
                             Layout.fillWidth: true
@@ -122,7 +122,7 @@ Item {
                             Accessible.name: panel.t.language
                             onActivated: index => inspector.languageIndex = index
                         }
-                        MacRowButton {
+                        RowButton {
                             objectName: "craftType-" + entry.modelData.name
                             Layout.fillWidth: true
                             cornerRadius: 10
@@ -184,7 +184,7 @@ Item {
                     objectName: "craftsGenerating"
                     visible: inspector.isGenerating
                     Layout.alignment: Qt.AlignHCenter
-                    MacSpinner {}
+                    Spinner {}
                     Text { text: panel.t.progress; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
                 }
                 RowLayout {

@@ -26,7 +26,7 @@ Item {
 
     readonly property var t: crafts.texts
 
-    MacNoteCraftsModel {
+    NoteCraftsModel {
         id: crafts
         tools: tab.tools
         onCraftOpened: craft => tab.craftOpened(craft)
@@ -46,7 +46,7 @@ Item {
                 color: Theme.colors.secondary
             }
             Item { Layout.fillWidth: true }
-            MacPushButton {
+            PushButton {
                 objectName: "openCraftsPaneButton"
                 text: tab.t.openInspector
                 Accessible.name: tab.t.openInspector
@@ -124,7 +124,7 @@ Item {
                             color: Theme.colors.primary
                             elide: Text.ElideRight
                         }
-                        MacIconButton {
+                        IconButton {
                             objectName: "openCraftButton_" + card.index
                             symbol: "arrow.up.left.and.arrow.down.right"
                             foreground: Theme.colors.accent
@@ -133,7 +133,7 @@ Item {
                             ToolTip.text: tab.t.open
                             onClicked: crafts.open(card.index)
                         }
-                        MacIconButton {
+                        IconButton {
                             objectName: "copyCraftButton_" + card.index
                             symbol: "doc.on.doc"
                             foreground: Theme.colors.accent

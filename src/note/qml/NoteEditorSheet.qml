@@ -8,7 +8,7 @@ import Corvane.Note
 // The note editor: a new text note (no note given) or an existing note's
 // title and body. It saves through the home model and closes on success;
 // otherwise it shows why under the form.
-MacSheet {
+Sheet {
     id: sheet
     objectName: "noteEditorSheet"
 
@@ -30,7 +30,7 @@ MacSheet {
         titleField.forceActiveFocus()
     }
 
-    MacNoteEditorModel {
+    NoteEditorModel {
         id: editorModel
         home: sheet.home
         note: sheet.note
@@ -83,21 +83,21 @@ MacSheet {
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
-            MacPushButton {
+            PushButton {
                 objectName: "cancelNoteEditorButton"
                 text: sheet.t.cancel
                 enabled: !editorModel.saving
                 Accessible.name: text
                 onClicked: editorModel.cancel()
             }
-            MacPushButton {
+            PushButton {
                 objectName: "saveNoteButton"
                 prominent: true
                 enabled: editorModel.canSave
                 text: editorModel.saving ? "" : sheet.t.save
                 Accessible.name: sheet.t.save
                 onClicked: editorModel.save()
-                MacSpinner {
+                Spinner {
                     anchors.centerIn: parent
                     visible: editorModel.saving
                     color: Theme.colors.onAccent

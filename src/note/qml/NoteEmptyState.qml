@@ -33,7 +33,7 @@ Item {
         Row {
             Layout.alignment: Qt.AlignHCenter
             spacing: 10
-            MacSpinner {
+            Spinner {
                 visible: state.loading
                 size: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -57,7 +57,7 @@ Item {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
-        MacPushButton {
+        PushButton {
             objectName: state.objectName + "Action"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4

@@ -20,13 +20,13 @@ Item {
     // Where the collapsed flag is kept (the app's defaults when null).
     property QtObject defaults: null
 
-    readonly property MacFloatingPlayerModel model: playerModel
+    readonly property FloatingPlayerModel model: playerModel
 
     objectName: "noteFloatingPlayer"
     implicitHeight: (model.isCollapsed ? 48 : 64) + 20
     implicitWidth: 760
 
-    MacFloatingPlayerModel {
+    FloatingPlayerModel {
         id: playerModel
         player: bar.player
         noteLength: bar.note ? bar.note.audioLength : 0
@@ -95,7 +95,7 @@ Item {
                     color: Theme.colors.secondary
                 }
             }
-            MacIconButton {
+            IconButton {
                 objectName: "expandButton"
                 size: 32
                 symbol: "chevron.up"
@@ -150,7 +150,7 @@ Item {
             RowLayout {
                 id: leftControls
                 spacing: playerModel.barSpacing
-                MacIconButton {
+                IconButton {
                     objectName: "skipBackButton"
                     size: 32
                     symbol: "gobackward.15"
@@ -160,7 +160,7 @@ Item {
                     onClicked: playerModel.skipBack()
                 }
                 PlayButton { objectName: "playButton"; diameter: 40 }
-                MacIconButton {
+                IconButton {
                     objectName: "skipForwardButton"
                     size: 32
                     symbol: "goforward.15"
@@ -201,7 +201,7 @@ Item {
             RowLayout {
                 id: rightControls
                 spacing: playerModel.barSpacing
-                MacMenuButton {
+                MenuButton {
                     id: speedButton
                     objectName: "speedButton"
                     Accessible.name: playerModel.texts.speed
@@ -225,11 +225,11 @@ Item {
                             color: Theme.colors.primary
                         }
                     }
-                    MacMenu {
+                    PopupMenu {
                         id: speedMenu
                         Instantiator {
                             model: playerModel.speeds
-                            delegate: MacMenuItem {
+                            delegate: PopupMenuItem {
                                 required property var modelData
                                 objectName: "speed-" + modelData.rate
                                 text: modelData.text
@@ -249,7 +249,7 @@ Item {
                     Layout.preferredHeight: 24
                     color: Theme.colors.separator
                 }
-                MacIconButton {
+                IconButton {
                     objectName: "collapseButton"
                     size: 32
                     symbol: "chevron.down"

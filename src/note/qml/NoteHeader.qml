@@ -9,7 +9,7 @@ import Corvane.Note
 Rectangle {
     id: header
 
-    required property MacNoteScreenModel screen
+    required property NoteScreenModel screen
     readonly property var texts: screen.texts
     // The share button, for the share popover to hang from.
     readonly property Item shareAnchor: shareButton
@@ -42,7 +42,7 @@ Rectangle {
         anchors.rightMargin: header.screen.headerInset
         spacing: header.screen.headerSpacing
 
-        MacIconButton {
+        IconButton {
             id: backButton
             objectName: "noteBackButton"
             size: 32
@@ -97,7 +97,7 @@ Rectangle {
             HoverHandler { id: lockHover }
         }
         Item { Layout.fillWidth: true }
-        MacSpinner {
+        Spinner {
             id: detailsSpinner
             objectName: "noteDetailsSpinner"
             visible: header.screen.isLoadingDetails
@@ -105,7 +105,7 @@ Rectangle {
             ToolTip.text: header.texts.loadingDetails
             HoverHandler { id: detailsHover }
         }
-        MacIconButton {
+        IconButton {
             id: starButton
             objectName: "noteStarButton"
             size: 32
@@ -141,7 +141,7 @@ Rectangle {
             help: header.texts.askAIHelp
             onClicked: header.screen.toggleAskAIInspector()
         }
-        MacIconButton {
+        IconButton {
             id: shareButton
             objectName: "noteShareButton"
             visible: header.screen.showsShareButton
@@ -152,14 +152,14 @@ Rectangle {
             ToolTip.text: header.texts.share
             onClicked: header.screen.toggleShare()
         }
-        MacMenuButton {
+        MenuButton {
             id: menuButton
             objectName: "noteMenuButton"
             enabled: header.screen.menuEnabled
             Accessible.name: header.texts.moreActions
             ToolTip.visible: hovered
             ToolTip.text: header.texts.moreActions
-            contentItem: MacHoverTarget {
+            contentItem: HoverTarget {
                 size: 32
                 pressed: false
                 hovered: menuButton.hovered
@@ -171,7 +171,7 @@ Rectangle {
             }
             onClicked: header.openMenu()
         }
-        MacSpinner {
+        Spinner {
             id: regeneratingSpinner
             objectName: "noteRegeneratingSpinner"
             visible: header.screen.isRegenerating
@@ -198,14 +198,14 @@ Rectangle {
         actionsMenu.popup(menuButton, menuButton.width - actionsMenu.width, menuButton.height)
     }
 
-    MacMenu {
+    PopupMenu {
         id: actionsMenu
         objectName: "noteActionsMenu"
         margins: 8
     }
     Component {
         id: action
-        MacMenuItem {
+        PopupMenuItem {
             required property var entry
             objectName: "noteMenu-" + entry.action
             text: entry.text
@@ -218,6 +218,6 @@ Rectangle {
     }
     Component {
         id: divider
-        MacMenuSeparator {}
+        PopupMenuSeparator {}
     }
 }

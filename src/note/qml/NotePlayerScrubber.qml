@@ -7,7 +7,7 @@ import Corvane.Note
 Item {
     id: scrubber
 
-    required property MacFloatingPlayerModel model
+    required property FloatingPlayerModel model
     property real hoverX: -1
     property real dragFraction: -1
     readonly property bool hovering: hoverX >= 0

@@ -21,7 +21,7 @@ Rectangle {
 
     color: Theme.colors.background
 
-    MacNoteScreenModel {
+    NoteScreenModel {
         id: screen
         home: page.root ? page.root.home : null
         note: page.root ? page.root.currentNote : null
@@ -34,7 +34,7 @@ Rectangle {
     Component.onCompleted: screen.appear()
     Component.onDestruction: screen.leave()
 
-    MacWindowKeyMonitor {
+    WindowKeyMonitor {
         onKeyPressed: key => {
             if (screen.handleKey(key))
                 accept()
@@ -408,10 +408,10 @@ Rectangle {
                 objectName: "noteAskAIPane"
                 anchors.fill: parent
                 active: screen.showsInspector && screen.activeInspector === "askAI"
-                sourceComponent: MacAskAIView {
+                sourceComponent: AskAIView {
                     id: askAIView
                     // Made for this opening of the pane and ended with it.
-                    screen: MacAskAIScreens.notePanel(page.root, page.screen.note, askAIView)
+                    screen: AskAIScreens.notePanel(page.root, page.screen.note, askAIView)
                     onCloseRequested: page.screen.closeInspector()
                 }
             }
@@ -479,7 +479,7 @@ Rectangle {
         function onRegenerateRequested() { screen.regenerateSelectedCraft() }
         function onDeleteRequested() { screen.deleteSelectedCraft() }
     }
-    MacAlert {
+    Alert {
         objectName: "noteToolsErrorAlert"
         title: page.texts.error
         message: screen.toolsError
@@ -488,7 +488,7 @@ Rectangle {
         onConfirmed: screen.dismissToolsError()
         onCancelled: screen.dismissToolsError()
     }
-    MacAlert {
+    Alert {
         objectName: "notePermanentDeleteAlert"
         title: page.texts.deleteTitle
         message: page.texts.deleteMessage

@@ -56,8 +56,8 @@ Item {
                 wrapMode: Text.Wrap
             }
         }
-        MacSpinner { visible: row.busy; size: 12 }
-        MacToggle {
+        Spinner { visible: row.busy; size: 12 }
+        Toggle {
             objectName: row.objectName + "Switch"
             checked: row.checked
             enabled: !row.busy

@@ -8,7 +8,7 @@ import Corvane.Tasks
 
 // Sharing a note: the summary, transcript or whole note as text, print,
 // e-mail, Markdown export, and the web page with its link options.
-MacPopover {
+Popover {
     id: popover
 
     property var note
@@ -16,10 +16,10 @@ MacPopover {
     property var player
     property var detail
     property var tools
-    // Anything with isOnline (MacConnectivity); online when null.
+    // Anything with isOnline (Connectivity); online when null.
     property QtObject connectivity: null
 
-    readonly property MacSharePopoverModel model: share
+    readonly property SharePopoverModel model: share
     readonly property var t: share.texts
     readonly property var toolsModel: share.tools
     readonly property bool published: toolsModel ? toolsModel.isPublished : false
@@ -33,14 +33,14 @@ MacPopover {
     topPadding: 22 + arrowSize
     onOpened: share.appeared()
 
-    MacSharePopoverModel {
+    SharePopoverModel {
         id: share
         tools: popover.tools
         home: popover.home
         connectivity: popover.connectivity
     }
 
-    component Tile: MacPushButton {
+    component Tile: PushButton {
         id: tile
         property string symbol
         Layout.fillWidth: true
@@ -101,7 +101,7 @@ MacPopover {
             Tile { objectName: "shareAll"; symbol: "square.and.arrow.up"; text: popover.t.share; onClicked: share.shareAll() }
         }
 
-        MacOfflineNotice {
+        OfflineNotice {
             Layout.fillWidth: true
             connectivity: popover.connectivity
             text: popover.t.offline
@@ -152,7 +152,7 @@ MacPopover {
                         color: Theme.colors.primary
                         clip: true
                     }
-                    MacPushButton {
+                    PushButton {
                         objectName: "copyLinkButton"
                         text: popover.t.copyUrl
                         enabled: share.hasLink
@@ -238,7 +238,7 @@ MacPopover {
                         Accessible.name: popover.t.password
                         onTextEdited: popover.toolsModel.password = text
                     }
-                    MacPushButton {
+                    PushButton {
                         objectName: "savePasswordButton"
                         prominent: true
                         text: popover.t.save
@@ -252,12 +252,12 @@ MacPopover {
 
         RowLayout {
             objectName: "shareStatus"
-            visible: share.statusLine !== MacSharePopoverModel.None
+            visible: share.statusLine !== SharePopoverModel.None
             Layout.fillWidth: true
             spacing: 6
-            MacSpinner { visible: share.statusLine === MacSharePopoverModel.Updating; size: 12 }
+            Spinner { visible: share.statusLine === SharePopoverModel.Updating; size: 12 }
             Symbol {
-                visible: share.statusLine === MacSharePopoverModel.Status
+                visible: share.statusLine === SharePopoverModel.Status
                 name: "checkmark.circle.fill"
                 size: Theme.caption
                 color: Theme.colors.secondary

@@ -25,7 +25,7 @@ Item {
     readonly property var t: document.texts
     implicitHeight: card.implicitHeight
 
-    MacSummaryDocument {
+    SummaryDocument {
         id: document
         markdown: tab.note ? tab.note.summary : ""
         linkColor: Theme.colors.accent
@@ -57,7 +57,7 @@ Item {
                     color: Theme.colors.secondary
                 }
                 Item { Layout.fillWidth: true }
-                MacIconButton {
+                IconButton {
                     objectName: "copySummaryButton"
                     symbol: tab.copied ? "checkmark" : "doc.on.doc"
                     foreground: tab.copied ? Theme.colors.success : Theme.colors.accent

@@ -10,7 +10,7 @@ Flickable {
     id: bar
     objectName: "noteTabBar"
 
-    required property MacNoteScreenModel screen
+    required property NoteScreenModel screen
 
     // Scrolls the least that shows the whole of the selected tab.
     function revealSelected() {
@@ -50,7 +50,7 @@ Flickable {
         Repeater {
             id: tabs
             model: bar.screen.tabs
-            delegate: MacRowButton {
+            delegate: RowButton {
                 id: tabButton
                 required property var modelData
                 objectName: "noteTab-" + modelData.name

@@ -27,19 +27,19 @@ Item {
     implicitWidth: Math.ceil(tagSymbol.width + 4 + tagLabel.implicitWidth + 12)
     implicitHeight: menuButton.implicitHeight
 
-    MacNoteTagsModel {
+    NoteTagsModel {
         id: tagsModel
         note: tagsRow.note
         home: tagsRow.home
     }
 
-    MacMenuButton {
+    MenuButton {
         id: menuButton
         objectName: "tagMenuButton"
         width: tagsRow.width
         menu: tagMenu
         Accessible.name: tagsModel.label
-        contentItem: MacHoverTarget {
+        contentItem: HoverTarget {
             size: 28
             RowLayout {
                 spacing: 4
@@ -57,19 +57,19 @@ Item {
         }
     }
 
-    MacMenu {
+    PopupMenu {
         id: tagMenu
         objectName: "tagMenu"
-        MacMenuItem {
+        PopupMenuItem {
             objectName: "removeTagItem"
             text: tagsRow.t.removeTag
             symbol: tagsModel.removeSymbol
             onTriggered: tagsModel.removeTag()
         }
-        MacMenuSeparator {}
+        PopupMenuSeparator {}
         Instantiator {
             model: tagsModel.items
-            delegate: MacMenuItem {
+            delegate: PopupMenuItem {
                 required property var modelData
                 objectName: "tagItem_" + modelData.name
                 text: modelData.name
@@ -79,8 +79,8 @@ Item {
             onObjectAdded: (index, object) => tagMenu.insertItem(index + 2, object)
             onObjectRemoved: (index, object) => tagMenu.removeItem(object)
         }
-        MacMenuSeparator {}
-        MacMenuItem {
+        PopupMenuSeparator {}
+        PopupMenuItem {
             objectName: "addTagItem"
             text: tagsRow.t.addTag
             symbol: "plus"

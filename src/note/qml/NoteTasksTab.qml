@@ -24,7 +24,7 @@ Item {
     readonly property var t: tasksModel.texts
     property var editorSheet: null
 
-    MacNoteTasksModel {
+    NoteTasksModel {
         id: tasksModel
         note: tab.note
         home: tab.home
@@ -56,7 +56,7 @@ Item {
                 color: Theme.colors.secondary
             }
             Item { Layout.fillWidth: true }
-            MacPushButton {
+            PushButton {
                 objectName: "createNoteTaskButton"
                 text: tab.t.create
                 Accessible.name: text
@@ -117,7 +117,7 @@ Item {
                     anchors.fill: parent
                     anchors.margins: 14
                     spacing: 8
-                    MacIconButton {
+                    IconButton {
                         objectName: "taskCheckbox_" + taskRow.title
                         Layout.alignment: Qt.AlignTop
                         size: 22
@@ -166,24 +166,24 @@ Item {
                             }
                         }
                     }
-                    MacMenuButton {
+                    MenuButton {
                         objectName: "taskMenuButton_" + taskRow.title
                         Layout.alignment: Qt.AlignTop
                         menu: rowMenu
                         Accessible.name: tab.t.edit
-                        contentItem: MacHoverTarget {
+                        contentItem: HoverTarget {
                             size: 28
                             Symbol { name: "ellipsis"; size: Theme.body; color: Theme.colors.secondary }
                         }
-                        MacMenu {
+                        PopupMenu {
                             id: rowMenu
-                            MacMenuItem {
+                            PopupMenuItem {
                                 objectName: "editTaskItem"
                                 text: tab.t.edit
                                 symbol: "pencil"
                                 onTriggered: tasksModel.edit(taskRow.index)
                             }
-                            MacMenuItem {
+                            PopupMenuItem {
                                 objectName: "deleteTaskItem"
                                 text: tab.t.delete
                                 symbol: "trash"

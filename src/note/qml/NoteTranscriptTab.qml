@@ -30,7 +30,7 @@ Item {
     readonly property alias rows: rowsModel
     readonly property var t: rowsModel.texts
 
-    MacTranscriptRowsModel {
+    TranscriptRowsModel {
         id: rowsModel
         detail: tab.detail
         currentTime: tab.player ? tab.player.currentTime : 0
@@ -62,7 +62,7 @@ Item {
                 Accessible.name: tab.t.mode
                 Repeater {
                     model: [{ title: tab.t.timeline, continuous: false }, { title: tab.t.continuous, continuous: true }]
-                    delegate: MacPushButton {
+                    delegate: PushButton {
                         required property var modelData
                         objectName: modelData.continuous ? "continuousModeButton" : "timelineModeButton"
                         width: 105
@@ -166,7 +166,7 @@ Item {
                             }
                         }
                     }
-                    MacIconButton {
+                    IconButton {
                         objectName: "copyPassageButton_" + row.index
                         Layout.alignment: Qt.AlignTop
                         symbol: row.copied ? "checkmark" : "doc.on.doc"
@@ -231,7 +231,7 @@ Item {
             RowLayout {
                 anchors.centerIn: parent
                 visible: rowsModel.isLoadingMore
-                MacSpinner { running: rowsModel.isLoadingMore }
+                Spinner { running: rowsModel.isLoadingMore }
                 Text { text: tab.t.loadingMore; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
             }
             MoreButton {

@@ -10,7 +10,7 @@ import Corvane.Onboarding
 Rectangle {
     id: screen
 
-    required property MacOnboardingScreenModel model
+    required property OnboardingScreenModel model
     readonly property var t: model.texts
 
     objectName: "onboardingScreen"
@@ -87,7 +87,7 @@ Rectangle {
                         color: Theme.colors.primary
                     }
                     Item { Layout.fillWidth: true }
-                    MacIconButton {
+                    IconButton {
                         objectName: "skipButton"
                         text: screen.t.skip
                         foreground: Theme.colors.secondary
@@ -201,7 +201,7 @@ Rectangle {
                         }
                     }
                     Item { Layout.fillWidth: true }
-                    MacPushButton {
+                    PushButton {
                         objectName: "backButton"
                         visible: screen.model.showsBack
                         Layout.minimumWidth: 112
@@ -210,7 +210,7 @@ Rectangle {
                         font.pixelSize: 16
                         onClicked: screen.model.back()
                     }
-                    MacPushButton {
+                    PushButton {
                         objectName: "primaryButton"
                         prominent: true
                         Layout.minimumWidth: 152

@@ -61,7 +61,7 @@ Rectangle {
                 color: Theme.colors.secondary
             }
         }
-        MacRowButton {
+        RowButton {
             objectName: card.buttonName
             visible: card.card.hasButton
             enabled: card.card.enabled
@@ -72,7 +72,7 @@ Rectangle {
             contentItem: Item {
                 implicitWidth: Math.max(116, status.implicitWidth + 16)
                 implicitHeight: 22
-                MacSpinner { anchors.centerIn: parent; visible: card.card.inProgress; size: 12 }
+                Spinner { anchors.centerIn: parent; visible: card.card.inProgress; size: 12 }
                 Row {
                     id: status
                     visible: !card.card.inProgress

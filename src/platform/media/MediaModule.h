@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-class MacAudioPlayer;
+class AudioPlayer;
 class MediaPlayback;
 class QUrl;
 
@@ -20,7 +20,7 @@ class QUrl;
 struct MediaModuleFunctions {
     AudioFileWriter *(*openAacWriter)(const std::string &path, int sampleRate, int bitRate);
     AudioConversion *(*makeConverter)(const CaptureFormat &input, int outputRate);
-    MacAudioPlayer *(*openFilePlayer)(const QString &path);
+    AudioPlayer *(*openFilePlayer)(const QString &path);
     MediaPlayback *(*openPlayback)(const QUrl &url);
     // The playing time of a media file in seconds (nothing when unreadable).
     std::optional<double> (*playingTime)(const QString &path);

@@ -5,9 +5,9 @@ import Corvane.Ui
 import Corvane.RecordingUi
 
 // The sheet that imports one audio file as a note. Everything shown comes
-// from `model` (MacAudioImportViewModel); it measures the file when opened
+// from `model` (AudioImportViewModel); it measures the file when opened
 // and closes itself after a successful import.
-MacSheet {
+Sheet {
     id: sheet
 
     required property var model
@@ -90,7 +90,7 @@ MacSheet {
             }
             Row {
                 spacing: 6
-                MacSpinner {
+                Spinner {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: sheet.model.progressKind !== "fraction"
                 }
@@ -120,14 +120,14 @@ MacSheet {
             Layout.fillWidth: true
             spacing: 8
             Item { Layout.fillWidth: true }
-            MacPushButton {
+            PushButton {
                 objectName: "audioImportCancel"
                 text: sheet.t.cancel
                 enabled: sheet.model.cancelEnabled
                 colors: sheet.colors
                 onClicked: sheet.model.cancel()
             }
-            MacPushButton {
+            PushButton {
                 objectName: "audioImportButton"
                 text: sheet.t.import
                 prominent: true

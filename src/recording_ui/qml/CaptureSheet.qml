@@ -6,8 +6,8 @@ import Corvane.RecordingUi
 
 // The in-window capture sheet: set-up, capture, review and save of one
 // recording of the shared session. Every text, size and state comes from
-// `model` (MacCaptureViewModel); the sheet closes itself when the model asks.
-MacSheet {
+// `model` (CaptureViewModel); the sheet closes itself when the model asks.
+Sheet {
     id: sheet
 
     required property var model
@@ -78,7 +78,7 @@ MacSheet {
             }
             Text { text: sheet.t.recorder; font.pixelSize: Theme.caption; color: sheet.colors.secondary }
             Item { Layout.fillWidth: true }
-            MacIconButton {
+            IconButton {
                 objectName: "captureMoveButton"
                 visible: sheet.model.showMoveButton
                 symbol: "pip.enter"
@@ -88,7 +88,7 @@ MacSheet {
                 RecordingToolTip { text: sheet.t.moveToFloating; visible: parent.hovered }
                 onClicked: sheet.model.moveToFloating()
             }
-            MacIconButton {
+            IconButton {
                 objectName: "captureSizeButton"
                 symbol: sheet.model.sizeSymbol
                 size: 28
@@ -235,7 +235,7 @@ MacSheet {
                             spacing: 8
                             Symbol { name: "mic"; size: Theme.callout; color: sheet.colors.secondary }
                             Text { text: sheet.t.microphone; font.pixelSize: Theme.callout; color: sheet.colors.primary }
-                            MacMenuButton {
+                            MenuButton {
                                 id: microphoneButton
                                 objectName: "captureMicrophonePicker"
                                 Layout.fillWidth: true
@@ -268,12 +268,12 @@ MacSheet {
                                         color: sheet.colors.secondary
                                     }
                                 }
-                                MacMenu {
+                                PopupMenu {
                                     id: microphoneMenu
                                     objectName: "captureMicrophoneMenu"
                                     Repeater {
                                         model: sheet.model.microphoneEntries
-                                        MacMenuItem {
+                                        PopupMenuItem {
                                             required property int index
                                             required property var modelData
                                             objectName: "captureMicrophone" + index
@@ -327,7 +327,7 @@ MacSheet {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    MacLevelMeter {
+                    LevelMeter {
                         objectName: "captureMeter"
                         Layout.fillWidth: true
                         implicitHeight: sheet.model.meterHeight
@@ -514,7 +514,7 @@ MacSheet {
                 visible: sheet.model.actionRow === "saving" || sheet.model.actionRow === "preparing"
                          || sheet.model.actionRow === "finishing"
                 spacing: 8
-                MacSpinner { anchors.verticalCenter: parent.verticalCenter; size: 16 }
+                Spinner { anchors.verticalCenter: parent.verticalCenter; size: 16 }
                 Text {
                     objectName: "captureProgress"
                     text: sheet.t[sheet.model.actionRow] ?? ""
@@ -594,7 +594,7 @@ MacSheet {
                 anchors.fill: parent
                 anchors.leftMargin: 16
                 anchors.rightMargin: 22
-                MacIconButton {
+                IconButton {
                     objectName: "captureDiscard"
                     text: sheet.model.footerText
                     symbol: sheet.model.footerSymbol
@@ -604,7 +604,7 @@ MacSheet {
                     onClicked: sheet.model.discardOrCancel()
                 }
                 Item { Layout.fillWidth: true }
-                MacIconButton {
+                IconButton {
                     objectName: "captureExport"
                     visible: sheet.model.showExport
                     enabled: sheet.model.exportEnabled

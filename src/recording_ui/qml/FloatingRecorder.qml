@@ -7,7 +7,7 @@ import Corvane.RecordingUi
 // finish; expanded, the status block (title and source, review message and
 // Save Note, the consent question, or the saving progress) and the discard
 // footer; the meeting question before a meeting recording. Everything it shows and does comes from `model`
-// (MacFloatingRecorderViewModel); the window follows model.panelHeight.
+// (FloatingRecorderViewModel); the window follows model.panelHeight.
 Item {
     id: recorder
 
@@ -60,7 +60,7 @@ Item {
                     }
                 }
                 Item { Layout.fillWidth: true }
-                MacIconButton {
+                IconButton {
                     objectName: "floatingExpand"
                     Layout.margins: -6
                     symbol: recorder.model.expandSymbol
@@ -86,7 +86,7 @@ Item {
                     font.pixelSize: Theme.title2
                     color: recorder.colors.primary
                 }
-                MacLevelMeter {
+                LevelMeter {
                     objectName: "floatingMeter"
                     implicitWidth: recorder.model.levels.length * 6
                     implicitHeight: 30
@@ -97,7 +97,7 @@ Item {
                     Accessible.name: recorder.t.audioLevel
                 }
                 Item { Layout.fillWidth: true }
-                MacPushButton {
+                PushButton {
                     objectName: "floatingPause"
                     visible: recorder.model.showControls
                     text: ""
@@ -109,7 +109,7 @@ Item {
                     RecordingToolTip { text: recorder.model.pauseTooltip; visible: parent.hovered }
                     onClicked: recorder.model.togglePause()
                 }
-                MacPushButton {
+                PushButton {
                     objectName: "floatingFinish"
                     visible: recorder.model.showControls
                     text: ""
@@ -135,7 +135,7 @@ Item {
                 Row {
                     visible: recorder.model.statusBlock === "saving"
                     spacing: 8
-                    MacSpinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
+                    Spinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         objectName: "floatingSaving"
                         text: recorder.t.saving
@@ -159,7 +159,7 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     visible: recorder.model.statusBlock === "consent" || recorder.model.statusBlock === "review"
-                    MacIconButton {
+                    IconButton {
                         objectName: "floatingExport"
                         visible: recorder.model.showExport
                         text: recorder.t.export
@@ -169,7 +169,7 @@ Item {
                         onClicked: recorder.model.chooseExport()
                     }
                     Item { Layout.fillWidth: true }
-                    MacPushButton {
+                    PushButton {
                         objectName: "floatingContinue"
                         visible: recorder.model.statusBlock === "consent"
                         prominent: true
@@ -177,7 +177,7 @@ Item {
                         colors: recorder.colors
                         onClicked: recorder.model.continueConsent()
                     }
-                    MacPushButton {
+                    PushButton {
                         objectName: "floatingSaveNote"
                         visible: recorder.model.statusBlock === "review"
                         prominent: true
@@ -234,7 +234,7 @@ Item {
                 Layout.fillWidth: true
                 visible: recorder.model.isExpanded
                 enabled: recorder.model.footerEnabled
-                MacIconButton {
+                IconButton {
                     objectName: "floatingDiscard"
                     Layout.margins: -6
                     text: recorder.t.discardEllipsis

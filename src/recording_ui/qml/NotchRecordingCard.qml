@@ -3,7 +3,7 @@ import Corvane.RecordingUi
 
 // The recording row as a card another feature's overlay loads, kept clear of
 // the overlay's rounded sides: `card` is the row's model
-// (MacRecordingNotchRowModel).
+// (RecordingNotchRowModel).
 Item {
     id: holder
 

@@ -6,7 +6,7 @@ import Corvane.RecordingUi
 // The recording's one line in the notch (drawn on the notch's black): a pulse
 // dot or the pause glyph, the level bars, the hover buttons or the stop
 // question, and the clock; the saving line while a save from the notch runs.
-// Rules and texts come from `model` (MacRecordingNotchRowModel).
+// Rules and texts come from `model` (RecordingNotchRowModel).
 Item {
     id: row
 
@@ -73,7 +73,7 @@ Item {
                 }
             }
         }
-        MacLevelMeter {
+        LevelMeter {
             objectName: "notchMeter"
             visible: row.model.showMeter
             implicitWidth: row.model.levels.length * 6
@@ -85,7 +85,7 @@ Item {
             Accessible.name: row.model.texts.audioLevel
         }
         Item { Layout.fillWidth: true }
-        MacPushButton {
+        PushButton {
             objectName: "notchConfirmStop"
             visible: row.model.showConfirm
             prominent: true

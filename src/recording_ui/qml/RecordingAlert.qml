@@ -1,9 +1,9 @@
 import QtQuick
 import Corvane.Ui
 
-// A MacAlert that is up while `shown` is true (a model's flag); its buttons
+// A Alert that is up while `shown` is true (a model's flag); its buttons
 // and Escape answer through the model, which then lowers the flag.
-MacAlert {
+Alert {
     id: alert
 
     property bool shown: false

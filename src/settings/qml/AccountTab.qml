@@ -8,13 +8,13 @@ import Corvane.Settings
 ColumnLayout {
     id: tab
 
-    required property MacSettingsWindowModel model
+    required property SettingsWindowModel model
     readonly property var t: model.texts
 
     Layout.fillWidth: true
     spacing: 18
 
-    MacOfflineNotice {
+    OfflineNotice {
         objectName: "accountOfflineNotice"
         Layout.fillWidth: true
         visible: tab.model.showsOfflineNotice
@@ -45,7 +45,7 @@ ColumnLayout {
     SettingsSection {
         visible: tab.model.signedIn
         header: tab.t.library
-        MacPushButton { objectName: "openTrashButton"; text: tab.t.openTrash; onClicked: tab.model.openTrash() }
+        PushButton { objectName: "openTrashButton"; text: tab.t.openTrash; onClicked: tab.model.openTrash() }
     }
     SettingsSection {
         visible: tab.model.signedIn
@@ -53,8 +53,8 @@ ColumnLayout {
         RowLayout {
             enabled: tab.model.accountActionsEnabled
             spacing: 10
-            MacPushButton { objectName: "signOutButton"; text: tab.t.signOutEllipsis; onClicked: tab.model.askSignOut() }
-            MacPushButton {
+            PushButton { objectName: "signOutButton"; text: tab.t.signOutEllipsis; onClicked: tab.model.askSignOut() }
+            PushButton {
                 objectName: "deleteAccountButton"
                 text: tab.t.deleteAccountEllipsis
                 destructive: true
@@ -74,6 +74,6 @@ ColumnLayout {
             font.pixelSize: Theme.body
             color: Theme.colors.primary
         }
-        MacPushButton { objectName: "openCorvaneButton"; text: tab.t.openCorvane; onClicked: tab.model.openCorvane() }
+        PushButton { objectName: "openCorvaneButton"; text: tab.t.openCorvane; onClicked: tab.model.openCorvane() }
     }
 }

@@ -8,7 +8,7 @@ import Corvane.Settings
 ColumnLayout {
     id: tab
 
-    required property MacSettingsWindowModel model
+    required property SettingsWindowModel model
     readonly property var t: model.texts
 
     Layout.fillWidth: true
@@ -17,7 +17,7 @@ ColumnLayout {
     SettingsSection {
         header: tab.t.aiHeader
         footer: tab.t.aiFooter
-        MacOfflineNotice {
+        OfflineNotice {
             objectName: "aiOfflineNotice"
             Layout.fillWidth: true
             visible: tab.model.showsOfflineNotice
@@ -52,7 +52,7 @@ ColumnLayout {
                         color: Theme.colors.secondary
                     }
                 }
-                MacToggle {
+                Toggle {
                     objectName: "aiSwitch" + preference.index
                     checked: preference.modelData.value
                     enabled: tab.model.aiTogglesEnabled

@@ -8,7 +8,7 @@ import Corvane.Settings
 ColumnLayout {
     id: tab
 
-    required property MacSettingsWindowModel model
+    required property SettingsWindowModel model
     property Component meetingDetectionPane: null
     property Component updatesSection: null
     readonly property var t: model.texts
@@ -23,7 +23,7 @@ ColumnLayout {
             spacing: 0
             Repeater {
                 model: tab.model.appearanceTitles
-                delegate: MacRowButton {
+                delegate: RowButton {
                     id: segment
                     required property string modelData
                     required property int index
@@ -55,7 +55,7 @@ ColumnLayout {
         header: tab.t.permissions
         SettingsRow {
             title: tab.t.notifications
-            MacToggle {
+            Toggle {
                 objectName: "notificationsSwitch"
                 checked: tab.model.notificationsOn
                 enabled: tab.model.notificationsKnown
@@ -71,7 +71,7 @@ ColumnLayout {
                 required property var modelData
                 required property int index
                 title: modelData.title
-                MacPushButton {
+                PushButton {
                     objectName: "permissionButton" + permission.index
                     text: permission.modelData.status
                     enabled: permission.modelData.enabled

@@ -10,7 +10,7 @@ import Corvane.Settings
 Rectangle {
     id: view
 
-    required property MacSettingsWindowModel model
+    required property SettingsWindowModel model
     property Component dictationPage: null
     property Component meetingDetectionPane: null
     property Component updatesSection: null
@@ -35,7 +35,7 @@ Rectangle {
             spacing: 4
             Repeater {
                 model: view.model.tabs
-                delegate: MacRowButton {
+                delegate: RowButton {
                     id: tab
                     required property var modelData
                     required property int index
@@ -131,8 +131,8 @@ Rectangle {
                 font.pixelSize: Theme.callout
                 color: Theme.colors.primary
             }
-            MacPushButton { objectName: "dismissErrorButton"; text: view.t.dismiss; onClicked: view.model.dismissError() }
-            MacPushButton { objectName: "refreshAccountButton"; text: view.t.refreshAccount; onClicked: view.model.refreshAccount() }
+            PushButton { objectName: "dismissErrorButton"; text: view.t.dismiss; onClicked: view.model.dismissError() }
+            PushButton { objectName: "refreshAccountButton"; text: view.t.refreshAccount; onClicked: view.model.refreshAccount() }
         }
     }
 
@@ -152,12 +152,12 @@ Rectangle {
             id: busyRow
             anchors.centerIn: parent
             spacing: 10
-            MacSpinner { size: 16 }
+            Spinner { size: 16 }
             Text { text: view.t.updating; font.pixelSize: Theme.callout; color: Theme.colors.primary }
         }
     }
 
-    MacAlert {
+    Alert {
         objectName: "signOutAlert"
         title: view.t.signOutTitle
         message: view.model.signOutMessage
@@ -168,7 +168,7 @@ Rectangle {
         onConfirmed: view.model.confirmEnding()
         onCancelled: view.model.cancelConfirmation()
     }
-    MacAlert {
+    Alert {
         objectName: "deleteAccountAlert"
         title: view.t.deleteTitle
         message: view.t.deleteMessage

@@ -8,13 +8,13 @@ import Corvane.Settings
 ColumnLayout {
     id: tab
 
-    required property MacSettingsWindowModel model
+    required property SettingsWindowModel model
     readonly property var t: model.texts
 
     Layout.fillWidth: true
     spacing: 18
 
-    component LinkRow: MacRowButton {
+    component LinkRow: RowButton {
         id: linkRow
         required property var modelData
         Layout.fillWidth: true

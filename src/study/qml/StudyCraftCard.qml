@@ -11,7 +11,7 @@ Item {
 
     property QtObject craft
     property bool compact: false
-    readonly property MacStudyCraftSummary summary: MacStudyCraftSummary { craft: card.craft }
+    readonly property StudyCraftSummary summary: StudyCraftSummary { craft: card.craft }
     signal start()
 
     objectName: "studyCraftCard"
@@ -58,7 +58,7 @@ Item {
             }
         }
         Item { Layout.minimumWidth: 8 }
-        MacPushButton {
+        PushButton {
             objectName: "studyCardStartButton"
             prominent: true
             text: card.summary.startText

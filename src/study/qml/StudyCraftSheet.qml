@@ -7,12 +7,12 @@ import Corvane.Study
 // The study sheet of a quiz or flashcards craft: the header with the craft's
 // kind, the note's title, regenerate, delete and close, over the loading
 // spinner, the quiz or flashcard screens, or the unavailable panel. Give it a
-// MacStudyCraftSheetModel and open() it; it loads when opened and closes on
+// StudyCraftSheetModel and open() it; it loads when opened and closes on
 // the model's dismissRequested (Escape and the close button too).
-MacSheet {
+Sheet {
     id: sheet
 
-    required property MacStudyCraftSheetModel model
+    required property StudyCraftSheetModel model
     readonly property var t: model.texts
 
     objectName: "studyCraftSheet"
@@ -56,13 +56,13 @@ MacSheet {
                     color: Theme.colors.secondary
                 }
             }
-            MacIconButton {
+            IconButton {
                 objectName: "studyRegenerateButton"
                 symbol: "arrow.clockwise"
                 text: sheet.t.regenerate
                 onClicked: sheet.model.regenerate()
             }
-            MacIconButton {
+            IconButton {
                 objectName: "studyDeleteButton"
                 symbol: "trash"
                 text: sheet.t.delete
@@ -74,7 +74,7 @@ MacSheet {
                 implicitHeight: 18
                 color: Theme.colors.separator
             }
-            MacIconButton {
+            IconButton {
                 objectName: "studyCloseButton"
                 symbol: "xmark"
                 size: 28
@@ -103,7 +103,7 @@ MacSheet {
     Component {
         id: loadingContent
         Item {
-            MacSpinner {
+            Spinner {
                 objectName: "studyLoadingSpinner"
                 anchors.centerIn: parent
                 size: 32
@@ -112,11 +112,11 @@ MacSheet {
     }
     Component {
         id: quizContent
-        MacQuizView { model: sheet.model.quiz }
+        QuizView { model: sheet.model.quiz }
     }
     Component {
         id: flashcardsContent
-        MacFlashcardsView { model: sheet.model.flashcards }
+        FlashcardsView { model: sheet.model.flashcards }
     }
     Component {
         id: unavailableContent

@@ -9,7 +9,7 @@ import Corvane.Sync
 RowLayout {
     id: art
 
-    required property MacSyncScreen screen
+    required property SyncScreenModel screen
     property bool animated: true
     readonly property color accent: Theme.colors.accent
 

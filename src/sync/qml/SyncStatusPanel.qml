@@ -9,7 +9,7 @@ import Corvane.Sync
 ColumnLayout {
     id: panel
 
-    required property MacSyncScreen screen
+    required property SyncScreenModel screen
     property bool animated: true
     readonly property color accent: Theme.colors.accent
 
@@ -131,17 +131,17 @@ ColumnLayout {
         Text {
             id: hint
             objectName: "syncHint"
-            visible: panel.screen.action === MacSyncScreen.Hint
+            visible: panel.screen.action === SyncScreenModel.Hint
             width: parent.width
             text: panel.screen.actionText
             font.pixelSize: 12
             wrapMode: Text.Wrap
             color: Theme.colors.secondary
         }
-        MacPushButton {
+        PushButton {
             id: button
             objectName: panel.screen.actionIdentifier.length > 0 ? panel.screen.actionIdentifier : "syncActionButton"
-            visible: panel.screen.action !== MacSyncScreen.Hint
+            visible: panel.screen.action !== SyncScreenModel.Hint
             prominent: true
             topPadding: 8
             bottomPadding: 8
@@ -152,7 +152,7 @@ ColumnLayout {
         }
         Shortcut {
             sequences: ["Return", "Enter"]
-            enabled: panel.screen.action !== MacSyncScreen.Hint
+            enabled: panel.screen.action !== SyncScreenModel.Hint
             onActivated: panel.screen.triggerAction()
         }
     }

@@ -6,10 +6,10 @@ import Corvane.Ui
 import Corvane.Tasks
 
 // Add Task: pick the note the task belongs to, then fill in the task editor.
-MacSheet {
+Sheet {
     id: sheet
 
-    required property MacCreateTaskModel model
+    required property CreateTaskModel model
     readonly property var t: model.texts
 
     objectName: "createTaskSheet"
@@ -70,7 +70,7 @@ MacSheet {
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 Accessible.role: Accessible.List
-                delegate: MacRowButton {
+                delegate: RowButton {
                     id: choice
                     required property string noteID
                     required property string title
@@ -127,13 +127,13 @@ MacSheet {
         }
         RowLayout {
             Layout.fillWidth: true
-            MacPushButton {
+            PushButton {
                 objectName: "createCancelButton"
                 text: sheet.t.cancel
                 onClicked: sheet.model.cancel()
             }
             Item { Layout.fillWidth: true }
-            MacPushButton {
+            PushButton {
                 objectName: "continueButton"
                 prominent: true
                 text: sheet.t.continue

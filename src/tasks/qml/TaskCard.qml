@@ -2,7 +2,7 @@ import QtQuick
 import Corvane.Ui
 import Corvane.Tasks
 
-// The card look of a task row or day cell (MacTaskHoverStyle): base fill,
+// The card look of a task row or day cell (TaskHoverStyle): base fill,
 // highlight gradient, border and a shadow that lifts while hovered. Fill the
 // item it decorates; set `hovering` and `selected`.
 Item {
@@ -11,7 +11,7 @@ Item {
     property bool selected: false
     property bool hovering: false
     property real cornerRadius: 10
-    readonly property MacTaskHoverStyle style: MacTaskHoverStyle {
+    readonly property TaskHoverStyle style: TaskHoverStyle {
         selected: card.selected
         hovering: card.hovering
         dark: Theme.colors.dark

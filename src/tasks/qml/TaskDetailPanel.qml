@@ -7,10 +7,10 @@ import Corvane.Tasks
 // The detail popover of one task row: title, description, reminder, repeat,
 // status, the source note and the Edit and Delete actions. Everything shown
 // is read from the row's data each time it changes.
-MacPopover {
+Popover {
     id: panel
 
-    required property MacTasksScreenModel model
+    required property TasksScreenModel model
     required property var row
     readonly property var t: model.texts
 
@@ -38,7 +38,7 @@ MacPopover {
                     color: Theme.colors.secondary
                 }
                 Item { Layout.fillWidth: true }
-                MacIconButton {
+                IconButton {
                     objectName: "closeDetailsButton"
                     symbol: "xmark"
                     Accessible.name: panel.t.closeDetails
@@ -106,7 +106,7 @@ MacPopover {
                 }
             }
 
-            MacRowButton {
+            RowButton {
                 objectName: "sourceNoteButton"
                 visible: panel.row.hasNote
                 Layout.fillWidth: true
@@ -145,14 +145,14 @@ MacPopover {
             RowLayout {
                 Layout.fillWidth: true
                 enabled: !panel.model.busy
-                MacPushButton {
+                PushButton {
                     objectName: "detailEditButton"
                     prominent: true
                     text: panel.t.edit
                     onClicked: panel.model.edit(panel.row.taskID)
                 }
                 Item { Layout.fillWidth: true }
-                MacIconButton {
+                IconButton {
                     objectName: "detailDeleteButton"
                     symbol: "trash"
                     foreground: Theme.colors.destructive
@@ -162,7 +162,7 @@ MacPopover {
                     onClicked: panel.model.askDelete(panel.row.taskID)
                 }
             }
-            MacSpinner {
+            Spinner {
                 objectName: "detailProgress"
                 visible: panel.model.mutating
                 size: 14

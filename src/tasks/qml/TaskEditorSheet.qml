@@ -7,10 +7,10 @@ import Corvane.Tasks
 
 // The task editor: title, description, optional reminder, repeat rate. It
 // saves through its model and closes when the model says so.
-MacSheet {
+Sheet {
     id: sheet
 
-    required property MacTaskEditorModel model
+    required property TaskEditorModel model
     readonly property var t: model.texts
 
     objectName: "taskEditorSheet"
@@ -36,7 +36,7 @@ MacSheet {
                 color: Theme.colors.primary
             }
             Item { Layout.fillWidth: true }
-            MacIconButton {
+            IconButton {
                 objectName: "editorCloseButton"
                 symbol: "xmark"
                 Accessible.name: sheet.t.cancel
@@ -77,7 +77,7 @@ MacSheet {
             Layout.fillWidth: true
             Text { text: sheet.t.reminder; font.pixelSize: Theme.body; color: Theme.colors.primary }
             Item { Layout.fillWidth: true }
-            MacToggle {
+            Toggle {
                 objectName: "reminderSwitch"
                 checked: sheet.model.hasReminder
                 Accessible.name: sheet.t.reminder
@@ -121,7 +121,7 @@ MacSheet {
                 font.pixelSize: Theme.callout
                 color: Theme.colors.destructive
             }
-            MacPushButton {
+            PushButton {
                 objectName: "openNotificationSettings"
                 text: sheet.t.openSettings
                 onClicked: sheet.model.openNotificationSettings()
@@ -131,7 +131,7 @@ MacSheet {
             Layout.fillWidth: true
             Text { text: sheet.t.repeat; font.pixelSize: Theme.body; color: Theme.colors.primary }
             Item { Layout.fillWidth: true }
-            MacPicker {
+            Picker {
                 objectName: "repeatPicker"
                 model: sheet.model.repeatTitles
                 currentIndex: sheet.model.repeatIndex
@@ -156,13 +156,13 @@ MacSheet {
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
-            MacPushButton {
+            PushButton {
                 objectName: "editorCancelButton"
                 text: sheet.t.cancel
                 onClicked: sheet.model.close()
             }
-            MacSpinner { visible: sheet.model.isSaving; size: 14 }
-            MacPushButton {
+            Spinner { visible: sheet.model.isSaving; size: 14 }
+            PushButton {
                 objectName: "editorConfirmButton"
                 prominent: true
                 text: sheet.model.confirmTitle

@@ -9,8 +9,8 @@ import Corvane.Tasks
 Item {
     id: row
 
-    required property MacTasksScreenModel model
-    // The row's data from MacTaskRowsModel (roles by name).
+    required property TasksScreenModel model
+    // The row's data from TaskRowsModel (roles by name).
     required property var task
     readonly property var t: model.texts
 
@@ -39,7 +39,7 @@ Item {
         anchors.margins: 16
         spacing: 12
 
-        MacIconButton {
+        IconButton {
             objectName: "completionButton"
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: -4
@@ -117,22 +117,22 @@ Item {
         onClosed: row.model.panelClosed(row.task.taskID)
     }
 
-    MacMenu {
+    PopupMenu {
         id: contextMenu
         objectName: "taskContextMenu"
-        MacMenuItem {
+        PopupMenuItem {
             objectName: "menuEdit"
             text: row.t.edit
             onTriggered: row.model.edit(row.task.taskID)
         }
-        MacMenuItem {
+        PopupMenuItem {
             objectName: "menuOpenSourceNote"
             text: row.t.openSourceNote
             visible: row.task.hasNote
             height: visible ? implicitHeight : 0
             onTriggered: row.model.openSourceNote(row.task.taskID, false)
         }
-        MacMenuItem {
+        PopupMenuItem {
             objectName: "menuDelete"
             text: row.t.deleteTaskEllipsis
             destructive: true

@@ -9,12 +9,12 @@ Item {
 
     property var root: null
 
-    MacTasksScreenModel {
+    TasksScreenModel {
         id: screenModel
         home: route.root ? route.root.home : null
         onOpenNoteRequested: note => route.root.open(note)
     }
-    MacTasksScreen {
+    TasksScreen {
         anchors.fill: parent
         model: screenModel
     }

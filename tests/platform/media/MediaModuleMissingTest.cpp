@@ -1,4 +1,4 @@
-#include "home/MacAudioImportLimits.h"
+#include "home/AudioImportLimits.h"
 #include "platform/audio/AudioError.h"
 #include "platform/media/MediaModule.h"
 
@@ -40,7 +40,7 @@ TEST(MediaModuleMissing, AnImportedFileKeepsItsSizeWithoutALength) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();
-    const MacAudioImportLimits::Details details = runSync(MacAudioImportLimits::Details::load(path));
+    const AudioImportLimits::Details details = runSync(AudioImportLimits::Details::load(path));
     EXPECT_EQ(details.bytes, 4096);
     EXPECT_EQ(details.seconds, std::nullopt);
 }

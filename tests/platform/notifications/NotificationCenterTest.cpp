@@ -2,7 +2,7 @@
 #include "platform/async/ManualClock.h"
 #include "platform/notifications/DBusNotificationPresenter.h"
 #include "platform/notifications/LocalNotificationCenter.h"
-#include "tasks/MacTaskReminderScheduler.h"
+#include "tasks/TaskReminderScheduler.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -169,7 +169,7 @@ TEST_F(DBusCenterTest, ADueReminderIsShownAndItsActionReachesTheScheduler) {
     DBusNotificationPresenter dbus;
     auto center = makeCenter(dbus);
     EXPECT_TRUE(runSync(center->isAuthorized()));
-    MacTaskReminderScheduler scheduler(*center, clock, clock, {});
+    TaskReminderScheduler scheduler(*center, clock, clock, {});
     QObject::connect(
         center.get(), &NotificationCenter::responded, &scheduler,
         [&scheduler](const NotificationResponse &response) { scheduler.handleResponse(response); });

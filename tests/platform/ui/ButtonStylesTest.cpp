@@ -30,14 +30,14 @@ TEST(ButtonFeedback, HighlightAndOpacityFollowEnabledPressedAndHovered) {
     }
 }
 
-TEST(MacIconButton, WholeSquareTakesHoverAndClicksAndDisabledShowsNoHighlight) {
+TEST(IconButton, WholeSquareTakesHoverAndClicksAndDisabledShowsNoHighlight) {
     UiFixture ui;
     QObject *root = ui.load(R"(
         import QtQuick
         import Corvane.Ui
         Item {
             property int clicks: 0
-            MacIconButton {
+            IconButton {
                 objectName: "button"
                 x: 20; y: 20
                 size: 28
@@ -72,14 +72,14 @@ TEST(MacIconButton, WholeSquareTakesHoverAndClicksAndDisabledShowsNoHighlight) {
     EXPECT_EQ(root->property("clicks").toInt(), 1);
 }
 
-TEST(MacRowButton, PressedTintLiesOverTheLabelWithoutTakingItsClicks) {
+TEST(RowButton, PressedTintLiesOverTheLabelWithoutTakingItsClicks) {
     UiFixture ui;
     QObject *root = ui.load(R"(
         import QtQuick
         import Corvane.Ui
         Item {
             property int clicks: 0
-            MacRowButton {
+            RowButton {
                 objectName: "row"
                 width: 200; height: 40
                 cornerRadius: 10

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(MacAlert, ConfirmAndCancelCloseAndReportAndDestructiveConfirmIsRed) {
+TEST(Alert, ConfirmAndCancelCloseAndReportAndDestructiveConfirmIsRed) {
     UiFixture ui;
     QObject *root = ui.load(R"(
         import QtQuick
@@ -14,7 +14,7 @@ TEST(MacAlert, ConfirmAndCancelCloseAndReportAndDestructiveConfirmIsRed) {
             id: root
             property string outcome
             property alias alert: alert
-            MacAlert {
+            Alert {
                 id: alert
                 title: "Delete this note?"
                 message: "It moves to the trash."
@@ -47,7 +47,7 @@ TEST(MacAlert, ConfirmAndCancelCloseAndReportAndDestructiveConfirmIsRed) {
     }
 }
 
-TEST(MacPopover, HangsBelowItsParentWithTheArrowAtTheCentre) {
+TEST(Popover, HangsBelowItsParentWithTheArrowAtTheCentre) {
     UiFixture ui;
     QObject *root = ui.load(R"(
         import QtQuick
@@ -57,7 +57,7 @@ TEST(MacPopover, HangsBelowItsParentWithTheArrowAtTheCentre) {
             Rectangle {
                 objectName: "anchor"
                 x: 150; y: 20; width: 40; height: 24
-                MacPopover {
+                Popover {
                     id: popover
                     Item { implicitWidth: 160; implicitHeight: 60 }
                 }

@@ -1,5 +1,5 @@
 #include "UiTestSupport.h"
-#include "platform/ui/MacWindowKeyMonitor.h"
+#include "platform/ui/WindowKeyMonitor.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -15,7 +15,7 @@ const QByteArray screen = R"(
         id: root
         property bool handles: true
         property int reachedFocus: 0
-        MacWindowKeyMonitor {
+        WindowKeyMonitor {
             objectName: "monitor"
             anchors.fill: parent
             onKeyPressed: (key) => { if (root.handles) accept() }
@@ -27,7 +27,7 @@ const QByteArray screen = R"(
         }
         TextInput { objectName: "editor"; width: 100; height: 20 }
         TextInput { objectName: "readOnly"; readOnly: true; width: 100; height: 20 }
-        MacSheet { objectName: "sheet"; Item { width: 40; height: 40 } }
+        Sheet { objectName: "sheet"; Item { width: 40; height: 40 } }
     })";
 
 enum class Focus { Plain, Editor, ReadOnly, Sheet };
@@ -39,7 +39,7 @@ struct KeyCase {
     bool autoRepeat;
     Focus focus;
     bool handles;
-    int reported; // the MacPlainKey, or -1 for none
+    int reported; // the PlainKey, or -1 for none
     bool reachesFocus;
 };
 
@@ -51,8 +51,8 @@ void press(QWindow *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 
 } // namespace
 
-TEST(MacWindowKeyMonitor, ReportsPlainKeysAndSwallowsOnlyHandledOnes) {
-    using enum MacPlainKey::Key;
+TEST(WindowKeyMonitor, ReportsPlainKeysAndSwallowsOnlyHandledOnes) {
+    using enum PlainKey::Key;
     const KeyCase cases[] = {
         {"space", Qt::Key_Space, Qt::NoModifier, false, Focus::Plain, true, Space, false},
         {"space repeat", Qt::Key_Space, Qt::NoModifier, true, Focus::Plain, true, -1, true},
@@ -92,11 +92,11 @@ TEST(MacWindowKeyMonitor, ReportsPlainKeysAndSwallowsOnlyHandledOnes) {
             break;
         case Focus::Sheet:
             QMetaObject::invokeMethod(ui.harness->find(QStringLiteral("sheet")), "open");
-            ASSERT_TRUE(MacWindowKeyMonitor::popupHasFocus(window));
+            ASSERT_TRUE(WindowKeyMonitor::popupHasFocus(window));
             break;
         }
-        auto *monitor = ui.harness->find<MacWindowKeyMonitor>(QStringLiteral("monitor"));
-        QSignalSpy reported(monitor, &MacWindowKeyMonitor::keyPressed);
+        auto *monitor = ui.harness->find<WindowKeyMonitor>(QStringLiteral("monitor"));
+        QSignalSpy reported(monitor, &WindowKeyMonitor::keyPressed);
         press(window, c.key, c.modifiers, c.autoRepeat);
         if (c.reported < 0) {
             EXPECT_EQ(reported.count(), 0);
@@ -110,12 +110,12 @@ TEST(MacWindowKeyMonitor, ReportsPlainKeysAndSwallowsOnlyHandledOnes) {
     }
 }
 
-TEST(MacWindowKeyMonitor, IgnoresOtherWindowsAndStopsWhenRemovedFromItsWindow) {
+TEST(WindowKeyMonitor, IgnoresOtherWindowsAndStopsWhenRemovedFromItsWindow) {
     UiFixture ui;
     QObject *root = ui.load(screen);
     ASSERT_NE(root, nullptr);
-    auto *monitor = ui.harness->find<MacWindowKeyMonitor>(QStringLiteral("monitor"));
-    QSignalSpy reported(monitor, &MacWindowKeyMonitor::keyPressed);
+    auto *monitor = ui.harness->find<WindowKeyMonitor>(QStringLiteral("monitor"));
+    QSignalSpy reported(monitor, &WindowKeyMonitor::keyPressed);
 
     QQuickWindow settings;
     settings.show();
@@ -131,7 +131,7 @@ TEST(MacWindowKeyMonitor, IgnoresOtherWindowsAndStopsWhenRemovedFromItsWindow) {
     EXPECT_EQ(root->property("reachedFocus").toInt(), 1);
 }
 
-TEST(MacWindowKeyMonitor, LetsClicksThroughToItemsBelow) {
+TEST(WindowKeyMonitor, LetsClicksThroughToItemsBelow) {
     UiFixture ui;
     QObject *root = ui.load(R"(
         import QtQuick
@@ -139,7 +139,7 @@ TEST(MacWindowKeyMonitor, LetsClicksThroughToItemsBelow) {
         Item {
             property int clicks: 0
             MouseArea { anchors.fill: parent; onClicked: parent.clicks++ }
-            MacWindowKeyMonitor { anchors.fill: parent }
+            WindowKeyMonitor { anchors.fill: parent }
         })");
     ASSERT_NE(root, nullptr);
     QTest::mouseClick(ui.harness->window(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));

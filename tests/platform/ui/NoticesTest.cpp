@@ -4,7 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(MacOfflineNotice, ShowsOnlyWhileOfflineAndFollowsTheScheme) {
+TEST(OfflineNotice, ShowsOnlyWhileOfflineAndFollowsTheScheme) {
     UiFixture ui;
     QObject *root = ui.load(R"(
         import QtQuick
@@ -12,7 +12,7 @@ TEST(MacOfflineNotice, ShowsOnlyWhileOfflineAndFollowsTheScheme) {
         Column {
             width: 400
             property alias offline: notice.offline
-            MacOfflineNotice {
+            OfflineNotice {
                 id: notice
                 objectName: "notice"
                 width: parent.width
@@ -42,7 +42,7 @@ TEST(MacOfflineNotice, ShowsOnlyWhileOfflineAndFollowsTheScheme) {
     EXPECT_EQ(notice->implicitHeight(), 0);
 }
 
-TEST(MacServiceRetryNotice, AppearsWhileSlowAndLetsClicksThrough) {
+TEST(ServiceRetryNotice, AppearsWhileSlowAndLetsClicksThrough) {
     UiFixture ui;
     QObject *root = ui.load(R"(
         import QtQuick
@@ -51,7 +51,7 @@ TEST(MacServiceRetryNotice, AppearsWhileSlowAndLetsClicksThrough) {
             property int toolbarClicks: 0
             property alias slow: notice.slow
             MouseArea { anchors.fill: parent; onClicked: parent.toolbarClicks++ }
-            MacServiceRetryNotice {
+            ServiceRetryNotice {
                 id: notice
                 anchors.fill: parent
                 text: "Taking longer than usual, we’ll keep trying."

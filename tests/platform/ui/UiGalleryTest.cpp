@@ -41,42 +41,42 @@ const QByteArray gallery = R"(
 
             Row {
                 spacing: 8
-                MacIconButton { objectName: "iconButton"; size: 28; symbol: "ellipsis"; Accessible.name: "More" }
-                MacIconButton { size: 28; symbol: "trash"; enabled: false; Accessible.name: "Delete" }
-                MacIconButton { size: 28; symbol: "arrow.uturn.backward"; text: "Restore"; textSize: Theme.callout
+                IconButton { objectName: "iconButton"; size: 28; symbol: "ellipsis"; Accessible.name: "More" }
+                IconButton { size: 28; symbol: "trash"; enabled: false; Accessible.name: "Delete" }
+                IconButton { size: 28; symbol: "arrow.uturn.backward"; text: "Restore"; textSize: Theme.callout
                                 foreground: Theme.colors.accent }
-                MacHoverTarget { size: 28; Symbol { name: "ellipsis" } }
-                MacMenuButton {
+                HoverTarget { size: 28; Symbol { name: "ellipsis" } }
+                MenuButton {
                     objectName: "menuButton"
                     menu: menu
-                    contentItem: MacHoverTarget { size: 28; Symbol { name: "ellipsis" } }
-                    MacMenu {
+                    contentItem: HoverTarget { size: 28; Symbol { name: "ellipsis" } }
+                    PopupMenu {
                         id: menu
-                        MacMenuItem { text: "Open"; symbol: "doc.text" }
-                        MacMenuItem { text: "Star"; symbol: "star" }
-                        MacMenuSeparator {}
-                        MacMenuItem { text: "Delete Permanently…"; symbol: "trash"; destructive: true }
+                        PopupMenuItem { text: "Open"; symbol: "doc.text" }
+                        PopupMenuItem { text: "Star"; symbol: "star" }
+                        PopupMenuSeparator {}
+                        PopupMenuItem { text: "Delete Permanently…"; symbol: "trash"; destructive: true }
                     }
                 }
-                MacSpinner { anchors.verticalCenter: parent.verticalCenter }
+                Spinner { anchors.verticalCenter: parent.verticalCenter }
             }
 
             Row {
                 spacing: 8
-                MacPushButton { text: "Cancel" }
-                MacPushButton { text: "Save"; prominent: true }
-                MacPushButton { text: "Delete"; prominent: true; destructive: true }
+                PushButton { text: "Cancel" }
+                PushButton { text: "Save"; prominent: true }
+                PushButton { text: "Delete"; prominent: true; destructive: true }
                 Rectangle {
                     width: 40; height: 24; radius: 6
                     color: Theme.colors.inkAt(0.06)
-                    MacPopover {
+                    Popover {
                         id: popover
                         Text { text: "Share this note"; color: Theme.colors.primary; font.pixelSize: Theme.body }
                     }
                 }
             }
 
-            MacRowButton {
+            RowButton {
                 Layout.fillWidth: true
                 cornerRadius: 10
                 contentItem: RowLayout {
@@ -94,7 +94,7 @@ const QByteArray gallery = R"(
                 Text { anchors.centerIn: parent; text: "Floating glass"; color: Theme.colors.primary }
             }
 
-            MacOfflineNotice {
+            OfflineNotice {
                 objectName: "offlineNotice"
                 Layout.fillWidth: true
                 offline: true
@@ -104,7 +104,7 @@ const QByteArray gallery = R"(
             Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 48
-                MacServiceRetryNotice {
+                ServiceRetryNotice {
                     objectName: "retryNotice"
                     anchors.fill: parent
                     slow: true
@@ -112,7 +112,7 @@ const QByteArray gallery = R"(
                 }
             }
 
-            MacToast {
+            Toast {
                 Layout.alignment: Qt.AlignHCenter
                 shown: true
                 symbol: "trash"
@@ -121,7 +121,7 @@ const QByteArray gallery = R"(
             }
         }
 
-        MacAlert {
+        Alert {
             id: alert
             title: "Delete this note?"
             message: "The note and its recording are removed for good."
@@ -214,18 +214,18 @@ const QByteArray controls = R"(
         color: Theme.colors.background
         property int toggles: 0
         property int choices: 0
-        MacToggle {
+        Toggle {
             objectName: "toggle"
             x: 20; y: 20
             onToggled: parent.toggles += 1
         }
-        MacPicker {
+        Picker {
             objectName: "picker"
             x: 20; y: 70
             model: ["None", "Every day", "Every week"]
             onActivated: parent.choices += 1
         }
-        MacPicker {
+        Picker {
             objectName: "titlePicker"
             x: 20; y: 200
             model: [{ title: 'English' }, { title: 'Português (Brasil)' }]

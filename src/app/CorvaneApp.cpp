@@ -1,0 +1,635 @@
+#include "CorvaneApp.h"
+
+#include "account/AccountService.h"
+#include "account/AccountServices.h"
+#include "account/AuthenticationViewModel.h"
+#include "account/DefaultsSessionStore.h"
+#include "account/UserRepository.h"
+#include "account/WebSignInSession.h"
+#include "app/ApiNotesPageSource.h"
+#include "app/AppModelShell.h"
+#include "app/AppRootModel.h"
+#include "app/MoveToApplications.h"
+#include "app/NoteSyncPageWriter.h"
+#include "app/NotificationCoordinator.h"
+#include "app/ShellDictationSession.h"
+#include "app/ShellRecordingSession.h"
+#include "app/SyncPushProcessing.h"
+#include "app/TrayItem.h"
+#include "app/Updates.h"
+#include "app/Website.h"
+#include "app/model/AppModel.h"
+#include "app/model/DictationSessionAdapter.h"
+#include "app/model/LibraryHomeModel.h"
+#include "app/model/MeetingDetectionAdapter.h"
+#include "app/model/MeetingPromptSlot.h"
+#include "app/model/RecordingSessionAdapter.h"
+#include "app/services/AnalyticsManager.h"
+#include "app/services/ConfigService.h"
+#include "app/services/Connectivity.h"
+#include "app/services/LanguageManager.h"
+#include "app/services/PrivacyConsentManager.h"
+#include "app/services/SystemPermissionManager.h"
+#include "ask_ai/AskAIScreens.h"
+#include "backend/APIService.h"
+#include "backend/ServiceRetryStatus.h"
+#include "capture/MicrophoneCatalog.h"
+#include "capture/RecordingSession.h"
+#include "capture/UserNotification.h"
+#include "dictation/DictationSession.h"
+#include "dictation_ui/DictationHistoryViewModel.h"
+#include "dictation_ui/DictationNotchController.h"
+#include "dictation_ui/DictationOverlayModel.h"
+#include "dictation_ui/DictationOverlays.h"
+#include "dictation_ui/DictationPillController.h"
+#include "dictation_ui/DictationSettingsViewModel.h"
+#include "home/HomeViewModel.h"
+#include "home/UploadProgressTracker.h"
+#include "home_dashboard/HomeDashboardEnvironment.h"
+#include "home_dashboard/HomeDashboardScreens.h"
+#include "main_window/RootViewModel.h"
+#include "main_window/RouteRegistry.h"
+#include "meetings/MeetingDetection.h"
+#include "meetings/MeetingDetectionSettingsModel.h"
+#include "platform/async/Clock.h"
+#include "platform/async/Sleeper.h"
+#include "platform/core/AppError.h"
+#include "platform/core/AppNotices.h"
+#include "platform/core/Log.h"
+#include "platform/defaults/JsonFileDefaults.h"
+#include "platform/keychain/KeychainWorker.h"
+#include "platform/notifications/DBusNotificationPresenter.h"
+#include "platform/notifications/LocalNotificationCenter.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/UiKit.h"
+#include "platform/web_auth/UrlOpenRouter.h"
+#include "platform/windows/FloatingWindow.h"
+#include "recording_ui/AudioImportViewModel.h"
+#include "recording_ui/RecordingMenuSection.h"
+#include "recording_ui/RecordingPanelController.h"
+#include "recording_ui/RecordingSheetModels.h"
+#include "settings/HomeCommands.h"
+#include "settings/SettingsViewModel.h"
+#include "settings/SettingsWindowModel.h"
+#include "tasks/TaskReminderScheduler.h"
+#include "tasks/TasksScreenModel.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSessionManager>
+
+namespace {
+
+// The update component of this installation: only a configured feed could
+// have one, and this desktop build ships none.
+Updates &sharedUpdates() {
+    static Updates *updates = [] {
+        auto *made = new Updates(qApp);
+        const QString feed =
+            qEnvironmentVariable("CORVANE_UPDATE_FEED_URL", QStringLiteral(CORVANE_UPDATE_FEED_URL));
+        Log::tagged(
+            QStringLiteral("ℹ️"), QStringLiteral("Updates"),
+            feed.isEmpty()
+                ? QStringLiteral("No update feed configured: updates are unavailable")
+                : QStringLiteral("No update component for the configured feed: updates are unavailable"));
+        return made;
+    }();
+    return *updates;
+}
+
+QCoro::Task<void> refreshProfile() {
+    // An activation may come before the start-up has read the token.
+    auto loading = AccountServices::load();
+    co_await std::move(loading);
+    UserRepository repository(APIService::shared());
+    AccountService service(&repository);
+    try {
+        auto refreshing = service.refresh();
+        co_await std::move(refreshing);
+    } catch (const std::exception &) {
+        // The service logs its own failures.
+    }
+}
+
+} // namespace
+
+CorvaneApp::CorvaneApp(AppModelFactory makeAppModel, PageWriterFactory makePageWriter, QObject *parent)
+    : QObject(parent) {
+    Defaults &defaults = JsonFileDefaults::standard();
+    m_presenter = std::make_unique<DBusNotificationPresenter>();
+    m_notifications = std::make_unique<LocalNotificationCenter>(*m_presenter, SystemClock::shared(),
+                                                                SystemSleeper::shared());
+    UserNotification::install(m_notifications.get());
+    m_reminders = std::make_unique<TaskReminderScheduler>(
+        *m_notifications, SystemClock::shared(), SystemSleeper::shared(), &LibraryHomeModel::completeTask);
+    connect(m_reminders.get(), &TaskReminderScheduler::activationRequested, this,
+            &CorvaneApp::openMainWindow);
+    m_permissions = std::make_unique<SystemPermissionManager>(defaults);
+    {
+        TasksScreenDependencies tasks;
+        tasks.permissions = m_permissions.get();
+        tasks.reschedule = [reminders = m_reminders.get()] {
+            reminders->requestReschedule();
+        };
+        tasks.screen = [](const QString &name) {
+            AnalyticsManager::shared().screen(name, std::nullopt);
+        };
+        TasksScreenModel::setDefaultDependencies(std::move(tasks));
+        HomeCommandsDependencies commands;
+        commands.config = &ConfigService::shared();
+        commands.openUrl = [](const QUrl &url) {
+            QDesktopServices::openUrl(url);
+        };
+        commands.website = Website::root();
+        commands.help = Website::faq();
+        commands.privacy = Website::privacy();
+        commands.terms = Website::terms();
+        HomeCommands::setDefaultDependencies(std::move(commands));
+    }
+    m_pages = std::make_unique<ApiNotesPageSource>(APIService::shared());
+    m_push = std::make_unique<SyncPushProcessing>(APIService::shared());
+    m_session = std::make_unique<DefaultsSessionStore>(defaults);
+    m_urlEvents = std::make_unique<UrlOpenRouter>(WebSignInSession::callbackScheme);
+
+    // 1. The delegate.
+    NotificationCoordinator::Dependencies deps;
+    deps.defaults = &defaults;
+    deps.session = m_session.get();
+    deps.clock = &SystemClock::shared();
+    deps.pages = m_pages.get();
+    deps.makePageWriter =
+        makePageWriter ? std::move(makePageWriter) : [](QSharedPointer<StoreContainer> library) {
+            return std::unique_ptr<NotePageWriting>(std::make_unique<NoteSyncPageWriter>(std::move(library)));
+        };
+    deps.push = m_push.get();
+    deps.notifications = m_notifications.get();
+    deps.reminders = m_reminders.get();
+    deps.urlEvents = m_urlEvents.get();
+    deps.applyAppearance = [] {
+        Theme::shared()->refresh();
+    };
+    deps.offerMoveToApplications = &MoveToApplications::offerIfNeeded;
+    deps.startAnalytics = [] {
+        AnalyticsManager::shared().setup();
+    };
+    deps.identify = [](const QString &id, std::optional<QString> email, std::optional<QString> name) {
+        AnalyticsManager::shared().identify(id, email, name);
+    };
+    deps.registerForRemoteNotifications = [](NotificationCoordinator &coordinator) {
+        coordinator.didFailToRegisterForRemoteNotifications(
+            QStringLiteral("This desktop has no push service for Corvane"));
+    };
+    deps.refreshProfile = [] {
+        auto refreshing = refreshProfile();
+        Q_UNUSED(refreshing);
+    };
+    deps.activateApp = [this] {
+        openMainWindow();
+    };
+    deps.hasVisibleMainWindow = [this] {
+        return hasVisibleMainWindow();
+    };
+    deps.terminate = [] {
+        QCoreApplication::quit();
+    };
+    deps.keepsRunningInStatusArea = [this] {
+        return m_menuBar && m_menuBar->isShown();
+    };
+    m_coordinator = std::make_unique<NotificationCoordinator>(std::move(deps));
+
+    // 2. The app model, 3. the language, 4. the update state.
+    m_appModel = makeAppModel();
+    LanguageManager::shared();
+    sharedUpdates();
+
+    connect(qApp, &QCoreApplication::aboutToQuit, m_coordinator.get(),
+            &NotificationCoordinator::applicationWillTerminate);
+    connect(qApp, &QGuiApplication::applicationStateChanged, m_coordinator.get(),
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    m_coordinator->applicationDidBecomeActive();
+                }
+            });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CorvaneApp::commitData, Qt::DirectConnection);
+}
+
+CorvaneApp::~CorvaneApp() {
+    if (UserNotification::installed() == m_notifications.get()) {
+        UserNotification::install(nullptr);
+    }
+    m_menuBar.reset();
+    delete m_settingsWindow;
+    m_dictationOverlays.reset();
+    m_engine.reset();
+    m_rootModel.reset();
+}
+
+namespace {
+
+// The recording session's floating recorder and the status-area menu's
+// recording section.
+void wireRecordingControls(ShellAppModel *appModel, QQmlEngine &engine, TrayItem &menuBar) {
+    auto *recording = dynamic_cast<RecordingSessionAdapter *>(appModel->recordingSession());
+    if (!recording) {
+        return;
+    }
+    QPointer<QQmlEngine> panelEngine(&engine);
+    recording->session().makePanel =
+        [panelEngine](RecordingSession &session) -> std::unique_ptr<RecordingPanel> {
+        if (!panelEngine) {
+            return nullptr;
+        }
+        return std::make_unique<RecordingPanelController>(*panelEngine, session,
+                                                          JsonFileDefaults::standard());
+    };
+    QPointer<ShellAppModel> model(appModel);
+    auto start = [model](bool meeting) {
+        auto *shell = qobject_cast<AppModelShell *>(model.data());
+        if (!shell) {
+            return;
+        }
+        if (meeting) {
+            shell->model().startMeetingRecording();
+        } else {
+            shell->model().startVoiceNoteRecording();
+        }
+    };
+    RecordingMenuSection::Hooks hooks;
+    hooks.hasLibrary = [model] {
+        return model && !model->libraryContainer().isNull();
+    };
+    hooks.startVoiceNote = [start] {
+        start(false);
+    };
+    hooks.startMeeting = [start] {
+        start(true);
+    };
+    // The meeting detection's live meeting, read each time the entry is drawn or clicked.
+    const auto detection = [model]() -> MeetingDetectionProtocol * {
+        auto *shell = qobject_cast<AppModelShell *>(model.data());
+        return shell ? shell->model().meetingDetection() : nullptr;
+    };
+    hooks.liveMeeting = [detection]() -> std::optional<QString> {
+        MeetingDetectionProtocol *meetings = detection();
+        return meetings ? meetings->liveMeetingName() : std::nullopt;
+    };
+    hooks.recordLiveMeeting = [detection] {
+        if (MeetingDetectionProtocol *meetings = detection()) {
+            meetings->recordLiveMeeting();
+        }
+    };
+    auto *section = new RecordingMenuSection(recording->session(), hooks, &menuBar);
+    // The app model announces the detection's changes too.
+    QObject::connect(appModel, &ShellAppModel::changed, section, &RecordingMenuSection::changed);
+    menuBar.addRecordingSection(*section);
+}
+
+} // namespace
+
+Updates &CorvaneApp::updates() const {
+    return sharedUpdates();
+}
+
+bool CorvaneApp::launch(const QStringList &launchUrls) {
+    m_coordinator->applicationWillFinishLaunching();
+
+    m_appModel->setOpenMainWindow([guard = QPointer<CorvaneApp>(this)] {
+        if (guard) {
+            guard->openMainWindow();
+        }
+    });
+    m_rootModel = std::make_unique<AppRootModel>(
+        *m_appModel, &updates(),
+        [] {
+            auto signIn = std::make_unique<AuthenticationViewModel>();
+            signIn->setLegalPages(Website::terms(), Website::privacy());
+            return std::unique_ptr<QObject>(std::move(signIn));
+        },
+        [](const QUrl &url) { QDesktopServices::openUrl(url); });
+    m_rootModel->setTokenSurvivesRestart(&AccountServices::tokenSurvivesRestart);
+    connect(&KeychainWorker::shared(), &KeychainWorker::unavailable, m_rootModel.get(),
+            &AppRootModel::keyringChanged);
+    m_rootModel->setHomeModelFactory([appModel = QPointer<ShellAppModel>(m_appModel.get())](
+                                         QSharedPointer<StoreContainer> library) {
+        auto home = std::make_shared<LibraryHomeModel>(std::move(library));
+        RootDependencies deps;
+        deps.owner = home;
+        deps.endExpiredSession = [appModel] {
+            if (appModel) {
+                appModel->handleSessionExpired();
+            }
+        };
+        // The record and import sheets over this library's home model and
+        // the app model's recording session.
+        deps.sheetModel = [appModel, weakHome = std::weak_ptr<LibraryHomeModel>(home)](
+                              const QString &route,
+                              const QVariantMap &arguments) -> std::unique_ptr<QObject> {
+            const std::shared_ptr<LibraryHomeModel> home = weakHome.lock();
+            if (!home) {
+                return nullptr;
+            }
+            auto *recording =
+                appModel ? dynamic_cast<RecordingSessionAdapter *>(appModel->recordingSession()) : nullptr;
+            const RecordingSheetModels sheets({recording ? &recording->session() : nullptr,
+                                               &MicrophoneCatalog::shared(), &ConfigService::shared(),
+                                               &PrivacyConsentManager::shared(),
+                                               &UploadProgressTracker::shared()});
+            return sheets.make(route, arguments, home, &home->viewModel());
+        };
+        deps.chooseAudioFile = &AudioImportViewModel::chooseAudioFile;
+        return std::unique_ptr<QObject>(std::make_unique<RootViewModel>(home->viewModel(), std::move(deps)));
+    });
+
+    m_menuBar = std::make_unique<TrayItem>(m_appModel.get(), &updates());
+    connect(m_menuBar.get(), &TrayItem::openMainWindowRequested, this, &CorvaneApp::openMainWindow);
+    connect(m_menuBar.get(), &TrayItem::openSettingsRequested, this, &CorvaneApp::openSettings);
+    connect(m_menuBar.get(), &TrayItem::quitRequested, m_coordinator.get(),
+            &NotificationCoordinator::requestQuit);
+    m_menuBar->show();
+
+    RouteRegistry::shared().add(RecordingSheetModels::captureRoute(), RecordingSheetModels::captureScreen());
+    // Ask AI's full page; a session it finds expired ends as the window's own do.
+    AskAIScreenDependencies askAI;
+    askAI.sessionExpired = [appModel = QPointer<ShellAppModel>(m_appModel.get())] {
+        if (appModel) {
+            appModel->handleSessionExpired();
+        }
+    };
+    AskAIScreens::setDefaults(std::move(askAI));
+    RouteRegistry::shared().add(AskAIScreens::route, AskAIScreens::routeScreen());
+    configureHomePane();
+    HomeDashboardScreens::registerRoutes(RouteRegistry::shared());
+    RouteRegistry::shared().add(RecordingSheetModels::audioImportRoute(),
+                                RecordingSheetModels::audioImportScreen());
+    RouteRegistry::shared().add(QStringLiteral("tasks"),
+                                QUrl(QStringLiteral("qrc:/Corvane/Tasks/qml/TasksRoute.qml")));
+    configureDictationHistory();
+    RouteRegistry::shared().add(
+        QStringLiteral("dictations"),
+        QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")));
+    RouteRegistry::shared().add(QStringLiteral("note"),
+                                QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteRoute.qml")));
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    UiKit::prepare(*m_engine);
+    wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);
+    if (auto *dictation = dynamic_cast<DictationSessionAdapter *>(m_appModel->dictationSession())) {
+        m_dictationOverlays =
+            std::make_unique<DictationOverlays>(dictation->session(), *m_engine, JsonFileDefaults::standard(),
+                                                [] { return Connectivity::shared().isOnline(); });
+    }
+    wireMeetingPrompts();
+    wireMainWindowContent();
+    connect(m_appModel.get(), &ShellAppModel::changed, this, [this] {
+        const bool hasLibrary = !m_appModel->libraryContainer().isNull();
+        if (hasLibrary != m_hadLibrary) {
+            wireMainWindowContent();
+        }
+    });
+    openMainWindow();
+    if (!m_mainWindow) {
+        return false;
+    }
+    m_coordinator->applicationDidFinishLaunching();
+    m_urlEvents->open(launchUrls);
+    return true;
+}
+
+void CorvaneApp::wireMeetingPrompts() {
+    auto *shell = dynamic_cast<AppModelShell *>(m_appModel.get());
+    auto *adapter =
+        shell ? dynamic_cast<MeetingDetectionAdapter *>(shell->model().meetingDetection()) : nullptr;
+    if (!adapter) {
+        return;
+    }
+    const QPointer<CorvaneApp> self(this);
+    adapter->detection().openSettingsWindow = [self] {
+        if (self) {
+            self->openSettings();
+        }
+    };
+    auto *slot = dynamic_cast<MeetingPromptSlot *>(adapter->promptHost());
+    if (!slot || !m_dictationOverlays) {
+        return;
+    }
+    // The countdowns hold while the pointer rests on the pill or inside the
+    // notch, and the detected one while the notch peeks.
+    slot->pointerOverOverlay = [self] {
+        const DictationOverlays *overlays = self ? self->m_dictationOverlays.get() : nullptr;
+        if (!overlays) {
+            return false;
+        }
+        const QPoint pointer = QCursor::pos();
+        if (overlays->pill() && overlays->pill()->isVisible() &&
+            overlays->pill()->window().geometry().contains(pointer)) {
+            return true;
+        }
+        return overlays->notch() && overlays->notch()->isVisible() &&
+               overlays->notch()->targetFrame().contains(pointer);
+    };
+    slot->notchPeeking = [self] {
+        const DictationOverlays *overlays = self ? self->m_dictationOverlays.get() : nullptr;
+        return overlays && overlays->notch() && overlays->notch()->isVisible() && overlays->model().peeking();
+    };
+}
+
+void CorvaneApp::configureHomePane() {
+    HomeDashboardEnvironment::Services services;
+    services.meetingDetection = [guard = QPointer<ShellAppModel>(m_appModel.get())]() -> QObject * {
+        auto *shell = dynamic_cast<AppModelShell *>(guard.data());
+        auto *adapter =
+            shell ? dynamic_cast<MeetingDetectionAdapter *>(shell->model().meetingDetection()) : nullptr;
+        return adapter ? &adapter->detection() : nullptr;
+    };
+    services.dictation = [guard = QPointer<ShellAppModel>(m_appModel.get())]() -> QObject * {
+        auto *adapter = guard ? dynamic_cast<DictationSessionAdapter *>(guard->dictationSession()) : nullptr;
+        return adapter ? &adapter->session() : nullptr;
+    };
+    // The settings window opens on its Dictation tab.
+    services.openDictationSettings = [guard = QPointer<CorvaneApp>(this)] {
+        if (guard) {
+            SettingsRoute::shared().setRequestedTab(SettingsTab::rawValue(SettingsTab::Dictation));
+            guard->openSettings();
+        }
+    };
+    HomeDashboardEnvironment::shared().configure(std::move(services));
+}
+
+void CorvaneApp::configureDictationHistory() {
+    DictationHistoryDependencies history;
+    history.session = [guard = QPointer<ShellAppModel>(m_appModel.get())]() -> DictationSession * {
+        auto *adapter = guard ? dynamic_cast<DictationSessionAdapter *>(guard->dictationSession()) : nullptr;
+        return adapter ? &adapter->session() : nullptr;
+    };
+    history.openSettings = [guard = QPointer<CorvaneApp>(this)] {
+        if (guard) {
+            guard->openSettings();
+        }
+    };
+    DictationHistoryViewModel::setDefaultDependencies(std::move(history));
+}
+
+void CorvaneApp::wireMainWindowContent() {
+    m_hadLibrary = !m_appModel->libraryContainer().isNull();
+    m_coordinator->setOpenMainWindow([guard = QPointer<ShellAppModel>(m_appModel.get()), this] {
+        if (guard) {
+            openMainWindow();
+        }
+    });
+    m_coordinator->setRecordingSession(m_appModel->recordingSession());
+    m_coordinator->setDictationSession(m_appModel->dictationSession());
+    m_coordinator->configure(m_appModel->libraryContainer());
+    m_appModel->setOnSignOut([guard = QPointer<NotificationCoordinator>(m_coordinator.get())] {
+        if (guard) {
+            guard->configure({});
+        }
+    });
+    updates().observe(m_appModel.get());
+}
+
+void CorvaneApp::openMainWindow() {
+    if (m_mainWindow) {
+        m_mainWindow->show();
+        m_mainWindow->raise();
+        m_mainWindow->requestActivate();
+        return;
+    }
+    if (!m_engine) {
+        return;
+    }
+    m_engine->setInitialProperties({
+        {QStringLiteral("root"), QVariant::fromValue<QObject *>(m_rootModel.get())},
+        {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(m_coordinator.get())},
+        {QStringLiteral("retries"), QVariant::fromValue<QObject *>(&ServiceRetryStatus::shared())},
+        {QStringLiteral("statusMenu"), QVariant::fromValue<QObject *>(m_menuBar.get())},
+    });
+    m_engine->load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")));
+    const QList<QObject *> roots = m_engine->rootObjects();
+    m_mainWindow = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.last());
+    if (m_mainWindow) {
+        connect(m_mainWindow, SIGNAL(settingsRequested()), this, SLOT(openSettings()));
+        connect(m_mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (visible) {
+                wireMainWindowContent();
+            }
+        });
+    }
+}
+
+void CorvaneApp::openSettings() {
+    if (!m_settingsWindow && m_engine) {
+        // The window's models live as long as the window: closing it starts
+        // the next opening on a fresh account load.
+        auto *settings = new SettingsViewModel();
+        SettingsWindowDependencies deps;
+        deps.defaults = &JsonFileDefaults::standard();
+        deps.applyAppearance = [] {
+            if (Theme *theme = Theme::shared()) {
+                theme->refresh();
+            }
+        };
+        deps.config = &ConfigService::shared();
+        deps.hasLibrary = [this] {
+            return m_appModel && !m_appModel->libraryContainer().isNull();
+        };
+        deps.isOnline = [] {
+            return Connectivity::shared().isOnline();
+        };
+        deps.signOutLosesWork = [this] {
+            return m_appModel && m_appModel->signOutLosesWork();
+        };
+        deps.endLocalSession = [this] {
+            if (m_appModel) {
+                m_appModel->endSessionLocally();
+            }
+        };
+        deps.openMainWindow = [this] {
+            openMainWindow();
+        };
+        deps.postOpenTrash = [] {
+            AppNotices::instance().post(AppNotices::OpenTrashRequested);
+        };
+        deps.openUrl = [](const QUrl &url) {
+            QDesktopServices::openUrl(url);
+        };
+        deps.website = Website::root();
+        deps.terms = Website::terms();
+        deps.privacy = Website::privacy();
+        deps.version = QCoreApplication::applicationVersion();
+        auto *model = new SettingsWindowModel(*settings, std::move(deps));
+        settings->setParent(model);
+
+        // The dictation page and the meeting detection pane over the app
+        // model's sessions, when it has them.
+        QObject *dictationSettings = nullptr;
+        if (auto *dictation = dynamic_cast<DictationSessionAdapter *>(m_appModel->dictationSession())) {
+            dictationSettings = new DictationSettingsViewModel(dictation->session(), {}, model);
+        }
+        QObject *meetingSettings = nullptr;
+        auto *shell = dynamic_cast<AppModelShell *>(m_appModel.get());
+        if (auto *meetings = shell
+                                 ? dynamic_cast<MeetingDetectionAdapter *>(shell->model().meetingDetection())
+                                 : nullptr) {
+            meetingSettings = new MeetingDetectionSettingsModel(meetings->detection(), {}, model);
+        }
+        QQmlComponent component(m_engine.get(),
+                                QUrl(QStringLiteral("qrc:/Corvane/App/qml/SettingsWindow.qml")));
+        QObject *made = component.createWithInitialProperties(
+            {{QStringLiteral("updates"), QVariant::fromValue<QObject *>(&updates())},
+             {QStringLiteral("model"), QVariant::fromValue<QObject *>(model)},
+             {QStringLiteral("dictationSettings"), QVariant::fromValue<QObject *>(dictationSettings)},
+             {QStringLiteral("meetingDetectionSettings"), QVariant::fromValue<QObject *>(meetingSettings)}});
+        m_settingsWindow = qobject_cast<QQuickWindow *>(made);
+        if (!m_settingsWindow) {
+            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Settings"), component.errorString());
+            delete made;
+            delete model;
+            return;
+        }
+        model->setParent(m_settingsWindow);
+        QQuickWindow *window = m_settingsWindow;
+        connect(model, &SettingsWindowModel::closeRequested, window, &QQuickWindow::close);
+        connect(window, &QQuickWindow::visibleChanged, window, [window] {
+            if (!window->isVisible()) {
+                window->deleteLater();
+            }
+        });
+        connect(&Connectivity::shared(), &Connectivity::isOnlineChanged, model,
+                &SettingsWindowModel::changed);
+        connect(qApp, &QGuiApplication::applicationStateChanged, model, [model](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                model->applicationActivated();
+            }
+        });
+        AppNotices::instance().observe(AppNotices::RemoteAccountChanged, model,
+                                       [model](const QVariantMap &) { model->accountChanged(); });
+        auto hadLibrary = std::make_shared<bool>(!m_appModel->libraryContainer().isNull());
+        connect(m_appModel.get(), &ShellAppModel::changed, model, [this, model, hadLibrary] {
+            const bool hasLibrary = !m_appModel->libraryContainer().isNull();
+            if (hasLibrary != *hadLibrary) {
+                *hadLibrary = hasLibrary;
+                model->accountChanged();
+            }
+        });
+    }
+    if (m_settingsWindow) {
+        m_settingsWindow->show();
+        m_settingsWindow->raise();
+        m_settingsWindow->requestActivate();
+    }
+}
+
+bool CorvaneApp::hasVisibleMainWindow() const {
+    return m_mainWindow && m_mainWindow->isVisible();
+}
+
+void CorvaneApp::commitData(QSessionManager &manager) {
+    if (!m_coordinator->sessionMayEnd() && manager.allowsInteraction()) {
+        manager.cancel();
+        manager.release();
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/ShellAppModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ApiNotesPageSource;
+class DBusNotificationPresenter;
+class LocalNotificationCenter;
+class AppRootModel;
+class DictationOverlays;
+class TrayItem;
+class NotificationCoordinator;
+class SyncPushProcessing;
+class TaskReminderScheduler;
+class SystemPermissionManager;
+class Updates;
+class QQmlApplicationEngine;
+
+class QSessionManager;
+class UrlOpenRouter;
+class DefaultsSessionStore;
+
+// The application: made once at start, it creates in this order the
+// delegate, the app model, the language and the update state; then declares
+// the main window, the status-area item and the settings window. Main thread.
+class CorvaneApp : public QObject {
+    Q_OBJECT
+public:
+    using AppModelFactory = std::function<std::unique_ptr<ShellAppModel>()>;
+    // A page writer of library sync for one library; empty: reconciliations fail and stay pending.
+    using PageWriterFactory =
+        std::function<std::unique_ptr<class NotePageWriting>(QSharedPointer<StoreContainer>)>;
+
+    explicit CorvaneApp(AppModelFactory makeAppModel, PageWriterFactory makePageWriter = {},
+                        QObject *parent = nullptr);
+    ~CorvaneApp() override;
+
+    NotificationCoordinator &coordinator() const { return *m_coordinator; }
+    ShellAppModel &appModel() const { return *m_appModel; }
+    Updates &updates() const;
+    UrlOpenRouter &urlEvents() const { return *m_urlEvents; }
+    QQmlApplicationEngine &engine() const { return *m_engine; }
+    TrayItem &menuBarItem() const { return *m_menuBar; }
+    QQuickWindow *mainWindow() const { return m_mainWindow; }
+    QQuickWindow *settingsWindow() const { return m_settingsWindow; }
+
+    // Finishes launching: the scenes, the delegate's launch steps, then the
+    // URLs the app was started with. False when the main window cannot load.
+    bool launch(const QStringList &launchUrls);
+    // The desktop session is ending (QGuiApplication::commitDataRequest).
+    void commitData(QSessionManager &manager);
+
+public Q_SLOTS:
+    void openMainWindow();
+    void openSettings();
+
+private:
+    // The home pane's ways to meeting detection, dictation and the settings window.
+    void configureHomePane();
+    void configureDictationHistory();
+    void wireMainWindowContent();
+    // The meeting prompts: their settings entry and what the overlays tell their countdowns.
+    void wireMeetingPrompts();
+    bool hasVisibleMainWindow() const;
+
+    std::unique_ptr<DBusNotificationPresenter> m_presenter;
+    std::unique_ptr<LocalNotificationCenter> m_notifications;
+    std::unique_ptr<TaskReminderScheduler> m_reminders;
+    std::unique_ptr<SystemPermissionManager> m_permissions;
+    std::unique_ptr<ApiNotesPageSource> m_pages;
+    std::unique_ptr<SyncPushProcessing> m_push;
+    std::unique_ptr<DefaultsSessionStore> m_session;
+    std::unique_ptr<UrlOpenRouter> m_urlEvents;
+    std::unique_ptr<NotificationCoordinator> m_coordinator;
+    std::unique_ptr<ShellAppModel> m_appModel;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<DictationOverlays> m_dictationOverlays;
+    std::unique_ptr<AppRootModel> m_rootModel;
+    std::unique_ptr<TrayItem> m_menuBar;
+    QPointer<QQuickWindow> m_mainWindow;
+    QPointer<QQuickWindow> m_settingsWindow;
+    bool m_hadLibrary = false;
+};

@@ -1,0 +1,4 @@
+#include "ask_ai/AIConversationError.h"
+
+AIConversationError::AIConversationError(QString message)
+    : AppError(message), m_message(std::move(message)) {}

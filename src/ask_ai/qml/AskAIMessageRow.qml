@@ -1,0 +1,234 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.AskAI
+
+// One message of the thread: the user's bubble (with "Try sending again"
+// when it failed) or an answer with its sources, copy and rating buttons.
+Item {
+    id: row
+
+    required property AskAIScreenModel screen
+    required property int index
+    required property bool isAssistant
+    required property string text
+    required property var blocks
+    required property bool showsRetry
+    required property bool retryEnabled
+    required property var sources
+    required property string sourcesLabel
+    required property string copySymbol
+    required property string copyTip
+    required property string upSymbol
+    required property string downSymbol
+
+    objectName: "messageRow" + index
+    implicitHeight: isAssistant ? answer.implicitHeight : question.implicitHeight
+
+    // The user's question.
+    Column {
+        id: question
+        visible: !row.isAssistant
+        anchors.right: parent.right
+        width: parent.width - (row.screen.compact ? 40 : 120)
+        spacing: 6
+
+        Rectangle {
+            id: bubble
+            objectName: "userBubble"
+            anchors.right: parent.right
+            width: Math.min(parent.width, questionText.implicitWidth + 30)
+            height: questionText.implicitHeight + 20
+            color: "transparent"
+            // One faint shape: round corners, the one under the text less
+            // rounded (drawn as a layer so the two parts do not add up).
+            Item {
+                anchors.fill: parent
+                opacity: Theme.dark ? 0.09 : 0.05
+                layer.enabled: true
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 18
+                    color: Theme.colors.inkAt(1)
+                }
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    width: 18
+                    height: 18
+                    radius: 6
+                    color: Theme.colors.inkAt(1)
+                }
+            }
+            TextEdit {
+                id: questionText
+                x: 15
+                y: 10
+                width: Math.min(implicitWidth, question.width - 30)
+                readOnly: true
+                selectByMouse: true
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                text: row.text
+                font.pixelSize: 14
+                color: Theme.colors.primary
+            }
+        }
+        AbstractButton {
+            id: retryButton
+            objectName: "retryButton"
+            visible: row.showsRetry
+            enabled: row.retryEnabled
+            anchors.right: parent.right
+            hoverEnabled: true
+            Accessible.name: row.screen.texts.retry
+            Accessible.onPressAction: if (retryButton.enabled) retryButton.clicked()
+            onClicked: row.screen.retry(row.index)
+            opacity: enabled ? 1 : 0.4
+            contentItem: Row {
+                spacing: 4
+                Symbol {
+                    name: "arrow.clockwise"
+                    size: Theme.caption
+                    color: Theme.colors.accent
+                }
+                Text {
+                    text: row.screen.texts.retry
+                    font.pixelSize: Theme.caption
+                    font.underline: parent.parent.hovered
+                    color: Theme.colors.accent
+                }
+            }
+            LinkPointer {}
+        }
+    }
+
+    // An answer.
+    Column {
+        id: answer
+        visible: row.isAssistant
+        width: parent.width
+        spacing: 12
+
+        AskAIAnswer {
+            width: parent.width
+            blocks: row.blocks
+            baseSize: row.screen.compact ? 13.5 : 14.5
+            onLinkActivated: (link) => row.screen.openLink(link)
+        }
+
+        Flow {
+            objectName: "sourcesRow"
+            visible: row.sources.length > 0
+            width: parent.width
+            spacing: 7
+            Text {
+                height: 28
+                verticalAlignment: Text.AlignVCenter
+                text: row.sourcesLabel
+                font.pixelSize: 12
+                color: Theme.colors.secondary
+            }
+            Repeater {
+                objectName: "sourceChips"
+                model: row.sources
+                delegate: AbstractButton {
+                    id: chip
+                    required property var modelData
+                    required property int index
+                    objectName: "sourceChip" + index
+                    implicitHeight: 28
+                    implicitWidth: chipRow.implicitWidth + 15
+                    hoverEnabled: true
+                    Accessible.name: modelData.title
+                    Accessible.onPressAction: if (chip.enabled) chip.clicked()
+                    ToolTip.visible: hovered
+                    ToolTip.text: modelData.title
+                    ToolTip.delay: 600
+                    onClicked: row.screen.openSource(row.index, index)
+                    LinkPointer {}
+                    background: Rectangle {
+                        radius: 8
+                        color: Theme.colors.inkAt(chip.hovered ? 0.06 : 0.025)
+                        border.width: 1
+                        border.color: Theme.colors.inkAt(0.09)
+                    }
+                    contentItem: Item {
+                        Row {
+                            id: chipRow
+                            x: 5
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 7
+                            Rectangle {
+                                width: 18
+                                height: 18
+                                radius: 5
+                                color: Theme.colors.accentAt(Theme.dark ? 0.2 : 0.09)
+                                Symbol {
+                                    anchors.centerIn: parent
+                                    name: chip.modelData.symbol
+                                    size: 9.5
+                                    font.weight: Font.DemiBold
+                                    color: Theme.colors.accent
+                                }
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, 260)
+                                elide: Text.ElideRight
+                                text: chip.modelData.title
+                                font.pixelSize: 12
+                                color: Theme.colors.primary
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: text !== ""
+                                text: chip.modelData.date
+                                font.pixelSize: 12
+                                color: Theme.colors.secondary
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Row {
+            objectName: "answerActions"
+            x: -6
+            spacing: 2
+            IconButton {
+                objectName: "copyButton"
+                symbol: row.copySymbol
+                textSize: 12
+                foreground: Theme.colors.secondary
+                Accessible.name: row.copyTip
+                ToolTip.visible: hovered
+                ToolTip.text: row.copyTip
+                onClicked: row.screen.copy(row.index)
+            }
+            IconButton {
+                objectName: "helpfulButton"
+                symbol: row.upSymbol
+                textSize: 12
+                foreground: Theme.colors.secondary
+                Accessible.name: row.screen.texts.helpful
+                ToolTip.visible: hovered
+                ToolTip.text: row.screen.texts.helpful
+                onClicked: row.screen.rate(row.index, true)
+            }
+            IconButton {
+                objectName: "unhelpfulButton"
+                symbol: row.downSymbol
+                textSize: 12
+                foreground: Theme.colors.secondary
+                Accessible.name: row.screen.texts.unhelpful
+                ToolTip.visible: hovered
+                ToolTip.text: row.screen.texts.unhelpful
+                onClicked: row.screen.rate(row.index, false)
+            }
+        }
+    }
+}

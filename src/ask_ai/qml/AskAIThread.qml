@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Ui
+import Corvane.AskAI
+
+// The scrolling thread: the loading row, the messages (only the rows in view
+// are made), the sending row. It moves to its end when a message arrives at
+// the end or sending starts or stops; rows coming in above keep their place.
+Item {
+    id: thread
+
+    required property AskAIScreenModel screen
+    readonly property real columnWidth: Math.min(680, width - 2 * sideMargin)
+    readonly property real sideMargin: screen.compact ? 18 : 32
+
+    function showEnd() {
+        list.forceLayout()
+        list.positionViewAtEnd()
+    }
+
+    onVisibleChanged: if (visible) Qt.callLater(thread.showEnd)
+
+    Connections {
+        target: thread.screen
+        function onScrollToEndRequested() {
+            Qt.callLater(thread.showEnd)
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "messageList"
+        anchors.fill: parent
+        clip: true
+        spacing: 22
+        topMargin: thread.screen.compact ? 18 : 30
+        bottomMargin: 8
+        leftMargin: (width - thread.columnWidth) / 2
+        rightMargin: leftMargin
+        model: thread.screen.messages
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 800
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        Component.onCompleted: positionViewAtEnd()
+
+        header: Item {
+            width: thread.columnWidth
+            height: thread.screen.showsLoadingRow ? loadingRow.implicitHeight + 24 : 0
+            visible: thread.screen.showsLoadingRow
+            RowLayout {
+                id: loadingRow
+                objectName: "loadingRow"
+                anchors.centerIn: parent
+                spacing: 8
+                Spinner { size: 14 }
+                Text {
+                    text: thread.screen.texts.loading
+                    font.pixelSize: Theme.callout
+                    color: Theme.colors.secondary
+                }
+            }
+        }
+
+        delegate: AskAIMessageRow {
+            width: thread.columnWidth
+            screen: thread.screen
+        }
+
+        footer: Item {
+            width: thread.columnWidth
+            height: thread.screen.showsSendingRow ? sendingRow.implicitHeight + 22 : 1
+            Row {
+                id: sendingRow
+                objectName: "sendingRow"
+                visible: thread.screen.showsSendingRow
+                y: 22
+                spacing: 10
+                Accessible.role: Accessible.StaticText
+                Accessible.name: thread.screen.texts.preparing
+                AskAIThinkingDots {
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Theme.colors.accent
+                    Accessible.ignored: true
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: thread.screen.texts.readingNotes
+                    font.pixelSize: Theme.callout
+                    color: Theme.colors.secondary
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+}

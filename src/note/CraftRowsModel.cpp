@@ -1,0 +1,110 @@
+#include "note/CraftRowsModel.h"
+
+#include "library/Craft.h"
+#include "library/Note.h"
+#include "note/NoteToolsViewModel.h"
+#include "study/FlashcardContent.h"
+#include "study/QuizContent.h"
+
+CraftRowsModel::CraftRowsModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void CraftRowsModel::setTools(NoteToolsViewModel *tools) {
+    if (m_tools == tools) {
+        return;
+    }
+    if (m_tools && m_tools->note()) {
+        disconnect(m_tools->note(), nullptr, this, nullptr);
+    }
+    m_tools = tools;
+    if (m_tools && m_tools->note()) {
+        connect(m_tools->note(), &Note::craftsChanged, this, &CraftRowsModel::reload);
+    }
+    reload();
+}
+
+Craft *CraftRowsModel::craftAt(int row) const {
+    return row >= 0 && row < m_crafts.size() ? m_crafts.at(row).data() : nullptr;
+}
+
+QString CraftRowsModel::studyKind(const Craft &craft) {
+    const QString type = craft.craftType().toLower();
+    if (type == QLatin1String("quiz")) {
+        return QStringLiteral("quiz");
+    }
+    if (type == QLatin1String("flashcards") || type == QLatin1String("flashcard")) {
+        return QStringLiteral("flashcards");
+    }
+    const QString text = craft.craftText();
+    if (text.startsWith(QLatin1Char('{'))) {
+        if (QuizContent::parse(text)) {
+            return QStringLiteral("quiz");
+        }
+        if (FlashcardContent::parse(text)) {
+            return QStringLiteral("flashcards");
+        }
+    }
+    return {};
+}
+
+void CraftRowsModel::reload() {
+    for (const QPointer<Craft> &craft : std::as_const(m_crafts)) {
+        if (craft) {
+            disconnect(craft, nullptr, this, nullptr);
+        }
+    }
+    beginResetModel();
+    m_crafts.clear();
+    if (m_tools) {
+        for (Craft *craft : m_tools->sortedCrafts()) {
+            m_crafts.append(craft);
+        }
+    }
+    endResetModel();
+    for (const QPointer<Craft> &craft : std::as_const(m_crafts)) {
+        const auto changedRow = [this, c = craft] {
+            const int row = int(m_crafts.indexOf(c));
+            if (row >= 0) {
+                Q_EMIT dataChanged(index(row), index(row));
+            }
+        };
+        connect(craft, &Craft::craftTypeChanged, this, changedRow);
+        connect(craft, &Craft::craftTextChanged, this, changedRow);
+    }
+    Q_EMIT countChanged();
+}
+
+int CraftRowsModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_crafts.size());
+}
+
+QVariant CraftRowsModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return {};
+    }
+    const Craft *craft = m_crafts.at(index.row());
+    if (!craft) {
+        return {};
+    }
+    switch (role) {
+    case CraftRole:
+        return QVariant::fromValue<QObject *>(const_cast<Craft *>(craft));
+    case CraftTypeRole:
+        return craft->craftType();
+    case CraftTextRole:
+        return craft->craftText();
+    case StudyKindRole:
+        return studyKind(*craft);
+    case IsStudyRole:
+        return !studyKind(*craft).isEmpty();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CraftRowsModel::roleNames() const {
+    return {{CraftRole, "craft"},
+            {CraftTypeRole, "craftType"},
+            {CraftTextRole, "craftText"},
+            {StudyKindRole, "studyKind"},
+            {IsStudyRole, "isStudy"}};
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include "library/Craft.h"
+#include "library/Note.h"
+#include "note/NoteToolsViewModel.h"
+
+// The note screen's crafts section: the note's crafts newest first (the
+// tools model's order), each either a study card (a quiz or a flashcard set)
+// or a plain card with its type and text. Opening a craft asks for the sheet
+// that suits it; copying goes through the tools model. Main thread only.
+class NoteCraftsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(NoteToolsViewModel *tools READ tools WRITE setTools NOTIFY toolsChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+
+public:
+    enum class StudyKind { none, quiz, flashcards };
+    Q_ENUM(StudyKind)
+
+    enum Role {
+        CraftRole = Qt::UserRole + 1, // the Craft object
+        CraftIdRole,                  // its UUID text
+        CraftTypeRole,                // as stored: the plain card's title
+        CraftTextRole,                // the plain card's body, copied as it is
+        StudyKindRole,
+        IsStudyRole,     // a quiz or flashcards: the study card
+        StudyTitleRole,  // the study card's title ("Quiz", "Flashcards")
+        StudySymbolRole, // the study card's symbol
+    };
+    Q_ENUM(Role)
+
+    explicit NoteCraftsModel(QObject *parent = nullptr);
+    ~NoteCraftsModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    NoteToolsViewModel *tools() const { return m_tools; }
+    void setTools(NoteToolsViewModel *tools);
+    bool isEmpty() const { return m_crafts.isEmpty(); }
+    QVariantMap texts() const;
+
+    // Quiz for the type "quiz", flashcards for "flashcards" or "flashcard"
+    // (any letter case); otherwise what a text starting with "{" decodes as.
+    static StudyKind studyKind(const Craft &craft);
+
+    // Emits studyCraftRequested for a study craft, craftOpened for the others.
+    Q_INVOKABLE void open(int row);
+    Q_INVOKABLE void copy(int row);
+
+Q_SIGNALS:
+    void toolsChanged();
+    void countChanged();
+    void craftOpened(QObject *craft);
+    void studyCraftRequested(QObject *craft);
+
+private:
+    void reload();
+
+    QPointer<NoteToolsViewModel> m_tools;
+    QPointer<Note> m_note;
+    QList<QPointer<Craft>> m_crafts;
+    QList<StudyKind> m_kinds;
+};

@@ -1,0 +1,451 @@
+#include "note/TranscriptRowsModel.h"
+
+#include "app/services/L10n.h"
+#include "library/wire/SegmentDTO.h"
+#include "note/NoteDetailViewModel.h"
+
+#include <cmath>
+#include <limits>
+
+TranscriptRowsModel::TranscriptRowsModel(QObject *parent) : QAbstractListModel(parent) {}
+
+TranscriptRowsModel::~TranscriptRowsModel() = default;
+
+int TranscriptRowsModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_shown;
+}
+
+QVariant TranscriptRowsModel::data(const QModelIndex &index, int role) const {
+    Q_ASSERT(checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid));
+    if (!m_detail || index.row() >= int(m_rows.size())) {
+        return {};
+    }
+    const int row = index.row();
+    const Row &item = m_rows[size_t(row)];
+    switch (role) {
+    case TimeTextRole:
+        return item.timeText;
+    case SpeakerRole:
+        return item.speaker;
+    case HtmlRole:
+        return segmentHtml(m_detail->segments().at(row), m_markedWords[size_t(row)] >= 0 ? wordTimeMs() : -1,
+                           m_markColor);
+    case CopyTextRole:
+        return item.copyText;
+    case CanCopyRole:
+        return !item.copyText.isEmpty();
+    case CopyIdRole:
+        return QStringLiteral("transcript-%1").arg(row);
+    case AnchorRole:
+        return QStringLiteral("segment-%1").arg(item.key);
+    case StartRole:
+        return item.start;
+    case IsCurrentRole:
+        return m_currentIndex >= 0 && m_rows[size_t(m_currentIndex)].key == item.key;
+    case IsLastRole:
+        return row == m_shown - 1;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TranscriptRowsModel::roleNames() const {
+    return {{TimeTextRole, "timeText"}, {SpeakerRole, "speaker"}, {HtmlRole, "html"},
+            {CopyTextRole, "copyText"}, {CanCopyRole, "canCopy"}, {CopyIdRole, "copyId"},
+            {AnchorRole, "anchor"},     {StartRole, "start"},     {IsCurrentRole, "isCurrent"},
+            {IsLastRole, "isLast"}};
+}
+
+void TranscriptRowsModel::setDetail(NoteDetailViewModel *detail) {
+    if (m_detail == detail) {
+        return;
+    }
+    if (m_detail) {
+        disconnect(m_detail, nullptr, this, nullptr);
+    }
+    m_detail = detail;
+    if (m_detail) {
+        connect(m_detail, &NoteDetailViewModel::segmentsChanged, this, &TranscriptRowsModel::rebuild);
+        connect(m_detail, &NoteDetailViewModel::displayedSegmentCountChanged, this,
+                &TranscriptRowsModel::syncShownRows);
+        connect(m_detail, &NoteDetailViewModel::isLoadingMoreSegmentsChanged, this,
+                &TranscriptRowsModel::pagingChanged);
+        connect(m_detail, &NoteDetailViewModel::transcriptModeChanged, this,
+                &TranscriptRowsModel::stateChanged);
+        connect(m_detail, &QObject::destroyed, this, [this] {
+            beginResetModel();
+            m_rows.clear();
+            m_markedWords.clear();
+            m_shown = 0;
+            m_currentIndex = -1;
+            endResetModel();
+        });
+    }
+    rebuild();
+    Q_EMIT detailChanged();
+}
+
+void TranscriptRowsModel::rebuild() {
+    beginResetModel();
+    m_rows.clear();
+    m_markedWords.clear();
+    if (m_detail) {
+        const QList<SegmentDTO> &segments = m_detail->segments();
+        m_rows.reserve(size_t(segments.size()));
+        const QString fallbackSpeaker =
+            L10n::text(QStringLiteral("mac.noteDetails.speaker"), QStringLiteral("Speaker"));
+        for (const SegmentDTO &segment : segments) {
+            Row row;
+            row.start = NoteDetailViewModel::segmentStart(segment);
+            row.key = segment.segmentIndex.value_or(segment.id.value_or(0));
+            row.timeText = formatPassageTime(row.start);
+            const QString speaker = segment.speakerLabel.value_or(QString());
+            row.speaker = speaker.isEmpty() ? fallbackSpeaker : speaker;
+            row.copyText = segmentCopyText(segment);
+            if (segment.words && !segment.words->isEmpty()) {
+                row.firstWordStart = std::numeric_limits<qint64>::max();
+                for (const WordDTO &word : *segment.words) {
+                    if (word.start && word.end) {
+                        row.firstWordStart = std::min(row.firstWordStart, *word.start);
+                        row.lastWordEnd = std::max(row.lastWordEnd, *word.end);
+                    }
+                }
+            }
+            m_rows.push_back(std::move(row));
+        }
+        m_markedWords.assign(m_rows.size(), -1);
+    }
+    m_shown = shownCount();
+    m_currentIndex = -1;
+    m_continuousValid = false;
+    endResetModel();
+    updatePlayback();
+    Q_EMIT currentIndexChanged();
+    Q_EMIT continuousHtmlChanged();
+    Q_EMIT pagingChanged();
+    Q_EMIT stateChanged();
+}
+
+int TranscriptRowsModel::shownCount() const {
+    if (!m_detail) {
+        return 0;
+    }
+    return std::min(m_detail->displayedSegmentCount(), int(m_rows.size()));
+}
+
+void TranscriptRowsModel::syncShownRows() {
+    const int target = shownCount();
+    if (target > m_shown) {
+        const int lastBefore = m_shown - 1;
+        beginInsertRows(QModelIndex(), m_shown, target - 1);
+        m_shown = target;
+        endInsertRows();
+        if (lastBefore >= 0) {
+            // The former last row gets its divider now.
+            Q_EMIT dataChanged(index(lastBefore), index(lastBefore), {IsLastRole});
+        }
+    } else if (target < m_shown) {
+        beginRemoveRows(QModelIndex(), target, m_shown - 1);
+        m_shown = target;
+        endRemoveRows();
+        if (m_shown > 0) {
+            Q_EMIT dataChanged(index(m_shown - 1), index(m_shown - 1), {IsLastRole});
+        }
+    }
+    Q_EMIT pagingChanged();
+}
+
+qint64 TranscriptRowsModel::wordTimeMs() const {
+    // Word times are whole milliseconds; the position is truncated to them.
+    if (!std::isfinite(m_currentTime)) {
+        return 0;
+    }
+    const double ms = m_currentTime * 1000.0;
+    if (ms >= double(std::numeric_limits<qint64>::max())) {
+        return std::numeric_limits<qint64>::max();
+    }
+    if (ms <= double(std::numeric_limits<qint64>::min())) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return qint64(ms);
+}
+
+int TranscriptRowsModel::markedWordOf(int index) const {
+    const Row &row = m_rows[size_t(index)];
+    const qint64 t = wordTimeMs();
+    if (t < row.firstWordStart || t >= row.lastWordEnd) {
+        return -1;
+    }
+    const QList<WordDTO> &words = *m_detail->segments().at(index).words;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const WordDTO &word = words[i];
+        if (word.start && word.end && *word.start <= t && t < *word.end) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void TranscriptRowsModel::updatePlayback() {
+    if (!m_detail) {
+        return;
+    }
+    // The playing segment: scanning from the last, the first that has started.
+    int current = -1;
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        if (m_rows[size_t(i)].start <= m_currentTime) {
+            current = i;
+            break;
+        }
+    }
+    const bool currentMoved = current != m_currentIndex;
+    const bool hadOld = m_currentIndex >= 0;
+    const bool hasNew = current >= 0;
+    const qint64 oldKey = hadOld ? m_rows[size_t(m_currentIndex)].key : 0;
+    const qint64 newKey = hasNew ? m_rows[size_t(current)].key : 0;
+    // The rows whose highlight turns on or off: those of the old and the new key.
+    const bool keyMoved = hadOld != hasNew || oldKey != newKey;
+    m_currentIndex = current;
+
+    bool marksMoved = false;
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const int marked = markedWordOf(i);
+        const qint64 key = m_rows[size_t(i)].key;
+        const bool highlightMoved = keyMoved && ((hadOld && key == oldKey) || (hasNew && key == newKey));
+        const bool markMoved = marked != m_markedWords[size_t(i)];
+        marksMoved = marksMoved || markMoved;
+        m_markedWords[size_t(i)] = marked;
+        if (i < m_shown && (highlightMoved || markMoved)) {
+            QList<int> roles;
+            if (highlightMoved) {
+                roles.append(IsCurrentRole);
+            }
+            if (markMoved) {
+                roles.append(HtmlRole);
+            }
+            Q_EMIT dataChanged(index(i), index(i), roles);
+        }
+    }
+    if (marksMoved) {
+        m_continuousValid = false;
+        Q_EMIT continuousHtmlChanged();
+    }
+    if (currentMoved) {
+        Q_EMIT currentIndexChanged();
+    }
+}
+
+void TranscriptRowsModel::setCurrentTime(double seconds) {
+    if (m_currentTime == seconds || (std::isnan(seconds) && std::isnan(m_currentTime))) {
+        return;
+    }
+    m_currentTime = seconds;
+    updatePlayback();
+    Q_EMIT currentTimeChanged();
+    if (m_followsPlayback && m_tabSelected && m_isPlaying) {
+        scrollToPlayback();
+    }
+}
+
+void TranscriptRowsModel::setIsPlaying(bool playing) {
+    if (m_isPlaying != playing) {
+        m_isPlaying = playing;
+        Q_EMIT stateChanged();
+    }
+}
+
+void TranscriptRowsModel::setHasAudio(bool hasAudio) {
+    if (m_hasAudio != hasAudio) {
+        m_hasAudio = hasAudio;
+        Q_EMIT stateChanged();
+    }
+}
+
+void TranscriptRowsModel::setTabSelected(bool selected) {
+    if (m_tabSelected == selected) {
+        return;
+    }
+    m_tabSelected = selected;
+    if (selected) {
+        m_followsPlayback = true;
+    }
+    Q_EMIT stateChanged();
+}
+
+void TranscriptRowsModel::setFollowsPlayback(bool follows) {
+    if (m_followsPlayback != follows) {
+        m_followsPlayback = follows;
+        Q_EMIT stateChanged();
+    }
+}
+
+bool TranscriptRowsModel::showsJumpToCurrent() const {
+    return m_tabSelected && !m_followsPlayback && m_isPlaying && !isContinuous() && !m_rows.empty();
+}
+
+bool TranscriptRowsModel::isContinuous() const {
+    return m_detail && m_detail->transcriptMode() == TranscriptMode::Continuous;
+}
+
+bool TranscriptRowsModel::isLoadingMore() const {
+    return m_detail && m_detail->isLoadingMoreSegments();
+}
+
+bool TranscriptRowsModel::showsMoreButton() const {
+    return m_detail && !m_detail->isLoadingMoreSegments() &&
+           m_detail->displayedSegmentCount() < m_detail->segmentCount();
+}
+
+QString TranscriptRowsModel::continuousHtml() const {
+    if (!m_continuousValid) {
+        QString html;
+        if (m_detail) {
+            const QList<SegmentDTO> &segments = m_detail->segments();
+            const qint64 t = wordTimeMs();
+            for (qsizetype i = 0; i < segments.size(); ++i) {
+                if (!html.isEmpty()) {
+                    html += u' ';
+                }
+                html += segmentHtml(segments[i], m_markedWords[size_t(i)] >= 0 ? t : -1, m_markColor);
+            }
+        }
+        m_continuousHtml = html;
+        m_continuousValid = true;
+    }
+    return m_continuousHtml;
+}
+
+void TranscriptRowsModel::setMarkColor(const QColor &color) {
+    if (m_markColor == color) {
+        return;
+    }
+    m_markColor = color;
+    m_continuousValid = false;
+    for (int i = 0; i < m_shown; ++i) {
+        if (m_markedWords[size_t(i)] >= 0) {
+            Q_EMIT dataChanged(index(i), index(i), {HtmlRole});
+        }
+    }
+    Q_EMIT markColorChanged();
+    Q_EMIT continuousHtmlChanged();
+}
+
+QVariantMap TranscriptRowsModel::texts() const {
+    return {
+        {QStringLiteral("title"), L10n::text(QStringLiteral("noteDetails.tabs.transcript")).toUpper()},
+        {QStringLiteral("mode"),
+         L10n::text(QStringLiteral("mac.home.detail.transcriptMode"), QStringLiteral("Mode"))},
+        {QStringLiteral("timeline"), TranscriptMode::title(TranscriptMode::Timeline)},
+        {QStringLiteral("continuous"), TranscriptMode::title(TranscriptMode::Continuous)},
+        {QStringLiteral("copy"), L10n::text(QStringLiteral("common.copy"))},
+        {QStringLiteral("copied"), L10n::text(QStringLiteral("common.copied"))},
+        {QStringLiteral("showMore"), L10n::text(QStringLiteral("mac.noteDetails.transcript.showMore"),
+                                                QStringLiteral("Show 30 more passages"))},
+        {QStringLiteral("loadingMore"), L10n::text(QStringLiteral("mac.noteDetails.transcript.loadingMore"),
+                                                   QStringLiteral("Loading more transcript…"))},
+        {QStringLiteral("jumpToCurrent"),
+         L10n::text(QStringLiteral("mac.noteDetails.transcript.jumpToCurrent"),
+                    QStringLiteral("Jump to current"))},
+    };
+}
+
+void TranscriptRowsModel::activateRow(int row) {
+    if (!m_hasAudio || row < 0 || row >= m_shown) {
+        return;
+    }
+    Q_EMIT seekRequested(m_rows[size_t(row)].start);
+    setFollowsPlayback(true);
+}
+
+void TranscriptRowsModel::setContinuous(bool continuous) {
+    if (m_detail) {
+        m_detail->setTranscriptMode(continuous ? TranscriptMode::Continuous : TranscriptMode::Timeline);
+    }
+}
+
+void TranscriptRowsModel::userScrolled() {
+    if (m_tabSelected) {
+        setFollowsPlayback(false);
+    }
+}
+
+void TranscriptRowsModel::jumpToCurrent() {
+    setFollowsPlayback(true);
+    scrollToPlayback();
+}
+
+void TranscriptRowsModel::showMore() {
+    if (m_detail) {
+        m_detail->showMoreSegments();
+    }
+}
+
+void TranscriptRowsModel::scrolledTo(double distanceToEnd) {
+    if (m_tabSelected && distanceToEnd < 600 && showsMoreButton()) {
+        showMore();
+    }
+}
+
+void TranscriptRowsModel::scrollToPlayback() {
+    if (!m_detail || m_currentIndex < 0) {
+        return;
+    }
+    m_detail->revealSegment(m_currentIndex);
+    if (!isContinuous() && m_currentIndex < m_shown) {
+        Q_EMIT scrollRequested(m_currentIndex);
+    }
+}
+
+QString TranscriptRowsModel::formatPassageTime(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return QStringLiteral("0:00");
+    }
+    // Beyond what a qint64 holds the time is meaningless; it reads as the largest.
+    const double clamped = std::min(std::max(seconds, 0.0), 9.0e15);
+    const qint64 whole = qint64(clamped);
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TranscriptRowsModel::segmentCopyText(const SegmentDTO &segment) {
+    const QString trimmed = segment.text.value_or(QString()).trimmed();
+    if (!trimmed.isEmpty()) {
+        return trimmed;
+    }
+    if (segment.words && !segment.words->isEmpty()) {
+        QStringList parts;
+        for (const WordDTO &word : *segment.words) {
+            if (word.text) {
+                parts.append(*word.text);
+            }
+        }
+        return parts.join(u' ');
+    }
+    return QString();
+}
+
+QString TranscriptRowsModel::segmentHtml(const SegmentDTO &segment, qint64 wordTimeMs,
+                                         const QColor &markColor) {
+    if (!segment.words || segment.words->isEmpty()) {
+        return segment.text.value_or(QString()).toHtmlEscaped();
+    }
+    QString html;
+    bool first = true;
+    for (const WordDTO &word : *segment.words) {
+        if (!first) {
+            html += u' ';
+        }
+        first = false;
+        const QString text = word.text.value_or(QString()).toHtmlEscaped();
+        const bool marked =
+            wordTimeMs >= 0 && word.start && word.end && *word.start <= wordTimeMs && wordTimeMs < *word.end;
+        if (marked) {
+            html +=
+                QStringLiteral("<span style=\"background-color:%1\"><b>%2</b></span>")
+                    .arg(markColor.isValid() ? markColor.name(QColor::HexArgb) : QStringLiteral("#40808080"),
+                         text);
+        } else {
+            html += text;
+        }
+    }
+    return html;
+}
