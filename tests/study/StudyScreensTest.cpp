@@ -1,7 +1,7 @@
 #include "StudyTexts.h"
 
 #include "library/Craft.h"
-#include "study/ConfettiPieces.h"
+#include "study/Confetti.h"
 #include "study/FlashcardsScreenModel.h"
 #include "study/QuizScreenModel.h"
 #include "study/StudyCraftSummary.h"
@@ -548,7 +548,7 @@ TEST(StudyConfetti, ColoursInTurnAndSizesAndStartsInRange) {
     QRandomGenerator random(7);
     for (const double width : {0.4, 640.0}) {
         SCOPED_TRACE(width);
-        const auto pieces = ConfettiPieces::make(colours, width, 500, random);
+        const auto pieces = Confetti::make(colours, width, 500, random);
         ASSERT_EQ(pieces.size(), 90);
         for (int i = 0; i < pieces.size(); ++i) {
             const auto &piece = pieces.at(i);
@@ -564,7 +564,7 @@ TEST(StudyConfetti, ColoursInTurnAndSizesAndStartsInRange) {
             EXPECT_TRUE(piece.size.height() >= 9 && piece.size.height() <= 15);
         }
     }
-    const auto narrow = ConfettiPieces::make(colours, 0.2, 10, random);
+    const auto narrow = Confetti::make(colours, 0.2, 10, random);
     EXPECT_TRUE(std::any_of(narrow.begin(), narrow.end(), [](const auto &p) { return p.startX > 0.5; }))
         << "a view narrower than a point still spreads over 0 to 1";
 }

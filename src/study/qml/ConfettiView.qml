@@ -11,7 +11,7 @@ Item {
 
     clip: true
     enabled: false
-    Component.onCompleted: pieces = ConfettiPieces.burst(width, height)
+    Component.onCompleted: pieces = Confetti.burst(width, height)
 
     Repeater {
         model: confetti.pieces

@@ -1,4 +1,4 @@
-#include "study/ConfettiPieces.h"
+#include "study/Confetti.h"
 
 #include "study/StudyPalette.h"
 
@@ -14,8 +14,8 @@ double uniform(QRandomGenerator &random, double low, double high) {
 
 } // namespace
 
-QList<ConfettiPieces::Piece> ConfettiPieces::make(const QList<QColor> &colors, double width, double height,
-                                                  QRandomGenerator &random) {
+QList<Confetti::Piece> Confetti::make(const QList<QColor> &colors, double width, double height,
+                                      QRandomGenerator &random) {
     QList<Piece> pieces;
     if (colors.isEmpty()) {
         return pieces;
@@ -36,7 +36,7 @@ QList<ConfettiPieces::Piece> ConfettiPieces::make(const QList<QColor> &colors, d
     return pieces;
 }
 
-QVariantList ConfettiPieces::burst(double width, double height) const {
+QVariantList Confetti::burst(double width, double height) const {
     QVariantList out;
     for (const Piece &piece : make(StudyPalette::confettiColors(), width, height, *QRandomGenerator::global())) {
         out.append(QVariantMap{{QStringLiteral("color"), piece.color},

@@ -10,7 +10,7 @@
 
 // The 90 pieces of one confetti burst over a result screen: colours in turn,
 // random start, drift, spin, timing and size; a new draw every burst.
-class ConfettiPieces : public QObject {
+class Confetti : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -28,7 +28,7 @@ public:
     };
     static constexpr int count = 90;
 
-    explicit ConfettiPieces(QObject *parent = nullptr) : QObject(parent) {}
+    explicit Confetti(QObject *parent = nullptr) : QObject(parent) {}
 
     static QList<Piece> make(const QList<QColor> &colors, double width, double height, QRandomGenerator &random);
     // The pieces for a view of `width` × `height` as maps with the fields above
