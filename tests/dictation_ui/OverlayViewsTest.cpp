@@ -32,7 +32,9 @@ PillPrompt testPrompt(bool notch) {
     prompt.size = QSizeF(230, 44);
     prompt.view = QUrl::fromLocalFile(QStringLiteral(CORVANE_DICTATION_UI_TEST_QML "/TestPrompt.qml"));
     if (notch) {
-        prompt.notch = NotchPrompt{QSizeF(320, 60), prompt.view, {}, NotchGlow::breathe()};
+        const QUrl notchView =
+            QUrl::fromLocalFile(QStringLiteral(CORVANE_DICTATION_UI_TEST_QML "/TestNotchPrompt.qml"));
+        prompt.notch = NotchPrompt{QSizeF(320, 60), notchView, {}, NotchGlow::breathe()};
     }
     return prompt;
 }

@@ -180,6 +180,10 @@ protected:
         QObject *root =
             harness->load(QUrl(QStringLiteral("qrc:/Corvane/Note/qml/") + file), properties, size);
         EXPECT_NE(root, nullptr) << harness->errors().join('\n').toStdString();
+        if (harness->window()) {
+            // A tab draws on the note screen's background.
+            harness->window()->setColor(theme.colors()->background());
+        }
         return root;
     }
     QQuickItem *item(const QString &name) const {
@@ -283,7 +287,7 @@ TEST_F(NoteTabsViewTest, CraftsEmptyAndWithItems) {
         QObject *tab = load(QStringLiteral("NoteCraftsTab.qml"), dark);
         ASSERT_NE(tab, nullptr);
         EXPECT_TRUE(item(QStringLiteral("craftsEmptyState"))->isVisible());
-        picture(QStringLiteral("crafts-empty"));
+        picture(QStringLiteral("crafts-tab-empty"));
         QSignalSpy inspector(tab, SIGNAL(inspectorRequested()));
         click(item(QStringLiteral("openCraftsPaneButton")));
         EXPECT_EQ(inspector.size(), 1);
@@ -291,7 +295,7 @@ TEST_F(NoteTabsViewTest, CraftsEmptyAndWithItems) {
         addCrafts();
         ASSERT_TRUE(
             waitUntil([&] { return harness->findVisual(QStringLiteral("craftCard_quiz")) != nullptr; }));
-        picture(QStringLiteral("crafts-with-items"));
+        picture(QStringLiteral("crafts-tab-with-items"));
         QSignalSpy opened(tab, SIGNAL(craftOpened(QVariant)));
         QSignalSpy studied(tab, SIGNAL(studyCraftRequested(QVariant)));
         click(item(QStringLiteral("openCraftButton_0")));

@@ -1,5 +1,7 @@
 #include "QmlHarness.h"
 
+#include "RunSync.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -70,10 +72,33 @@ QObject *QmlHarness::finish(QQmlComponent &component, const QVariantMap &initial
     return object;
 }
 
+namespace {
+
+// Whether no shown popup (sheet, alert, menu) is still fading in or out.
+bool popupsAtRest(const QList<QObject *> &roots) {
+    for (QObject *root : roots) {
+        for (QObject *object : root->findChildren<QObject *>()) {
+            if (object->inherits("QQuickPopup") && object->property("visible").toBool() &&
+                !object->property("opened").toBool()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString QmlHarness::grab(const QString &name) {
     if (!m_window) {
         return {};
     }
+    // A picture taken during a popup's fade would show it half drawn.
+    QList<QObject *> roots{m_window};
+    if (m_root && m_root != m_window) {
+        roots.append(m_root);
+    }
+    waitUntil([&] { return popupsAtRest(roots); }, std::chrono::seconds(2));
     const QImage image = m_window->grabWindow();
     if (image.isNull()) {
         return {};
