@@ -286,7 +286,12 @@ TEST_F(NoteTabsViewTest, CraftsEmptyAndWithItems) {
         target->setCrafts(QList<Craft *>());
         QObject *tab = load(QStringLiteral("NoteCraftsTab.qml"), dark);
         ASSERT_NE(tab, nullptr);
-        EXPECT_TRUE(item(QStringLiteral("craftsEmptyState"))->isVisible());
+        QQuickItem *empty = item(QStringLiteral("craftsEmptyState"));
+        EXPECT_TRUE(empty->isVisible());
+        // Centred in the tab, not left at its widest line's width.
+        auto *tabItem = qobject_cast<QQuickItem *>(tab);
+        EXPECT_NEAR(empty->mapToScene(QPointF(empty->width() / 2, 0)).x(),
+                    tabItem->mapToScene(QPointF(tabItem->width() / 2, 0)).x(), 1.0);
         picture(QStringLiteral("crafts-tab-empty"));
         QSignalSpy inspector(tab, SIGNAL(inspectorRequested()));
         click(item(QStringLiteral("openCraftsPaneButton")));

@@ -429,6 +429,12 @@ TEST_F(NoteToolsViews, TheAttachmentsTabUploadsOpensInThePreviewAndAsksBeforeDel
         QStringList revealed;
         tabModel->setReveal([&](const QString &path) { revealed.append(path); });
         EXPECT_TRUE(shows(QStringLiteral("attachmentsEmpty")));
+        // Centred in the tab, not left at its widest line's width.
+        QQuickItem *empty = item(QStringLiteral("attachmentsEmpty"));
+        auto *tabItem = qobject_cast<QQuickItem *>(tab);
+        ASSERT_NE(tabItem, nullptr);
+        EXPECT_NEAR(empty->mapToScene(QPointF(empty->width() / 2, 0)).x(),
+                    tabItem->mapToScene(QPointF(tabItem->width() / 2, 0)).x(), 1.0);
         picture(QStringLiteral("attachments"), QStringLiteral("empty"));
 
         // Adding: the file chooser, then the upload with its progress.

@@ -424,6 +424,11 @@ TEST_F(TasksViewTest, EveryStateInLightAndDark) {
         TasksScreenModel *tasks = &load(dark);
         EXPECT_TRUE(tasks->isEmpty());
         EXPECT_FALSE(tasks->offersClearFilters());
+        // Centred in its column, not left at its widest line's width.
+        QQuickItem *empty = item(QStringLiteral("emptyState"));
+        QQuickItem *column = empty->parentItem();
+        EXPECT_NEAR(empty->mapToScene(QPointF(empty->width() / 2, 0)).x(),
+                    column->mapToScene(QPointF(column->width() / 2, 0)).x(), 1.0);
         picture(QStringLiteral("empty"));
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }

@@ -132,6 +132,8 @@ Item {
             objectName: "attachmentsEmpty"
             visible: attachments.showsEmptyState
             Layout.fillWidth: true
+            // A nested layout is only as wide as its widest line: centred in the tab.
+            Layout.alignment: Qt.AlignHCenter
             Layout.fillHeight: true
             Layout.topMargin: 50
             Layout.bottomMargin: 50

@@ -57,6 +57,8 @@ Item {
             objectName: "craftsEmptyState"
             visible: crafts.isEmpty
             Layout.fillWidth: true
+            // A nested layout is only as wide as its widest line: centred in the tab.
+            Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 60
             spacing: 8
             Symbol { Layout.alignment: Qt.AlignHCenter; name: "wand.and.stars"; size: 34; color: Theme.colors.tertiary }

@@ -67,6 +67,8 @@ Item {
             objectName: "tasksEmptyState"
             visible: tasksModel.isEmpty
             Layout.fillWidth: true
+            // A nested layout is only as wide as its widest line: centred in the tab.
+            Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 60
             spacing: 8
             Symbol { Layout.alignment: Qt.AlignHCenter; name: "checkmark.square"; size: 34; color: Theme.colors.tertiary }

@@ -251,6 +251,8 @@ Item {
                 objectName: "emptyState"
                 visible: screen.model.isEmpty
                 Layout.fillWidth: true
+                // A nested layout is only as wide as its widest line: centred in the column.
+                Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 24
                 Layout.bottomMargin: 24
                 spacing: 10
