@@ -79,7 +79,7 @@ Rectangle {
                         objectName: "appLogo"
                         size: 58
                     }
-                    Text {
+                    PlainText {
                         text: "Corvane"
                         font.pixelSize: 25
                         font.bold: true
@@ -89,7 +89,7 @@ Rectangle {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 14
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: view.t("mac.auth.brand.headline", "Your thoughts, meetings,\nand ideas—always within reach.")
                         font.pixelSize: 38
@@ -99,7 +99,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         color: Theme.colors.primary
                     }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         Layout.maximumWidth: 440
                         text: view.t("mac.auth.brand.subtitle", "Sign in to keep every note connected across all your devices.")
@@ -139,7 +139,7 @@ Rectangle {
                                     color: view.accent
                                 }
                             }
-                            Text {
+                            PlainText {
                                 Layout.fillWidth: true
                                 text: modelData.text
                                 font.pixelSize: 14
@@ -184,7 +184,7 @@ Rectangle {
                     spacing: 28
                     ColumnLayout {
                         spacing: 9
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: view.t("onboarding.page1.title", "Welcome to Corvane")
                             font.pixelSize: 30; font.bold: true
@@ -193,7 +193,7 @@ Rectangle {
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: view.t("mac.auth.apple.subtitle", "Sign in to access your notes and start capturing on this computer.")
                             Accessible.role: Accessible.StaticText
@@ -229,7 +229,7 @@ Rectangle {
                                         color: "white"
                                         anchors.verticalCenter: parent.verticalCenter
                                     }
-                                    Text {
+                                    PlainText {
                                         text: browserButton.text
                                         font.pixelSize: 15
                                         font.weight: Font.DemiBold
@@ -246,7 +246,7 @@ Rectangle {
                             }
                             onClicked: view.viewModel.startBrowserSignIn()
                         }
-                        Text {
+                        PlainText {
                             objectName: "waitingLine"
                             Layout.fillWidth: true
                             visible: view.viewModel.isWaitingForBrowser
@@ -266,7 +266,7 @@ Rectangle {
                             onClicked: view.viewModel.cancelBrowserSignIn()
                         }
                     }
-                    Text {
+                    RichLabel {
                         id: footer
                         objectName: "footer"
                         Layout.fillWidth: true
@@ -274,7 +274,6 @@ Rectangle {
                                   view.t("mac.auth.footer", "By continuing, you agree to the Corvane Terms of Service and Privacy Policy."),
                                   view.t("mac.auth.footer.terms", "Terms of Service"),
                                   view.t("mac.auth.footer.privacy", "Privacy Policy"))
-                        textFormat: Text.StyledText
                         linkColor: view.accent
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap

@@ -15,7 +15,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         spacing: 14
-        Text {
+        PlainText {
             objectName: "placeholderName"
             Layout.alignment: Qt.AlignHCenter
             text: screen.name

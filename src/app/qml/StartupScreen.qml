@@ -27,7 +27,7 @@ Item {
                 color: "white"
             }
         }
-        Text {
+        PlainText {
             Layout.alignment: Qt.AlignHCenter
             text: screen.title
             font.pixelSize: Theme.largeTitle
@@ -38,7 +38,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             spacing: 8
             Spinner {}
-            Text {
+            PlainText {
                 text: screen.status
                 font.pixelSize: Theme.body
                 color: Theme.colors.secondary

@@ -25,7 +25,7 @@ Item {
             size: 44
             color: Theme.colors.secondary
         }
-        Text {
+        PlainText {
             objectName: "unavailableTitle"
             Layout.fillWidth: true
             text: screen.title
@@ -35,11 +35,10 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
-        Text {
+        PlainText {
             objectName: "unavailableDescription"
             Layout.fillWidth: true
             text: screen.description
-            textFormat: Text.PlainText
             font.pixelSize: Theme.body
             color: Theme.colors.secondary
             horizontalAlignment: Text.AlignHCenter

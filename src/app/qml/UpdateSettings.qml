@@ -17,7 +17,7 @@ ColumnLayout {
     spacing: 8
     Component.onCompleted: updates.refreshAutomaticDownloads()
 
-    Text {
+    PlainText {
         text: section.tr("mac.update.section", "Updates")
         font.pixelSize: Theme.headline
         font.bold: true
@@ -30,7 +30,7 @@ ColumnLayout {
         enabled: section.updates.isAvailable
         onToggled: section.updates.setAutomaticDownloads(checked)
     }
-    Text {
+    PlainText {
         Layout.fillWidth: true
         text: section.tr("mac.update.automatic.caption",
                          "New versions download in the background and install the next time Corvane restarts.")
@@ -41,7 +41,7 @@ ColumnLayout {
     RowLayout {
         visible: section.updates.showsReadyRow
         spacing: 10
-        Text {
+        PlainText {
             text: section.updates.readyText
             font.pixelSize: Theme.body
             color: Theme.colors.primary
@@ -53,7 +53,7 @@ ColumnLayout {
             onClicked: section.updates.installIfReady()
         }
     }
-    Text {
+    PlainText {
         visible: section.updates.showsWaitCaption
         text: section.tr("mac.update.waitForRecording", "Available when your recording or dictation ends.")
         font.pixelSize: Theme.caption

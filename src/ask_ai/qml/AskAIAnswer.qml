@@ -26,7 +26,7 @@ Column {
                           : (kind === "bulletList" || kind === "numberedList") ? list.implicitHeight
                           : rich.implicitHeight + block.modelData.spacingAbove
 
-            TextEdit {
+            RichDocument {
                 id: rich
                 visible: block.kind === "heading" || block.kind === "paragraph"
                 y: block.modelData.spacingAbove
@@ -34,7 +34,6 @@ Column {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.RichText
                 text: visible ? block.modelData.html : ""
                 font.pixelSize: Math.round(block.modelData.fontSize)
                 font.weight: block.modelData.semibold ? Font.DemiBold : Font.Normal
@@ -59,18 +58,17 @@ Column {
                         required property int index
                         width: list.width
                         spacing: block.modelData.markerSpacing
-                        Text {
+                        PlainText {
                             id: marker
                             text: block.modelData.markers[item.index]
                             font.pixelSize: Math.round(block.modelData.fontSize)
                             color: Theme.colors.secondary
                         }
-                        TextEdit {
+                        RichDocument {
                             width: item.width - marker.width - item.spacing
                             readOnly: true
                             selectByMouse: true
                             wrapMode: TextEdit.Wrap
-                            textFormat: TextEdit.RichText
                             text: item.modelData
                             font.pixelSize: Math.round(block.modelData.fontSize)
                             color: Theme.colors.primary
@@ -93,10 +91,9 @@ Column {
                     y: 12
                     width: parent.width - 24
                     spacing: 8
-                    Text {
+                    PlainText {
                         visible: block.kind === "code" && block.modelData.lang !== ""
                         text: block.modelData.lang
-                        textFormat: Text.PlainText
                         font.pixelSize: Theme.caption
                         color: Theme.colors.secondary
                     }

@@ -141,7 +141,7 @@ Rectangle {
                             size: 11
                             color: contextChip.ink
                         }
-                        Text {
+                        PlainText {
                             objectName: "contextTitle"
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, 200)

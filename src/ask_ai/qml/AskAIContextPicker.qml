@@ -54,7 +54,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    PlainText {
         objectName: "pickerNoMatches"
         visible: picker.rows.isEmpty
         leftPadding: 9
@@ -91,7 +91,7 @@ ColumnLayout {
             required property bool showsHeader
             width: list.width
 
-            Text {
+            PlainText {
                 visible: entry.showsHeader
                 leftPadding: 9
                 rightPadding: 9
@@ -124,7 +124,7 @@ ColumnLayout {
                         name: entry.symbol
                         color: parent.parent.ink
                     }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: entry.title
                         elide: Text.ElideRight
@@ -139,7 +139,7 @@ ColumnLayout {
                         font.weight: Font.DemiBold
                         color: parent.parent.ink
                     }
-                    Text {
+                    PlainText {
                         visible: !entry.selected && entry.trailing !== ""
                         text: entry.trailing
                         font.pixelSize: 12

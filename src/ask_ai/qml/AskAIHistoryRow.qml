@@ -51,7 +51,7 @@ RowButton {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 5
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: row.title
                     elide: Text.ElideRight
@@ -75,7 +75,7 @@ RowButton {
                     size: 9.5
                     color: Theme.colors.secondary
                 }
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: row.subtitle
                     elide: Text.ElideRight

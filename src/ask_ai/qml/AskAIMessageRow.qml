@@ -94,7 +94,7 @@ Item {
                     size: Theme.caption
                     color: Theme.colors.accent
                 }
-                Text {
+                PlainText {
                     text: row.screen.texts.retry
                     font.pixelSize: Theme.caption
                     font.underline: parent.parent.hovered
@@ -124,7 +124,7 @@ Item {
             visible: row.sources.length > 0
             width: parent.width
             spacing: 7
-            Text {
+            PlainText {
                 height: 28
                 verticalAlignment: Text.AlignVCenter
                 text: row.sourcesLabel
@@ -174,7 +174,7 @@ Item {
                                     color: Theme.colors.accent
                                 }
                             }
-                            Text {
+                            PlainText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: Math.min(implicitWidth, 260)
                                 elide: Text.ElideRight
@@ -182,7 +182,7 @@ Item {
                                 font.pixelSize: 12
                                 color: Theme.colors.primary
                             }
-                            Text {
+                            PlainText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: text !== ""
                                 text: chip.modelData.date

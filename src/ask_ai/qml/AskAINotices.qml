@@ -51,7 +51,7 @@ ColumnLayout {
             onClicked: notices.screen.dismissError()
         }
     }
-    Text {
+    PlainText {
         objectName: "syncingNotice"
         visible: notices.screen.showsSyncingNotice
         Layout.fillWidth: true

@@ -31,7 +31,7 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 1
-                Text {
+                PlainText {
                     objectName: "compactTitle"
                     Layout.fillWidth: true
                     text: pane.screen.headerTitle
@@ -41,7 +41,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: Theme.colors.primary
                 }
-                Text {
+                PlainText {
                     text: pane.texts.aboutThisNote
                     font.pixelSize: Theme.caption
                     color: Theme.colors.secondary
@@ -130,7 +130,7 @@ Rectangle {
                 screen: pane.screen
                 active: pane.screen.paneState === "thread"
             }
-            Text {
+            PlainText {
                 visible: !pane.screen.compact
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter

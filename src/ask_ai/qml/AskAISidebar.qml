@@ -58,7 +58,7 @@ Rectangle {
                             contentItem: Rectangle {
                                 radius: 5
                                 color: segment.chosen ? Theme.colors.card : "transparent"
-                                Text {
+                                PlainText {
                                     anchors.centerIn: parent
                                     text: segment.text
                                     font.pixelSize: Theme.callout
@@ -96,7 +96,7 @@ Rectangle {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
             section.property: "section"
-            section.delegate: Text {
+            section.delegate: PlainText {
                 required property string section
                 width: list.width - 16
                 leftPadding: 12
@@ -114,7 +114,7 @@ Rectangle {
                 screen: sidebar.screen
             }
 
-            Text {
+            PlainText {
                 objectName: "historyEmptyText"
                 visible: list.count === 0
                 width: list.width - 16
@@ -139,7 +139,7 @@ Rectangle {
             Layout.bottomMargin: 12
             spacing: 8
             Spinner { size: 12 }
-            Text {
+            PlainText {
                 text: sidebar.texts.updating
                 font.pixelSize: Theme.caption
                 color: Theme.colors.secondary

@@ -54,7 +54,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 8
                 Spinner { size: 14 }
-                Text {
+                PlainText {
                     text: thread.screen.texts.loading
                     font.pixelSize: Theme.callout
                     color: Theme.colors.secondary
@@ -83,7 +83,7 @@ Item {
                     color: Theme.colors.accent
                     Accessible.ignored: true
                 }
-                Text {
+                PlainText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: thread.screen.texts.readingNotes
                     font.pixelSize: Theme.callout

@@ -25,7 +25,7 @@ Item {
             Layout.fillHeight: false
             Layout.bottomMargin: welcome.screen.compact ? 16 : 22
             spacing: 8
-            Text {
+            PlainText {
                 objectName: "welcomeTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -35,7 +35,7 @@ Item {
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 objectName: "welcomeSubtitle"
                 visible: text !== ""
                 Layout.fillWidth: true
@@ -107,7 +107,7 @@ Item {
                                 color: Theme.colors.primary
                                 anchors.verticalCenter: parent.verticalCenter
                             }
-                            Text {
+                            PlainText {
                                 text: chip.text
                                 font.pixelSize: 13
                                 color: Theme.colors.primary
@@ -121,7 +121,7 @@ Item {
 
         Item { Layout.fillHeight: true; Layout.minimumHeight: 20 }
 
-        Text {
+        PlainText {
             visible: !welcome.screen.compact
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

@@ -24,7 +24,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Text {
+            PlainText {
                 objectName: "askAIWindowTitle"
                 Layout.fillWidth: true
                 text: chrome.screen.windowTitle
@@ -33,7 +33,7 @@ Rectangle {
                 font.weight: Font.Bold
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 objectName: "askAIWindowSubtitle"
                 Layout.fillWidth: true
                 text: chrome.screen.windowSubtitle

@@ -37,7 +37,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     spacing: 6
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: page.t.title
                         font.pixelSize: Theme.largeTitle
@@ -45,7 +45,7 @@ Rectangle {
                         color: Theme.colors.primary
                         elide: Text.ElideRight
                     }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: page.t.subtitle
                         font.pixelSize: Theme.subheadline
@@ -123,7 +123,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
                 Symbol { name: "exclamationmark.triangle"; size: Theme.callout; color: Theme.colors.destructive }
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: page.model.errorText
                     font.pixelSize: Theme.callout
@@ -147,7 +147,7 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 10
                     Spinner { Layout.alignment: Qt.AlignHCenter; size: 20 }
-                    Text { text: page.t.loading; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+                    PlainText { text: page.t.loading; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
                 }
             }
 
@@ -169,7 +169,7 @@ Rectangle {
                         id: sectionRow
                         x: (list.width - list.columnWidth) / 2
                         width: list.columnWidth
-                        Text {
+                        PlainText {
                             objectName: "historySectionTitle"
                             text: page.model.sectionTitle
                             font.pixelSize: Theme.headline
@@ -177,7 +177,7 @@ Rectangle {
                             color: Theme.colors.primary
                         }
                         Item { Layout.fillWidth: true }
-                        Text {
+                        PlainText {
                             objectName: "historyCount"
                             text: page.model.countText
                             font.pixelSize: Theme.callout
@@ -218,7 +218,7 @@ Rectangle {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 8
-                        Text {
+                        PlainText {
                             objectName: "historyEmptyTitle"
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignHCenter
@@ -228,7 +228,7 @@ Rectangle {
                             font.weight: Font.DemiBold
                             color: Theme.colors.primary
                         }
-                        Text {
+                        PlainText {
                             objectName: "historyEmptyMessage"
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignHCenter
@@ -251,7 +251,7 @@ Rectangle {
                         Layout.alignment: Qt.AlignHCenter
                         spacing: 6
                         Symbol { name: "keyboard"; size: Theme.callout; color: Theme.colors.secondary }
-                        Text { text: page.model.holdHint; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+                        PlainText { text: page.model.holdHint; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
                     }
                     PushButton {
                         objectName: "historyEnableButton"

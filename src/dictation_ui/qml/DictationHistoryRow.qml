@@ -45,7 +45,7 @@ Rectangle {
             implicitHeight: oneRow ? Math.max(metadataText.implicitHeight, badgeHeight)
                                    : metadataText.implicitHeight + (badgeBox.visible ? 8 + badgeHeight : 0)
             TextMetrics { id: metadataMetrics; font: metadataText.font; text: row.metadata }
-            Text {
+            PlainText {
                 id: metadataText
                 objectName: "historyMetadata"
                 width: metadataLine.oneRow ? implicitWidth : metadataLine.width
@@ -72,7 +72,7 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 4
                     Symbol { name: "sparkles"; size: Theme.caption; color: Theme.colors.accent }
-                    Text { text: row.texts.formatted; font.pixelSize: Theme.caption; color: Theme.colors.accent }
+                    PlainText { text: row.texts.formatted; font.pixelSize: Theme.caption; color: Theme.colors.accent }
                 }
             }
         }
@@ -91,7 +91,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Text {
+            PlainText {
                 objectName: "historyWords"
                 text: row.words
                 font.pixelSize: Theme.caption
@@ -116,7 +116,7 @@ Rectangle {
                 contentItem: Row {
                     spacing: 6
                     Symbol { name: row.copySymbol; size: Theme.body; color: Theme.colors.primary; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: row.copyText; font.pixelSize: Theme.body; color: Theme.colors.primary }
+                    PlainText { text: row.copyText; font.pixelSize: Theme.body; color: Theme.colors.primary }
                 }
             }
         }

@@ -93,7 +93,7 @@ Item {
                     radius: 5
                     color: Theme.darkColors.quaternary
                     border.color: Theme.darkColors.separator
-                    Text {
+                    PlainText {
                         id: keycapText
                         anchors.centerIn: parent
                         text: notch.model.keycap
@@ -102,7 +102,7 @@ Item {
                         font.weight: Font.Medium
                     }
                 }
-                Text {
+                PlainText {
                     text: notch.model.keycap !== "" ? notch.model.holdToDictate : notch.model.idleHint
                     color: notch.dim
                     font.pixelSize: 13
@@ -157,7 +157,7 @@ Item {
                     color: notch.white
                     reduceMotion: notch.model.reduceMotion
                 }
-                Text {
+                PlainText {
                     objectName: "notchPasted"
                     visible: notch.model.notchContent === DictationOverlayModel.Result
                     text: notch.model.headline
@@ -168,7 +168,7 @@ Item {
                     font.weight: Font.Medium
                 }
                 Item { Layout.fillWidth: true; visible: notch.model.notchContent !== DictationOverlayModel.Result }
-                Text {
+                PlainText {
                     objectName: "notchElapsed"
                     visible: notch.model.live && !notch.model.hovering
                     text: notch.model.elapsedText
@@ -210,7 +210,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 3
-                    Text {
+                    PlainText {
                         objectName: "notchHeadline"
                         Layout.fillWidth: true
                         text: notch.model.headline
@@ -219,7 +219,7 @@ Item {
                         font.pixelSize: 13
                         font.weight: Font.Medium
                     }
-                    Text {
+                    PlainText {
                         objectName: "notchMessage"
                         Layout.fillWidth: true
                         text: notch.model.message

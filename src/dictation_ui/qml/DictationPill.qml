@@ -44,7 +44,7 @@ Item {
                 lineWidth: 1.8
                 reduceMotion: pill.model.reduceMotion
             }
-            Text {
+            PlainText {
                 objectName: "pillIdleHint"
                 visible: pill.model.showsHint
                 text: pill.model.idleHint
@@ -90,7 +90,7 @@ Item {
                 }
                 PillDragArea { anchors.fill: parent; floating: pill.floating; help: pill.model.dragHelp }
             }
-            Text {
+            PlainText {
                 objectName: "pillElapsed"
                 visible: pill.model.showsElapsed
                 Layout.leftMargin: 8
@@ -133,7 +133,7 @@ Item {
                         size: 11
                         color: pill.model.messageColor
                     }
-                    Text {
+                    PlainText {
                         objectName: "pillMessage"
                         Layout.fillWidth: true
                         text: pill.model.message

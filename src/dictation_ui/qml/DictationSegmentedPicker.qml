@@ -29,7 +29,7 @@ RowLayout {
                 radius: 6
                 color: picker.currentIndex === segment.index ? Theme.colors.accent : Theme.colors.inkAt(0.06)
             }
-            contentItem: Text {
+            contentItem: PlainText {
                 leftPadding: 14
                 rightPadding: 14
                 topPadding: 5

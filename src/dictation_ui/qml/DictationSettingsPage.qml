@@ -91,7 +91,7 @@ ColumnLayout {
             objectName: "dictationShortcutStatus"
             spacing: 6
             Symbol { name: page.model.shortcutStatusSymbol; size: Theme.body; color: Theme.colors.secondary }
-            Text {
+            PlainText {
                 objectName: "dictationShortcutStatusText"
                 text: page.model.shortcutStatus
                 font.pixelSize: Theme.body
@@ -122,7 +122,7 @@ ColumnLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: capability.modelData.line
                         font.pixelSize: Theme.body
@@ -145,7 +145,7 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Text { text: page.t.lastInsertion; font.pixelSize: Theme.caption; color: Theme.colors.primary }
+            PlainText { text: page.t.lastInsertion; font.pixelSize: Theme.caption; color: Theme.colors.primary }
             TextEdit {
                 objectName: "dictationLastInsertion"
                 Layout.fillWidth: true

@@ -1,4 +1,5 @@
 import QtQuick
+import Corvane.Ui
 
 // A line of text with a bright band sweeping over it (the transcribing status).
 Item {
@@ -11,7 +12,7 @@ Item {
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
 
-    Text {
+    PlainText {
         id: label
         color: shimmer.color
         opacity: 0.55
@@ -31,7 +32,7 @@ Item {
             to: shimmer.width
             duration: 1100
         }
-        Text {
+        PlainText {
             x: -band.x
             text: label.text
             color: shimmer.color

@@ -33,7 +33,7 @@ Sheet {
             size: 28
             color: Theme.colors.secondary
         }
-        Text {
+        PlainText {
             objectName: "ownerPasswordTitle"
             Layout.fillWidth: true
             text: sheet.prompt.title
@@ -42,7 +42,7 @@ Sheet {
             color: Theme.colors.primary
             horizontalAlignment: Text.AlignHCenter
         }
-        Text {
+        PlainText {
             objectName: "ownerPasswordReason"
             Layout.fillWidth: true
             text: sheet.prompt.reason
@@ -73,7 +73,7 @@ Sheet {
                 onAccepted: sheet.send()
             }
         }
-        Text {
+        PlainText {
             objectName: "ownerPasswordError"
             Layout.fillWidth: true
             visible: text.length > 0

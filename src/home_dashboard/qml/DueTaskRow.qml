@@ -55,7 +55,7 @@ Item {
             background: Item {}
             contentItem: RowLayout {
                 spacing: 8
-                Text {
+                PlainText {
                     objectName: "taskTitle"
                     Layout.fillWidth: true
                     text: dueRow.title
@@ -64,7 +64,7 @@ Item {
                     font.pixelSize: Theme.callout
                     color: Theme.colors.primary
                 }
-                Text {
+                PlainText {
                     objectName: "dueLabel"
                     visible: dueRow.dueText !== ""
                     text: dueRow.dueText

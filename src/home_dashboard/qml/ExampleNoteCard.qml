@@ -27,7 +27,7 @@ HomeCard {
 
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignBaseline
                 text: card.texts.title
                 font.pixelSize: Theme.headline
@@ -41,7 +41,7 @@ HomeCard {
                 implicitHeight: badge.implicitHeight + 6
                 radius: height / 2
                 color: Theme.colors.inkAt(0.06)
-                Text {
+                PlainText {
                     id: badge
                     objectName: "exampleBadge"
                     anchors.centerIn: parent
@@ -57,13 +57,13 @@ HomeCard {
             Layout.topMargin: 14
             Layout.fillWidth: true
             spacing: 3
-            Text {
+            PlainText {
                 text: card.texts.noteTitle
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 text: card.texts.noteMeta
                 font.pixelSize: Theme.caption
                 color: Theme.colors.secondary
@@ -81,7 +81,7 @@ HomeCard {
                 color: Theme.colors.accent
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            PlainText {
                 text: sectionLabel.label
                 font.pixelSize: Theme.caption
                 font.weight: Font.DemiBold
@@ -95,7 +95,7 @@ HomeCard {
             Layout.fillWidth: true
             spacing: 7
             SectionLabel { symbol: "text.alignleft"; label: card.texts.summary }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: card.texts.summaryText
                 wrapMode: Text.Wrap
@@ -123,7 +123,7 @@ HomeCard {
                             size: Theme.callout
                             color: Theme.colors.secondary
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: taskLine.modelData
                             wrapMode: Text.Wrap
@@ -149,13 +149,13 @@ HomeCard {
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 8
-                        Text {
+                        PlainText {
                             Layout.alignment: Qt.AlignTop
                             text: transcriptLine.modelData.time
                             font.pixelSize: Theme.caption
                             color: Theme.colors.tertiary
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: transcriptLine.modelData.text
                             wrapMode: Text.Wrap

@@ -59,7 +59,7 @@ HomeCard {
                         color: button.prominent ? Theme.colors.onAccent : Theme.colors.primary
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Text {
+                    PlainText {
                         visible: buttonRow.showsTitle
                         text: button.modelData.title
                         font.pixelSize: Theme.body
@@ -80,7 +80,7 @@ HomeCard {
                 color: Theme.colors.tertiary
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            PlainText {
                 text: bar.dropHint
                 font.pixelSize: Theme.caption
                 color: Theme.colors.tertiary

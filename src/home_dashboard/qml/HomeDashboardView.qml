@@ -49,7 +49,7 @@ Flickable {
                 columns: sideBySide ? 2 : 1
                 columnSpacing: 12
                 rowSpacing: 4
-                Text {
+                PlainText {
                     id: greetingText
                     objectName: "greeting"
                     Layout.alignment: Qt.AlignBaseline
@@ -60,7 +60,7 @@ Flickable {
                     font.letterSpacing: -0.5
                     color: Theme.colors.primary
                 }
-                Text {
+                PlainText {
                     id: dateLabel
                     objectName: "dateText"
                     Layout.alignment: Qt.AlignBaseline
@@ -130,7 +130,7 @@ Flickable {
                             color: Theme.colors.secondary
                             anchors.verticalCenter: parent.verticalCenter
                         }
-                        Text {
+                        PlainText {
                             text: view.texts.askPlaceholder
                             font.pixelSize: Theme.callout
                             color: Theme.colors.secondary
@@ -159,7 +159,7 @@ Flickable {
                             rightPadding: 12
                             topPadding: 6
                             bottomPadding: 6
-                            contentItem: Text {
+                            contentItem: PlainText {
                                 text: chip.modelData.text
                                 font.pixelSize: Theme.callout
                                 color: Theme.colors.primary

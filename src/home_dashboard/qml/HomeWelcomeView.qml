@@ -39,7 +39,7 @@ Flickable {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Text {
+            PlainText {
                 objectName: "welcomeTitle"
                 Layout.fillWidth: true
                 text: welcome.title
@@ -53,7 +53,7 @@ Flickable {
                 Layout.alignment: Qt.AlignTop
             }
         }
-        Text {
+        PlainText {
             Layout.topMargin: 8
             Layout.maximumWidth: 680
             Layout.fillWidth: true

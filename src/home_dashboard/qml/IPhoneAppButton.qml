@@ -37,7 +37,7 @@ T.AbstractButton {
                 color: Theme.colors.primary
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            PlainText {
                 text: button.text
                 font.pixelSize: Theme.callout
                 color: Theme.colors.primary

@@ -44,7 +44,7 @@ Item {
                 Accessible.name: panelModel.texts.qr
             }
         }
-        Text {
+        PlainText {
             Layout.topMargin: 14
             Layout.fillWidth: true
             Layout.leftMargin: 18
@@ -56,7 +56,7 @@ Item {
             font.weight: Font.DemiBold
             color: Theme.colors.primary
         }
-        Text {
+        PlainText {
             Layout.topMargin: 5
             Layout.fillWidth: true
             Layout.leftMargin: 18
@@ -109,7 +109,7 @@ Item {
             Layout.fillWidth: true
             Layout.bottomMargin: 18
             spacing: 4
-            Text {
+            PlainText {
                 objectName: "helpHint"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter

@@ -121,7 +121,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                Text {
+                PlainText {
                     objectName: "rowTitle"
                     Layout.fillWidth: implicitWidth > parent.width - 40
                     text: noteRow.title
@@ -146,7 +146,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
             }
-            Text {
+            PlainText {
                 objectName: "rowPreview"
                 Layout.fillWidth: true
                 visible: text !== ""
@@ -160,14 +160,14 @@ Item {
         Item { Layout.minimumWidth: 12; Layout.preferredWidth: 12 }
         ColumnLayout {
             spacing: 3
-            Text {
+            PlainText {
                 objectName: "rowDate"
                 Layout.alignment: Qt.AlignRight
                 text: noteRow.dateText
                 font.pixelSize: Theme.caption
                 color: Theme.colors.secondary
             }
-            Text {
+            PlainText {
                 objectName: "rowDuration"
                 Layout.alignment: Qt.AlignRight
                 text: noteRow.durationText

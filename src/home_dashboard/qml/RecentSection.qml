@@ -56,7 +56,7 @@ ColumnLayout {
                 width: recentList.width
                 height: kind === "header" ? dayTitle.implicitHeight + (first ? 12 : 16) + 4 : row.implicitHeight
 
-                Text {
+                PlainText {
                     id: dayTitle
                     objectName: "dayTitle-" + entry.index
                     visible: entry.kind === "header"

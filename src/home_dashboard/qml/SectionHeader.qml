@@ -14,7 +14,7 @@ RowLayout {
 
     spacing: 8
 
-    Text {
+    PlainText {
         Layout.alignment: Qt.AlignBaseline
         text: header.title
         font.pixelSize: Theme.headline

@@ -27,7 +27,7 @@ HomeCard {
             Layout.rightMargin: 16
             Layout.topMargin: 14
             Layout.bottomMargin: 6
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignBaseline
                 text: card.checklist.title
                 font.pixelSize: Theme.headline
@@ -35,7 +35,7 @@ HomeCard {
                 color: Theme.colors.primary
             }
             Item { Layout.fillWidth: true }
-            Text {
+            PlainText {
                 objectName: "setupProgress"
                 Layout.alignment: Qt.AlignBaseline
                 text: card.checklist.progressText
@@ -78,7 +78,7 @@ HomeCard {
                         color: Theme.colors.success
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Text {
+                    PlainText {
                         text: permissionRow.modelData.controlText
                         font.pixelSize: Theme.callout
                         color: Theme.colors.success

@@ -45,7 +45,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: setupRow.title
                 wrapMode: Text.Wrap
@@ -53,7 +53,7 @@ ColumnLayout {
                 font.weight: Font.Medium
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: setupRow.message
                 wrapMode: Text.Wrap

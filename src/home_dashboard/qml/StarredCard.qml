@@ -44,7 +44,7 @@ AbstractButton {
                 font.weight: Font.Medium
                 color: Theme.colors.accent
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: card.title
                 elide: Text.ElideRight
@@ -53,7 +53,7 @@ AbstractButton {
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: card.meta
                 elide: Text.ElideRight

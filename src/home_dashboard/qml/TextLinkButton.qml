@@ -24,7 +24,7 @@ T.AbstractButton {
         pressed: button.pressed
         hovered: button.hovered
         enabled: button.enabled
-        Text {
+        PlainText {
             text: button.text
             font.pixelSize: button.textSize
             color: button.foreground

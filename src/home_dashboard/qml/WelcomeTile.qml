@@ -83,7 +83,7 @@ AbstractButton {
                 color: tile.prominent ? Theme.colors.onAccent : Theme.colors.accent
             }
         }
-        Text {
+        PlainText {
             Layout.topMargin: 22
             Layout.fillWidth: true
             text: tile.entry.title
@@ -92,7 +92,7 @@ AbstractButton {
             font.weight: Font.DemiBold
             color: tile.prominent ? Theme.colors.onAccent : Theme.colors.primary
         }
-        Text {
+        PlainText {
             Layout.topMargin: 6
             Layout.fillWidth: true
             text: tile.entry.message

@@ -44,7 +44,7 @@ T.AbstractButton {
             size: Theme.caption
             color: Theme.colors.secondary
         }
-        Text {
+        PlainText {
             id: name
             width: Math.min(implicitWidth, 200)
             text: chip.entry.fileName

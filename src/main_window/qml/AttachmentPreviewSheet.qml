@@ -32,7 +32,7 @@ Sheet {
                 name: sheet.preview ? sheet.preview.symbol : "doc"
                 color: Theme.colors.secondary
             }
-            Text {
+            PlainText {
                 objectName: "previewTitle"
                 Layout.fillWidth: true
                 text: sheet.preview ? sheet.preview.title : ""
@@ -132,7 +132,7 @@ Sheet {
                     size: Theme.largeTitle
                     color: Theme.colors.tertiary
                 }
-                Text {
+                PlainText {
                     Layout.alignment: Qt.AlignHCenter
                     text: sheet.texts.noPreview || ""
                     font.pixelSize: Theme.callout
@@ -148,7 +148,7 @@ Sheet {
             }
         }
 
-        Text {
+        PlainText {
             Layout.fillWidth: true
             Layout.margins: 10
             visible: sheet.preview !== null && sheet.preview.textCut

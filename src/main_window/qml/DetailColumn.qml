@@ -45,7 +45,7 @@ Rectangle {
                 ToolTip.text: column.texts.back
                 onClicked: column.root.back()
             }
-            Text {
+            PlainText {
                 objectName: "detailTitle"
                 Layout.fillWidth: true
                 Layout.leftMargin: column.root.canGoBack ? 0 : 8
@@ -123,7 +123,7 @@ Rectangle {
                     name: "icloud.slash"
                     color: Theme.colors.secondary
                 }
-                Text {
+                PlainText {
                     objectName: "syncErrorText"
                     Layout.fillWidth: true
                     text: column.root.home.syncError
@@ -152,7 +152,7 @@ Rectangle {
                 visible: column.root.detailRoute === "loading"
                 spacing: 10
                 Spinner { Layout.alignment: Qt.AlignHCenter; size: 20 }
-                Text {
+                PlainText {
                     text: column.texts.loading
                     font.pixelSize: Theme.callout
                     color: Theme.colors.secondary

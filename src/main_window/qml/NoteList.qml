@@ -96,7 +96,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.bottomMargin: listPane.root.showsTrashHeader ? 4 : 10
-                Text {
+                PlainText {
                     objectName: "listTitle"
                     Layout.fillWidth: true
                     text: listPane.root.listTitle
@@ -117,7 +117,7 @@ Item {
                     onClicked: listPane.root.askEmptyTrash()
                 }
             }
-            Text {
+            PlainText {
                 objectName: "trashWarning"
                 visible: listPane.root.showsTrashHeader
                 Layout.fillWidth: true
@@ -170,7 +170,7 @@ Item {
                     size: Theme.caption
                     color: Theme.colors.tertiary
                 }
-                Text {
+                PlainText {
                     text: listPane.texts.dropHint
                     font.pixelSize: Theme.caption
                     color: Theme.colors.tertiary

@@ -167,7 +167,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.rightMargin: 4
                     implicitHeight: titleText.implicitHeight
-                    Text {
+                    PlainText {
                         id: titleText
                         objectName: "rowTitle"
                         width: Math.min(implicitWidth, titleArea.width - (star.visible ? star.width + 6 : 0))
@@ -196,7 +196,7 @@ Item {
                     implicitHeight: tagText.implicitHeight + 8
                     radius: height / 2
                     color: Theme.colors.inkAt(0.07)
-                    Text {
+                    PlainText {
                         id: tagText
                         anchors.centerIn: parent
                         text: row.tagName
@@ -295,7 +295,7 @@ Item {
                 }
             }
 
-            Text {
+            PlainText {
                 objectName: "rowPreview"
                 Layout.fillWidth: true
                 visible: text !== ""
@@ -313,7 +313,7 @@ Item {
                 spacing: 6
                 Repeater {
                     model: row.metaParts
-                    Text {
+                    PlainText {
                         required property string modelData
                         text: modelData
                         font.pixelSize: Theme.caption

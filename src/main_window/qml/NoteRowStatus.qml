@@ -50,7 +50,7 @@ Item {
                 visible: status.fraction < 0
                 size: 10
             }
-            Text {
+            PlainText {
                 objectName: "uploadText"
                 text: status.text
                 font.pixelSize: Theme.caption
@@ -70,7 +70,7 @@ Item {
                 size: Theme.caption
                 color: Theme.colors.accent
             }
-            Text {
+            PlainText {
                 text: status.text
                 font.pixelSize: Theme.caption
                 color: Theme.colors.accent

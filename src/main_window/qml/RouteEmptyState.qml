@@ -26,7 +26,7 @@ Item {
             size: Theme.largeTitle
             color: Theme.colors.tertiary
         }
-        Text {
+        PlainText {
             objectName: "emptyStateName"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -36,7 +36,7 @@ Item {
             font.weight: Font.DemiBold
             color: Theme.colors.primary
         }
-        Text {
+        PlainText {
             objectName: "emptyStateMessage"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

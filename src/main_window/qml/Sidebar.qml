@@ -22,7 +22,7 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        Text {
+        PlainText {
             Layout.fillWidth: true
             Layout.leftMargin: 18
             Layout.topMargin: 16
@@ -59,7 +59,7 @@ Rectangle {
                 width: ListView.view.width
                 height: kind === "header" ? (title === "" ? 14 : 30) : 32
 
-                Text {
+                PlainText {
                     visible: entry.kind === "header"
                     anchors.left: parent.left
                     anchors.leftMargin: 18
@@ -97,7 +97,7 @@ Rectangle {
                             size: Theme.body
                             color: entry.selected ? Theme.colors.accent : Theme.colors.secondary
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: entry.title
                             elide: Text.ElideRight
@@ -111,7 +111,7 @@ Rectangle {
                             Layout.preferredWidth: Math.max(18, badgeText.implicitWidth + 10)
                             radius: 9
                             color: Theme.colors.quaternary
-                            Text {
+                            PlainText {
                                 id: badgeText
                                 anchors.centerIn: parent
                                 text: entry.badge
@@ -156,7 +156,7 @@ Rectangle {
                     size: Theme.caption
                     color: sidebar.model.syncAccent ? Theme.colors.accent : Theme.colors.secondary
                 }
-                Text {
+                PlainText {
                     objectName: "syncStatusText"
                     Layout.fillWidth: true
                     text: sidebar.model.syncText
@@ -188,7 +188,7 @@ Rectangle {
                         Layout.preferredHeight: 26
                         radius: 13
                         color: sidebar.model.avatarInitial !== "" ? Theme.colors.accent : Theme.colors.accentAt(0)
-                        Text {
+                        PlainText {
                             anchors.centerIn: parent
                             visible: sidebar.model.avatarInitial !== ""
                             text: sidebar.model.avatarInitial
@@ -206,7 +206,7 @@ Rectangle {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 1
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             visible: sidebar.model.accountName !== ""
                             text: sidebar.model.accountName
@@ -216,7 +216,7 @@ Rectangle {
                             font.weight: Font.Medium
                             color: Theme.colors.primary
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: sidebar.model.accountTitle
                             // Longer in some languages: a second line rather than a cut.

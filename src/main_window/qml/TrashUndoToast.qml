@@ -43,7 +43,7 @@ Item {
                 size: Theme.callout
                 color: Theme.colors.secondary
             }
-            Text {
+            PlainText {
                 objectName: "undoToastText"
                 text: toast.text
                 font.pixelSize: Theme.callout

@@ -33,7 +33,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             color: button.foreground
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             color: button.foreground

@@ -42,7 +42,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    PlainText {
                         objectName: "meetingTitle"
                         Layout.fillWidth: true
                         text: prompt.card.title
@@ -59,7 +59,7 @@ Item {
                             radius: 3
                             color: prompt.card.dotColor
                         }
-                        Text {
+                        PlainText {
                             objectName: "meetingSubtitle"
                             Layout.fillWidth: true
                             text: prompt.card.subtitle

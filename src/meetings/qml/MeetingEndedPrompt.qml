@@ -50,7 +50,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    PlainText {
                         objectName: "meetingTitle"
                         Layout.fillWidth: true
                         text: prompt.card.title
@@ -59,7 +59,7 @@ Item {
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                     }
-                    Text {
+                    PlainText {
                         objectName: "meetingSubtitle"
                         Layout.fillWidth: true
                         text: prompt.card.subtitle

@@ -40,7 +40,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                PlainText {
                     objectName: "meetingTitle"
                     Layout.fillWidth: true
                     text: frame.card.title

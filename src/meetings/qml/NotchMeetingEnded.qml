@@ -32,7 +32,7 @@ NotchMeetingCard {
             radius: 3
             color: notch.card.dotColor
         },
-        Text {
+        PlainText {
             objectName: "meetingSubtitle"
             Layout.fillWidth: true
             text: notch.card.subtitle

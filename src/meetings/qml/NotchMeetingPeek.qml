@@ -25,7 +25,7 @@ Item {
             size: 22
             fallbackColor: Theme.darkColors.secondary
         }
-        Text {
+        PlainText {
             objectName: "meetingTitle"
             text: peek.card.title
             color: Theme.darkColors.inkAt(1)

@@ -26,7 +26,7 @@ Item {
             font.weight: Font.Bold
             color: flash.card.dotColor
         }
-        Text {
+        PlainText {
             objectName: "meetingTitle"
             Layout.fillWidth: true
             text: flash.card.title

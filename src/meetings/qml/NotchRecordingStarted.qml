@@ -33,7 +33,7 @@ Item {
                 NumberAnimation { to: 1; duration: 600 }
             }
         }
-        Text {
+        PlainText {
             objectName: "meetingSubtitle"
             Layout.fillWidth: true
             text: flash.card.subtitle

@@ -44,11 +44,10 @@ Sheet {
             Layout.fillWidth: true
             Layout.margins: 20
             spacing: 8
-            Text {
+            PlainText {
                 objectName: "craftSheetTitle"
                 Layout.fillWidth: true
                 text: sheetModel.title
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.title2
                 font.weight: Font.DemiBold
@@ -92,7 +91,7 @@ Sheet {
             Layout.rightMargin: 20
             Layout.bottomMargin: 12
             Symbol { name: "exclamationmark.triangle"; size: Theme.callout; color: Theme.colors.warning }
-            Text {
+            PlainText {
                 objectName: "craftSheetRefusalText"
                 Layout.fillWidth: true
                 text: sheetModel.refusalMessage

@@ -21,7 +21,7 @@ Sheet {
 
     contentItem: ColumnLayout {
         spacing: 18
-        Text {
+        PlainText {
             text: sheet.t.sheetTitle
             font.pixelSize: Theme.title2
             font.weight: Font.DemiBold

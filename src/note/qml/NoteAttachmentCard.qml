@@ -49,10 +49,9 @@ T.AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 5
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: card.fileName
-                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.pixelSize: Theme.body
@@ -64,9 +63,9 @@ T.AbstractButton {
                 visible: card.isDownloading
                 spacing: 6
                 Spinner { size: 10 }
-                Text { text: card.texts.downloading; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
+                PlainText { text: card.texts.downloading; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
             }
-            Text {
+            PlainText {
                 objectName: "detailLine"
                 visible: !card.isDownloading
                 text: card.detail

@@ -40,14 +40,14 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
-                Text {
+                PlainText {
                     text: tab.t.title
                     font.pixelSize: Theme.caption
                     font.weight: Font.DemiBold
                     font.letterSpacing: 1
                     color: Theme.colors.secondary
                 }
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: tab.t.description
                     wrapMode: Text.Wrap
@@ -79,9 +79,9 @@ Item {
                 spacing: 7
                 RowLayout {
                     Layout.fillWidth: true
-                    Text { text: tab.t.uploading; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
+                    PlainText { text: tab.t.uploading; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
                     Item { Layout.fillWidth: true }
-                    Text {
+                    PlainText {
                         objectName: "uploadPercent"
                         text: attachments.uploadPercentText
                         font.pixelSize: Theme.caption
@@ -145,14 +145,14 @@ Item {
                 size: Theme.largeTitle
                 color: Theme.colors.tertiary
             }
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignHCenter
                 text: tab.t.emptyTitle
                 font.pixelSize: Theme.title3
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.maximumWidth: 420
                 text: tab.t.emptyMessage

@@ -14,7 +14,7 @@ ColumnLayout {
 
     spacing: 14
 
-    Text {
+    PlainText {
         text: body.screen.bodyHeading
         font.pixelSize: Theme.caption
         font.weight: Font.DemiBold

@@ -42,7 +42,7 @@ Rectangle {
                 craft: card.isStudy ? card.craft : null
                 onStart: card.openRequested(card.craft)
             }
-            Text {
+            PlainText {
                 visible: !card.isStudy
                 Layout.fillWidth: true
                 text: card.craftType
@@ -82,11 +82,10 @@ Rectangle {
                 onClicked: card.deleteRequested()
             }
         }
-        Text {
+        PlainText {
             visible: !card.isStudy
             Layout.fillWidth: true
             text: card.craftText
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 5
             elide: Text.ElideRight

@@ -52,7 +52,7 @@ Item {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Symbol { name: "wand.and.stars"; color: Theme.colors.primary }
-            Text {
+            PlainText {
                 objectName: "craftsPaneTitle"
                 text: panel.t.title
                 font.pixelSize: Theme.headline
@@ -90,7 +90,7 @@ Item {
                     connectivity: panel.connectivity
                     text: panel.t.offline
                 }
-                Text {
+                PlainText {
                     text: panel.t.prompt
                     font.pixelSize: Theme.caption
                     color: Theme.colors.secondary
@@ -100,7 +100,7 @@ Item {
                     visible: inspector.isLoading
                     Layout.alignment: Qt.AlignHCenter
                     Spinner {}
-                    Text { text: panel.t.loading; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+                    PlainText { text: panel.t.loading; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
                 }
 
                 Repeater {
@@ -150,7 +150,7 @@ Item {
                                     Layout.topMargin: 12
                                     Layout.bottomMargin: 12
                                     spacing: 2
-                                    Text {
+                                    PlainText {
                                         Layout.fillWidth: true
                                         text: entry.modelData.name
                                         font.pixelSize: Theme.body
@@ -158,7 +158,7 @@ Item {
                                         color: Theme.colors.primary
                                         elide: Text.ElideRight
                                     }
-                                    Text {
+                                    PlainText {
                                         Layout.fillWidth: true
                                         visible: entry.modelData.description.length > 0
                                         text: entry.modelData.description
@@ -185,14 +185,14 @@ Item {
                     visible: inspector.isGenerating
                     Layout.alignment: Qt.AlignHCenter
                     Spinner {}
-                    Text { text: panel.t.progress; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+                    PlainText { text: panel.t.progress; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
                 }
                 RowLayout {
                     objectName: "craftsStatus"
                     visible: inspector.statusMessage.length > 0
                     Layout.fillWidth: true
                     Symbol { name: "sparkles"; size: Theme.callout; color: Theme.colors.secondary }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: inspector.statusMessage
                         wrapMode: Text.Wrap
@@ -205,7 +205,7 @@ Item {
                     visible: inspector.refusalMessage.length > 0
                     Layout.fillWidth: true
                     Symbol { name: "exclamationmark.triangle"; size: Theme.callout; color: Theme.colors.warning }
-                    Text {
+                    PlainText {
                         objectName: "craftsRefusalText"
                         Layout.fillWidth: true
                         text: inspector.refusalMessage
@@ -215,13 +215,13 @@ Item {
                     }
                 }
                 Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.colors.separator }
-                Text {
+                PlainText {
                     text: panel.t.craftsTitle
                     font.pixelSize: Theme.headline
                     font.weight: Font.DemiBold
                     color: Theme.colors.primary
                 }
-                Text {
+                PlainText {
                     objectName: "craftsEmpty"
                     visible: inspector.crafts.count === 0
                     Layout.fillWidth: true

@@ -38,7 +38,7 @@ Item {
         spacing: 16
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            PlainText {
                 text: tab.t.title
                 font.pixelSize: Theme.caption
                 font.weight: Font.DemiBold
@@ -62,14 +62,14 @@ Item {
             Layout.topMargin: 60
             spacing: 8
             Symbol { Layout.alignment: Qt.AlignHCenter; name: "wand.and.stars"; size: 34; color: Theme.colors.tertiary }
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignHCenter
                 text: tab.t.emptyTitle
                 font.pixelSize: Theme.title3
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignHCenter
                 text: tab.t.emptySubtitle
                 font.pixelSize: Theme.body
@@ -118,7 +118,7 @@ Item {
                     RowLayout {
                         visible: !card.isStudy
                         Layout.fillWidth: true
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: card.craftType
                             font.pixelSize: Theme.headline

@@ -40,7 +40,7 @@ Sheet {
     contentItem: ColumnLayout {
         spacing: 16
         Keys.onReturnPressed: event => { event.accepted = true; editorModel.save() }
-        Text {
+        PlainText {
             text: editorModel.heading
             font.pixelSize: Theme.title2
             font.weight: Font.Bold
@@ -71,7 +71,7 @@ Sheet {
                 onTextChanged: if (text !== editorModel.text) editorModel.text = text
             }
         }
-        Text {
+        PlainText {
             objectName: "noteEditorError"
             Layout.fillWidth: true
             visible: editorModel.hasError

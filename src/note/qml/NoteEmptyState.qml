@@ -38,7 +38,7 @@ Item {
                 size: 16
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            PlainText {
                 width: Math.min(implicitWidth, column.width - 30)
                 text: state.title
                 font.pixelSize: state.loading ? Theme.body : Theme.title3
@@ -48,7 +48,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
             }
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             visible: state.message !== ""
             text: state.message

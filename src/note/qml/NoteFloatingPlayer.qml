@@ -80,14 +80,14 @@ Item {
             PlayButton { objectName: "collapsedPlayButton"; diameter: 34 }
             Row {
                 Layout.fillWidth: true
-                Text {
+                PlainText {
                     objectName: "collapsedCurrentTime"
                     text: playerModel.currentTimeText
                     font.family: "monospace"
                     font.pixelSize: Theme.callout
                     color: Theme.colors.primary
                 }
-                Text {
+                PlainText {
                     objectName: "collapsedDuration"
                     text: " / " + playerModel.durationText
                     font.family: "monospace"
@@ -170,7 +170,7 @@ Item {
                     onClicked: playerModel.skipForward()
                 }
             }
-            Text {
+            PlainText {
                 id: currentTime
                 objectName: "currentTime"
                 visible: expanded.showsTimes
@@ -188,7 +188,7 @@ Item {
                 Layout.rightMargin: playerModel.trackMargin
                 model: playerModel
             }
-            Text {
+            PlainText {
                 id: durationTime
                 objectName: "durationTime"
                 visible: expanded.showsTimes
@@ -215,7 +215,7 @@ Item {
                         color: Theme.colors.inkAt(0.05)
                         border.width: 1
                         border.color: Theme.colors.inkAt(0.1)
-                        Text {
+                        PlainText {
                             id: speedText
                             objectName: "speedText"
                             anchors.centerIn: parent

@@ -52,7 +52,7 @@ Rectangle {
             ToolTip.text: header.texts.back
             onClicked: header.screen.back()
         }
-        Text {
+        PlainText {
             id: breadcrumb
             objectName: "noteBreadcrumb"
             // Gives way after the title, once the side pane is at its narrowest.
@@ -69,7 +69,7 @@ Rectangle {
             size: Theme.caption
             color: Theme.colors.tertiary
         }
-        Text {
+        PlainText {
             objectName: "noteHeaderTitle"
             // Gives way to the buttons when the column narrows.
             Layout.fillWidth: true

@@ -71,7 +71,7 @@ Item {
         height: bubbleText.implicitHeight + 6
         radius: 6
         color: Theme.colors.primary
-        Text {
+        PlainText {
             id: bubbleText
             anchors.centerIn: parent
             text: scrubber.model.timeTextAt(scrubber.bubbleX, scrubber.width)

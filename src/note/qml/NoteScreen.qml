@@ -122,7 +122,7 @@ Rectangle {
                                 onWidthChanged: if (!activeFocus) ensureVisible(0)
                                 onTextChanged: if (!activeFocus) ensureVisible(0)
 
-                                Text {
+                                PlainText {
                                     objectName: "noteTitleShown"
                                     visible: !titleField.activeFocus
                                     anchors.fill: parent
@@ -151,18 +151,18 @@ Rectangle {
                                 objectName: "noteMetadataLine"
                                 Layout.fillWidth: true
                                 spacing: 8
-                                Text {
+                                PlainText {
                                     text: screen.dateText
                                     font.pixelSize: Theme.callout
                                     color: Theme.colors.secondary
                                 }
-                                Text {
+                                PlainText {
                                     visible: screen.durationText !== ""
                                     text: page.texts.separator + "  " + screen.durationText
                                     font.pixelSize: Theme.callout
                                     color: Theme.colors.secondary
                                 }
-                                Text {
+                                PlainText {
                                     text: page.texts.separator
                                     font.pixelSize: Theme.callout
                                     color: Theme.colors.secondary
@@ -189,7 +189,7 @@ Rectangle {
                                     size: Theme.callout
                                     color: Theme.colors.warning
                                 }
-                                Text {
+                                PlainText {
                                     Layout.fillWidth: true
                                     text: screen.draftNotice
                                     wrapMode: Text.Wrap

@@ -40,7 +40,7 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: row.title
                 font.pixelSize: Theme.body
@@ -48,7 +48,7 @@ Item {
                 color: Theme.colors.primary
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: row.subtitle
                 font.pixelSize: Theme.caption

@@ -51,7 +51,7 @@ Popover {
             spacing: 6
             Item { Layout.fillWidth: true }
             Symbol { name: tile.symbol; size: Theme.callout; color: Theme.colors.primary }
-            Text {
+            PlainText {
                 Layout.maximumWidth: 150
                 text: tile.text
                 wrapMode: Text.Wrap
@@ -75,13 +75,13 @@ Popover {
 
         ColumnLayout {
             spacing: 4
-            Text {
+            PlainText {
                 text: popover.t.title
                 font.pixelSize: Theme.title3
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 text: popover.t.subtitle
                 font.pixelSize: Theme.callout
                 color: Theme.colors.secondary
@@ -192,7 +192,7 @@ Popover {
                     Layout.rightMargin: 14
                     Layout.bottomMargin: 14
                     spacing: 8
-                    Text { text: popover.t.expires; font.pixelSize: Theme.body; color: Theme.colors.primary }
+                    PlainText { text: popover.t.expires; font.pixelSize: Theme.body; color: Theme.colors.primary }
                     Item { Layout.fillWidth: true }
                     TaskTextField {
                         objectName: "expiryDateField"
@@ -262,7 +262,7 @@ Popover {
                 size: Theme.caption
                 color: Theme.colors.secondary
             }
-            Text {
+            PlainText {
                 objectName: "shareStatusText"
                 Layout.fillWidth: true
                 text: share.statusText

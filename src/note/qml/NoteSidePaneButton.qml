@@ -41,7 +41,7 @@ T.AbstractButton {
             color: button.active ? Theme.colors.onAccent : button.tint
             height: label.implicitHeight
         }
-        Text {
+        PlainText {
             id: label
             objectName: "sidePaneButtonTitle"
             visible: button.showsTitle

@@ -49,7 +49,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 Symbol { name: "sparkles"; size: Theme.caption; color: Theme.colors.secondary }
-                Text {
+                PlainText {
                     text: tab.t.title
                     font.pixelSize: Theme.caption
                     font.weight: Font.DemiBold
@@ -70,7 +70,7 @@ Item {
                     }
                 }
             }
-            TextEdit {
+            RichDocument {
                 objectName: "summaryText"
                 Layout.fillWidth: true
                 readOnly: true
@@ -78,7 +78,6 @@ Item {
                 Accessible.role: Accessible.EditableText
                 Accessible.readOnly: true
                 selectByMouse: true
-                textFormat: TextEdit.RichText
                 wrapMode: TextEdit.Wrap
                 text: document.html
                 font.pixelSize: 18

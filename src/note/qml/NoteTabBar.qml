@@ -73,7 +73,7 @@ Flickable {
                             height: title.implicitHeight
                             color: title.color
                         }
-                        Text {
+                        PlainText {
                             id: title
                             text: tabButton.modelData.title
                             font.pixelSize: Theme.callout
@@ -87,7 +87,7 @@ Flickable {
                             height: badge.implicitHeight + 4
                             radius: height / 2
                             color: Theme.colors.inkAt(0.08)
-                            Text {
+                            PlainText {
                                 id: badge
                                 anchors.centerIn: parent
                                 text: tabButton.modelData.countText

@@ -44,7 +44,7 @@ Item {
             RowLayout {
                 spacing: 4
                 Symbol { id: tagSymbol; name: "tag"; size: Theme.callout; color: Theme.colors.secondary }
-                Text {
+                PlainText {
                     id: tagLabel
                     objectName: "tagMenuLabel"
                     Layout.maximumWidth: Math.max(0, tagsRow.width - tagSymbol.width - 4 - 12)

@@ -48,7 +48,7 @@ Item {
         spacing: 16
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            PlainText {
                 text: tab.t.title
                 font.pixelSize: Theme.caption
                 font.weight: Font.DemiBold
@@ -72,14 +72,14 @@ Item {
             Layout.topMargin: 60
             spacing: 8
             Symbol { Layout.alignment: Qt.AlignHCenter; name: "checkmark.square"; size: 34; color: Theme.colors.tertiary }
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignHCenter
                 text: tab.t.emptyTitle
                 font.pixelSize: Theme.title3
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignHCenter
                 text: tab.t.emptySubtitle
                 font.pixelSize: Theme.body
@@ -135,7 +135,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 4
                         opacity: tasksModel.canToggle ? 1 : 0.6
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: taskRow.title
                             font.pixelSize: Theme.body
@@ -143,7 +143,7 @@ Item {
                             color: Theme.colors.primary
                             wrapMode: Text.Wrap
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             visible: taskRow.hasDescription
                             text: taskRow.description
@@ -158,13 +158,13 @@ Item {
                                 visible: taskRow.hasReminder
                                 spacing: 3
                                 Symbol { name: "bell"; size: Theme.caption; color: Theme.colors.tertiary }
-                                Text { text: taskRow.reminderText; font.pixelSize: Theme.caption; color: Theme.colors.tertiary }
+                                PlainText { text: taskRow.reminderText; font.pixelSize: Theme.caption; color: Theme.colors.tertiary }
                             }
                             RowLayout {
                                 visible: taskRow.showsRepeat
                                 spacing: 3
                                 Symbol { name: "repeat"; size: Theme.caption; color: Theme.colors.tertiary }
-                                Text { text: taskRow.repeatText; font.pixelSize: Theme.caption; color: Theme.colors.tertiary }
+                                PlainText { text: taskRow.repeatText; font.pixelSize: Theme.caption; color: Theme.colors.tertiary }
                             }
                         }
                     }

@@ -49,7 +49,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Layout.bottomMargin: 15
-            Text {
+            PlainText {
                 text: tab.t.title
                 font.pixelSize: Theme.caption
                 font.weight: Font.DemiBold
@@ -131,7 +131,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignTop
                         spacing: 24
-                        Text {
+                        PlainText {
                             Layout.preferredWidth: 58
                             Layout.alignment: Qt.AlignTop
                             text: row.timeText
@@ -142,17 +142,16 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 6
-                            Text {
+                            PlainText {
                                 text: row.speaker
                                 font.pixelSize: Theme.callout
                                 font.weight: Font.DemiBold
                                 color: Theme.colors.secondary
                             }
-                            TextEdit {
+                            RichDocument {
                                 Layout.fillWidth: true
                                 readOnly: true
                                 selectByMouse: true
-                                textFormat: TextEdit.RichText
                                 wrapMode: TextEdit.Wrap
                                 text: row.html
                                 font.pixelSize: 17
@@ -205,13 +204,12 @@ Item {
             Column {
                 id: continuousColumn
                 width: parent.width
-                TextEdit {
+                RichDocument {
                     width: parent.width
                     topPadding: 20
                     bottomPadding: 20
                     readOnly: true
                     selectByMouse: true
-                    textFormat: TextEdit.RichText
                     wrapMode: TextEdit.Wrap
                     text: rowsModel.isContinuous ? rowsModel.continuousHtml : ""
                     font.pixelSize: 17
@@ -232,7 +230,7 @@ Item {
                 anchors.centerIn: parent
                 visible: rowsModel.isLoadingMore
                 Spinner { running: rowsModel.isLoadingMore }
-                Text { text: tab.t.loadingMore; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+                PlainText { text: tab.t.loadingMore; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
             }
             MoreButton {
                 id: moreButton
@@ -257,7 +255,7 @@ Item {
         contentItem: RowLayout {
             spacing: 6
             Symbol { name: "chevron.down.circle.fill"; size: Theme.body; color: Theme.colors.accent }
-            Text { text: parent.parent.text; font.pixelSize: Theme.body; color: Theme.colors.accent }
+            PlainText { text: parent.parent.text; font.pixelSize: Theme.body; color: Theme.colors.accent }
         }
         background: Rectangle { radius: height / 2; color: Theme.colors.accentAt(0.1) }
     }
@@ -283,7 +281,7 @@ Item {
         contentItem: RowLayout {
             spacing: 6
             Symbol { name: "waveform"; size: Theme.callout; color: Theme.colors.primary }
-            Text { text: tab.t.jumpToCurrent; font.pixelSize: Theme.callout; font.weight: Font.Medium; color: Theme.colors.primary }
+            PlainText { text: tab.t.jumpToCurrent; font.pixelSize: Theme.callout; font.weight: Font.Medium; color: Theme.colors.primary }
         }
         background: Rectangle {
             radius: height / 2

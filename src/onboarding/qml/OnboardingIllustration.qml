@@ -139,7 +139,7 @@ Item {
                 color: Theme.colors.inkAt(0.08)
                 border.width: 1
                 border.color: Theme.colors.inkAt(0.1)
-                Text {
+                PlainText {
                     id: keyText
                     anchors.centerIn: parent
                     font.pixelSize: 15
@@ -148,7 +148,7 @@ Item {
                 }
             }
             Key { label: "fn" }
-            Text { anchors.verticalCenter: parent.verticalCenter; text: "+"; font.pixelSize: 15; color: Theme.colors.secondary }
+            PlainText { anchors.verticalCenter: parent.verticalCenter; text: "+"; font.pixelSize: 15; color: Theme.colors.secondary }
             Key { label: art.picture.spaceKey; minimumWidth: 92 }
         }
     }
@@ -207,7 +207,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 7
                     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 4; color: Theme.colors.success }
-                    Text { text: "Corvane"; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.colors.primary }
+                    PlainText { text: "Corvane"; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.colors.primary }
                 }
                 // A switch drawn off; it never changes.
                 Rectangle {
@@ -219,7 +219,7 @@ Item {
                     Rectangle { x: 2; anchors.verticalCenter: parent.verticalCenter; width: 14; height: 14; radius: 7; color: "white" }
                 }
             }
-            Text {
+            PlainText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: art.picture.accessibilityPath
                 font.pixelSize: 11

@@ -79,7 +79,7 @@ Rectangle {
                         Accessible.ignored: true
                         Symbol { anchors.centerIn: parent; name: "waveform"; size: 24; color: Theme.colors.card }
                     }
-                    Text {
+                    PlainText {
                         Layout.leftMargin: 10
                         text: screen.t.wordmark
                         font.pixelSize: 18
@@ -100,7 +100,7 @@ Rectangle {
                     objectName: "pageContent"
                     Layout.fillWidth: true
                     spacing: 22
-                    Text {
+                    PlainText {
                         objectName: "eyebrow"
                         text: screen.model.eyebrow
                         font.pixelSize: 12
@@ -108,7 +108,7 @@ Rectangle {
                         font.letterSpacing: 1.6
                         color: Theme.colors.accent
                     }
-                    Text {
+                    PlainText {
                         objectName: "pageTitle"
                         Layout.fillWidth: true
                         text: screen.model.title
@@ -118,7 +118,7 @@ Rectangle {
                         font.letterSpacing: -1.1
                         color: Theme.colors.primary
                     }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         Layout.maximumWidth: 510
                         text: screen.model.detail
@@ -137,7 +137,7 @@ Rectangle {
                                 required property var modelData
                                 spacing: 10
                                 Symbol { Layout.preferredWidth: 22; name: parent.modelData.symbol; size: 17; color: Theme.colors.accent }
-                                Text { text: parent.modelData.title; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.colors.primary }
+                                PlainText { text: parent.modelData.title; font.pixelSize: 15; font.weight: Font.Medium; color: Theme.colors.primary }
                             }
                         }
                     }
@@ -159,7 +159,7 @@ Rectangle {
                                 onRequested: screen.model.requestPermission(index)
                             }
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             Layout.topMargin: 2
                             text: screen.t.footnote

@@ -33,14 +33,14 @@ Rectangle {
             spacing: 3
             RowLayout {
                 spacing: 7
-                Text { text: card.card.title; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.colors.primary }
+                PlainText { text: card.card.title; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.colors.primary }
                 Rectangle {
                     visible: card.card.optional
                     implicitWidth: badge.implicitWidth + 12
                     implicitHeight: badge.implicitHeight + 6
                     radius: height / 2
                     color: Theme.colors.inkAt(0.1)
-                    Text {
+                    PlainText {
                         id: badge
                         anchors.centerIn: parent
                         text: card.optionalText
@@ -51,7 +51,7 @@ Rectangle {
                     }
                 }
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: card.card.detail
                 wrapMode: Text.Wrap
@@ -80,7 +80,7 @@ Rectangle {
                     spacing: 5
                     readonly property color tint: card.card.statusTint === "green" ? Theme.colors.success : Theme.colors.accent
                     Symbol { anchors.verticalCenter: parent.verticalCenter; name: card.card.statusSymbol; size: 11; color: status.tint }
-                    Text { text: card.card.statusText; font.pixelSize: 11; font.weight: Font.DemiBold; color: status.tint }
+                    PlainText { text: card.card.statusText; font.pixelSize: 11; font.weight: Font.DemiBold; color: status.tint }
                 }
             }
         }

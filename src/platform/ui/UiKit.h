@@ -6,7 +6,12 @@ class QQmlEngine;
 // app modules, which all live under qrc:/).
 namespace UiKit {
 
-// Adds "qrc:/" to the engine's import paths and loads the symbol font.
+// Adds "qrc:/" to the engine's import paths, loads the symbol font and makes
+// the engine's tooltips plain text.
 void prepare(QQmlEngine &engine);
+
+// Makes the engine's shared tooltip (the one behind every `ToolTip.text`)
+// show its text as written, never as markup.
+void plainToolTips(QQmlEngine &engine);
 
 } // namespace UiKit

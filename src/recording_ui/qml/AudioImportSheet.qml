@@ -33,7 +33,7 @@ Sheet {
         Row {
             spacing: 8
             Symbol { anchors.verticalCenter: parent.verticalCenter; name: "waveform"; size: Theme.title2; color: sheet.colors.accent }
-            Text {
+            PlainText {
                 text: sheet.t.title
                 font.pixelSize: Theme.title2
                 font.weight: Font.Bold
@@ -43,7 +43,7 @@ Sheet {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            Text {
+            PlainText {
                 objectName: "audioImportFileName"
                 Layout.fillWidth: true
                 text: sheet.model.fileName
@@ -54,7 +54,7 @@ Sheet {
                 maximumLineCount: 2
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 objectName: "audioImportDetails"
                 visible: text !== ""
                 text: sheet.model.detailsText
@@ -62,7 +62,7 @@ Sheet {
                 color: sheet.colors.secondary
             }
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: sheet.t.message
             font.pixelSize: Theme.body
@@ -94,7 +94,7 @@ Sheet {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: sheet.model.progressKind !== "fraction"
                 }
-                Text {
+                PlainText {
                     objectName: "audioImportProgressLabel"
                     text: sheet.model.progressLabel
                     font.pixelSize: Theme.callout
@@ -107,7 +107,7 @@ Sheet {
             visible: sheet.model.notice !== ""
             spacing: 6
             Symbol { Layout.alignment: Qt.AlignTop; name: "exclamationmark.triangle.fill"; size: Theme.body; color: sheet.colors.destructive }
-            Text {
+            PlainText {
                 objectName: "audioImportNotice"
                 Layout.fillWidth: true
                 text: sheet.model.notice

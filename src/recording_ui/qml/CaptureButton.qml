@@ -30,7 +30,7 @@ T.AbstractButton {
             color: button.prominent ? "white" : button.colors.primary
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        PlainText {
             text: button.text
             font.pixelSize: Theme.body
             font.weight: button.prominent ? Font.DemiBold : Font.Normal

@@ -70,13 +70,13 @@ Sheet {
                 color: sheet.accent
                 Symbol { anchors.centerIn: parent; name: "waveform"; size: Theme.callout; color: "white" }
             }
-            Text {
+            PlainText {
                 text: sheet.t.product
                 font.pixelSize: Theme.callout
                 font.weight: Font.DemiBold
                 color: sheet.colors.primary
             }
-            Text { text: sheet.t.recorder; font.pixelSize: Theme.caption; color: sheet.colors.secondary }
+            PlainText { text: sheet.t.recorder; font.pixelSize: Theme.caption; color: sheet.colors.secondary }
             Item { Layout.fillWidth: true }
             IconButton {
                 objectName: "captureMoveButton"
@@ -127,14 +127,14 @@ Sheet {
                         Layout.alignment: Qt.AlignTop
                         Layout.fillWidth: true
                         spacing: 6
-                        Text {
+                        PlainText {
                             text: sheet.model.modeTitle
                             font.pixelSize: Theme.caption - 1
                             font.weight: Font.DemiBold
                             font.letterSpacing: 1.5
                             color: sheet.colors.secondary
                         }
-                        Text {
+                        PlainText {
                             objectName: "captureHeadline"
                             Layout.fillWidth: true
                             text: sheet.model.headline
@@ -159,7 +159,7 @@ Sheet {
                                 width: 6; height: 6; radius: 3
                                 color: sheet.model.statusRed ? sheet.colors.destructive : sheet.accent
                             }
-                            Text {
+                            PlainText {
                                 objectName: "captureStatus"
                                 text: sheet.model.statusText
                                 font.pixelSize: Theme.caption
@@ -207,7 +207,7 @@ Sheet {
                                         border.width: parent.selected ? 1 : 0
                                         border.color: sheet.colors.separator
                                     }
-                                    contentItem: Text {
+                                    contentItem: PlainText {
                                         text: parent.text
                                         font.pixelSize: Theme.callout
                                         font.weight: parent.selected ? Font.DemiBold : Font.Normal
@@ -219,7 +219,7 @@ Sheet {
                             }
                         }
                     }
-                    Text {
+                    PlainText {
                         objectName: "captureMeetingHint"
                         Layout.fillWidth: true
                         visible: sheet.model.showMeetingHint
@@ -234,7 +234,7 @@ Sheet {
                         RowLayout {
                             spacing: 8
                             Symbol { name: "mic"; size: Theme.callout; color: sheet.colors.secondary }
-                            Text { text: sheet.t.microphone; font.pixelSize: Theme.callout; color: sheet.colors.primary }
+                            PlainText { text: sheet.t.microphone; font.pixelSize: Theme.callout; color: sheet.colors.primary }
                             MenuButton {
                                 id: microphoneButton
                                 objectName: "captureMicrophonePicker"
@@ -246,7 +246,7 @@ Sheet {
                                     implicitHeight: 26
                                     radius: 6
                                     color: sheet.colors.inkAt(microphoneButton.hovered ? 0.1 : 0.06)
-                                    Text {
+                                    PlainText {
                                         id: microphoneLabel
                                         objectName: "captureMicrophoneLabel"
                                         anchors.left: parent.left
@@ -285,7 +285,7 @@ Sheet {
                                 }
                             }
                         }
-                        Text {
+                        PlainText {
                             objectName: "captureMicrophoneMissing"
                             Layout.fillWidth: true
                             visible: sheet.model.showMicrophoneMissing
@@ -302,7 +302,7 @@ Sheet {
                     Layout.fillWidth: true
                     Layout.topMargin: sheet.model.clockTopPadding
                     spacing: 5
-                    Text {
+                    PlainText {
                         objectName: "captureClock"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
@@ -312,7 +312,7 @@ Sheet {
                         color: sheet.colors.primary
                         Accessible.name: sheet.model.clockAccessibility
                     }
-                    Text {
+                    PlainText {
                         objectName: "captureSubtitle"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
@@ -338,7 +338,7 @@ Sheet {
                         Accessible.name: sheet.t.meter
                         Accessible.description: sheet.model.meterAccessibilityValue
                     }
-                    Text {
+                    PlainText {
                         Layout.alignment: Qt.AlignHCenter
                         visible: sheet.model.showFinalSeconds
                         text: sheet.t.finalSeconds
@@ -399,14 +399,14 @@ Sheet {
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        Text {
+                        PlainText {
                             objectName: "capturePlaybackTime"
                             text: sheet.model.playbackTimeText
                             font.pixelSize: Theme.caption
                             color: sheet.colors.secondary
                         }
                         Item { Layout.fillWidth: true }
-                        Text {
+                        PlainText {
                             text: sheet.model.clockText
                             font.pixelSize: Theme.caption
                             color: sheet.colors.secondary
@@ -423,7 +423,7 @@ Sheet {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 6
                             Symbol { name: "sparkles"; size: Theme.callout; color: sheet.accent }
-                            Text { text: sheet.t.saveHint; font.pixelSize: Theme.callout; color: sheet.colors.primary }
+                            PlainText { text: sheet.t.saveHint; font.pixelSize: Theme.callout; color: sheet.colors.primary }
                         }
                     }
                 }
@@ -438,7 +438,7 @@ Sheet {
                         spacing: 6
                         Item { Layout.fillWidth: true }
                         Symbol { name: sheet.model.sourceSymbol; size: Theme.caption; color: sheet.colors.secondary }
-                        Text {
+                        PlainText {
                             objectName: "captureSource"
                             Layout.maximumWidth: content.width - 40
                             text: sheet.model.sourceDescription
@@ -458,7 +458,7 @@ Sheet {
                             size: Theme.caption
                             color: sheet.model.noticeColor(sheet.dark)
                         }
-                        Text {
+                        PlainText {
                             objectName: "captureNotice"
                             Layout.fillWidth: true
                             text: sheet.model.notice
@@ -515,7 +515,7 @@ Sheet {
                          || sheet.model.actionRow === "finishing"
                 spacing: 8
                 Spinner { anchors.verticalCenter: parent.verticalCenter; size: 16 }
-                Text {
+                PlainText {
                     objectName: "captureProgress"
                     text: sheet.t[sheet.model.actionRow] ?? ""
                     font.pixelSize: Theme.callout
@@ -618,7 +618,7 @@ Sheet {
                     visible: !sheet.model.showExport
                     spacing: 6
                     Symbol { name: "internaldrive"; size: Theme.caption; color: sheet.colors.secondary }
-                    Text {
+                    PlainText {
                         objectName: "captureLocalNotice"
                         text: sheet.t.localNotice
                         font.pixelSize: Theme.caption

@@ -35,7 +35,7 @@ Rectangle {
         // Committing the title does nothing (Return here never ends a recording).
         Keys.onReturnPressed: (event) => event.accepted = true
         Keys.onEnterPressed: (event) => event.accepted = true
-        Text {
+        PlainText {
             anchors.fill: parent
             verticalAlignment: Text.AlignVCenter
             visible: input.text === ""

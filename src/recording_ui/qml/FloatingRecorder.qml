@@ -36,7 +36,7 @@ Item {
                     spacing: 5
                     Symbol { name: "waveform"; size: Theme.caption; color: recorder.colors.primary
                              anchors.verticalCenter: parent.verticalCenter }
-                    Text {
+                    PlainText {
                         objectName: "floatingMode"
                         text: recorder.model.modeTitle
                         font.pixelSize: Theme.caption
@@ -80,7 +80,7 @@ Item {
                     implicitWidth: 7; implicitHeight: 7; radius: 3.5
                     color: recorder.model.dotRed ? recorder.colors.destructive : recorder.colors.accent
                 }
-                Text {
+                PlainText {
                     objectName: "floatingClock"
                     text: recorder.model.clockText
                     font.pixelSize: Theme.title2
@@ -136,7 +136,7 @@ Item {
                     visible: recorder.model.statusBlock === "saving"
                     spacing: 8
                     Spinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
+                    PlainText {
                         objectName: "floatingSaving"
                         text: recorder.t.saving
                         font.pixelSize: Theme.caption
@@ -145,7 +145,7 @@ Item {
                 }
 
                 // Consent and review: a message and a row of export and the save button.
-                Text {
+                PlainText {
                     objectName: "floatingMessage"
                     Layout.fillWidth: true
                     visible: recorder.model.statusBlock === "consent" || recorder.model.statusBlock === "review"
@@ -196,7 +196,7 @@ Item {
                     model: recorder.model
                     colors: recorder.colors
                 }
-                Text {
+                PlainText {
                     objectName: "floatingError"
                     Layout.fillWidth: true
                     visible: recorder.model.statusBlock === "capturing" && text !== ""
@@ -216,7 +216,7 @@ Item {
                         size: Theme.caption
                         color: recorder.model.noticeColor(recorder.colors.dark)
                     }
-                    Text {
+                    PlainText {
                         objectName: "floatingStatusLine"
                         width: Math.min(implicitWidth, recorder.width - 60)
                         text: recorder.model.statusLine
@@ -245,7 +245,7 @@ Item {
                     onClicked: recorder.model.requestDiscard()
                 }
                 Item { Layout.fillWidth: true }
-                Text {
+                PlainText {
                     objectName: "floatingLocalNotice"
                     visible: recorder.model.showLocalNotice
                     text: recorder.t.localNotice

@@ -31,7 +31,7 @@ Item {
         Accessible.role: Accessible.StaticText
         Accessible.name: row.model.texts.saving
         Rectangle { implicitWidth: 8; implicitHeight: 8; radius: 4; color: row.dimmed }
-        Text {
+        PlainText {
             text: row.model.texts.saving
             font.pixelSize: Theme.callout
             color: row.model.white
@@ -43,7 +43,7 @@ Item {
             }
         }
         Item { Layout.fillWidth: true }
-        Text { text: row.model.clockText; font.pixelSize: Theme.callout; color: row.dimmed }
+        PlainText { text: row.model.clockText; font.pixelSize: Theme.callout; color: row.dimmed }
     }
 
     // Recording.
@@ -121,7 +121,7 @@ Item {
                 onClicked: row.model.showRecorder()
             }
         }
-        Text {
+        PlainText {
             objectName: "notchClock"
             text: row.model.clockText
             font.pixelSize: Theme.callout

@@ -11,7 +11,7 @@ T.ToolTip {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     y: parent ? parent.height + 4 : 0
-    contentItem: Text {
+    contentItem: PlainText {
         text: tip.text
         font.pixelSize: Theme.caption
         color: Theme.colors.primary

@@ -27,7 +27,7 @@ ColumnLayout {
         header: tab.t.profile
         SettingsRow {
             title: tab.t.name
-            Text { objectName: "profileName"; text: tab.model.profileName; font.pixelSize: Theme.body; color: Theme.colors.secondary }
+            PlainText { objectName: "profileName"; text: tab.model.profileName; font.pixelSize: Theme.body; color: Theme.colors.secondary }
         }
         SettingsRow {
             title: tab.t.email
@@ -67,7 +67,7 @@ ColumnLayout {
         objectName: "signedOutSection"
         visible: !tab.model.signedIn
         header: tab.t.account
-        Text {
+        PlainText {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: tab.t.signedOutMessage

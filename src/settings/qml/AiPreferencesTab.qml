@@ -24,7 +24,7 @@ ColumnLayout {
             offline: tab.model.showsOfflineNotice
             text: tab.t.offlineAccount
         }
-        Text {
+        PlainText {
             objectName: "aiStateText"
             visible: tab.model.aiState !== "rows"
             Layout.fillWidth: true
@@ -43,8 +43,8 @@ ColumnLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 4
-                    Text { text: preference.modelData.title; font.pixelSize: Theme.body; color: Theme.colors.primary }
-                    Text {
+                    PlainText { text: preference.modelData.title; font.pixelSize: Theme.body; color: Theme.colors.primary }
+                    PlainText {
                         Layout.fillWidth: true
                         text: preference.modelData.description
                         wrapMode: Text.Wrap

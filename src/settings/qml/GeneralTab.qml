@@ -36,7 +36,7 @@ ColumnLayout {
                         radius: 6
                         color: tab.model.appearance === segment.index ? Theme.colors.accent : Theme.colors.inkAt(0.06)
                     }
-                    contentItem: Text {
+                    contentItem: PlainText {
                         leftPadding: 16
                         rightPadding: 16
                         topPadding: 5
@@ -98,7 +98,7 @@ ColumnLayout {
                 id: shortcut
                 required property var modelData
                 title: modelData.title
-                Text { text: shortcut.modelData.keys; font.pixelSize: Theme.body; color: Theme.colors.secondary }
+                PlainText { text: shortcut.modelData.keys; font.pixelSize: Theme.body; color: Theme.colors.secondary }
             }
         }
     }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Corvane.Ui
 
 // A caption under the rows of a section.
-Text {
+PlainText {
     Layout.fillWidth: true
     wrapMode: Text.Wrap
     font.pixelSize: Theme.caption

@@ -14,7 +14,7 @@ Item {
     implicitWidth: label.implicitWidth + trailing.implicitWidth + 12
     implicitHeight: Math.max(label.implicitHeight, trailing.implicitHeight)
 
-    Text {
+    PlainText {
         id: label
         anchors.left: parent.left
         anchors.right: trailing.left

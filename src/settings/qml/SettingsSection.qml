@@ -14,7 +14,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 6
 
-    Text {
+    PlainText {
         visible: section.header !== ""
         Layout.leftMargin: 4
         text: section.header
@@ -36,7 +36,7 @@ ColumnLayout {
             spacing: 10
         }
     }
-    Text {
+    PlainText {
         visible: section.footer !== ""
         Layout.fillWidth: true
         Layout.leftMargin: 4

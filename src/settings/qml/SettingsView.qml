@@ -58,7 +58,7 @@ Rectangle {
                             size: Theme.title3
                             color: view.model.selection === tab.index ? Theme.colors.accent : Theme.colors.secondary
                         }
-                        Text {
+                        PlainText {
                             Layout.alignment: Qt.AlignHCenter
                             Layout.leftMargin: 10
                             Layout.rightMargin: 10
@@ -89,7 +89,7 @@ Rectangle {
                     active: view.dictationPage !== null
                     sourceComponent: view.dictationPage
                 }
-                Text {
+                PlainText {
                     visible: view.dictationPage === null
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -153,7 +153,7 @@ Rectangle {
             anchors.centerIn: parent
             spacing: 10
             Spinner { size: 16 }
-            Text { text: view.t.updating; font.pixelSize: Theme.callout; color: Theme.colors.primary }
+            PlainText { text: view.t.updating; font.pixelSize: Theme.callout; color: Theme.colors.primary }
         }
     }
 

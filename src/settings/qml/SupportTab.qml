@@ -25,7 +25,7 @@ ColumnLayout {
         LinkPointer {}
         background: Item {}
         contentItem: RowLayout {
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 topPadding: 4
                 bottomPadding: 4
@@ -50,11 +50,11 @@ ColumnLayout {
         header: tab.t.about
         SettingsRow {
             title: tab.t.aboutAppName
-            Text { objectName: "versionText"; text: tab.model.versionText; font.pixelSize: Theme.body; color: Theme.colors.secondary }
+            PlainText { objectName: "versionText"; text: tab.model.versionText; font.pixelSize: Theme.body; color: Theme.colors.secondary }
         }
         SettingsRow {
             title: tab.t.build
-            Text { objectName: "buildText"; text: tab.model.buildText; font.pixelSize: Theme.body; color: Theme.colors.secondary }
+            PlainText { objectName: "buildText"; text: tab.model.buildText; font.pixelSize: Theme.body; color: Theme.colors.secondary }
         }
     }
 }

@@ -80,7 +80,7 @@ AbstractButton {
                         boundsBehavior: Flickable.StopAtBounds
                         interactive: contentHeight > height
                         clip: true
-                        Text {
+                        PlainText {
                             id: faceText
                             objectName: side.isBack ? "cardBackText" : "cardFrontText"
                             x: 32
@@ -102,7 +102,7 @@ AbstractButton {
                             size: Theme.callout
                             color: "white"
                         }
-                        Text {
+                        PlainText {
                             text: side.isBack ? card.backHint : card.frontHint
                             font.pixelSize: Theme.callout
                             color: "white"

@@ -60,7 +60,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.margins: 16
                         spacing: 8
-                        Text {
+                        PlainText {
                             text: view.t.overviewTitle
                             font.pixelSize: Theme.headline
                             font.weight: Font.DemiBold
@@ -83,7 +83,7 @@ Item {
                                 color: StudyPalette.color(StudyPalette.Accent, view.dark)
                             }
                         }
-                        Text {
+                        PlainText {
                             text: view.model.cardsLeftText
                             font.pixelSize: Theme.caption
                             color: Theme.colors.secondary
@@ -133,7 +133,7 @@ Item {
                                     name: cardRow.statusSymbol
                                     color: StudyPalette.color(cardRow.statusTone, view.dark)
                                 }
-                                Text {
+                                PlainText {
                                     Layout.fillWidth: true
                                     Layout.topMargin: 8
                                     Layout.bottomMargin: 8
@@ -164,7 +164,7 @@ Item {
                 spacing: 22
                 RowLayout {
                     Layout.fillWidth: true
-                    Text {
+                    PlainText {
                         objectName: "flashcardNumber"
                         text: view.model.cardNumberText
                         font.pixelSize: Theme.headline
@@ -172,7 +172,7 @@ Item {
                         color: Theme.colors.primary
                     }
                     Item { Layout.fillWidth: true }
-                    Text {
+                    PlainText {
                         objectName: "flashcardCardsLeft"
                         text: view.model.cardsLeftText
                         font.pixelSize: Theme.body
@@ -202,7 +202,7 @@ Item {
                 ColumnLayout {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 10
-                    Text {
+                    PlainText {
                         Layout.alignment: Qt.AlignHCenter
                         text: view.t.getItRight
                         font.pixelSize: Theme.callout
@@ -249,7 +249,7 @@ Item {
                                             name: markButton.modelData.symbol
                                             color: "white"
                                         }
-                                        Text {
+                                        PlainText {
                                             text: markButton.modelData.text
                                             font.pixelSize: Theme.body
                                             font.weight: Font.DemiBold
@@ -297,7 +297,7 @@ Item {
                             color: "white"
                         }
                     }
-                    Text {
+                    PlainText {
                         objectName: "flashcardResultTitle"
                         Layout.alignment: Qt.AlignHCenter
                         text: view.model.resultTitle
@@ -305,7 +305,7 @@ Item {
                         font.weight: Font.Bold
                         color: Theme.colors.primary
                     }
-                    Text {
+                    PlainText {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.maximumWidth: 460
                         text: view.model.resultMessage

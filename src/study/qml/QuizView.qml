@@ -62,7 +62,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.margins: 16
                         spacing: 8
-                        Text {
+                        PlainText {
                             objectName: "quizListTitle"
                             text: view.model.listTitle
                             font.pixelSize: Theme.headline
@@ -91,7 +91,7 @@ Item {
                             }
                             background: Item {}
                         }
-                        Text {
+                        PlainText {
                             visible: view.model.showsListProgress
                             text: view.model.listProgressText
                             font.pixelSize: Theme.caption
@@ -148,12 +148,12 @@ Item {
                                     Layout.bottomMargin: 8
                                     Layout.rightMargin: 10
                                     spacing: 2
-                                    Text {
+                                    PlainText {
                                         text: questionRow.numberText
                                         font.pixelSize: Theme.caption
                                         color: Theme.colors.secondary
                                     }
-                                    Text {
+                                    PlainText {
                                         Layout.fillWidth: true
                                         text: questionRow.questionText
                                         maximumLineCount: 2
@@ -191,7 +191,7 @@ Item {
                         width: Math.min(680, questionScroll.availableWidth - 64)
                         spacing: 18
                         Item { Layout.preferredHeight: 14 }
-                        Text {
+                        PlainText {
                             objectName: "quizPosition"
                             text: view.model.positionText
                             font.pixelSize: Theme.caption
@@ -251,7 +251,7 @@ Item {
                                         radius: 15
                                         color: option.coloured ? StudyPalette.color(option.modelData.tone, view.dark)
                                                                : Theme.colors.inkAt(0.08)
-                                        Text {
+                                        PlainText {
                                             anchors.centerIn: parent
                                             text: option.modelData.letter
                                             font.pixelSize: Theme.callout
@@ -259,7 +259,7 @@ Item {
                                             color: option.coloured ? "white" : Theme.colors.primary
                                         }
                                     }
-                                    Text {
+                                    PlainText {
                                         Layout.fillWidth: true
                                         text: option.modelData.text
                                         wrapMode: Text.Wrap
@@ -295,7 +295,7 @@ Item {
                                         size: Theme.callout
                                         color: Theme.colors.primary
                                     }
-                                    Text {
+                                    PlainText {
                                         text: view.t.explanation
                                         font.pixelSize: Theme.callout
                                         font.weight: Font.DemiBold
@@ -387,7 +387,7 @@ Item {
                             color: "white"
                         }
                     }
-                    Text {
+                    PlainText {
                         objectName: "quizScore"
                         Layout.alignment: Qt.AlignHCenter
                         text: view.model.scoreText
@@ -395,13 +395,13 @@ Item {
                         font.weight: Font.Bold
                         color: StudyPalette.gradientStartColor(view.dark)
                     }
-                    Text {
+                    PlainText {
                         Layout.alignment: Qt.AlignHCenter
                         text: view.model.correctOutOfText
                         font.pixelSize: Theme.body
                         color: Theme.colors.secondary
                     }
-                    Text {
+                    PlainText {
                         objectName: "quizResultTitle"
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 10
@@ -410,14 +410,14 @@ Item {
                         font.weight: Font.Bold
                         color: Theme.colors.primary
                     }
-                    Text {
+                    PlainText {
                         Layout.alignment: Qt.AlignHCenter
                         text: view.model.resultSubtitle
                         font.pixelSize: Theme.headline
                         font.weight: Font.DemiBold
                         color: Theme.colors.primary
                     }
-                    Text {
+                    PlainText {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.maximumWidth: 460
                         text: view.model.resultMessage

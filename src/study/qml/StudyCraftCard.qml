@@ -38,7 +38,7 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            PlainText {
                 objectName: "studyCardTitle"
                 Layout.fillWidth: true
                 text: card.summary.title
@@ -47,7 +47,7 @@ Item {
                 font.weight: Font.DemiBold
                 color: Theme.colors.primary
             }
-            Text {
+            PlainText {
                 objectName: "studyCardSubtitle"
                 Layout.fillWidth: true
                 visible: card.summary.hasSubtitle

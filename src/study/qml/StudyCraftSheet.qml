@@ -38,14 +38,14 @@ Sheet {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                PlainText {
                     objectName: "studySheetTitle"
                     text: sheet.model.title
                     font.pixelSize: Theme.title2
                     font.weight: Font.DemiBold
                     color: Theme.colors.primary
                 }
-                Text {
+                PlainText {
                     objectName: "studySheetNoteTitle"
                     Layout.fillWidth: true
                     visible: sheet.model.showsNoteTitle
@@ -132,7 +132,7 @@ Sheet {
                     size: 28
                     color: Theme.colors.secondary
                 }
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: sheet.t.unavailableTitle
                     wrapMode: Text.Wrap
@@ -141,7 +141,7 @@ Sheet {
                     font.weight: Font.DemiBold
                     color: Theme.colors.primary
                 }
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: sheet.t.unavailableMessage
                     wrapMode: Text.Wrap

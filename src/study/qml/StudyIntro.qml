@@ -42,7 +42,7 @@ ScrollView {
                 color: "white"
             }
         }
-        Text {
+        PlainText {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: intro.availableWidth - 96
             text: intro.title
@@ -52,7 +52,7 @@ ScrollView {
             font.weight: Font.Bold
             color: Theme.colors.primary
         }
-        Text {
+        PlainText {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: intro.availableWidth - 96
             text: intro.subtitle
@@ -88,7 +88,7 @@ ScrollView {
                             name: entry.modelData.symbol
                             color: StudyPalette.color(StudyPalette.Accent, Theme.dark)
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: entry.modelData.text
                             wrapMode: Text.Wrap

@@ -36,14 +36,14 @@ Rectangle {
                 color: "white"
             }
         }
-        Text {
+        PlainText {
             Layout.alignment: Qt.AlignHCenter
             text: tile.count
             font.pixelSize: Theme.title2
             font.weight: Font.Bold
             color: Theme.colors.primary
         }
-        Text {
+        PlainText {
             Layout.alignment: Qt.AlignHCenter
             text: tile.label
             font.pixelSize: Theme.caption

@@ -46,7 +46,7 @@ Item {
                     color: "white"
                 }
             }
-            Text {
+            PlainText {
                 text: panel.screen.productName
                 font.pixelSize: 21
                 font.weight: Font.DemiBold
@@ -56,14 +56,14 @@ Item {
 
         Item { Layout.fillHeight: true; Layout.minimumHeight: 36 }
 
-        Text {
+        PlainText {
             text: panel.screen.eyebrow
             font.pixelSize: 10
             font.weight: Font.DemiBold
             font.letterSpacing: 2.2
             color: Theme.colors.secondary
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             Layout.topMargin: 17
             text: panel.screen.headline
@@ -74,7 +74,7 @@ Item {
             wrapMode: Text.Wrap
             color: Theme.colors.primary
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             Layout.topMargin: 16
             text: panel.screen.subtitle
@@ -95,7 +95,7 @@ Item {
         RowLayout {
             spacing: 6
             Symbol { name: "sparkles"; size: 12; color: Theme.colors.secondary }
-            Text {
+            PlainText {
                 text: panel.screen.tagline
                 font.pixelSize: 12
                 color: Theme.colors.secondary

@@ -34,7 +34,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    PlainText {
         objectName: "syncTitle"
         Layout.fillWidth: true
         Layout.leftMargin: 24
@@ -50,7 +50,7 @@ ColumnLayout {
         Accessible.name: text
     }
 
-    Text {
+    PlainText {
         objectName: "syncDetail"
         Layout.fillWidth: true
         Layout.leftMargin: 24
@@ -72,14 +72,14 @@ ColumnLayout {
 
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            PlainText {
                 objectName: "syncProgressLine"
                 text: panel.screen.progressLine
                 font.pixelSize: 12
                 color: Theme.colors.secondary
             }
             Item { Layout.fillWidth: true }
-            Text {
+            PlainText {
                 objectName: "syncPercent"
                 visible: text.length > 0
                 text: panel.screen.percentText
@@ -109,14 +109,14 @@ ColumnLayout {
             objectName: "syncAccountLine"
             spacing: 8
             Symbol { name: panel.screen.accountSymbol; size: 13; color: Theme.colors.secondary }
-            Text { text: panel.screen.accountText; font.pixelSize: 13; color: Theme.colors.secondary }
+            PlainText { text: panel.screen.accountText; font.pixelSize: 13; color: Theme.colors.secondary }
         }
         RowLayout {
             objectName: "syncStageLine"
             spacing: 8
             readonly property color ink: panel.screen.stageIsPrimary ? Theme.colors.primary : Theme.colors.secondary
             Symbol { name: panel.screen.stageSymbol; size: 13; color: parent.ink }
-            Text { objectName: "syncStageText"; text: panel.screen.stageText; font.pixelSize: 13; color: parent.ink }
+            PlainText { objectName: "syncStageText"; text: panel.screen.stageText; font.pixelSize: 13; color: parent.ink }
         }
     }
 
@@ -128,7 +128,7 @@ ColumnLayout {
         Layout.bottomMargin: 40
         implicitHeight: Math.max(hint.implicitHeight, button.implicitHeight)
 
-        Text {
+        PlainText {
             id: hint
             objectName: "syncHint"
             visible: panel.screen.action === SyncScreenModel.Hint

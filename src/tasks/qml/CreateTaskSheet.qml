@@ -27,13 +27,13 @@ Sheet {
         Keys.onReturnPressed: if (sheet.model.canContinue) sheet.model.continueToEditor()
         Keys.onEnterPressed: if (sheet.model.canContinue) sheet.model.continueToEditor()
 
-        Text {
+        PlainText {
             text: sheet.t.title
             font.pixelSize: Theme.title2
             font.weight: Font.DemiBold
             color: Theme.colors.primary
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: sheet.t.subtitle
             wrapMode: Text.Wrap
@@ -88,7 +88,7 @@ Sheet {
                     contentItem: RowLayout {
                         spacing: 8
                         Symbol { Layout.leftMargin: 10; name: "doc.text"; size: Theme.body; color: Theme.colors.accent }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             Layout.topMargin: 7
                             Layout.bottomMargin: 7
@@ -108,14 +108,14 @@ Sheet {
                 width: parent.width - 48
                 spacing: 8
                 Symbol { Layout.alignment: Qt.AlignHCenter; name: "doc.text"; size: Theme.title; color: Theme.colors.tertiary }
-                Text {
+                PlainText {
                     Layout.alignment: Qt.AlignHCenter
                     text: sheet.t.noNotesTitle
                     font.pixelSize: Theme.body
                     font.weight: Font.DemiBold
                     color: Theme.colors.primary
                 }
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

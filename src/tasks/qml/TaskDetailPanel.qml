@@ -31,7 +31,7 @@ Popover {
 
             RowLayout {
                 Layout.fillWidth: true
-                Text {
+                PlainText {
                     text: panel.t.detailHeader
                     font.pixelSize: Theme.caption
                     font.weight: Font.Medium
@@ -77,8 +77,8 @@ Popover {
                 columns: 2
                 columnSpacing: 12
                 rowSpacing: 8
-                Text { text: panel.t.reminder; font.pixelSize: Theme.caption; color: Theme.colors.primary }
-                Text {
+                PlainText { text: panel.t.reminder; font.pixelSize: Theme.caption; color: Theme.colors.primary }
+                PlainText {
                     objectName: "detailReminder"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
@@ -86,8 +86,8 @@ Popover {
                     font.pixelSize: Theme.caption
                     color: Theme.colors.secondary
                 }
-                Text { text: panel.t.repeat; font.pixelSize: Theme.caption; color: Theme.colors.primary }
-                Text {
+                PlainText { text: panel.t.repeat; font.pixelSize: Theme.caption; color: Theme.colors.primary }
+                PlainText {
                     objectName: "detailRepeat"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
@@ -95,8 +95,8 @@ Popover {
                     font.pixelSize: Theme.caption
                     color: Theme.colors.secondary
                 }
-                Text { text: panel.t.status; font.pixelSize: Theme.caption; color: Theme.colors.primary }
-                Text {
+                PlainText { text: panel.t.status; font.pixelSize: Theme.caption; color: Theme.colors.primary }
+                PlainText {
                     objectName: "detailStatus"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignRight
@@ -116,7 +116,7 @@ Popover {
                 background: Rectangle { radius: 8; color: Theme.colors.inkAt(0.04) }
                 contentItem: ColumnLayout {
                     spacing: 6
-                    Text {
+                    PlainText {
                         Layout.leftMargin: 12
                         Layout.topMargin: 12
                         text: panel.t.sourceNote
@@ -129,7 +129,7 @@ Popover {
                         Layout.bottomMargin: 12
                         spacing: 6
                         Symbol { name: "doc.text"; size: Theme.callout; color: Theme.colors.accent }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: panel.row.noteTitle
                             maximumLineCount: 2

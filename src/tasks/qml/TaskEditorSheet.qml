@@ -29,7 +29,7 @@ Sheet {
 
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            PlainText {
                 text: sheet.model.sheetTitle
                 font.pixelSize: Theme.title2
                 font.weight: Font.DemiBold
@@ -75,7 +75,7 @@ Sheet {
         }
         RowLayout {
             Layout.fillWidth: true
-            Text { text: sheet.t.reminder; font.pixelSize: Theme.body; color: Theme.colors.primary }
+            PlainText { text: sheet.t.reminder; font.pixelSize: Theme.body; color: Theme.colors.primary }
             Item { Layout.fillWidth: true }
             Toggle {
                 objectName: "reminderSwitch"
@@ -88,7 +88,7 @@ Sheet {
             objectName: "reminderFields"
             visible: sheet.model.hasReminder
             spacing: 8
-            Text { text: sheet.t.setReminder; font.pixelSize: Theme.body; color: Theme.colors.primary }
+            PlainText { text: sheet.t.setReminder; font.pixelSize: Theme.body; color: Theme.colors.primary }
             Item { Layout.fillWidth: true }
             TaskTextField {
                 objectName: "reminderDateField"
@@ -114,7 +114,7 @@ Sheet {
             visible: sheet.model.showsNotificationsWarning
             Layout.fillWidth: true
             Symbol { name: "bell.slash"; size: Theme.callout; color: Theme.colors.destructive }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: sheet.t.notificationsOff
                 wrapMode: Text.Wrap
@@ -129,7 +129,7 @@ Sheet {
         }
         RowLayout {
             Layout.fillWidth: true
-            Text { text: sheet.t.repeat; font.pixelSize: Theme.body; color: Theme.colors.primary }
+            PlainText { text: sheet.t.repeat; font.pixelSize: Theme.body; color: Theme.colors.primary }
             Item { Layout.fillWidth: true }
             Picker {
                 objectName: "repeatPicker"
@@ -145,7 +145,7 @@ Sheet {
             visible: sheet.model.saveFailed
             Layout.fillWidth: true
             Symbol { name: "exclamationmark.triangle"; size: Theme.callout; color: Theme.colors.destructive }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: sheet.t.saveFailed
                 wrapMode: Text.Wrap

@@ -58,7 +58,7 @@ Item {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             spacing: 6
-            Text {
+            PlainText {
                 objectName: "taskTitle"
                 Layout.fillWidth: true
                 text: row.task.title
@@ -72,7 +72,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 6
                 Symbol { name: "doc.text"; size: Theme.caption; color: Theme.colors.secondary }
-                Text {
+                PlainText {
                     objectName: "taskNoteTitle"
                     // Its own width, elided only when the row is too narrow.
                     Layout.maximumWidth: Math.max(0, row.width - 140)
@@ -95,7 +95,7 @@ Item {
                 Item { Layout.fillWidth: true }
             }
         }
-        Text {
+        PlainText {
             objectName: "reminderText"
             Layout.alignment: Qt.AlignTop
             visible: row.task.hasReminder

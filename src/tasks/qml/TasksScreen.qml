@@ -44,13 +44,13 @@ Item {
                 Layout.fillWidth: true
                 ColumnLayout {
                     spacing: 6
-                    Text {
+                    PlainText {
                         text: screen.t.title
                         font.pixelSize: Theme.largeTitle
                         font.weight: Font.Bold
                         color: Theme.colors.primary
                     }
-                    Text {
+                    PlainText {
                         objectName: "headerSubtitle"
                         text: screen.model.headerSubtitle
                         font.pixelSize: Theme.subheadline
@@ -88,7 +88,7 @@ Item {
                             radius: 8
                             color: chip.modelData.selected ? Theme.colors.accentAt(0.12) : "transparent"
                         }
-                        contentItem: Text {
+                        contentItem: PlainText {
                             leftPadding: 13
                             rightPadding: 13
                             topPadding: 8
@@ -105,7 +105,7 @@ Item {
                 objectName: "customRange"
                 visible: screen.model.showsCustomRange
                 spacing: 10
-                Text { text: screen.t.from; font.pixelSize: Theme.callout; color: Theme.colors.primary }
+                PlainText { text: screen.t.from; font.pixelSize: Theme.callout; color: Theme.colors.primary }
                 TaskTextField {
                     objectName: "rangeStartField"
                     text: screen.model.rangeStartText
@@ -115,7 +115,7 @@ Item {
                     Accessible.name: screen.t.from
                     onEditingFinished: if (!screen.model.setRangeStartText(text)) text = screen.model.rangeStartText
                 }
-                Text { text: screen.t.to; font.pixelSize: Theme.callout; color: Theme.colors.primary }
+                PlainText { text: screen.t.to; font.pixelSize: Theme.callout; color: Theme.colors.primary }
                 TaskTextField {
                     objectName: "rangeEndField"
                     text: screen.model.rangeEndText
@@ -135,7 +135,7 @@ Item {
                 spacing: 12
                 RowLayout {
                     Layout.fillWidth: true
-                    Text {
+                    PlainText {
                         objectName: "weekTitle"
                         text: screen.model.weekTitle
                         font.pixelSize: Theme.callout
@@ -195,9 +195,9 @@ Item {
                                 anchors.centerIn: parent
                                 spacing: 6
                                 readonly property color ink: cell.modelData.selected ? Theme.colors.accent : Theme.colors.primary
-                                Text { Layout.alignment: Qt.AlignHCenter; text: cell.modelData.weekday; font.pixelSize: Theme.caption; color: cellColumn.ink }
-                                Text { Layout.alignment: Qt.AlignHCenter; text: cell.modelData.number; font.pixelSize: Theme.title2; font.weight: Font.Medium; color: cellColumn.ink }
-                                Text { Layout.alignment: Qt.AlignHCenter; text: cell.modelData.count; font.pixelSize: Theme.caption - 1; color: cellColumn.ink }
+                                PlainText { Layout.alignment: Qt.AlignHCenter; text: cell.modelData.weekday; font.pixelSize: Theme.caption; color: cellColumn.ink }
+                                PlainText { Layout.alignment: Qt.AlignHCenter; text: cell.modelData.number; font.pixelSize: Theme.title2; font.weight: Font.Medium; color: cellColumn.ink }
+                                PlainText { Layout.alignment: Qt.AlignHCenter; text: cell.modelData.count; font.pixelSize: Theme.caption - 1; color: cellColumn.ink }
                             }
                             Rectangle {
                                 objectName: "todayMarker"
@@ -218,7 +218,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 6
                 Symbol { name: "bell"; size: Theme.caption; color: Theme.colors.secondary }
-                Text { text: screen.t.datesUseReminders; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
+                PlainText { text: screen.t.datesUseReminders; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
                 Item { Layout.fillWidth: true }
                 Picker {
                     objectName: "statusPicker"
@@ -235,7 +235,7 @@ Item {
                         Row {
                             spacing: 4
                             Symbol { name: "arrow.up.arrow.down"; size: Theme.callout; color: Theme.colors.primary }
-                            Text { text: screen.model.sortTitle; font.pixelSize: Theme.callout; color: Theme.colors.primary }
+                            PlainText { text: screen.model.sortTitle; font.pixelSize: Theme.callout; color: Theme.colors.primary }
                         }
                     }
                     PopupMenu {
@@ -257,14 +257,14 @@ Item {
                 Layout.bottomMargin: 24
                 spacing: 10
                 Symbol { Layout.alignment: Qt.AlignHCenter; name: "checklist"; size: Theme.largeTitle; color: Theme.colors.tertiary }
-                Text {
+                PlainText {
                     Layout.alignment: Qt.AlignHCenter
                     text: screen.model.emptyTitle
                     font.pixelSize: Theme.title3
                     font.weight: Font.DemiBold
                     color: Theme.colors.primary
                 }
-                Text {
+                PlainText {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.maximumWidth: 420
                     horizontalAlignment: Text.AlignHCenter
@@ -297,13 +297,13 @@ Item {
                 width: parent.width
                 anchors.bottom: parent.bottom
                 spacing: 8
-                Text {
+                PlainText {
                     text: entry.model.headerTitle
                     font.pixelSize: Theme.callout
                     font.weight: Font.DemiBold
                     color: entry.model.headerOverdue ? Theme.colors.destructive : Theme.colors.primary
                 }
-                Text { text: entry.model.headerCount; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
+                PlainText { text: entry.model.headerCount; font.pixelSize: Theme.caption; color: Theme.colors.secondary }
                 Rectangle { Layout.fillWidth: true; Layout.leftMargin: 4; implicitHeight: 1; color: Theme.colors.inkAt(0.09) }
             }
             TaskRow {
@@ -316,7 +316,7 @@ Item {
             }
         }
 
-        footer: Text {
+        footer: PlainText {
             objectName: "countText"
             visible: !screen.model.isEmpty
             width: list.pageWidth

@@ -26,7 +26,7 @@ Sheet {
 
     contentItem: ColumnLayout {
         spacing: 10
-        Text {
+        PlainText {
             objectName: "alertTitle"
             Layout.fillWidth: true
             text: alert.title
@@ -38,7 +38,7 @@ Sheet {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             visible: alert.message !== ""
             text: alert.message

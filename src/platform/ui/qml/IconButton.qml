@@ -39,7 +39,7 @@ T.AbstractButton {
                 color: button.foreground
                 height: label.visible ? label.implicitHeight : undefined
             }
-            Text {
+            PlainText {
                 id: label
                 visible: button.text !== ""
                 text: button.text

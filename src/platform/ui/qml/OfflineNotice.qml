@@ -38,7 +38,7 @@ Item {
             size: Theme.callout
             color: notice.colors.accent
         }
-        Text {
+        PlainText {
             id: message
             objectName: "noticeText"
             width: label.width - glyph.width - label.spacing

@@ -37,7 +37,7 @@ T.ComboBox {
         font.pixelSize: Theme.body
     }
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: picker.displayText
         font.pixelSize: Theme.body
         color: picker.colors.primary
@@ -71,7 +71,7 @@ T.ComboBox {
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
         highlighted: picker.highlightedIndex === index
         hoverEnabled: true
-        contentItem: Text {
+        contentItem: PlainText {
             text: picker.entryText(entry.modelData)
             font.pixelSize: Theme.body
             font.weight: picker.currentIndex === entry.index ? Font.DemiBold : Font.Normal

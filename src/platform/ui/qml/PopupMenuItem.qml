@@ -31,7 +31,7 @@ T.MenuItem {
             size: Theme.body
             color: item.ink
         }
-        Text {
+        PlainText {
             id: label
             text: item.text
             font.pixelSize: Theme.body

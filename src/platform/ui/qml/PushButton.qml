@@ -25,7 +25,7 @@ T.AbstractButton {
 
     readonly property color fill: prominent ? (destructive ? colors.destructive : colors.accent) : colors.inkAt(0.08)
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: button.text
         font.pixelSize: Theme.body
         font.weight: button.prominent ? Font.DemiBold : Font.Normal

@@ -57,7 +57,7 @@ Item {
                 color: container.colors.accent
                 running: container.slow
             }
-            Text {
+            PlainText {
                 objectName: "retryText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: container.text

@@ -4,7 +4,7 @@ import Corvane.Ui
 // One of the app's symbols ("waveform", "doc.text", "star.fill", …) from the icon font.
 // `size` is the text size it stands beside; the glyph is drawn a little larger so
 // its outline matches the height of that text.
-Text {
+PlainText {
     id: symbol
 
     property string name

@@ -42,7 +42,7 @@ Item {
                 name: toast.symbol
                 color: toast.colors.secondary
             }
-            Text {
+            PlainText {
                 text: toast.text
                 font.pixelSize: Theme.body
                 color: toast.colors.primary

@@ -37,7 +37,7 @@ T.Switch {
             border.color: Qt.rgba(0, 0, 0, 0.08)
         }
     }
-    contentItem: Text {
+    contentItem: PlainText {
         rightPadding: toggle.text !== "" ? toggle.indicator.width + toggle.spacing : 0
         text: toggle.text
         font.pixelSize: Theme.body
