@@ -19,7 +19,7 @@ void plainToolTips(QQmlEngine &engine) {
     // titles and file names, so the shared one shows plain text.
     QQmlComponent component(&engine);
     component.setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\n"
-                                        "QtObject { Component.onCompleted: {"
+                                        "Item { Component.onCompleted: {"
                                         " const label = ToolTip.toolTip.contentItem;"
                                         " if (label && label.textFormat !== undefined)"
                                         " label.textFormat = Text.PlainText } }"),
