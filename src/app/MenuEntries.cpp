@@ -1,5 +1,7 @@
 #include "MenuEntries.h"
 
+#include "platform/core/ShownText.h"
+
 #include <QAction>
 #include <QActionEvent>
 #include <QMenu>
@@ -23,7 +25,7 @@ QVariant MenuEntries::data(const QModelIndex &index, int role) const {
     const QAction *action = m_shown.at(index.row());
     switch (role) {
     case TextRole:
-        return action->text();
+        return ShownText::fromMenuEntry(action->text());
     case EnabledRole:
         return action->isEnabled();
     case CheckableRole:

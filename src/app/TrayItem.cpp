@@ -7,6 +7,7 @@
 #include "app/Updates.h"
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/SymbolFont.h"
 #include "platform/ui/Symbols.h"
 #include "recording_ui/RecordingMenuActions.h"
@@ -161,17 +162,21 @@ void TrayItem::refreshDictation() {
 }
 
 void TrayItem::refreshTexts() {
-    m_enableDictation->setText(
-        L10n::text(QStringLiteral("mac.menuBar.enableDictation"), QStringLiteral("Enable Dictation")));
-    m_idlePill->setText(
-        L10n::text(QStringLiteral("mac.menuBar.showIdleDictationPill"), QStringLiteral("Show Idle Dictation Pill")));
-    m_cancelDictation->setText(
-        L10n::text(QStringLiteral("mac.menuBar.cancelDictation"), QStringLiteral("Cancel Dictation")));
-    m_open->setText(L10n::text(QStringLiteral("mac.menuBar.openCorvane"), QStringLiteral("Open Corvane")));
-    m_settings->setText(L10n::text(QStringLiteral("mac.menuBar.settings"), QStringLiteral("Settings…")));
-    m_quit->setText(L10n::text(QStringLiteral("mac.menuBar.quit"), QStringLiteral("Quit Corvane")));
+    // An "&" in a menu entry marks a shortcut letter: the texts keep theirs.
+    m_enableDictation->setText(ShownText::menuEntry(
+        L10n::text(QStringLiteral("mac.menuBar.enableDictation"), QStringLiteral("Enable Dictation"))));
+    m_idlePill->setText(ShownText::menuEntry(L10n::text(QStringLiteral("mac.menuBar.showIdleDictationPill"),
+                                                        QStringLiteral("Show Idle Dictation Pill"))));
+    m_cancelDictation->setText(ShownText::menuEntry(
+        L10n::text(QStringLiteral("mac.menuBar.cancelDictation"), QStringLiteral("Cancel Dictation"))));
+    m_open->setText(ShownText::menuEntry(
+        L10n::text(QStringLiteral("mac.menuBar.openCorvane"), QStringLiteral("Open Corvane"))));
+    m_settings->setText(ShownText::menuEntry(
+        L10n::text(QStringLiteral("mac.menuBar.settings"), QStringLiteral("Settings…"))));
+    m_quit->setText(
+        ShownText::menuEntry(L10n::text(QStringLiteral("mac.menuBar.quit"), QStringLiteral("Quit Corvane"))));
     if (m_updates) {
-        m_update->setText(m_updates->menuTitle());
+        m_update->setText(ShownText::menuEntry(m_updates->menuTitle()));
         m_update->setEnabled(m_updates->menuEnabled());
     } else {
         m_update->setVisible(false);

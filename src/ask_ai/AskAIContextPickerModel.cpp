@@ -3,6 +3,7 @@
 #include "app/services/L10n.h"
 #include "ask_ai/AskAIMessagesModel.h"
 #include "library/Note.h"
+#include "platform/core/ShownText.h"
 #include "tasks/LocalizedSearch.h"
 
 AskAIContextPickerModel::AskAIContextPickerModel(QTimeZone zone, QObject *parent)
@@ -79,7 +80,7 @@ void AskAIContextPickerModel::rebuild() {
                 {QStringLiteral("key"), note->id().toString(QUuid::WithoutBraces)},
                 {QStringLiteral("note"), QVariant::fromValue<QObject *>(note)},
                 {QStringLiteral("isAll"), false},
-                {QStringLiteral("title"), note->title()},
+                {QStringLiteral("title"), ShownText::title(note->title())},
                 {QStringLiteral("symbol"), AskAIMessagesModel::noteSymbol(*note)},
                 {QStringLiteral("trailing"),
                  selected ? QString() : AskAIMessagesModel::shortDate(note->timestamp(), m_zone)},

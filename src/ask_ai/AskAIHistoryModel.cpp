@@ -4,6 +4,7 @@
 #include "ask_ai/AskAIViewModel.h"
 #include "library/AIConversation.h"
 #include "platform/async/Clock.h"
+#include "platform/core/ShownText.h"
 
 #include <array>
 
@@ -71,10 +72,10 @@ void AskAIHistoryModel::reload() {
             rows.append({
                 {QStringLiteral("key"), conversation->id().toString(QUuid::WithoutBraces)},
                 {QStringLiteral("conversation"), QVariant::fromValue<QObject *>(conversation)},
-                {QStringLiteral("title"), conversation->title()},
-                {QStringLiteral("subtitle"), conversation->noteTitle().value_or(allNotes)},
-                {QStringLiteral("symbol"), conversation->noteId() ? QStringLiteral("doc.text")
-                                                                  : QStringLiteral("square.stack")},
+                {QStringLiteral("title"), ShownText::title(conversation->title())},
+                {QStringLiteral("subtitle"), ShownText::title(conversation->noteTitle().value_or(allNotes))},
+                {QStringLiteral("symbol"),
+                 conversation->noteId() ? QStringLiteral("doc.text") : QStringLiteral("square.stack")},
                 {QStringLiteral("starred"), starred},
                 {QStringLiteral("selected"), open && open->id() == conversation->id()},
                 {QStringLiteral("section"), section},

@@ -4,6 +4,7 @@
 #include "ask_ai/AIResponseText.h"
 #include "library/AIMessage.h"
 #include "library/Note.h"
+#include "platform/core/ShownText.h"
 
 #include <QLocale>
 #include <QSet>
@@ -31,7 +32,7 @@ QVariantList AskAIMessagesModel::sources(const QList<AICitationDTO> &citations,
     for (const AICitationDTO &citation : citations) {
         const Note *note = notes.value(citation.noteId);
         chips.append(QVariantMap{
-            {QStringLiteral("title"), citation.title},
+            {QStringLiteral("title"), ShownText::title(citation.title)},
             {QStringLiteral("symbol"), note ? noteSymbol(*note) : QStringLiteral("doc.text")},
             {QStringLiteral("date"), note ? shortDate(note->timestamp(), zone) : QString()},
             {QStringLiteral("noteId"), citation.noteId},

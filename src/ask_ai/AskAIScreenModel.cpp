@@ -14,6 +14,7 @@
 #include "platform/async/Clock.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/core/AppError.h"
+#include "platform/core/ShownText.h"
 #include "platform/store/StoreContext.h"
 #include "platform/ui/Theme.h"
 #include "sync/ConversationSyncStore.h"
@@ -182,14 +183,14 @@ bool AskAIScreenModel::showsSendingRow() const {
 
 QString AskAIScreenModel::windowTitle() const {
     if (const AIConversation *open = m_chat->conversation()) {
-        return open->title();
+        return ShownText::title(open->title());
     }
     return L10n::text(QStringLiteral("home.askAi.button"));
 }
 
 QString AskAIScreenModel::windowSubtitle() const {
     if (m_chat->conversation()) {
-        return m_chat->noteTitle().value_or(text("mac.askAI.allNotes", "All notes"));
+        return ShownText::title(m_chat->noteTitle().value_or(text("mac.askAI.allNotes", "All notes")));
     }
     return text("mac.askAI.newChat", "New chat");
 }
@@ -249,7 +250,7 @@ QString AskAIScreenModel::contextTitle() const {
     if (m_compact) {
         return text("mac.askAI.thisNote", "This note");
     }
-    return m_chat->noteTitle().value_or(text("mac.askAI.allNotes", "All notes"));
+    return ShownText::title(m_chat->noteTitle().value_or(text("mac.askAI.allNotes", "All notes")));
 }
 
 QString AskAIScreenModel::contextSymbol() const {

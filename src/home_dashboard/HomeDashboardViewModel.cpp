@@ -14,6 +14,7 @@
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
+#include "platform/core/ShownText.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -301,7 +302,7 @@ void HomeDashboardViewModel::updateRecent() {
                 {QStringLiteral("kind"), QStringLiteral("note")},
                 {QStringLiteral("first"), false},
                 {QStringLiteral("note"), QVariant::fromValue<QObject *>(&note)},
-                {QStringLiteral("title"), locked ? Text::lockedTitle() : note.title()},
+                {QStringLiteral("title"), locked ? Text::lockedTitle() : ShownText::title(note.title())},
                 {QStringLiteral("preview"), locked ? Text::lockedSubtitle() : Text::notePreviewText(note)},
                 {QStringLiteral("dateText"), Text::activityDateText(note, group.day, zone, locale)},
                 {QStringLiteral("durationText"), Text::noteDurationText(note, locale)},
@@ -316,10 +317,11 @@ void HomeDashboardViewModel::updateRecent() {
                 {QStringLiteral("playHelp"), playing ? L10n::text("mac.home.row.pauseAudio", "Pause audio")
                                                      : L10n::text("mac.home.row.playAudio", "Play audio")},
                 {QStringLiteral("playName"),
-                 playing ? L10n::formatWithDefault(QStringLiteral("mac.home.row.pauseNote"),
-                                                   QStringLiteral("Pause %@"), note.title())
-                         : L10n::formatWithDefault(QStringLiteral("mac.home.row.playNote"),
-                                                   QStringLiteral("Play %@"), note.title())},
+                 playing
+                     ? L10n::formatWithDefault(QStringLiteral("mac.home.row.pauseNote"),
+                                               QStringLiteral("Pause %@"), ShownText::title(note.title()))
+                     : L10n::formatWithDefault(QStringLiteral("mac.home.row.playNote"),
+                                               QStringLiteral("Play %@"), ShownText::title(note.title()))},
                 {QStringLiteral("uploadState"), NoteRowStatus::kindName(status.kind)},
                 {QStringLiteral("uploadFraction"), status.showsBar() ? *status.fraction : -1.0},
                 {QStringLiteral("uploadText"), status.text},
@@ -340,12 +342,13 @@ void HomeDashboardViewModel::updateStarred() {
             const QString symbol = locked ? QStringLiteral("lock")
                                           : (Text::noteHasAudio(*note) ? QStringLiteral("waveform")
                                                                        : QStringLiteral("doc.text"));
-            rows.append({{QStringLiteral("key"), noteKey(*note)},
-                         {QStringLiteral("note"), QVariant::fromValue<QObject *>(note)},
-                         {QStringLiteral("title"), locked ? Text::lockedTitle() : note->title()},
-                         {QStringLiteral("symbol"), symbol},
-                         {QStringLiteral("meta"), Text::starredMetaText(*note, zone, locale)},
-                         {QStringLiteral("locked"), locked}});
+            rows.append(
+                {{QStringLiteral("key"), noteKey(*note)},
+                 {QStringLiteral("note"), QVariant::fromValue<QObject *>(note)},
+                 {QStringLiteral("title"), locked ? Text::lockedTitle() : ShownText::title(note->title())},
+                 {QStringLiteral("symbol"), symbol},
+                 {QStringLiteral("meta"), Text::starredMetaText(*note, zone, locale)},
+                 {QStringLiteral("locked"), locked}});
         }
     }
     m_starred->update(rows);
@@ -358,8 +361,9 @@ void HomeDashboardViewModel::updateDue() {
         const QDateTime now = m_environment.clock().now();
         for (NoteTask *task : HomeDashboard::dueSoon(model->tasks(), now, zone)) {
             // A task of a locked note keeps its place and its date, not its words.
-            const QString title =
-                Text::isTaskLocked(*task, model->unlockedNoteID()) ? Text::lockedTitle() : task->title();
+            const QString title = Text::isTaskLocked(*task, model->unlockedNoteID())
+                                      ? Text::lockedTitle()
+                                      : ShownText::title(task->title());
             QString dueText;
             bool overdue = false;
             if (const std::optional<QDateTime> reminder = task->reminderTime()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ShownText.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QSizeF>
@@ -44,7 +46,7 @@ public:
 
     QString kind() const { return kindName(m_kind); }
     Kind kindValue() const { return m_kind; }
-    QString title() const { return m_title; }
+    QString title() const { return ShownText::title(m_title); }
     // "photo", "doc.richtext" or "doc".
     QString symbol() const;
     QString path() const { return m_path; }

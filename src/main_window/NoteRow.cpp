@@ -5,6 +5,7 @@
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
 #include "main_window/NoteRowsModel.h"
+#include "platform/core/ShownText.h"
 
 #include <cmath>
 
@@ -39,7 +40,8 @@ QString iconLabel(const Note &note) {
 }
 
 QString title(const Note &note) {
-    return isLocked(note) ? L10n::text(QStringLiteral("noteDetails.locked.title")) : note.title();
+    return isLocked(note) ? L10n::text(QStringLiteral("noteDetails.locked.title"))
+                          : ShownText::title(note.title());
 }
 
 QString previewText(const Note &note) {

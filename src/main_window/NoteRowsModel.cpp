@@ -7,6 +7,7 @@
 #include "main_window/NoteRow.h"
 #include "main_window/NoteRowStatus.h"
 #include "platform/async/Clock.h"
+#include "platform/core/ShownText.h"
 
 #include <QTextBoundaryFinder>
 
@@ -124,8 +125,9 @@ QVariant NoteRowsModel::data(const QModelIndex &index, int role) const {
     case TrashedRole:
         return note->isTrashed().value_or(false);
     case TagNameRole:
-        return NoteRow::showsTag(*note, m_home.tagsEnabled()) ? note->tagName().value_or(QString())
-                                                              : QString();
+        return NoteRow::showsTag(*note, m_home.tagsEnabled())
+                   ? ShownText::title(note->tagName().value_or(QString()))
+                   : QString();
     case RegeneratingRole:
         return m_home.isRegenerating(note);
     case SelectedRole:
@@ -154,7 +156,7 @@ QVariant NoteRowsModel::data(const QModelIndex &index, int role) const {
             list.append(QVariantMap{
                 {QStringLiteral("attachment"), QVariant::fromValue<QObject *>(attachment)},
                 {QStringLiteral("id"), attachment->id().toString(QUuid::WithoutBraces)},
-                {QStringLiteral("fileName"), attachment->fileName()},
+                {QStringLiteral("fileName"), ShownText::title(attachment->fileName())},
                 {QStringLiteral("symbol"), NoteRow::attachmentSymbol(attachment->mimeType())},
                 {QStringLiteral("loading"), m_loadingAttachments.contains(attachment->id())},
             });

@@ -6,6 +6,7 @@
 #include "home/HomeViewModel.h"
 #include "library/NoteTask.h"
 #include "platform/async/Clock.h"
+#include "platform/core/ShownText.h"
 
 SidebarModel::SidebarModel(HomeViewModel &home, QObject *connectivity, Clock &clock, QTimeZone zone,
                            AskAISwitch askAI, QObject *parent)
@@ -116,7 +117,7 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const {
         return row.header ? QStringLiteral("header") : QStringLiteral("row");
     case Qt::DisplayRole:
     case TitleRole:
-        return row.title;
+        return ShownText::title(row.title);
     case SymbolRole:
         return row.symbol;
     case DestinationRole:
@@ -187,7 +188,7 @@ QString SidebarModel::avatarInitial() const {
 }
 
 QString SidebarModel::accountName() const {
-    return m_home.firstName();
+    return ShownText::title(m_home.firstName());
 }
 
 QString SidebarModel::accountTitle() const {

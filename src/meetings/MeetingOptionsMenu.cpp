@@ -2,6 +2,7 @@
 
 #include "app/services/L10n.h"
 #include "meetings/MeetingCard.h"
+#include "platform/core/ShownText.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -9,7 +10,8 @@
 namespace {
 
 void addEntry(QMenu &menu, const QString &title, std::function<void()> handler) {
-    QAction *action = menu.addAction(title);
+    // Entries hold app names: an "&" in one stays an ampersand.
+    QAction *action = menu.addAction(ShownText::menuEntry(title));
     QObject::connect(action, &QAction::triggered, &menu, [handler = std::move(handler)] {
         // The handler may take the prompt down; it holds its own copy.
         if (handler) {

@@ -8,6 +8,7 @@
 #include "note/NoteToolsViewModel.h"
 #include "platform/core/AppError.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ShownText.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -349,7 +350,7 @@ QVariant AttachmentsTabModel::data(const QModelIndex &index, int role) const {
     case AttachmentRole:
         return QVariant::fromValue<QObject *>(attachment);
     case FileNameRole:
-        return attachment->fileName();
+        return ShownText::title(attachment->fileName());
     case SymbolRole:
         return iconName(attachment->mimeType());
     case DetailRole:

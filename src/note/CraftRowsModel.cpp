@@ -3,6 +3,7 @@
 #include "library/Craft.h"
 #include "library/Note.h"
 #include "note/NoteToolsViewModel.h"
+#include "platform/core/ShownText.h"
 #include "study/FlashcardContent.h"
 #include "study/QuizContent.h"
 
@@ -89,7 +90,7 @@ QVariant CraftRowsModel::data(const QModelIndex &index, int role) const {
     case CraftRole:
         return QVariant::fromValue<QObject *>(const_cast<Craft *>(craft));
     case CraftTypeRole:
-        return craft->craftType();
+        return ShownText::title(craft->craftType());
     case CraftTextRole:
         return craft->craftText();
     case StudyKindRole:

@@ -5,6 +5,7 @@
 #include "library/Craft.h"
 #include "note/CraftsSidePaneModel.h"
 #include "note/NoteToolsViewModel.h"
+#include "platform/core/ShownText.h"
 
 CraftSheetModel::CraftSheetModel(QObject *parent) : QObject(parent) {}
 
@@ -55,7 +56,7 @@ void CraftSheetModel::setHomeObject(QObject *home) {
 }
 
 QString CraftSheetModel::title() const {
-    return m_craft ? m_craft->craftType() : QString();
+    return m_craft ? ShownText::title(m_craft->craftType()) : QString();
 }
 
 QString CraftSheetModel::body() const {

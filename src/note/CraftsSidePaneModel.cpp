@@ -7,6 +7,7 @@
 #include "note/NoteToolsViewModel.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
+#include "platform/core/ShownText.h"
 
 #include <QLocale>
 
@@ -143,7 +144,7 @@ QVariantList CraftsSidePaneModel::craftTypes() const {
     for (const CraftTypeDTO &type : m_tools->craftTypes()) {
         items.append(QVariantMap{
             {QStringLiteral("id"), type.id},
-            {QStringLiteral("name"), type.name},
+            {QStringLiteral("name"), ShownText::title(type.name)},
             {QStringLiteral("description"), type.description.value_or(QString())},
             {QStringLiteral("symbol"), craftTypeSymbol(type.slug)},
             {QStringLiteral("isTranslate"), type.slug.toLower() == QLatin1String("translate")},

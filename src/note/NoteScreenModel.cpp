@@ -12,6 +12,7 @@
 #include "note/NoteToolsViewModel.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/Sleeper.h"
+#include "platform/core/ShownText.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "study/StudyCraft.h"
@@ -385,13 +386,13 @@ int NoteScreenModel::contentBottomPadding() const {
 
 QString NoteScreenModel::breadcrumb() const {
     if (m_home && m_note && m_home->tagsEnabled() && m_note->tagName()) {
-        return *m_note->tagName();
+        return ShownText::title(*m_note->tagName());
     }
     return L10n::text(QStringLiteral("noteDetails.tabs.note"));
 }
 
 QString NoteScreenModel::title() const {
-    return m_note ? m_note->title() : QString();
+    return m_note ? ShownText::title(m_note->title()) : QString();
 }
 
 bool NoteScreenModel::showsLockMark() const {

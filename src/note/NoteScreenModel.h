@@ -8,6 +8,7 @@
 #include "note/NotePaneLayout.h"
 #include "note/NoteToolsViewModel.h"
 #include "platform/async/CancelToken.h"
+#include "platform/core/ShownText.h"
 #include "platform/ui/PlainKey.h"
 #include "study/StudyCraftSheetModel.h"
 
@@ -97,6 +98,8 @@ class NoteScreenModel : public QObject, public QQmlParserStatus {
 
     // Title block and body.
     Q_PROPERTY(QString draftTitle READ draftTitle NOTIFY draftsChanged)
+    // The draft title as shown over the title field while it is not edited.
+    Q_PROPERTY(QString shownDraftTitle READ shownDraftTitle NOTIFY draftsChanged)
     Q_PROPERTY(QString draftText READ draftText NOTIFY draftsChanged)
     Q_PROPERTY(QString draftNotice READ draftNotice NOTIFY draftsChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
@@ -221,6 +224,7 @@ public:
     bool menuEnabled() const { return !isRegenerating(); }
 
     QString draftTitle() const { return m_draftTitle; }
+    QString shownDraftTitle() const { return ShownText::title(m_draftTitle); }
     QString draftText() const { return m_draftText; }
     QString draftNotice() const;
     QString dateText() const;

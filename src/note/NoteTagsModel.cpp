@@ -5,6 +5,7 @@
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
 #include "platform/async/LifetimeGuard.h"
+#include "platform/core/ShownText.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ QVariantList NoteTagsModel::items() const {
         const bool checked = current && *current == tag.name;
         list.append(QVariantMap{
             {QStringLiteral("id"), tag.id},
-            {QStringLiteral("name"), tag.name},
+            {QStringLiteral("name"), ShownText::title(tag.name)},
             {QStringLiteral("checked"), checked},
             {QStringLiteral("symbol"), checked ? QStringLiteral("checkmark") : QStringLiteral("tag")}});
     }

@@ -5,6 +5,7 @@
 #include "library/Note.h"
 #include "library/NoteTask.h"
 #include "platform/core/AppError.h"
+#include "platform/core/ShownText.h"
 #include "tasks/TaskEditorModel.h"
 #include "tasks/TaskRepeatTitle.h"
 
@@ -31,7 +32,7 @@ QVariant NoteTasksModel::data(const QModelIndex &index, int role) const {
     case TaskIdRole:
         return task->id().toString(QUuid::WithoutBraces);
     case TitleRole:
-        return task->title();
+        return ShownText::title(task->title());
     case DescriptionRole:
         return task->taskDescription();
     case HasDescriptionRole:

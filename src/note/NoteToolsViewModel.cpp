@@ -13,6 +13,7 @@
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
 #include "platform/core/AppNotices.h"
+#include "platform/core/ShownText.h"
 #include "platform/json/Rfc3339.h"
 #include "study/CraftInputSchema.h"
 #include "study/CraftRepository.h"
@@ -93,7 +94,7 @@ QVariantList NoteToolsViewModel::craftTypeItems() const {
     for (const CraftTypeDTO &type : m_craftTypes) {
         items.append(QVariantMap{{QStringLiteral("id"), type.id},
                                  {QStringLiteral("slug"), type.slug},
-                                 {QStringLiteral("name"), type.name},
+                                 {QStringLiteral("name"), ShownText::title(type.name)},
                                  {QStringLiteral("description"), type.description.value_or(QString())},
                                  {QStringLiteral("iconUrl"), type.iconUrl.value_or(QString())}});
     }

@@ -3,6 +3,7 @@
 #include "app/services/L10n.h"
 #include "library/wire/SegmentDTO.h"
 #include "note/NoteDetailViewModel.h"
+#include "platform/core/ShownText.h"
 
 #include <cmath>
 #include <limits>
@@ -26,7 +27,7 @@ QVariant TranscriptRowsModel::data(const QModelIndex &index, int role) const {
     case TimeTextRole:
         return item.timeText;
     case SpeakerRole:
-        return item.speaker;
+        return ShownText::title(item.speaker);
     case HtmlRole:
         return segmentHtml(m_detail->segments().at(row), m_markedWords[size_t(row)] >= 0 ? wordTimeMs() : -1,
                            m_markColor);

@@ -1,5 +1,6 @@
 #include "recording_ui/RecordingMenuActions.h"
 
+#include "platform/core/ShownText.h"
 #include "recording_ui/RecordingMenuSection.h"
 
 #include <QAction>
@@ -43,21 +44,22 @@ void RecordingMenuActions::refresh() {
     const Form form = m_section->form();
     const bool idle = form == Form::Idle;
     m_status->setVisible(!idle);
-    m_status->setText(m_section->statusText());
+    // Entries hold a device's and a meeting app's name: an "&" stays an ampersand.
+    m_status->setText(ShownText::menuEntry(m_section->statusText()));
     m_liveMeeting->setVisible(m_section->showLiveMeeting());
     m_liveMeetingSeparator->setVisible(m_section->showLiveMeeting());
-    m_liveMeeting->setText(m_section->liveMeetingText());
+    m_liveMeeting->setText(ShownText::menuEntry(m_section->liveMeetingText()));
     m_voiceNote->setVisible(idle);
-    m_voiceNote->setText(m_section->voiceNoteText());
+    m_voiceNote->setText(ShownText::menuEntry(m_section->voiceNoteText()));
     m_meeting->setVisible(idle);
-    m_meeting->setText(m_section->meetingText());
+    m_meeting->setText(ShownText::menuEntry(m_section->meetingText()));
     for (QAction *start : {m_liveMeeting, m_voiceNote, m_meeting}) {
         start->setEnabled(m_section->startsEnabled());
     }
     m_showRecorder->setVisible(form == Form::Capturing || form == Form::Busy);
-    m_showRecorder->setText(m_section->showRecorderText());
+    m_showRecorder->setText(ShownText::menuEntry(m_section->showRecorderText()));
     m_finish->setVisible(form == Form::Capturing);
-    m_finish->setText(m_section->finishText());
+    m_finish->setText(ShownText::menuEntry(m_section->finishText()));
     m_error->setVisible(!m_section->errorText().isEmpty());
-    m_error->setText(m_section->errorText());
+    m_error->setText(ShownText::menuEntry(m_section->errorText()));
 }

@@ -3,6 +3,7 @@
 #include "app/services/ConfigServiceProtocol.h"
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
+#include "platform/core/ShownText.h"
 #include "settings/SettingsLinks.h"
 
 #include <QPointer>
@@ -190,7 +191,7 @@ QVariantList SettingsWindowModel::aiRows() const {
 }
 
 QString SettingsWindowModel::profileName() const {
-    return hasProfile() ? m_model.details()->fullName : QString();
+    return hasProfile() ? ShownText::title(m_model.details()->fullName) : QString();
 }
 
 QString SettingsWindowModel::profileEmail() const {

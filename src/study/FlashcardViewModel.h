@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ShownText.h"
 #include "study/Flashcard.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ public:
     FlashcardViewModel(QList<Flashcard> cards, QString noteTitle, QObject *parent = nullptr);
 
     const QList<Flashcard> &cards() const { return m_cards; }
-    QString noteTitle() const { return m_noteTitle; }
+    QString noteTitle() const { return ShownText::title(m_noteTitle); }
     qint64 cardCount() const { return m_cards.size(); }
     FlashcardPhase phase() const { return m_phase; }
     QList<qint64> order() const { return m_order; }

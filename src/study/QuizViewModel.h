@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ShownText.h"
 #include "study/QuizQuestion.h"
 
 #include <QHash>
@@ -42,7 +43,7 @@ public:
     QuizViewModel(QList<QuizQuestion> questions, QString noteTitle, QObject *parent = nullptr);
 
     const QList<QuizQuestion> &questions() const { return m_questions; }
-    QString noteTitle() const { return m_noteTitle; }
+    QString noteTitle() const { return ShownText::title(m_noteTitle); }
     qint64 questionCount() const { return m_questions.size(); }
     QuizPhase phase() const { return m_phase; }
     qint64 currentIndex() const { return m_currentIndex; }

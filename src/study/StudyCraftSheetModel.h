@@ -7,6 +7,7 @@
 #include "study/StudyCraft.h"
 
 #include "platform/async/CancelToken.h"
+#include "platform/core/ShownText.h"
 #include "platform/store/StoreContext.h"
 
 #include <QCoroTask>
@@ -68,7 +69,7 @@ public:
     // The content as "loading", "quiz", "flashcards" or "unavailable".
     QString stateName() const;
     QString title() const;
-    QString noteTitle() const { return m_noteTitle; }
+    QString noteTitle() const { return ShownText::title(m_noteTitle); }
     bool showsNoteTitle() const { return !m_noteTitle.isEmpty(); }
     // Header and unavailable-panel texts by name.
     QVariantMap texts() const;

@@ -6,6 +6,7 @@
 #include "library/Note.h"
 #include "library/NoteLibraryQuery.h"
 #include "platform/core/AppError.h"
+#include "platform/core/ShownText.h"
 #include "tasks/LocalizedSearch.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ QVariant CreateTaskModel::data(const QModelIndex &index, int role) const {
         return row.id.toString(QUuid::WithoutBraces);
     case TitleRole:
     case Qt::DisplayRole:
-        return row.title;
+        return ShownText::title(row.title);
     case SelectedRole:
         return row.id == m_selected;
     default:

@@ -1,4 +1,5 @@
 #include "tasks/TaskRowsModel.h"
+#include "platform/core/ShownText.h"
 
 #include <QSet>
 
@@ -34,9 +35,9 @@ QVariant TaskRowsModel::data(const QModelIndex &index, int role) const {
     case CheckboxNameRole:
         return c.checkboxAccessibleName;
     case TitleRole:
-        return c.title;
+        return ShownText::title(c.title);
     case NoteTitleRole:
-        return c.noteTitle;
+        return ShownText::title(c.noteTitle);
     case HasNoteRole:
         return c.hasNote;
     case ShowsRepeatRole:

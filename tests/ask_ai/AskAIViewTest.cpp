@@ -7,6 +7,7 @@
 
 #include "AccessiblePress.h"
 #include "AskAIResponses.h"
+#include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "RunSync.h"
 #include "ask_ai/AskAIMessagesModel.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -303,6 +305,55 @@ TEST_F(AskAIView, EveryPaneStateInLightAndDark) {
         }
         context->save();
     }
+}
+
+// Conversation and note titles, questions, answers and cited titles that look
+// like markup are shown as written in the history, the window's title, the
+// thread, the source chips and the context picker, and their images are
+// never fetched.
+TEST_F(AskAIView, DataThatLooksLikeMarkupIsShownAsWritten) {
+    clock.setNow(at(20, 12));
+    MarkupProbe probe;
+    const QString title = probe.text(QStringLiteral("conversation"));
+    const QString noteTitle = probe.text(QStringLiteral("note"));
+    const QString question = probe.text(QStringLiteral("question"));
+    const QString answer = probe.text(QStringLiteral("answer"));
+    const QString cited = probe.text(QStringLiteral("cited"));
+    libraryNote(noteTitle, QStringLiteral("7"), 15);
+    AIConversation *open = conversation(title, 11, at(20, 9), 7, noteTitle);
+    message(open, QStringLiteral("USER"), question, at(20, 9));
+    const QJsonArray citations{QJsonObject{{"noteId", 7}, {"title", cited}, {"relevance", 0.9}}};
+    message(open, QStringLiteral("ASSISTANT"), answer, at(20, 9, 1), QStringLiteral("sent"),
+            QString::fromUtf8(QJsonDocument(citations).toJson(QJsonDocument::Compact)));
+    useScheme(false);
+    auto screen = makeScreen(&fake);
+    ASSERT_NE(loadView(screen.get()), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !screen->chat()->isRefreshing(); }));
+    QQuickWindow *window = harness->window();
+    const auto expectShown = [&](const QStringList &texts) {
+        for (const QString &data : texts) {
+            EXPECT_TRUE(waitUntil([&] { return probe.shows(window, data); }, std::chrono::seconds(5)))
+                << data.toStdString() << "\nshown:\n"
+                << probe.shownProbeTexts(window).join('\n').toStdString();
+        }
+        EXPECT_EQ(probe.problems(window), QStringList());
+    };
+    // The history and the context picker of a new chat.
+    expectShown({title, noteTitle});
+    click(item("welcomeComposer")->findChild<QQuickItem *>(QStringLiteral("contextChip")));
+    ASSERT_TRUE(screen->showContextPicker());
+    expectShown({noteTitle});
+    QTest::keyClick(harness->window(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !screen->showContextPicker(); }));
+
+    // The open conversation: its title, its thread and the cited note.
+    runSync(screen->chat()->select(open));
+    ASSERT_TRUE(waitUntil([&] { return screen->messages()->count() == 2; }));
+    expectShown({title, noteTitle, question, answer, cited});
+    picture(QStringLiteral("markup-as-text"));
+    EXPECT_EQ(probe.requestsAfter(), QStringList());
+    expectNoWarnings();
+    harness.reset();
 }
 
 TEST_F(AskAIView, LongThreadKeepsItsPlaceWhenOlderMessagesLoad) {

@@ -7,6 +7,7 @@
 #include "DashboardFixture.h"
 
 #include "AccessiblePress.h"
+#include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "home/UploadProgressTracker.h"
 #include "home_dashboard/HomeDashboardViewModel.h"
@@ -467,6 +468,37 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
 // click does: the welcome page of a new account, then the dashboard of a busy
 // library. Each press may open a sheet, a note or another destination; the
 // pane is brought back before the next.
+// Note and task titles and previews that look like markup are shown as
+// written in the recent rows, the starred cards and the due tasks, and their
+// images are never fetched.
+TEST_F(HomeDashboardViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
+    setTime(10, 15);
+    MarkupProbe probe;
+    const QString title = probe.text(QStringLiteral("title"));
+    const QString text = probe.text(QStringLiteral("text"));
+    const QString taskTitle = probe.text(QStringLiteral("task"));
+    clearLibrary();
+    Note *shown = recentNote(title, 1);
+    shown->setIsPinned(true);
+    shown->setText(text);
+    dueTask(shown, taskTitle, 4)->setServerTaskId(QStringLiteral("501"));
+    reload();
+    ASSERT_NE(load(false), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return model->hasLoaded() && !model->isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return lookUp(QStringLiteral("recentSection")) && shows("starredArea"); }));
+    QQuickWindow *window = harness->window();
+    for (const QString &data : {title, taskTitle}) {
+        EXPECT_TRUE(waitUntil([&] { return probe.shows(window, data); }, std::chrono::seconds(5)))
+            << data.toStdString() << "\nshown:\n"
+            << probe.shownProbeTexts(window).join('\n').toStdString();
+    }
+    EXPECT_TRUE(probe.shownProbeTexts(window).join('\n').contains(QStringLiteral("text <b>x</b>")))
+        << probe.shownProbeTexts(window).join('\n').toStdString();
+    EXPECT_EQ(probe.problems(window), QStringList());
+    picture(QStringLiteral("markup-as-text"));
+    EXPECT_EQ(probe.requestsAfter(), QStringList());
+}
+
 TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
     setTime(10, 15);
     clearLibrary();

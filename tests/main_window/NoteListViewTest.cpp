@@ -5,6 +5,7 @@
 
 #include "RootFixture.h"
 
+#include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "home/AudioImporting.h"
 #include "home/UploadProgressTracker.h"
@@ -18,6 +19,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QQmlEngine>
@@ -369,6 +373,51 @@ TEST_F(NoteListViewTest, LoadMoreAddsThePageBelowWithoutMovingTheList) {
     ASSERT_EQ(root->noteRows()->count(), 40);
     EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), before);
     EXPECT_FALSE(item("loadMoreButton")->property("visible").toBool());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Titles, tags, file names and previews that look like markup are shown as
+// written in the rows and the sidebar, and their images are never fetched.
+TEST_F(NoteListViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
+    MarkupProbe probe;
+    const QString title = probe.text(QStringLiteral("title"));
+    const QString tag = probe.text(QStringLiteral("tag"));
+    const QString file = probe.text(QStringLiteral("file"));
+    const QString summary = probe.text(QStringLiteral("summary"));
+    const QJsonObject tagJson{
+        {"id", 7},          {"name", tag},     {"color", "#ff0000"}, {"isSystemTag", false},
+        {"createdAt", "x"}, {"updatedAt", "y"}};
+    server.route(
+        "GET", "/api/v1/notes/tags",
+        tagsAnswer(QJsonDocument(QJsonArray{tagJson}).toJson(QJsonDocument::Compact).sliced(1).chopped(1)));
+    clearLibrary();
+    Note *shown = note(title, 500);
+    shown->setTagName(tag);
+    shown->setSummary(summary);
+    auto *attachment = new NoteAttachment;
+    attachment->setId(QUuid::createUuid());
+    attachment->setFileName(file);
+    attachment->setMimeType(QStringLiteral("image/png"));
+    attachment->setFileSize(1000);
+    attachment->setCreatedAt(at(500));
+    shown->appendAttachment(attachment);
+    store->save();
+
+    ASSERT_NE(load(false), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return model->hasLoaded() && model->isIdle(); }));
+    root->select(int(Kind::notes));
+    ASSERT_TRUE(waitUntil([&] { return root->noteRows()->count() == 1 && row(0); }));
+    QQuickWindow *window = harness->window();
+    ASSERT_TRUE(waitUntil([&] { return probe.shows(window, tag); }));
+    for (const QString &data : {title, tag, file}) {
+        EXPECT_TRUE(probe.shows(window, data))
+            << data.toStdString() << "\nshown: " << probe.shownProbeTexts(window).join('\n').toStdString();
+    }
+    EXPECT_TRUE(probe.shownProbeTexts(window).join('\n').contains(QStringLiteral("summary <b>x</b>")))
+        << probe.shownProbeTexts(window).join('\n').toStdString();
+    EXPECT_EQ(probe.problems(window), QStringList());
+    shot(QStringLiteral("markup-as-text"));
+    EXPECT_EQ(probe.requestsAfter(), QStringList());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

@@ -337,6 +337,10 @@ TEST(MeetingCard, OptionsMenuRunsExactlyTheChosenEntry) {
         {meet, 1, {QStringLiteral("ignore")}},
         {zoom, 3, {QStringLiteral("openSettings")}},
         {meet, -1, {}},
+        // An "&" in the app's name is no shortcut mark.
+        {MeetingApp{QStringLiteral("com.example.talk"), QStringLiteral("Talk & Share"), std::nullopt},
+         1,
+         {QStringLiteral("ignore")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.meeting.name.toStdString() << " entry " << c.entry);
@@ -347,8 +351,8 @@ TEST(MeetingCard, OptionsMenuRunsExactlyTheChosenEntry) {
         const QList<QAction *> actions = menu->actions();
         ASSERT_EQ(actions.size(), 4);
         EXPECT_EQ(actions.at(0)->text(), QStringLiteral("Snooze for 1 hour"));
-        EXPECT_EQ(actions.at(1)->text(),
-                  QStringLiteral("Don\u2019t detect in ") + MeetingCard::ignoredName(c.meeting));
+        EXPECT_EQ(actions.at(1)->text(), QStringLiteral("Don\u2019t detect in ") +
+                                             MeetingCard::ignoredName(c.meeting).replace(u'&', "&&"));
         EXPECT_TRUE(actions.at(2)->isSeparator());
         EXPECT_EQ(actions.at(3)->text(), QStringLiteral("Meeting detection settings\u2026"));
         if (c.entry >= 0) {

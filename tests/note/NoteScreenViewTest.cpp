@@ -6,16 +6,21 @@
 #include "NoteScreenFixture.h"
 
 #include "AskAIResponses.h"
+#include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "app/services/AnalyticsEvent.h"
 #include "ask_ai/AIRepository.h"
 #include "ask_ai/AskAIScreens.h"
 #include "library/AIConversation.h"
 #include "library/Craft.h"
+#include "library/NoteAttachment.h"
+#include "library/NoteTask.h"
+#include "library/wire/SegmentDTO.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -23,8 +28,8 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QWheelEvent>
-#include <iostream>
 #include <QtQml/qqmlextensionplugin.h>
+#include <iostream>
 
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
@@ -322,6 +327,97 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
 // With a side pane open in a narrow window the section tabs are wider than
 // the column: the bar stays inside the column, scrolls, and keeps the
 // selected tab in view, so every tab can be reached and chosen.
+// Every text of a note that looks like markup (title, tag, summary, body,
+// transcript, tasks, crafts, study questions, file names) is shown as written
+// on each tab and in the study sheet, and none of its images is fetched.
+TEST_F(NoteScreenViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
+    MarkupProbe probe;
+    const auto data = [&](const char *field) {
+        return probe.text(QString::fromLatin1(field));
+    };
+    clearLibrary();
+    Note *shownNote = syncedNote(data("title"), 42);
+    shownNote->setTagName(data("tag"));
+    shownNote->setSummary(data("summary"));
+    shownNote->setText(data("body"));
+    SegmentDTO passage;
+    passage.segmentIndex = 0;
+    passage.startTime = QStringLiteral("0");
+    passage.speakerLabel = data("speaker");
+    passage.text = data("passage");
+    shownNote->setTranscriptionJson(SegmentDTO::transcriptJson({passage}));
+    task(shownNote, data("task"), 1)->setServerTaskId(QStringLiteral("7"));
+    const auto addCraft = [&](const QString &type, const QString &text) {
+        auto *craft = new Craft;
+        craft->setId(QUuid::createUuid());
+        craft->setCraftType(type);
+        craft->setCraftText(text);
+        craft->setTimestamp(clock.now());
+        shownNote->appendCraft(craft);
+    };
+    addCraft(data("craftType"), data("craftText"));
+    const QJsonObject question{{"question", data("question")},
+                               {"options", QJsonArray{QJsonObject{{"id", "a"}, {"text", data("optionA")}},
+                                                      QJsonObject{{"id", "b"}, {"text", data("optionB")}}}},
+                               {"correctOptionId", "a"}};
+    addCraft(QStringLiteral("quiz"),
+             QString::fromUtf8(QJsonDocument(QJsonObject{{"questions", QJsonArray{question}}}).toJson()));
+    auto *file = new NoteAttachment;
+    file->setId(QUuid::createUuid());
+    file->setFileName(data("file"));
+    file->setMimeType(QStringLiteral("application/pdf"));
+    file->setFileSize(1000);
+    file->setCreatedAt(clock.now());
+    shownNote->appendAttachment(file);
+    store->save();
+    ASSERT_NE(load(false), nullptr);
+    openNote(shownNote);
+    QQuickWindow *window = harness->window();
+
+    const struct {
+        NoteDetailTab::Value tab;
+        QStringList shown;
+    } tabs[] = {
+        {NoteDetailTab::summary, {data("title"), data("tag"), data("summary")}},
+        {NoteDetailTab::note, {data("body")}},
+        {NoteDetailTab::transcript, {data("speaker"), data("passage")}},
+        {NoteDetailTab::crafts, {data("craftType"), data("craftText")}},
+        {NoteDetailTab::tasks, {data("task")}},
+        {NoteDetailTab::attachments, {data("file")}},
+    };
+    for (const auto &tab : tabs) {
+        SCOPED_TRACE(NoteDetailTab::rawValue(tab.tab).toStdString());
+        page()->selectTab(tab.tab);
+        for (const QString &text : tab.shown) {
+            EXPECT_TRUE(waitUntil([&] { return probe.shows(window, text); }, std::chrono::seconds(5)))
+                << text.toStdString() << "\nshown:\n"
+                << probe.shownProbeTexts(window).join('\n').toStdString();
+        }
+        EXPECT_EQ(probe.problems(window), QStringList());
+    }
+
+    // The quiz's question and answers in the study sheet.
+    page()->selectTab(NoteDetailTab::crafts);
+    QQuickItem *quizCard = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (int row = 0; row < 2 && !quizCard; ++row) {
+            QQuickItem *found = harness->findVisual(QStringLiteral("studyCraftCard_%1").arg(row));
+            quizCard = found && found->isVisible() ? found : nullptr;
+        }
+        return quizCard != nullptr;
+    }));
+    click(quizCard->findChild<QQuickItem *>(QStringLiteral("studyCardStartButton")));
+    ASSERT_TRUE(waitUntil([&] { return popupShown("studyCraftSheet"); }));
+    for (const QString &text : {data("title"), data("question"), data("optionA"), data("optionB")}) {
+        EXPECT_TRUE(waitUntil([&] { return probe.shows(window, text); }, std::chrono::seconds(5)))
+            << text.toStdString() << "\nshown:\n"
+            << probe.shownProbeTexts(window).join('\n').toStdString();
+    }
+    EXPECT_EQ(probe.problems(window), QStringList());
+    picture(QStringLiteral("markup-as-text-quiz"));
+    EXPECT_EQ(probe.requestsAfter(), QStringList());
+}
+
 TEST_F(NoteScreenViewTest, EveryTabStaysReachableBesideASidePane) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");

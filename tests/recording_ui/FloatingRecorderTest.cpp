@@ -506,7 +506,7 @@ TEST(RecordingMenuSection, MenuEntriesFollowTheFormAndAct) {
     f.clock.advance(5s);
     ASSERT_TRUE(waitUntil([&] { return f.recorder().phase() == Phase::Recording; }));
     EXPECT_EQ(shown(), QStringList({QStringLiteral("USB Mic (off)"), QStringLiteral("Show Recorder"),
-                                    QStringLiteral("Finish & Save")}));
+                                    QStringLiteral("Finish && Save")}));
     actions.showRecorder()->trigger();
     EXPECT_TRUE(f.panel->visible);
     f.home->delay = 5s;

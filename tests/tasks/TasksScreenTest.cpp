@@ -4,6 +4,7 @@
 // picture of each state under build/screens/tasks/.
 
 #include "HomeModelFixture.h"
+#include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "app/services/FakePermissionManager.h"
 #include "library/Note.h"
@@ -444,6 +445,49 @@ TEST_F(TasksViewTest, TheRowsButtonsReachTheHomeModel) {
     click(agendaRow->findChild<QQuickItem *>(QStringLiteral("completionButton")));
     ASSERT_TRUE(waitUntil([&] { return agenda->isCompleted().value_or(false); }));
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Task titles, descriptions and note titles that look like markup are shown as
+// written in the rows, the detail panel and the create sheet, and their
+// images are never fetched.
+TEST_F(TasksViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
+    MarkupProbe probe;
+    const QString title = probe.text(QStringLiteral("task"));
+    const QString description = probe.text(QStringLiteral("description"));
+    const QString noteTitle = probe.text(QStringLiteral("note"));
+    clearLibrary();
+    Note *owner = savedNote(noteTitle, 10, QStringLiteral("7"));
+    NoteTask *shown = savedTask(owner, title, 3600, QStringLiteral("41"));
+    shown->setTaskDescription(description);
+    store->save();
+    model->reloadFromLibrary(false, true);
+    TasksScreenModel &tasks = load(false);
+    QQuickWindow *window = harness->window();
+    for (const QString &data : {title, noteTitle}) {
+        EXPECT_TRUE(waitUntil([&] { return probe.shows(window, data); }, std::chrono::seconds(5)))
+            << data.toStdString() << "\nshown:\n"
+            << probe.shownProbeTexts(window).join('\n').toStdString();
+    }
+    EXPECT_EQ(probe.problems(window), QStringList());
+
+    click(row(title));
+    ASSERT_FALSE(tasks.selectedID().isEmpty());
+    for (const QString &data : {title, description, noteTitle}) {
+        EXPECT_TRUE(waitUntil([&] { return probe.shows(window, data); }, std::chrono::seconds(5)))
+            << data.toStdString() << "\nshown:\n"
+            << probe.shownProbeTexts(window).join('\n').toStdString();
+    }
+    EXPECT_EQ(probe.problems(window), QStringList());
+    picture(QStringLiteral("markup-as-text-panel"));
+    tasks.closePanel();
+
+    click(item(QStringLiteral("addTaskButton")));
+    ASSERT_NE(tasks.createSheet(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return probe.shows(window, noteTitle); }, std::chrono::seconds(5)))
+        << probe.shownProbeTexts(window).join('\n').toStdString();
+    EXPECT_EQ(probe.problems(window), QStringList());
+    tasks.closeCreate();
+    EXPECT_EQ(probe.requestsAfter(), QStringList());
 }
 
 } // namespace

@@ -126,7 +126,7 @@ Rectangle {
                                     objectName: "noteTitleShown"
                                     visible: !titleField.activeFocus
                                     anchors.fill: parent
-                                    text: titleField.text
+                                    text: screen.shownDraftTitle
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     verticalAlignment: Text.AlignVCenter
