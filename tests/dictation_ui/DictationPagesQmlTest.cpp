@@ -1,4 +1,5 @@
 #include "DictationPagesFixture.h"
+#include "MarkupProbe.h"
 #include "RunSync.h"
 
 #include "dictation_ui/DictationHistoryListModel.h"
@@ -144,6 +145,31 @@ TEST_F(DictationPagesQml, HistoryPageSearchesCopiesAndDeletesThroughItsModel) {
     click(QStringLiteral("historyClearSearch"));
     EXPECT_EQ(history->search(), QString());
     EXPECT_EQ(history->area(), DictationHistoryViewModel::Area::List);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A dictation's text and the app and site it went to, however much they look
+// like markup, are shown as written in the history and fetch nothing.
+TEST_F(DictationPagesQml, HistoryShowsTextThatLooksLikeMarkupAsWritten) {
+    MarkupProbe probe;
+    DictationEntry dictated = entry(probe.text(QStringLiteral("text")), 42);
+    dictated.destinationApp = probe.text(QStringLiteral("app"));
+    dictated.destinationDomain = probe.text(QStringLiteral("domain"));
+    dictated.totalWordsCount = 9;
+    signIn({dictated});
+    backend->cached = {dictated};
+    loadHistory();
+    finishWork();
+    ASSERT_EQ(history->area(), DictationHistoryViewModel::Area::List);
+    settle();
+    QQuickWindow *window = harness->window();
+    EXPECT_TRUE(probe.shows(window, dictated.text)) << probe.shownProbeTexts(window).join('\n').toStdString();
+    const QString shown = probe.shownProbeTexts(window).join('\n');
+    EXPECT_TRUE(shown.contains(*dictated.destinationApp) || shown.contains(*dictated.destinationDomain))
+        << shown.toStdString();
+    EXPECT_EQ(probe.problems(window), QStringList());
+    picture(QStringLiteral("dictation-history-markup-as-text"));
+    EXPECT_EQ(probe.requestsAfter(), QStringList());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -1,3 +1,4 @@
+#include "MarkupProbe.h"
 #include "OverlayFixture.h"
 #include "dictation_ui/DictationNotchController.h"
 #include "dictation_ui/DictationOverlaySizing.h"
@@ -187,6 +188,35 @@ TEST_F(OverlayViewsTest, EveryPillAndNotchStateRendersInLightAndDark) {
             EXPECT_FALSE(save(notch, QStringLiteral("notch-") + view.name + suffix).isEmpty());
         }
     }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// The session's message (which may hold the server's words) and the name of
+// the app the text went to, however much they look like markup, are shown as
+// written in the pill and the notch and fetch nothing.
+TEST_F(OverlayViewsTest, MessagesThatLookLikeMarkupAreShownAsWritten) {
+    MarkupProbe probe;
+    const QString message = probe.text(QStringLiteral("message"));
+    DictationOverlayState failed = overlayState(Phase::Failed);
+    failed.message = message;
+    DictationOverlayState pasted = overlayState(Phase::Result);
+    pasted.resultPasted = true;
+    pasted.targetAppName = probe.text(QStringLiteral("app"));
+    for (const bool notch : {false, true}) {
+        for (const ViewState &view : {ViewState{"failed", failed}, ViewState{"pasted", pasted}}) {
+            SCOPED_TRACE(std::string(notch ? "notch " : "pill ") + view.name);
+            reload();
+            QQuickWindow *window = notch ? loadNotch(view) : loadPill(view);
+            ASSERT_NE(window, nullptr);
+            EXPECT_FALSE(probe.shownProbeTexts(window).isEmpty());
+            EXPECT_EQ(probe.problems(window), QStringList());
+            if (view.state.phase == Phase::Failed) {
+                EXPECT_TRUE(probe.shows(window, message))
+                    << probe.shownProbeTexts(window).join('\n').toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(probe.requestsAfter(), QStringList());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

@@ -3,7 +3,14 @@
 
 #include "note/SummaryDocument.h"
 
+#include "ask_ai/AIResponseText.h"
+#include "library/wire/SegmentDTO.h"
+#include "note/TranscriptRowsModel.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,3 +181,73 @@ TEST(SummaryDocumentTest, OnlyWebAndMailLinksOpen) {
 }
 
 } // namespace
+
+namespace {
+
+// A rich text document that records every resource (image, style sheet) its
+// layout asks for instead of loading it.
+class RecordingDocument : public QTextDocument {
+public:
+    QList<QUrl> asked;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override {
+        Q_UNUSED(type)
+        asked.append(name);
+        return {};
+    }
+};
+
+} // namespace
+
+// Each rich document the app builds (the summary, an answer's blocks, a
+// transcript passage with a marked word) keeps hostile data as text: laid out
+// as rich text it asks for no resource, holds no image and reads as written.
+TEST(SummaryDocumentTest, BuiltDocumentsNeverLoadAResource) {
+    const QStringList hostile{
+        QStringLiteral("<img src=\"http://127.0.0.1:9/pixel.png\">"),
+        QStringLiteral("![pixel](http://127.0.0.1:9/pixel.png)"),
+        QStringLiteral("<http://127.0.0.1:9/pixel.png>"),
+        QStringLiteral("[<img src=http://127.0.0.1:9/a.png>](https://example.com)"),
+        QStringLiteral("<link rel=stylesheet href=\"http://127.0.0.1:9/s.css\"> a<b and b>c <br> &amp;"),
+        QStringLiteral("<table background=\"http://127.0.0.1:9/bg.png\"><tr><td>x</td></tr></table>"),
+        QStringLiteral("`<img src=http://127.0.0.1:9/code.png>`"),
+    };
+    for (const QString &data : hostile) {
+        SCOPED_TRACE(data.toStdString());
+        QStringList documents{SummaryDocument::toHtml(data, 18, QColor(Qt::blue)),
+                              SummaryDocument::toHtml(
+                                  QStringLiteral("# ") + data + QStringLiteral("\n- ") + data, 18, QColor())};
+        for (const AIResponseBlock &block :
+             AIResponseText(data + QStringLiteral("\n\n- ") + data, 15).blocks()) {
+            documents.append(block.html);
+            documents.append(block.itemsHtml);
+        }
+        SegmentDTO passage;
+        passage.text = data;
+        documents.append(TranscriptRowsModel::segmentHtml(passage, -1, QColor()));
+        WordDTO word;
+        word.text = data;
+        word.start = 0;
+        word.end = 1000;
+        passage.words = QList<WordDTO>{word};
+        documents.append(TranscriptRowsModel::segmentHtml(passage, 500, QColor(Qt::yellow)));
+        for (const QString &html : documents) {
+            if (html.isEmpty()) {
+                continue;
+            }
+            RecordingDocument document;
+            document.setHtml(html);
+            document.documentLayout()->documentSize();
+            EXPECT_EQ(document.asked, QList<QUrl>()) << html.toStdString();
+            EXPECT_FALSE(html.contains(QStringLiteral("<img"), Qt::CaseInsensitive)) << html.toStdString();
+            bool image = false;
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    image = image || it.fragment().charFormat().isImageFormat();
+                }
+            }
+            EXPECT_FALSE(image) << html.toStdString();
+        }
+    }
+}

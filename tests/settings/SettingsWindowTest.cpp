@@ -2,6 +2,7 @@
 // and when they can be used, the sign-out and deletion flows, the support
 // links, and the view with a picture of every tab under build/screens/settings/.
 
+#include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "RunSync.h"
 #include "account/AuthTokenStore.h"
@@ -32,11 +33,11 @@ struct ProfileUsers : UserRepositoryProtocol {
         UserDetailsResponse response;
         response.statusCode = 200;
         response.success = true;
-        response.data = UserDetailsData{
-            42,   QStringLiteral("Ana Lima"), QStringLiteral("ana@example.com"), true, true, false, true,
-            false};
+        response.data = UserDetailsData{42, fullName, email, true, true, false, true, false};
         co_return response;
     }
+    QString fullName = QStringLiteral("Ana Lima");
+    QString email = QStringLiteral("ana@example.com");
     QCoro::Task<UpdateUserResponse> updateUser(UpdateUserRequest) override { co_return UpdateUserResponse{}; }
 };
 
@@ -359,6 +360,35 @@ public:
     Q_INVOKABLE void retry() { calls << QStringLiteral("retry"); }
     Q_INVOKABLE void showPhoneApp() { calls << QStringLiteral("showPhoneApp"); }
 };
+
+// The profile's name and address, however much they look like markup, are
+// shown as written on the account tab and fetch nothing.
+TEST_F(SettingsViewTest, AProfileThatLooksLikeMarkupIsShownAsWritten) {
+    MarkupProbe probe;
+    users.fullName = probe.text(QStringLiteral("fullName"));
+    users.email = probe.text(QStringLiteral("email"));
+    window = make();
+    QStringList warnings;
+    harness = std::make_unique<QmlHarness>();
+    UiKit::prepare(harness->engine());
+    harness->collectWarnings(warnings);
+    ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Settings/qml/SettingsView.qml")),
+                            {{QStringLiteral("model"), QVariant::fromValue<QObject *>(window.get())}},
+                            QSize(640, 660)),
+              nullptr)
+        << harness->errors().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return window->aiState() == QLatin1String("rows"); }));
+    window->setSelection(int(SettingsTab::Account));
+    QQuickWindow *shown = harness->window();
+    for (const QString &data : {users.fullName, users.email}) {
+        EXPECT_TRUE(waitUntil([&] { return probe.shows(shown, data); }, std::chrono::seconds(5)))
+            << data.toStdString() << "\nshown:\n"
+            << probe.shownProbeTexts(shown).join('\n').toStdString();
+    }
+    EXPECT_EQ(probe.problems(shown), QStringList());
+    EXPECT_EQ(probe.requestsAfter(), QStringList());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
 
 TEST(HomeCommands, NoteCommandsNeedAWindowAndHelpLinksFallBackToTheWebsite) {
     CachedConfig config;

@@ -1,6 +1,7 @@
 #include "StudyTexts.h"
 
 #include "AccessiblePress.h"
+#include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "RunSync.h"
 #include "library/Craft.h"
@@ -13,6 +14,9 @@
 #include "study/StudyCraftSheetModel.h"
 
 #include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -85,10 +89,11 @@ protected:
     }
 
     // The sheet over `studied`, opened in a window of the app's size.
-    StudyCraftSheetModel &open(Craft *studied, std::shared_ptr<CraftDetailsRepositoryProtocol> details = {}) {
+    StudyCraftSheetModel &open(Craft *studied, std::shared_ptr<CraftDetailsRepositoryProtocol> details = {},
+                               const QString &noteTitle = QStringLiteral("Cell biology, week 3")) {
         startHarness();
         sheet = std::make_unique<StudyCraftSheetModel>(
-            studied, QStringLiteral("Cell biology, week 3"),
+            studied, noteTitle,
             StudyCraftSheetModel::Dependencies{details ? details : std::make_shared<SilentDetails>(),
                                                nullptr});
         QObject *root = harness->loadData(
@@ -231,6 +236,62 @@ TEST_F(StudyViews, FlashcardScreensInEveryState) {
         EXPECT_EQ(deck->phase(), FlashcardViewModel::FlashcardPhase::Result) << "no review button, no Return";
         noWarnings();
     }
+}
+
+// A quiz's questions, answers and explanation, a deck's cards and the note's
+// title, however much they look like markup, are shown as written in the
+// study sheet and fetch nothing.
+TEST_F(StudyViews, StudyTextThatLooksLikeMarkupIsShownAsWritten) {
+    MarkupProbe probe;
+    const auto data = [&](const char *field) {
+        return probe.text(QString::fromLatin1(field));
+    };
+    scheme(false);
+    const auto expectShown = [&](const QStringList &texts) {
+        for (const QString &text : texts) {
+            EXPECT_TRUE(
+                waitUntil([&] { return probe.shows(harness->window(), text); }, std::chrono::seconds(5)))
+                << text.toStdString() << "\nshown:\n"
+                << probe.shownProbeTexts(harness->window()).join('\n').toStdString();
+        }
+        EXPECT_EQ(probe.problems(harness->window()), QStringList());
+    };
+
+    const QJsonObject question{{"question", data("question")},
+                               {"options", QJsonArray{QJsonObject{{"id", "a"}, {"text", data("optionA")}},
+                                                      QJsonObject{{"id", "b"}, {"text", data("optionB")}}}},
+                               {"correctOptionId", "a"},
+                               {"explanation", data("explanation")}};
+    const QString quizJson =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"questions", QJsonArray{question}}}).toJson());
+    StudyCraftSheetModel &quizSheet = open(craft(QStringLiteral("quiz"), quizJson), {}, data("noteTitle"));
+    ASSERT_TRUE(waitUntil([&] { return quizSheet.quiz() != nullptr; }));
+    expectShown({data("noteTitle")});
+    key(Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return quizSheet.quiz()->quiz()->phase() == QuizViewModel::QuizPhase::Question; }));
+    expectShown({data("question"), data("optionA"), data("optionB")});
+    click("quizOption_1");
+    click("quizNextButton");
+    ASSERT_EQ(quizSheet.quiz()->quiz()->phase(), QuizViewModel::QuizPhase::Result);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(
+        waitUntil([&] { return quizSheet.quiz()->quiz()->phase() == QuizViewModel::QuizPhase::Review; }));
+    expectShown({data("question"), data("explanation")});
+
+    const QJsonObject card{{"front", data("front")}, {"back", data("back")}};
+    const QString deckJson =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"cards", QJsonArray{card}}}).toJson());
+    StudyCraftSheetModel &deckSheet =
+        open(craft(QStringLiteral("flashcards"), deckJson), {}, data("noteTitle"));
+    ASSERT_TRUE(waitUntil([&] { return deckSheet.flashcards() != nullptr; }));
+    click("introStartButton");
+    expectShown({data("front")});
+    click("flashcardFace");
+    expectShown({data("back")});
+    picture("flashcards", "markup-as-text");
+    EXPECT_EQ(probe.requestsAfter(), QStringList());
+    noWarnings();
 }
 
 TEST_F(StudyViews, SheetLoadingUnavailableAndHeader) {

@@ -60,38 +60,38 @@ ApplicationWindow {
         palette.disabled.text: Theme.colors.tertiary
         palette.disabled.windowText: Theme.colors.tertiary
         palette.disabled.buttonText: Theme.colors.tertiary
-        Menu {
+        Menu { // fixed text
             objectName: "menuFile"
             title: commands.texts.file
-            MenuItem { objectName: "menuNewNote"; text: commands.texts.newNote; enabled: commands.hasActions; onTriggered: commands.newNote() }
-            Action {
+            MenuItem { objectName: "menuNewNote"; text: commands.texts.newNote; enabled: commands.hasActions; onTriggered: commands.newNote() } // fixed text
+            Action { // fixed text
                 text: commands.texts.importAudio
                 enabled: commands.hasActions
                 shortcut: "Shift+Ctrl+I"
                 onTriggered: commands.importAudio()
             }
         }
-        Menu {
+        Menu { // fixed text
             title: commands.texts.edit
-            MenuItem { objectName: "menuFindNotes"; text: commands.texts.findNotes; enabled: commands.hasActions; onTriggered: commands.findNotes() }
+            MenuItem { objectName: "menuFindNotes"; text: commands.texts.findNotes; enabled: commands.hasActions; onTriggered: commands.findNotes() } // fixed text
         }
-        Menu {
+        Menu { // fixed text
             title: commands.texts.view
-            MenuItem { objectName: "menuRefreshNotes"; text: commands.texts.refreshNotes; enabled: commands.hasActions; onTriggered: commands.refreshNotes() }
+            MenuItem { objectName: "menuRefreshNotes"; text: commands.texts.refreshNotes; enabled: commands.hasActions; onTriggered: commands.refreshNotes() } // fixed text
         }
-        Menu {
+        Menu { // fixed text
             title: commands.texts.help
-            MenuItem { text: commands.texts.corvaneHelp; onTriggered: commands.openHelp() }
-            MenuItem { text: commands.texts.visitWebsite; onTriggered: commands.openWebsite() }
+            MenuItem { text: commands.texts.corvaneHelp; onTriggered: commands.openHelp() } // fixed text
+            MenuItem { text: commands.texts.visitWebsite; onTriggered: commands.openWebsite() } // fixed text
             MenuSeparator {}
-            MenuItem { text: commands.texts.contactSupport; onTriggered: commands.contactSupport() }
-            MenuItem { text: commands.texts.requestFeature; onTriggered: commands.openCommunity() }
-            MenuItem { text: commands.texts.joinCommunity; onTriggered: commands.openCommunity() }
+            MenuItem { text: commands.texts.contactSupport; onTriggered: commands.contactSupport() } // fixed text
+            MenuItem { text: commands.texts.requestFeature; onTriggered: commands.openCommunity() } // fixed text
+            MenuItem { text: commands.texts.joinCommunity; onTriggered: commands.openCommunity() } // fixed text
             MenuSeparator {}
-            MenuItem { text: commands.texts.privacy; onTriggered: commands.openPrivacy() }
-            MenuItem { text: commands.texts.terms; onTriggered: commands.openTerms() }
+            MenuItem { text: commands.texts.privacy; onTriggered: commands.openPrivacy() } // fixed text
+            MenuItem { text: commands.texts.terms; onTriggered: commands.openTerms() } // fixed text
             MenuSeparator {}
-            MenuItem { objectName: "menuPhoneApp"; text: commands.texts.phoneApp; enabled: commands.hasActions; onTriggered: commands.phoneApp() }
+            MenuItem { objectName: "menuPhoneApp"; text: commands.texts.phoneApp; enabled: commands.hasActions; onTriggered: commands.phoneApp() } // fixed text
         }
     }
 

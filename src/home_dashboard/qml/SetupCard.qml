@@ -93,7 +93,7 @@ HomeCard {
             symbol: "bell"
             title: card.model.texts.detectionTitle
             message: card.model.texts.detectionMessage
-            Switch {
+            Switch { // no label of its own
                 id: detectionSwitch
                 objectName: "detectionSwitch"
                 checked: card.model.detectionEnabled
