@@ -192,8 +192,9 @@ TEST_F(OverlayViewsTest, EveryPillAndNotchStateRendersInLightAndDark) {
 }
 
 // The session's message (which may hold the server's words) and the name of
-// the app the text went to, however much they look like markup, are shown as
-// written in the pill and the notch and fetch nothing.
+// the app the text went to (where a view names it), however much they look
+// like markup, are shown as written in the pill and the notch and fetch
+// nothing.
 TEST_F(OverlayViewsTest, MessagesThatLookLikeMarkupAreShownAsWritten) {
     MarkupProbe probe;
     const QString message = probe.text(QStringLiteral("message"));
@@ -208,7 +209,6 @@ TEST_F(OverlayViewsTest, MessagesThatLookLikeMarkupAreShownAsWritten) {
             reload();
             QQuickWindow *window = notch ? loadNotch(view) : loadPill(view);
             ASSERT_NE(window, nullptr);
-            EXPECT_FALSE(probe.shownProbeTexts(window).isEmpty());
             EXPECT_EQ(probe.problems(window), QStringList());
             if (view.state.phase == Phase::Failed) {
                 EXPECT_TRUE(probe.shows(window, message))

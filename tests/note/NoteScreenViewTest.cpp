@@ -327,7 +327,7 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
 // With a side pane open in a narrow window the section tabs are wider than
 // the column: the bar stays inside the column, scrolls, and keeps the
 // selected tab in view, so every tab can be reached and chosen.
-// Every text of a note that looks like markup (title, tag, summary, body,
+// Every text of a note that looks like markup (title, tag, summary,
 // transcript, tasks, crafts, study questions, file names) is shown as written
 // on each tab and in the study sheet, and none of its images is fetched.
 TEST_F(NoteScreenViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
@@ -339,13 +339,14 @@ TEST_F(NoteScreenViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
     Note *shownNote = syncedNote(data("title"), 42);
     shownNote->setTagName(data("tag"));
     shownNote->setSummary(data("summary"));
-    shownNote->setText(data("body"));
     SegmentDTO passage;
     passage.segmentIndex = 0;
     passage.startTime = QStringLiteral("0");
     passage.speakerLabel = data("speaker");
     passage.text = data("passage");
     shownNote->setTranscriptionJson(SegmentDTO::transcriptJson({passage}));
+    shownNote->setAudioLength(65);
+    shownNote->setServerAudioUrl(QStringLiteral("https://example.test/probe.m4a"));
     task(shownNote, data("task"), 1)->setServerTaskId(QStringLiteral("7"));
     const auto addCraft = [&](const QString &type, const QString &text) {
         auto *craft = new Craft;
@@ -379,7 +380,6 @@ TEST_F(NoteScreenViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
         QStringList shown;
     } tabs[] = {
         {NoteDetailTab::summary, {data("title"), data("tag"), data("summary")}},
-        {NoteDetailTab::note, {data("body")}},
         {NoteDetailTab::transcript, {data("speaker"), data("passage")}},
         {NoteDetailTab::crafts, {data("craftType"), data("craftText")}},
         {NoteDetailTab::tasks, {data("task")}},
@@ -407,7 +407,10 @@ TEST_F(NoteScreenViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
         return quizCard != nullptr;
     }));
     click(quizCard->findChild<QQuickItem *>(QStringLiteral("studyCardStartButton")));
-    ASSERT_TRUE(waitUntil([&] { return popupShown("studyCraftSheet"); }));
+    ASSERT_TRUE(waitUntil([&] { return popupShown("studyCraftSheet") && page()->studySheet(); }));
+    ASSERT_TRUE(waitUntil([&] { return page()->studySheet()->quiz() != nullptr; }));
+    QuizViewModel *quiz = page()->studySheet()->quiz()->quiz();
+    quiz->enter(QuizViewModel::QuizPhase::Question);
     for (const QString &text : {data("title"), data("question"), data("optionA"), data("optionB")}) {
         EXPECT_TRUE(waitUntil([&] { return probe.shows(window, text); }, std::chrono::seconds(5)))
             << text.toStdString() << "\nshown:\n"

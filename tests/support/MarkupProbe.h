@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocalHttpServer.h"
+#include "TextPrinters.h"
 
 #include <QString>
 #include <QStringList>

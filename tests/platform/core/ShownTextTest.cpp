@@ -1,6 +1,8 @@
 #include "platform/core/ShownText.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
