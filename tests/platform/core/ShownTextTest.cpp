@@ -2,8 +2,8 @@
 
 #include <QList>
 #include <QString>
-#include <utility>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
