@@ -465,8 +465,10 @@ void CorvaneApp::configureDictationHistory() {
         auto *adapter = guard ? dynamic_cast<DictationSessionAdapter *>(guard->dictationSession()) : nullptr;
         return adapter ? &adapter->session() : nullptr;
     };
+    // The page's Settings button opens the settings window on its Dictation tab.
     history.openSettings = [guard = QPointer<CorvaneApp>(this)] {
         if (guard) {
+            SettingsRoute::shared().setRequestedTab(SettingsTab::rawValue(SettingsTab::Dictation));
             guard->openSettings();
         }
     };

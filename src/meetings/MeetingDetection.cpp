@@ -130,9 +130,17 @@ bool MeetingDetection::isSnoozed() const {
 
 void MeetingDetection::resumeFromSnooze() {
     m_deps.defaults->remove(snoozedUntilKey);
+    const bool wasSnoozed = isSnoozed();
     if (m_snoozedUntil) {
         m_snoozedUntil.reset();
         Q_EMIT snoozedUntilChanged();
+    }
+    // A call that began during the snooze was detected without a prompt and
+    // stays detected: offer it now, as "Detect again" does for an ignored app.
+    using Kind = MeetingPromptController::Content::Kind;
+    const bool promptFree = !m_prompt->content() || m_prompt->content()->kind == Kind::ended;
+    if (wasSnoozed && m_enabled && m_available && promptFree && !m_detector.active.isEmpty()) {
+        detected(m_detector.active.first());
     }
 }
 

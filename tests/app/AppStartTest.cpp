@@ -10,11 +10,14 @@
 #include "ask_ai/AIRepository.h"
 #include "capture/RecordingSession.h"
 #include "capture/UserNotification.h"
+#include "dictation_ui/DictationHistoryViewModel.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/store/StoreContainer.h"
 #include "platform/store/StoreContext.h"
+#include "settings/SettingsTab.h"
+#include "settings/SettingsWindowModel.h"
 #include "sync/SyncFirstDownloads.h"
 #include "sync/SyncRepository.h"
 #include "sync/SyncViewModel.h"
@@ -113,6 +116,20 @@ TEST(AppStart, SettingsOpenInTheirOwnWindow) {
     ASSERT_NE(app->settingsWindow(), nullptr);
     EXPECT_TRUE(app->settingsWindow()->isVisible());
     EXPECT_NE(app->settingsWindow(), app->mainWindow());
+}
+
+// The Dictations page's Settings button opens the settings on their Dictation tab.
+TEST(AppStart, TheDictationPagesSettingsButtonOpensTheDictationTab) {
+    QTemporaryDir libraries;
+    std::unique_ptr<CorvaneApp> app = makeApp(StartupOutcome::ready(), libraries.path());
+    ASSERT_TRUE(app->launch({}));
+    DictationHistoryViewModel page;
+    page.openSettings();
+    ASSERT_NE(app->settingsWindow(), nullptr);
+    auto *settings = app->settingsWindow()->findChild<SettingsWindowModel *>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return settings->selection() == int(SettingsTab::Dictation); }))
+        << settings->selection();
 }
 
 // A meeting detection whose live meeting the test sets; it counts the recordings asked of it.

@@ -280,6 +280,17 @@ TEST(MeetingDetection, NoPromptWhileSnoozedOrCapturing) {
         EXPECT_EQ(f.host.card(), Card::detected);
         EXPECT_EQ(f.detection->snoozedUntil(), until) << "a passed snooze stays stored";
     }
+    // Resumed while a call that began during the snooze still runs: it is offered at once.
+    {
+        Detection f;
+        f.create();
+        f.detection->snooze();
+        f.callers({user(501, "us.zoom.xos")});
+        f.seconds(3);
+        ASSERT_FALSE(f.host.slot);
+        f.detection->resumeFromSnooze();
+        EXPECT_EQ(f.host.card(), Card::detected);
+    }
     // A voice note is recording: no prompt and no live meeting.
     {
         Detection f;
