@@ -19,6 +19,8 @@ struct DictationFocusSnapshot {
     // its WM_CLASS class, read with the window.
     QString appIdentity;
     QString wmClass;
+    // The application's icon as its desktop entry names it (theme name or file).
+    QString iconName;
 
     // How `current` differs from this snapshot; none when it is the same place.
     std::optional<QString> changeReason(const DictationFocusSnapshot &current) const;

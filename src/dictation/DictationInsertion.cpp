@@ -119,6 +119,7 @@ std::optional<DictationFocusSnapshot> DictationInsertion::currentFocus() {
     snapshot.window = window->window;
     snapshot.appIdentity = window->appIdentity();
     snapshot.wmClass = window->wmClassClass;
+    snapshot.iconName = window->iconName;
     if (snapshot.pid > 0 && m_accessibility.isAvailable()) {
         snapshot.element = m_accessibility.focusedElement(snapshot.pid);
     }

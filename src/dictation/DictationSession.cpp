@@ -11,6 +11,7 @@
 #include "dictation/DictationError.h"
 #include "dictation/DictationFailure.h"
 #include "dictation/DictationInsertion.h"
+#include "platform/async/Clock.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
@@ -107,7 +108,7 @@ void DictationSession::useAppCallbacks(Parts &parts) {
     }
     if (!parts.screens) {
         // Desktop screens have no camera housing: the primary one carries a
-        // virtual notch at its top centre.
+        // virtual notch at its top centre, used only while it shows something.
         parts.screens = [] {
             QList<DictationScreen> screens;
             const QScreen *primary = QGuiApplication::primaryScreen();
@@ -126,6 +127,9 @@ void DictationSession::useAppCallbacks(Parts &parts) {
         parts.isOnline = [] {
             return Connectivity::shared().isOnline();
         };
+    }
+    if (!parts.clock) {
+        parts.clock = &SystemClock::shared();
     }
     if (!parts.sleepWatcher) {
         parts.sleepWatcher = &SleepWatcher::system();
@@ -416,6 +420,11 @@ std::optional<QString> DictationSession::targetAppName() const {
     return target->appName;
 }
 
+QString DictationSession::targetAppIcon() const {
+    const auto &target = m_parts.insertion->target();
+    return target ? target->iconName : QString();
+}
+
 void DictationSession::cancel() {
     m_generation.invalidate();
     m_taskCancel.cancel();
@@ -574,6 +583,7 @@ QCoro::Task<void> DictationSession::beginRecording(Generation::Token attempt, Ca
     if (m_recorder->phase() == DictationRecorder::Phase::recording) {
         m_requestID = QUuid::createUuid();
         m_recordedAt = QDateTime::currentDateTimeUtc();
+        m_recordingStartedAt = m_parts.clock->now();
         setPhase(Phase::Recording);
         setMessage(text("mac.dictation.status.listening", "Listening \u00b7 release to finish"));
         emit recorderChanged();
@@ -605,9 +615,20 @@ void DictationSession::keyUp() {
     }
     if (m_recorder->duration() >= kShortestRecording) {
         transcribe();
-    } else {
-        cancel();
+        return;
     }
+    const double heldSeconds = double(m_recordingStartedAt.msecsTo(m_parts.clock->now())) / 1000.0;
+    if (heldSeconds < kShortestRecording) {
+        // A tap: dropped without a word.
+        cancel();
+        return;
+    }
+    // Held long enough to record, yet the microphone delivered (almost) no
+    // sound: say so instead of vanishing. There is nothing worth retrying.
+    discardRecording();
+    fail(text("mac.dictation.error.microphoneSilent",
+              "The microphone gave no sound. Check your input device and try again."),
+         QStringLiteral("microphone_silent"));
 }
 
 void DictationSession::stopAtLimit() {
@@ -845,14 +866,11 @@ QCoro::Task<void> DictationSession::runRefreshHistory() {
     }
     m_history = entries;
     m_historyError.reset();
-    if (!entries.isEmpty() && m_historyPage == 0) {
-        m_hasMoreHistory = true;
-    }
     emit historyChanged();
-    if (entries.isEmpty()) {
-        auto loading = runLoadHistory(false);
-        co_await std::move(loading);
-    }
+    // Then the server's first page, so that "Load more" shows only while the
+    // server has more than the list holds.
+    auto loading = runLoadHistory(false);
+    co_await std::move(loading);
 }
 
 void DictationSession::loadHistory(bool more) {
@@ -1041,6 +1059,12 @@ DictationSession::Placement DictationSession::resolvePlacement() {
     }
     m_placement.reset();
     if (m_pillPrompt && !m_pillPrompt->notch) {
+        return {PlacementKind::pill, std::nullopt};
+    }
+    // The virtual notch is no camera housing: with nothing in it, an idle
+    // notch would be an empty window over the top of the screen. The idle
+    // overlay is the pill, as on a screen without a housing.
+    if (!m_notchActivity && !m_pillPrompt) {
         return {PlacementKind::pill, std::nullopt};
     }
     for (const DictationScreen &screen : screens) {

@@ -111,6 +111,8 @@ public:
         DictationInsertion *insertion = nullptr;
         Defaults *defaults = nullptr;
         Sleeper *sleeper = nullptr;
+        // The time a recording is held for; the system clock when left empty.
+        Clock *clock = nullptr;
         std::chrono::milliseconds holdDelay = kHoldDelay;
         // Microphone and accessibility granted.
         std::function<bool()> permissionsReady;
@@ -167,6 +169,8 @@ public:
     // The application the dictation goes to (where the focus was when the hold
     // was confirmed); none without a target or when its window names none.
     std::optional<QString> targetAppName() const;
+    // The icon of the application the text went to (theme name or file); empty without one.
+    QString targetAppIcon() const;
 
     // History.
     const QList<DictationEntry> &history() const { return m_history; }
@@ -352,4 +356,7 @@ private:
     bool m_startSoundPlaying = false;
     std::optional<QUuid> m_requestID;
     QDateTime m_recordedAt;
+    // When the recorder began (the parts' clock): a long hold that recorded
+    // almost nothing is a silent microphone, not a tap.
+    QDateTime m_recordingStartedAt;
 };

@@ -2,6 +2,8 @@
 
 #include "dictation_ui/DictationOverlayModel.h"
 #include "dictation_ui/DictationOverlaySizing.h"
+#include "dictation_ui/NotchShape.h"
+#include "platform/async/Sleeper.h"
 #include "platform/windows/FloatingWindow.h"
 
 #include <QGuiApplication>
@@ -13,9 +15,18 @@
 
 DictationNotchController::DictationNotchController(QQmlEngine &engine, DictationOverlayModel &model,
                                                    QObject *parent)
-    : QObject(parent), m_model(model), m_window(std::make_unique<FloatingWindow>()) {
+    : DictationNotchController(engine, model, SystemSleeper::shared(), parent) {}
+
+DictationNotchController::DictationNotchController(QQmlEngine &engine, DictationOverlayModel &model,
+                                                   Sleeper &sleeper, QObject *parent)
+    : QObject(parent), m_model(model), m_window(std::make_unique<FloatingWindow>()), m_peekEnd(sleeper),
+      m_settle(sleeper), m_hiding(sleeper) {
     m_window->setTitle(QStringLiteral("Corvane dictation"));
     m_window->setOpaqueColor(Qt::black);
+    m_window->setSleeper(sleeper);
+    // Nothing is drawn or clickable until the notch has something to show.
+    m_window->setSurfacePath(QPainterPath());
+    m_window->setInputRegion(QRegion());
     QString errors;
     m_view = m_window->loadContent(engine, QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationNotch.qml")),
                                    {{QStringLiteral("model"), QVariant::fromValue(&m_model)},
@@ -25,26 +36,12 @@ DictationNotchController::DictationNotchController(QQmlEngine &engine, Dictation
         qWarning("dictation notch: %s", qPrintable(errors));
     }
 
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kSettleMs);
-    connect(&m_settle, &QTimer::timeout, this, [this] {
-        const QRect exact = windowFrame(m_target);
-        m_window->setFrame(exact, false);
-        fitShape(exact);
-        m_window->recheckHover();
-    });
-    m_peekEnd.setSingleShot(true);
-    m_peekEnd.setInterval(kPeekMs);
-    connect(&m_peekEnd, &QTimer::timeout, this, [this] {
-        m_model.setPeeking(false);
-        layout();
-    });
     connect(m_window.get(), &FloatingWindow::hoveringChanged, this, [this] {
         m_model.setHovering(m_window->hovering());
         layout();
     });
     connect(m_window.get(), &FloatingWindow::screensChanged, this, [this] {
-        if (isVisible()) {
+        if (isVisible() && !m_hiding.pending()) {
             layout();
         }
     });
@@ -85,19 +82,28 @@ QScreen *DictationNotchController::screen() const {
 }
 
 void DictationNotchController::show(const QString &screenName) {
-    m_screenName = screenName;
+    m_hiding.cancel();
+    if (screenName != m_screenName) {
+        // Another screen: the window leaves the old one rather than sliding over.
+        m_screenName = screenName;
+        m_window->hide();
+    }
     layout();
     m_window->present();
     m_window->recheckHover();
 }
 
 void DictationNotchController::hide() {
-    m_peekEnd.stop();
-    m_settle.stop();
-    m_model.setPeeking(false);
-    m_window->hide();
     m_window->resetHover();
     m_model.setHovering(false);
+    if (!isVisible() || m_hiding.pending()) {
+        return;
+    }
+    // The notch fades out while the window stays a little longer.
+    m_hiding.start(kHide, [this] {
+        m_settle.cancel();
+        m_window->hide();
+    });
 }
 
 bool DictationNotchController::isVisible() const {
@@ -105,11 +111,18 @@ bool DictationNotchController::isVisible() const {
 }
 
 void DictationNotchController::fitShape(const QRect &windowGeometry) {
-    // Only the shape is the notch: the glow room around it lets clicks through
-    // to the windows below.
-    const QRect local = m_target.translated(-windowGeometry.topLeft());
-    m_window->setSurface(QRectF(local), 0);
-    m_window->setInputRect(local);
+    // Only the shape is the notch: the glow room around it, and the whole
+    // window while the notch shows nothing, let clicks through to the windows
+    // below; without a compositor nothing else is painted either.
+    if (!m_model.notchVisible()) {
+        m_window->setSurfacePath(QPainterPath());
+        m_window->setInputRegion(QRegion());
+        return;
+    }
+    const QRectF local(m_target.translated(-windowGeometry.topLeft()));
+    const QPainterPath outline = NotchShape::outline(local, kShoulder, m_model.notchRadius());
+    m_window->setSurfacePath(outline);
+    m_window->setInputRegion(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
 }
 
 void DictationNotchController::layout() {
@@ -125,18 +138,21 @@ void DictationNotchController::layout() {
     const std::optional<QUuid> promptID = prompt ? std::optional<QUuid>(prompt->id) : std::nullopt;
     if (promptID != m_lastPrompt) {
         m_lastPrompt = promptID;
-        m_peekEnd.stop();
+        m_peekEnd.cancel();
         const bool expanded = isVisible() && m_target.height() > housing.height() + 1;
         const bool peek = prompt && prompt->notch->peek && !expanded && !m_model.reduceMotion();
         m_model.setPeeking(peek);
         if (peek) {
-            m_peekEnd.start();
+            m_peekEnd.start(kPeek, [this] {
+                m_model.setPeeking(false);
+                layout();
+            });
         }
     }
 
     // Hover opens an idle notch only after a dwell; a busy one at once.
     const bool idle = state.phase == DictationOverlayState::Phase::Idle && !state.hasNotchActivity;
-    m_window->setHoverDelays(idle ? 400 : 0, 120);
+    m_window->setHoverDelays(idle ? kIdleHoverMs : 0, kLeaveHoverMs);
 
     const QSizeF content = DictationOverlaySizing::notchContentSize(state, m_model.hovering(),
                                                                     m_model.peeking(), housing.size());
@@ -146,7 +162,7 @@ void DictationNotchController::layout() {
     const QRect frame = windowFrame(m_target);
     // The shape animates inside the window: while it shrinks the window keeps
     // the union with its old frame and settles on the exact one afterwards.
-    m_settle.stop();
+    m_settle.cancel();
     QRect applied = frame;
     if (isVisible() && m_window->geometry().intersects(frame)) {
         applied = frame.united(m_window->geometry());
@@ -156,6 +172,14 @@ void DictationNotchController::layout() {
     }
     fitShape(applied);
     if (applied != frame) {
-        m_settle.start();
+        m_settle.start(kSettle, [this] {
+            const QRect exact = windowFrame(m_target);
+            m_window->setFrame(exact, false);
+            fitShape(exact);
+            // A notch on its way out opens no hover.
+            if (!m_hiding.pending()) {
+                m_window->recheckHover();
+            }
+        });
     }
 }

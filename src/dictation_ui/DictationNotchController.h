@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/async/DelayedCall.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
-#include <QTimer>
 #include <QUuid>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -13,22 +15,37 @@ class DictationOverlayModel;
 class QQmlEngine;
 class QQuickItem;
 class QScreen;
+class Sleeper;
 
 // The notch card at the top centre of a screen. Linux screens have no camera
 // housing, so the notch hangs from a virtual housing of kHousing size at the
-// top centre. One window, made on construction and reused, 44 larger than the
-// shape to the left, right and bottom. A new prompt with a compact form peeks
-// for 800 ms before it expands. Hover: over an idle notch after 400 ms of
-// dwell, over a busy one at once; leaving after 120 ms. Main thread only.
+// top centre; it is shown only while it has something to show. One window,
+// made on construction and reused, 44 larger than the shape to the left, right
+// and bottom; it draws and takes clicks only inside the shape, and nowhere
+// while the notch shows nothing.
+//
+// Timing (on the given Sleeper): a new prompt with a compact form peeks for
+// 800 ms before it expands. Hover: over an idle notch after 400 ms of dwell,
+// over a busy one at once; leaving after 120 ms. A growing window takes its
+// new frame at once; a shrinking one keeps the union with its old frame and
+// settles on the exact one 550 ms later, so the shape can animate inside it.
+// hide() lets the notch fade out for 550 ms before the window goes; a show()
+// meanwhile keeps it. Main thread only.
 class DictationNotchController : public QObject {
     Q_OBJECT
 public:
     static constexpr QSize kHousing{180, 32};
     static constexpr int kGlowRoom = 44;
-    static constexpr int kPeekMs = 800;
-    static constexpr int kSettleMs = 550;
+    static constexpr qreal kShoulder = 6;
+    static constexpr std::chrono::milliseconds kPeek{800};
+    static constexpr std::chrono::milliseconds kSettle{550};
+    static constexpr std::chrono::milliseconds kHide{550};
+    static constexpr int kIdleHoverMs = 400;
+    static constexpr int kLeaveHoverMs = 120;
 
     DictationNotchController(QQmlEngine &engine, DictationOverlayModel &model, QObject *parent = nullptr);
+    DictationNotchController(QQmlEngine &engine, DictationOverlayModel &model, Sleeper &sleeper,
+                             QObject *parent = nullptr);
     ~DictationNotchController() override;
 
     // The housing rectangle on a screen of `screenFrame`.
@@ -42,6 +59,8 @@ public:
     void hide();
     void layout();
     bool isVisible() const;
+    bool hidePending() const { return m_hiding.pending(); }
+    bool settlePending() const { return m_settle.pending(); }
 
     FloatingWindow &window() const { return *m_window; }
     QQuickItem *view() const { return m_view; }
@@ -49,7 +68,7 @@ public:
 
 private:
     QScreen *screen() const;
-    // The visible and clickable shape inside a window at `windowGeometry`.
+    // The drawn and clickable shape inside a window at `windowGeometry`.
     void fitShape(const QRect &windowGeometry);
 
     DictationOverlayModel &m_model;
@@ -58,6 +77,7 @@ private:
     QString m_screenName;
     QRect m_target;
     std::optional<QUuid> m_lastPrompt;
-    QTimer m_peekEnd;
-    QTimer m_settle;
+    DelayedCall m_peekEnd;
+    DelayedCall m_settle;
+    DelayedCall m_hiding;
 };

@@ -4,6 +4,9 @@
 #include "app/services/LanguageManager.h"
 #include "dictation_ui/DictationOverlayTexts.h"
 
+#include <algorithm>
+#include <cmath>
+
 using Phase = DictationOverlayState::Phase;
 
 namespace {
@@ -63,15 +66,17 @@ void DictationOverlayModel::refresh() {
 }
 
 void DictationOverlayModel::setState(const DictationOverlayState &state) {
-    const bool same = m_state.phase == state.phase && m_state.message == state.message &&
-                      m_state.resultPasted == state.resultPasted && m_state.stoppedAtLimit == state.stoppedAtLimit &&
-                      m_state.canRetry == state.canRetry && m_state.hasPendingRecording == state.hasPendingRecording &&
-                      m_state.online == state.online && m_state.shortcutReady == state.shortcutReady &&
-                      m_state.shortcutKey == state.shortcutKey && m_state.targetAppName == state.targetAppName &&
-                      m_state.hasNotchActivity == state.hasNotchActivity &&
-                      int(m_state.recordedSeconds) == int(state.recordedSeconds) &&
-                      (m_state.prompt ? std::optional<QUuid>(m_state.prompt->id) : std::nullopt) ==
-                          (state.prompt ? std::optional<QUuid>(state.prompt->id) : std::nullopt);
+    const bool same =
+        m_state.phase == state.phase && m_state.message == state.message &&
+        m_state.resultPasted == state.resultPasted && m_state.stoppedAtLimit == state.stoppedAtLimit &&
+        m_state.canRetry == state.canRetry && m_state.hasPendingRecording == state.hasPendingRecording &&
+        m_state.online == state.online && m_state.shortcutReady == state.shortcutReady &&
+        m_state.shortcutKey == state.shortcutKey && m_state.targetAppName == state.targetAppName &&
+        m_state.targetIcon == state.targetIcon && m_state.hasTargetIcon == state.hasTargetIcon &&
+        m_state.hasNotchActivity == state.hasNotchActivity &&
+        int(m_state.recordedSeconds) == int(state.recordedSeconds) &&
+        (m_state.prompt ? std::optional<QUuid>(m_state.prompt->id) : std::nullopt) ==
+            (state.prompt ? std::optional<QUuid>(state.prompt->id) : std::nullopt);
     m_state = state;
     if (!same) {
         Q_EMIT changed();
@@ -284,7 +289,62 @@ QColor DictationOverlayModel::notchInkColor() const {
 }
 
 bool DictationOverlayModel::glowing() const {
-    return notchVisible() && (m_state.phase != Phase::Idle || m_state.notchPrompt());
+    return glowStyle() != GlowStyle::None;
+}
+
+DictationOverlayModel::GlowStyle DictationOverlayModel::glowStyle() const {
+    if (!notchVisible()) {
+        return GlowStyle::None;
+    }
+    switch (m_state.phase) {
+    case Phase::Arming:
+    case Phase::Recording:
+        return GlowStyle::Level;
+    case Phase::Failed:
+    case Phase::Result:
+        return GlowStyle::Flash;
+    case Phase::Processing:
+        return GlowStyle::Breathe;
+    case Phase::Idle:
+        break;
+    }
+    const PillPrompt *prompt = m_state.notchPrompt();
+    if (!prompt) {
+        return GlowStyle::None;
+    }
+    return prompt->notch->glow.kind == NotchGlow::Kind::breathe ? GlowStyle::Breathe : GlowStyle::Flash;
+}
+
+qreal DictationOverlayModel::glowStrength(const QList<float> &levels, bool reduceMotion) {
+    if (reduceMotion) {
+        return 0.5;
+    }
+    const qreal newest = levels.isEmpty() ? 0 : qreal(levels.last());
+    if (!std::isfinite(newest)) {
+        return 0;
+    }
+    return std::clamp((newest - 0.06) / 0.55, 0.0, 1.0);
+}
+
+qreal DictationOverlayModel::glowSpread() const {
+    return 2.5 + 2 * glowStrength(m_levels, m_reduceMotion);
+}
+
+qreal DictationOverlayModel::glowBlur() const {
+    return 10 + 5 * glowStrength(m_levels, m_reduceMotion);
+}
+
+qreal DictationOverlayModel::glowOpacity() const {
+    return 0.85 + 0.15 * glowStrength(m_levels, m_reduceMotion);
+}
+
+QString DictationOverlayModel::flashKey() const {
+    static const QStringList phases = {QStringLiteral("idle"),      QStringLiteral("arming"),
+                                       QStringLiteral("recording"), QStringLiteral("processing"),
+                                       QStringLiteral("result"),    QStringLiteral("failed")};
+    const PillPrompt *prompt = m_state.phase == Phase::Idle && m_state.prompt ? &*m_state.prompt : nullptr;
+    return phases.value(int(m_state.phase)) + QLatin1Char('-') +
+           (prompt ? prompt->id.toString(QUuid::WithoutBraces) : QStringLiteral("none"));
 }
 
 QColor DictationOverlayModel::glowColor() const {

@@ -57,6 +57,16 @@ class DictationOverlayModel : public QObject {
     Q_PROPERTY(bool glowing READ glowing NOTIFY changed)
     Q_PROPERTY(QColor glowColor READ glowColor NOTIFY changed)
     Q_PROPERTY(bool glowBreathes READ glowBreathes NOTIFY changed)
+    Q_PROPERTY(GlowStyle glowStyle READ glowStyle NOTIFY changed)
+    // The level glow's halo: spread, blur and opacity follow the microphone.
+    Q_PROPERTY(qreal glowSpread READ glowSpread NOTIFY levelsChanged)
+    Q_PROPERTY(qreal glowBlur READ glowBlur NOTIFY levelsChanged)
+    Q_PROPERTY(qreal glowOpacity READ glowOpacity NOTIFY levelsChanged)
+    // Changes once per phase and per new prompt: a flash plays once per value.
+    Q_PROPERTY(QString flashKey READ flashKey NOTIFY changed)
+    Q_PROPERTY(QString escapeKeycap READ escapeKeycap CONSTANT)
+    // The icon of the application the text was pasted in; empty without one.
+    Q_PROPERTY(QString targetIcon READ targetIcon NOTIFY changed)
     Q_PROPERTY(QVariant notchView READ notchView NOTIFY changed)
     Q_PROPERTY(bool notchVisible READ notchVisible NOTIFY changed)
     Q_PROPERTY(QColor notchFill READ notchFill CONSTANT)
@@ -81,6 +91,13 @@ public:
     Q_ENUM(PillContent)
     enum class NotchContent { Bare, IdleHint, Live, Processing, Result, Card, NotchPrompt, Activity };
     Q_ENUM(NotchContent)
+    // None; Level follows the microphone; Flash shines once and fades; Breathe pulses.
+    enum class GlowStyle { None, Level, Flash, Breathe };
+    Q_ENUM(GlowStyle)
+
+    // The glow's strength for a level history: the newest level mapped from
+    // 0.06…0.61 onto 0…1 (0 for none or not a number); 0.5 with reduced motion.
+    static qreal glowStrength(const QList<float> &levels, bool reduceMotion);
 
     explicit DictationOverlayModel(QObject *parent = nullptr);
 
@@ -136,6 +153,13 @@ public:
     bool glowing() const;
     QColor glowColor() const;
     bool glowBreathes() const;
+    GlowStyle glowStyle() const;
+    qreal glowSpread() const;
+    qreal glowBlur() const;
+    qreal glowOpacity() const;
+    QString flashKey() const;
+    QString escapeKeycap() const { return QStringLiteral("esc"); }
+    QString targetIcon() const { return m_state.hasTargetIcon ? m_state.targetIcon : QString(); }
     QVariant notchView() const;
     // The notch shows more than the bare housing.
     bool notchVisible() const;

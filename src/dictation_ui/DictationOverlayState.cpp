@@ -1,5 +1,8 @@
 #include "DictationOverlayState.h"
 
+#include <QFileInfo>
+#include <QIcon>
+
 DictationOverlayState DictationOverlayState::from(const DictationSession &session, bool online) {
     DictationOverlayState state;
     state.phase = session.visiblePhase();
@@ -12,10 +15,19 @@ DictationOverlayState DictationOverlayState::from(const DictationSession &sessio
     state.shortcutReady = session.shortcutReady();
     state.shortcutKey = session.shortcutKey();
     state.targetAppName = session.targetAppName();
+    state.targetIcon = session.targetAppIcon();
+    state.hasTargetIcon = hasIcon(state.targetIcon);
     state.prompt = session.pillPrompt();
     state.hasNotchActivity = session.hasNotchActivity();
     state.recordedSeconds = session.recordedSeconds();
     return state;
+}
+
+bool DictationOverlayState::hasIcon(const QString &icon) {
+    if (icon.isEmpty()) {
+        return false;
+    }
+    return QFileInfo(icon).isAbsolute() ? QFileInfo(icon).isFile() : QIcon::hasThemeIcon(icon);
 }
 
 const PillPrompt *DictationOverlayState::pillPrompt() const {

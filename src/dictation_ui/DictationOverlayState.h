@@ -22,12 +22,16 @@ struct DictationOverlayState {
     DictationShortcut::Key shortcutKey = DictationShortcut::Key::Fn;
     // The application the text went to; none without an insertion target.
     std::optional<QString> targetAppName;
+    // Its icon (a theme name or a file), and whether the desktop has it.
+    QString targetIcon;
     bool hasTargetIcon = false;
     std::optional<PillPrompt> prompt;
     bool hasNotchActivity = false;
     double recordedSeconds = 0;
 
     static DictationOverlayState from(const DictationSession &session, bool online);
+    // An icon theme name or file the desktop can draw.
+    static bool hasIcon(const QString &icon);
 
     // The prompt the pill shows: only while idle, never one meant for the notch only.
     const PillPrompt *pillPrompt() const;

@@ -28,6 +28,16 @@ InkLine::InkLine(QQuickItem *parent) : QQuickPaintedItem(parent) {
     m_clock.start();
     m_frame.setInterval(16);
     connect(&m_frame, &QTimer::timeout, this, [this] { update(); });
+    // A spring that overshoots a little and settles (response about 0.45 s).
+    m_morph.setDuration(450);
+    QEasingCurve spring(QEasingCurve::OutBack);
+    spring.setOvershoot(0.9);
+    m_morph.setEasingCurve(spring);
+    connect(&m_morph, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_check = value.toReal();
+        Q_EMIT checkChanged();
+        update();
+    });
 }
 
 void InkLine::setLevels(const QList<float> &levels) {
@@ -44,10 +54,41 @@ void InkLine::setMode(Mode mode) {
     if (m_mode == mode) {
         return;
     }
+    m_morphFrom = m_mode;
     m_mode = mode;
     Q_EMIT modeChanged();
+    const qreal target = mode == Mode::Done ? 1 : 0;
+    m_morph.stop();
+    if (m_reduceMotion || !isComponentComplete() || !isVisible()) {
+        if (m_check != target) {
+            m_check = target;
+            Q_EMIT checkChanged();
+        }
+    } else if (m_check != target) {
+        m_morph.setStartValue(m_check);
+        m_morph.setEndValue(target);
+        m_morph.start();
+    }
     updateTicking();
     update();
+}
+
+void InkLine::setCheck(qreal check) {
+    m_morph.stop();
+    if (m_check != check) {
+        m_check = check;
+        Q_EMIT checkChanged();
+        update();
+    }
+}
+
+qreal InkLine::strokeOpacity(Mode mode, Mode from, qreal check) {
+    if (mode != Mode::Done) {
+        return opacityFor(mode);
+    }
+    // Into the check mark: from the old line's strength to full.
+    const qreal start = opacityFor(from);
+    return start + (1.0 - start) * std::clamp<qreal>(check, 0, 1);
 }
 
 void InkLine::setColor(const QColor &color) {
@@ -144,12 +185,12 @@ void InkLine::paint(QPainter *painter) {
         phase = 9 * seconds;
     }
     const QList<qreal> wave = m_mode == Mode::Live ? samples(m_levels) : QList<qreal>();
-    const QPainterPath path = shape(rect, wave, shift, phase, m_mode == Mode::Done ? 1 : 0);
+    const QPainterPath path = shape(rect, wave, shift, phase, std::max<qreal>(0, m_check));
 
     painter->setRenderHint(QPainter::Antialiasing);
     QPen pen(m_color, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     QColor faded = m_color;
-    faded.setAlphaF(faded.alphaF() * opacityFor(m_mode));
+    faded.setAlphaF(faded.alphaF() * strokeOpacity(m_mode, m_morphFrom, m_check));
     pen.setColor(faded);
     painter->strokePath(path, pen);
 

@@ -6,11 +6,13 @@
 #include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QTimer>
+#include <QVariantAnimation>
 
 // The overlays' level line, painted as one item: a faint flat line (idle), a
 // wave travelling over the latest microphone levels (live), a dim line with a
 // sweeping highlight (busy) and a check mark (done). A new level list repaints
-// at once; motion runs on a frame timer only while live or busy.
+// at once; motion runs on a frame timer only while live or busy. The line bends
+// into the check mark (and back) with a spring.
 class InkLine : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -19,6 +21,9 @@ class InkLine : public QQuickPaintedItem {
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
+    // 0 = line, 1 = check mark. A change of mode morphs it with a spring (at
+    // once with reduced motion); writing it pins the morph there.
+    Q_PROPERTY(qreal check READ check WRITE setCheck NOTIFY checkChanged)
 
 public:
     enum class Mode { Idle, Live, Busy, Done };
@@ -38,6 +43,10 @@ public:
     void setLineWidth(qreal width);
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool reduce);
+    qreal check() const { return m_check; }
+    void setCheck(qreal check);
+    // The stroke's opacity in `mode`, and while morphing from `from` into the check mark.
+    static qreal strokeOpacity(Mode mode, Mode from, qreal check);
 
     // The last 26 levels, each mapped from 0.06…0.61 onto 0…1.
     static QList<qreal> samples(const QList<float> &levels);
@@ -54,6 +63,7 @@ Q_SIGNALS:
     void colorChanged();
     void lineWidthChanged();
     void reduceMotionChanged();
+    void checkChanged();
 
 private:
     void updateTicking();
@@ -66,4 +76,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_levelArrivedMs = 0;
     QTimer m_frame;
+    qreal m_check = 0;
+    Mode m_morphFrom = Mode::Idle;
+    QVariantAnimation m_morph;
 };

@@ -213,6 +213,7 @@ public:
         parts.insertion = &insertion;
         parts.defaults = &defaults;
         parts.sleeper = &clock;
+        parts.clock = &clock;
         parts.permissionsReady = [this] {
             return permissions;
         };
@@ -515,6 +516,51 @@ TEST_F(DictationSessionTest, EscapeSleepAndShortRecordingsDeleteTheFile) {
     }
 }
 
+// A release after almost no recorded sound is a tap only when the key came up
+// soon after the recorder began; a longer hold means the microphone was silent
+// (it may deliver its first audio late), and the user is told.
+TEST_F(DictationSessionTest, AHoldThatRecordedNoSoundSaysSoInsteadOfVanishing) {
+    const QString silent =
+        QStringLiteral("The microphone gave no sound. Check your input device and try again.");
+    struct Case {
+        const char *name;
+        std::chrono::milliseconds held; // from the recorder's start to the release
+        double recorded;
+        Phase phase;
+        QString message;
+        int uploads;
+    };
+    const QList<Case> cases = {
+        {"released at once", 100ms, 0.1, Phase::Idle, QString(), 0},
+        {"held 2 s, nothing recorded", 2000ms, 0.0, Phase::Failed, silent, 0},
+        {"held 2 s, a late first sample", 2000ms, 0.25, Phase::Failed, silent, 0},
+        {"held 2 s, audio from 1.2 s on", 2000ms, 0.8, Phase::Processing, QString(), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        events.clear();
+        startRecording();
+        const QString file = recorder->fileURL()->toLocalFile();
+        clock.advance(c.held);
+        recorder->seconds = c.recorded;
+        shortcut.onHold(false);
+        EXPECT_EQ(session->phase(), c.phase);
+        if (c.phase == Phase::Processing) {
+            clock.advance(1s);
+            EXPECT_EQ(backend->requests.size(), c.uploads);
+            continue;
+        }
+        EXPECT_EQ(session->message(), c.message);
+        EXPECT_FALSE(QFile::exists(file)) << "nothing is kept to retry";
+        EXPECT_FALSE(session->canRetry());
+        EXPECT_EQ(failureReasons(),
+                  c.phase == Phase::Failed ? QStringList{"microphone_silent"} : QStringList());
+        clock.advance(2s);
+        EXPECT_EQ(backend->requests.size(), c.uploads);
+    }
+}
+
 TEST_F(DictationSessionTest, TransportFailuresKeepTheRecordingForRetry) {
     struct Case {
         const char *name;
@@ -723,17 +769,14 @@ TEST_F(DictationSessionTest, HistoryMergesWithoutDuplicatesAndAnAccountSwitchRes
     const auto local = entry(QStringLiteral("local"), 5, 1);
     const auto unsent = entry(QStringLiteral("unsent"), 6);
     backend->cached = {unsent, local};
-    session->refreshHistory();
-    clock.advance(100ms);
-    EXPECT_EQ(texts(session->history()), (QStringList{"unsent", "local"}));
-    EXPECT_TRUE(session->hasMoreHistory()) << "page 1 not merged yet";
-    EXPECT_TRUE(backend->pagesAsked.isEmpty()) << "local entries: no server request";
-
     auto serverCopy = entry(QStringLiteral("local, from the server"), 5, 1);
     const auto newer = entry(QStringLiteral("newer"), 7, 2);
     const auto older = entry(QStringLiteral("older"), 1, 3);
     backend->pages[1] = {{serverCopy, newer, older}, 1, 2};
-    session->loadHistory(true);
+    session->refreshHistory();
+    clock.advance(100ms);
+    // The local entries show at once; server page 1 follows.
+    EXPECT_EQ(texts(session->history()), (QStringList{"unsent", "local"}));
     EXPECT_TRUE(session->refreshing());
     session->loadHistory(true); // refused while one runs
     clock.advance(100ms);
@@ -785,8 +828,9 @@ TEST_F(DictationSessionTest, OverlaysFollowSettingsPromptsAndNotchActivity) {
     EXPECT_EQ(session->overlay(), DictationSession::Overlay::Hidden) << "signed out";
     session->setAccount(kUser);
     EXPECT_TRUE(session->canUseNotch());
-    EXPECT_EQ(session->overlay(), DictationSession::Overlay::Notch);
-    EXPECT_EQ(session->overlayScreen(), QStringLiteral("primary"));
+    // The virtual notch is no camera housing: idle, the overlay is the pill.
+    EXPECT_EQ(session->overlay(), DictationSession::Overlay::Pill);
+    EXPECT_EQ(session->overlayScreen(), QString());
     session->setShowIdlePill(false);
     EXPECT_EQ(session->overlay(), DictationSession::Overlay::Hidden);
 
@@ -824,6 +868,65 @@ TEST_F(DictationSessionTest, OverlaysFollowSettingsPromptsAndNotchActivity) {
     EXPECT_EQ(DictationSession::dictationElapsedText(59.9), QStringLiteral("0:59"));
     EXPECT_EQ(DictationSession::dictationElapsedText(61), QStringLiteral("1:01"));
     EXPECT_EQ(DictationSession::dictationElapsedText(600), QStringLiteral("10:00"));
+}
+
+// The primary screen's notch is virtual: it shows only while it has something
+// to show (a dictation, a notch prompt, another feature's row); idle, the
+// overlay is the pill or nothing, in either style.
+TEST_F(DictationSessionTest, TheVirtualNotchShowsOnlyWhileSomethingIsActive) {
+    using Overlay = DictationSession::Overlay;
+    enum class Prompt { None, NotchForm, PillOnly };
+    struct Case {
+        const char *name;
+        DictationStyle style;
+        bool showIdlePill;
+        bool recording;
+        Prompt prompt;
+        bool activity;
+        Overlay expected;
+    };
+    const QList<Case> cases = {
+        {"idle notch style, idle pill on", DictationStyle::notch, true, false, Prompt::None, false,
+         Overlay::Pill},
+        {"idle notch style, idle pill off", DictationStyle::notch, false, false, Prompt::None, false,
+         Overlay::Hidden},
+        {"idle pill style", DictationStyle::pill, true, false, Prompt::None, false, Overlay::Pill},
+        {"dictating in notch style", DictationStyle::notch, false, true, Prompt::None, false, Overlay::Notch},
+        {"dictating in pill style", DictationStyle::pill, false, true, Prompt::None, false, Overlay::Pill},
+        {"a prompt with a notch form", DictationStyle::notch, false, false, Prompt::NotchForm, false,
+         Overlay::Notch},
+        {"a prompt without a notch form", DictationStyle::notch, true, false, Prompt::PillOnly, false,
+         Overlay::Pill},
+        {"a recording's row in the notch", DictationStyle::notch, true, false, Prompt::None, true,
+         Overlay::Notch},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        defaults.set(QStringLiteral("mac.dictation.style"), DictationStyles::rawValue(c.style));
+        defaults.set(QStringLiteral("mac.dictation.showIdlePill"), c.showIdlePill);
+        make().setAccount(kUser);
+        if (c.recording) {
+            // The focused field lies on the primary screen.
+            startRecording();
+        }
+        if (c.prompt != Prompt::None) {
+            PillPrompt prompt;
+            if (c.prompt == Prompt::NotchForm) {
+                prompt.notch = NotchPrompt{};
+            }
+            session->setPillPrompt(prompt);
+        }
+        if (c.activity) {
+            ASSERT_TRUE(session->canUseNotch());
+            session->setNotchActivity(NotchActivity{QVariant(), [] {
+                                                    }});
+        }
+        session->updatePresentation();
+        EXPECT_EQ(session->overlay(), c.expected);
+        EXPECT_EQ(session->overlayScreen(),
+                  c.expected == Overlay::Notch ? QStringLiteral("primary") : QString());
+    }
 }
 
 TEST_F(DictationSessionTest, CopyPutsTheResultOnTheClipboard) {

@@ -1,5 +1,8 @@
+#include "dictation_ui/DictationOverlayModel.h"
 #include "dictation_ui/DictationOverlaySizing.h"
 #include "dictation_ui/DictationOverlayTexts.h"
+#include "dictation_ui/InkLine.h"
+#include "dictation_ui/NotchPulseDot.h"
 #include "dictation_ui/PillPlacement.h"
 
 #include <QFontMetricsF>
@@ -295,4 +298,114 @@ TEST(PillPlacementTest, PlacementOnOneAndTwoScreens) {
     // Larger than the area: the bottom edge stays inside.
     const QRectF huge = PillPlacement::frame(right, std::nullopt, QSizeF(400, 1000));
     EXPECT_EQ(huge.bottom(), right.available.bottom());
+}
+
+TEST(NotchMotionTest, GlowStylePerStateAndOneFlashPerPhaseOrPrompt) {
+    using Glow = DictationOverlayModel::GlowStyle;
+    PillPrompt flashing = prompt(QSizeF(230, 44), false, true);
+    flashing.notch->glow = NotchGlow::flash(NotchGlow::Tone::success);
+    PillPrompt breathing = prompt(QSizeF(230, 44), false, true);
+    breathing.notch->glow = NotchGlow::breathe();
+    struct Case {
+        const char *name;
+        Phase phase;
+        std::optional<PillPrompt> prompt;
+        Glow glow;
+    };
+    const QList<Case> cases = {
+        {"idle", Phase::Idle, std::nullopt, Glow::None},
+        {"arming", Phase::Arming, std::nullopt, Glow::Level},
+        {"recording", Phase::Recording, std::nullopt, Glow::Level},
+        {"processing", Phase::Processing, std::nullopt, Glow::Breathe},
+        {"result", Phase::Result, std::nullopt, Glow::Flash},
+        {"failed", Phase::Failed, std::nullopt, Glow::Flash},
+        {"a prompt that flashes", Phase::Idle, flashing, Glow::Flash},
+        {"a prompt that breathes", Phase::Idle, breathing, Glow::Breathe},
+        {"a prompt without a notch form", Phase::Idle, prompt(QSizeF(230, 44)), Glow::None},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DictationOverlayModel model;
+        DictationOverlayState state = stateIn(c.phase);
+        state.prompt = c.prompt;
+        model.setState(state);
+        EXPECT_EQ(model.glowStyle(), c.glow);
+        EXPECT_EQ(model.glowing(), c.glow != Glow::None);
+    }
+
+    // The flash key changes with the phase and the prompt, not with the message or the hover.
+    DictationOverlayModel model;
+    DictationOverlayState failed = stateIn(Phase::Failed);
+    model.setState(failed);
+    const QString first = model.flashKey();
+    failed.message = QStringLiteral("Another message.");
+    model.setState(failed);
+    model.setHovering(true);
+    EXPECT_EQ(model.flashKey(), first);
+    model.setState(stateIn(Phase::Result));
+    const QString result = model.flashKey();
+    EXPECT_NE(result, first);
+    DictationOverlayState idle = stateIn(Phase::Idle);
+    idle.prompt = flashing;
+    model.setState(idle);
+    const QString withPrompt = model.flashKey();
+    idle.prompt = prompt(QSizeF(230, 44), false, true);
+    model.setState(idle);
+    EXPECT_NE(model.flashKey(), withPrompt) << "a new prompt flashes again";
+}
+
+TEST(NotchMotionTest, TheLevelGlowFollowsTheNewestLevel) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *name;
+        QList<float> levels;
+        bool reduceMotion;
+        qreal strength;
+    };
+    const QList<Case> cases = {
+        {"no levels", {}, false, 0},
+        {"silence", {0.5f, 0.05f}, false, 0},
+        {"half", {0.0f, 0.335f}, false, 0.5},
+        {"loud", {0.9f}, false, 1},
+        {"not a number", {float(nan)}, false, 0},
+        {"reduced motion", {0.9f}, true, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(DictationOverlayModel::glowStrength(c.levels, c.reduceMotion), c.strength, 1e-6);
+        DictationOverlayModel model;
+        model.setReduceMotion(c.reduceMotion);
+        model.setState(stateIn(Phase::Recording));
+        model.setLevels(c.levels);
+        EXPECT_NEAR(model.glowSpread(), 2.5 + 2 * c.strength, 1e-6);
+        EXPECT_NEAR(model.glowBlur(), 10 + 5 * c.strength, 1e-6);
+        EXPECT_NEAR(model.glowOpacity(), 0.85 + 0.15 * c.strength, 1e-6);
+    }
+}
+
+TEST(NotchMotionTest, PulseDotAndCheckMarkMotion) {
+    struct Pulse {
+        qreal seconds;
+        bool reduceMotion;
+        qreal scale;
+        qreal opacity;
+    };
+    const QList<Pulse> pulses = {
+        {0, false, 1, 1},   {0.6, false, 0.7, 0.45}, {0.3, false, 0.85, 0.725},
+        {1.2, false, 1, 1}, {0.6, true, 1, 1},
+    };
+    for (const Pulse &p : pulses) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 s%2").arg(p.seconds).arg(p.reduceMotion ? " reduced" : "").toStdString());
+        const qreal t = NotchPulseDot::strength(p.seconds, p.reduceMotion);
+        EXPECT_NEAR(NotchPulseDot::scaleAt(t), p.scale, 1e-6);
+        EXPECT_NEAR(NotchPulseDot::opacityAt(t), p.opacity, 1e-6);
+    }
+
+    // The dim busy line brightens as it bends into the check mark.
+    using Mode = InkLine::Mode;
+    EXPECT_NEAR(InkLine::strokeOpacity(Mode::Done, Mode::Busy, 0), 0.3, 1e-6);
+    EXPECT_NEAR(InkLine::strokeOpacity(Mode::Done, Mode::Busy, 0.5), 0.65, 1e-6);
+    EXPECT_NEAR(InkLine::strokeOpacity(Mode::Done, Mode::Busy, 1), 1, 1e-6);
+    EXPECT_NEAR(InkLine::strokeOpacity(Mode::Busy, Mode::Done, 0.5), 0.3, 1e-6);
 }

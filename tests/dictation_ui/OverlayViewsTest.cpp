@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -105,14 +107,16 @@ QByteArray pillScene(QSizeF size) {
         .toUtf8();
 }
 
-QByteArray notchScene(QSizeF size) {
+// `animated` false pins the notch's time-driven motion (pictures of one moment).
+QByteArray notchScene(QSizeF size, bool animated = true) {
     return QStringLiteral("import QtQuick\nimport Corvane.Ui\nimport Corvane.DictationUi\n"
                           "Rectangle {\n  required property DictationOverlayModel overlay\n"
                           "  color: Theme.colors.background\n"
                           "  DictationNotch { objectName: \"view\"; model: overlay; width: %1; height: %2; "
-                          "scale: 2; transformOrigin: Item.TopLeft }\n}\n")
+                          "scale: 2; transformOrigin: Item.TopLeft; animated: %3 }\n}\n")
         .arg(size.width())
         .arg(size.height())
+        .arg(animated ? QStringLiteral("true") : QStringLiteral("false"))
         .toUtf8();
 }
 
@@ -150,7 +154,7 @@ protected:
         }
         return harness->window();
     }
-    QQuickWindow *loadNotch(const ViewState &view) {
+    QQuickWindow *loadNotch(const ViewState &view, bool animated = true) {
         model.setState(view.state);
         model.setHovering(view.hovering);
         model.setLevels(view.levels);
@@ -158,7 +162,8 @@ protected:
             DictationOverlaySizing::notchContentSize(view.state, view.hovering, false, kHousing);
         model.setNotchShape(content, kHousing.height());
         const QSizeF size(content.width() + 12 + 88, content.height() + 44);
-        if (!harness->loadData(notchScene(size), {{QStringLiteral("overlay"), QVariant::fromValue(&model)}},
+        if (!harness->loadData(notchScene(size, animated),
+                               {{QStringLiteral("overlay"), QVariant::fromValue(&model)}},
                                (size * 2).toSize())) {
             ADD_FAILURE() << harness->errors().join('\n').toStdString();
             return nullptr;
@@ -217,6 +222,89 @@ TEST_F(OverlayViewsTest, MessagesThatLookLikeMarkupAreShownAsWritten) {
         }
     }
     EXPECT_EQ(probe.requestsAfter(), QStringList());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// The notch's motion, pinned at telling moments: the level glow quiet and
+// loud, the pulse dot at its smallest, the esc keycap beside the cancel button,
+// the line halfway into the check mark and a flash at full strength.
+TEST_F(OverlayViewsTest, NotchMotionStatesInLightAndDark) {
+    model.setReduceMotion(false);
+    const QList<ViewState> all = states();
+    auto find = [&](const char *name) {
+        return *std::find_if(all.begin(), all.end(),
+                             [&](const ViewState &v) { return v.name == QString(name); });
+    };
+    struct Moment {
+        const char *name;
+        ViewState view;
+        std::function<void()> pin;
+    };
+    ViewState quiet = find("recording");
+    quiet.levels = QList<float>(40, 0.04f);
+    ViewState loud = find("recording");
+    loud.levels = QList<float>(40, 0.7f);
+    ViewState processing = find("processing");
+    // The application's icon beside "Pasted in …".
+    QTemporaryDir icons;
+    QImage icon(64, 64, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0xe8, 0x6a, 0x2b));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(4, 4, 56, 56), 14, 14);
+    }
+    const QString iconPath = icons.filePath(QStringLiteral("text-editor.png"));
+    ASSERT_TRUE(icon.save(iconPath));
+    ViewState pastedWithIcon = find("result-pasted");
+    pastedWithIcon.state.targetIcon = iconPath;
+    pastedWithIcon.state.hasTargetIcon = DictationOverlayState::hasIcon(iconPath);
+    ASSERT_TRUE(pastedWithIcon.state.hasTargetIcon);
+    const QList<Moment> moments = {
+        {"recording-glow-quiet", quiet, {}},
+        {"recording-glow-loud", loud, {}},
+        {"recording-pulse-small", loud,
+         [this] {
+             auto *dot = harness->find<QQuickItem>("notchPulse");
+             ASSERT_NE(dot, nullptr);
+             dot->setProperty("seconds", 0.6);
+         }},
+        {"recording-hover-esc", find("recording-hover"),
+         [this] {
+             auto *keycap = harness->find<QQuickItem>("notchEscKeycap");
+             ASSERT_NE(keycap, nullptr);
+             EXPECT_TRUE(keycap->isVisible());
+         }},
+        {"result-check-morph", processing,
+         [this] {
+             DictationOverlayState pasted = overlayState(Phase::Result);
+             pasted.resultPasted = true;
+             pasted.targetAppName = QStringLiteral("Text Editor");
+             model.setState(pasted);
+             auto *line = harness->find<QQuickItem>("notchLevelLine");
+             ASSERT_NE(line, nullptr);
+             EXPECT_LT(line->property("check").toReal(), 0.5) << "the mode change morphs, it does not jump";
+             line->setProperty("check", 0.5);
+         }},
+        {"failed-flash", find("failed"), {}},
+        {"result-pasted-icon", pastedWithIcon, {}},
+    };
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        for (const Moment &moment : moments) {
+            SCOPED_TRACE(moment.name);
+            reload();
+            QQuickWindow *notch = loadNotch(moment.view, false);
+            ASSERT_NE(notch, nullptr);
+            if (moment.pin) {
+                moment.pin();
+            }
+            EXPECT_FALSE(save(notch, QStringLiteral("notch-motion-") + moment.name + suffix).isEmpty());
+        }
+    }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "dictation_ui/DictationNotchController.h"
 #include "dictation_ui/DictationPillController.h"
 #include "dictation_ui/PillPlacement.h"
+#include "platform/async/ManualClock.h"
 #include "platform/windows/FloatingWindow.h"
 
 #include <QDir>
@@ -198,6 +199,10 @@ protected:
             30s);
     }
 
+    bool clickReachesNotch(const QPoint &at, QWindow &expected, TestWindow &other,
+                           PressCounter &notchPresses);
+    void checkTopCentreStaysFree(bool composited);
+
     QString screensDirectory() const {
         const QString directory = QStringLiteral(CORVANE_DICTATION_UI_SCREENS "/dictation_ui");
         QDir().mkpath(directory);
@@ -328,7 +333,10 @@ TEST_F(OverlayX11Test, TheNotchMarginLetsClicksThroughToTheWindowBelow) {
     const QRect window = notch.window().geometry();
     ASSERT_TRUE(window.contains(shape));
     ASSERT_GT(window.bottom(), shape.bottom() + 20);
-    EXPECT_EQ(notch.window().inputRect(), shape.translated(-window.topLeft()));
+    const std::optional<QRegion> input = notch.window().inputRegion();
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(shape.translated(-window.topLeft()).contains(input->boundingRect()));
+    EXPECT_TRUE(input->contains(shape.center() - window.topLeft()));
 
     struct Click {
         const char *where;
@@ -357,6 +365,92 @@ TEST_F(OverlayX11Test, TheNotchMarginLetsClicksThroughToTheWindowBelow) {
         EXPECT_EQ(notchPresses.presses - notchBefore, click.notchTakesIt ? 1 : 0);
         EXPECT_EQ(other.presses - before, click.notchTakesIt ? 0 : 1);
     }
+}
+
+// Clicks at `at` once the X server routes them to `expected`'s frame; true
+// when the press reached the notch window.
+bool OverlayX11Test::clickReachesNotch(const QPoint &at, QWindow &expected, TestWindow &other,
+                                       PressCounter &notchPresses) {
+    const int before = other.presses + notchPresses.presses;
+    const int notchBefore = notchPresses.presses;
+    const bool routed = waitUntil(
+        [&] {
+            xdotool({"mousemove", number(at.x()), number(at.y())});
+            return underPointer() == topLevel(xcb_window_t(expected.winId()));
+        },
+        30s);
+    EXPECT_TRUE(routed) << "the X server does not route the pointer as expected";
+    EXPECT_TRUE(xdotool({"click", "1"}));
+    EXPECT_TRUE(waitUntil([&] { return other.presses + notchPresses.presses > before; }, 30s));
+    return notchPresses.presses > notchBefore;
+}
+
+// The top centre of the screen belongs to the windows below: an idle notch
+// draws nothing there and takes no click (not even after the pointer rested
+// on it), and a dictating notch only inside its drawn shape. Without a
+// compositor nothing around the shape is painted either.
+void OverlayX11Test::checkTopCentreStaysFree(bool composited) {
+    ASSERT_EQ(FloatingWindow::compositorRunning(), composited);
+    TestWindow other;
+    other.setFlag(Qt::FramelessWindowHint);
+    showTestWindow(other, QRect(0, 0, 1280, 500));
+    ManualClock clock;
+    DictationNotchController notch(harness->engine(), model, clock);
+    ASSERT_EQ(notch.window().composited(), composited);
+    PressCounter notchPresses;
+    notch.window().installEventFilter(&notchPresses);
+    const QRect housing =
+        DictationNotchController::housingFrame(QGuiApplication::primaryScreen()->geometry());
+    const QPoint topCentre = housing.center();
+
+    // A notch with nothing to show (as while it fades out).
+    model.setState(overlayState(Phase::Idle));
+    notch.show(QString());
+    ASSERT_TRUE(waitUntil([&] { return viewable(notch.window()); }, 30s));
+    EXPECT_FALSE(clickReachesNotch(topCentre, other, other, notchPresses));
+    clock.advance(1s);
+    EXPECT_FALSE(model.hovering()) << "resting on the empty notch opens nothing";
+    if (!composited) {
+        EXPECT_TRUE(waitUntil([&] { return grabScreen().pixel(topCentre) == TestWindow::kFill; }, 30s))
+            << "the empty notch paints a box";
+    }
+
+    // Dictating: the shape takes clicks, its glow room and shoulders do not.
+    model.setState(overlayState(Phase::Recording));
+    const QRect shape = notch.targetFrame();
+    const QPoint beside(shape.left() - 20, shape.top() + 10);
+    const QPoint shoulder(shape.left() + 1, shape.top() + 5);
+    EXPECT_TRUE(clickReachesNotch(shape.center(), notch.window(), other, notchPresses));
+    EXPECT_FALSE(clickReachesNotch(beside, other, other, notchPresses));
+    EXPECT_FALSE(clickReachesNotch(shoulder, other, other, notchPresses));
+    EXPECT_FALSE(
+        clickReachesNotch(QPoint(shape.center().x(), shape.bottom() + 20), other, other, notchPresses));
+    if (!composited) {
+        QImage screen;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                screen = grabScreen();
+                return screen.pixel(shape.center()) != TestWindow::kFill &&
+                       screen.pixel(beside) == TestWindow::kFill &&
+                       screen.pixel(QPoint(shape.center().x(), shape.bottom() + 20)) == TestWindow::kFill;
+            },
+            30s))
+            << "only the shape is painted";
+        EXPECT_TRUE(screen.save(screensDirectory() +
+                                QStringLiteral("/notch-recording-over-window-no-compositor.png")));
+    }
+}
+
+TEST_F(OverlayX11Test, TheTopCentreStaysFreeOutsideTheDrawnNotch) {
+    checkTopCentreStaysFree(false);
+}
+
+TEST_F(OverlayX11Test, TheTopCentreStaysFreeOutsideTheDrawnNotchWithACompositor) {
+    if (qEnvironmentVariable("CORVANE_TEST_COMPOSITOR") != QLatin1String("xcompmgr")) {
+        GTEST_SKIP() << "xcompmgr is needed (scripts/deps)";
+    }
+    ASSERT_TRUE(waitUntil(&FloatingWindow::compositorRunning, 30s));
+    checkTopCentreStaysFree(true);
 }
 
 TEST_F(OverlayX11Test, TwoScreensPlaceTheOverlaysOnTheChosenScreen) {

@@ -12,6 +12,8 @@ Item {
 
     required property DictationOverlayModel model
     property QtObject floating: null
+    // Time-driven motion runs (pictures turn it off to pin a moment).
+    property bool animated: true
     readonly property color white: Theme.darkColors.primary
     readonly property color dim: Theme.darkColors.secondary
 
@@ -32,24 +34,57 @@ Item {
         Accessible.role: Accessible.Grouping
         Accessible.name: notch.model.accessibleName
 
-        // The glow shines around the outline; it breathes while waiting.
-        SoftShadow {
-            id: glow
+        // The glow shines around the outline: it follows the microphone while
+        // recording, flashes once for a result or a failure and breathes while
+        // waiting.
+        Item {
+            id: glowLayer
             objectName: "notchGlow"
             anchors.fill: parent
-            anchors.leftMargin: 6
-            anchors.rightMargin: 6
-            radius: notch.model.notchRadius
-            blur: 28
-            color: notch.model.glowColor
+            anchors.leftMargin: 6 - spread
+            anchors.rightMargin: 6 - spread
+            anchors.bottomMargin: -spread
             visible: notch.model.glowing
-            opacity: 1
-            SequentialAnimation on opacity {
-                running: notch.model.glowBreathes && !notch.model.reduceMotion && glow.visible
-                loops: Animation.Infinite
-                NumberAnimation { to: 0.3; duration: 1100; easing.type: Easing.InOutSine }
-                NumberAnimation { to: 1; duration: 1100; easing.type: Easing.InOutSine }
+            readonly property bool level: notch.model.glowStyle === DictationOverlayModel.Level
+            property real spread: level ? notch.model.glowSpread : 2.5
+            Behavior on spread { enabled: !notch.model.reduceMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+            opacity: level ? notch.model.glowOpacity
+                           : notch.model.glowStyle === DictationOverlayModel.Flash ? flashOpacity : 1
+            Behavior on opacity { enabled: !notch.model.reduceMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+
+            SoftShadow {
+                id: glow
+                anchors.fill: parent
+                radius: notch.model.notchRadius
+                blur: glowLayer.level ? notch.model.glowBlur * 2 : 20
+                Behavior on blur { enabled: !notch.model.reduceMotion; NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+                color: notch.model.glowColor
+                opacity: 1
+                // Breathing: 0.6 and 1.0 in turn (steady with reduced motion).
+                SequentialAnimation on opacity {
+                    running: notch.model.glowStyle === DictationOverlayModel.Breathe && !notch.model.reduceMotion
+                             && glowLayer.visible
+                    loops: Animation.Infinite
+                    onRunningChanged: if (!running) glow.opacity = 1
+                    NumberAnimation { to: 0.6; duration: 1300; easing.type: Easing.InOutQuad }
+                    NumberAnimation { to: 1; duration: 1300; easing.type: Easing.InOutQuad }
+                }
             }
+
+            // A flash shines at full strength, then fades from 1.7 s to 2.5 s;
+            // each new flash key plays it once more.
+            property string flashKey: notch.model.flashKey
+            onFlashKeyChanged: flash.restart()
+            SequentialAnimation {
+                id: flash
+                objectName: "notchFlash"
+                running: false
+                PropertyAction { target: glowLayer; property: "flashOpacity"; value: 1 }
+                PauseAnimation { duration: 1700 }
+                NumberAnimation { target: glowLayer; property: "flashOpacity"; to: 0; duration: 800; easing.type: Easing.OutQuad }
+            }
+            property real flashOpacity: 1
+            Component.onCompleted: if (notch.animated) flash.restart()
         }
         NotchShape {
             objectName: "notchShape"
@@ -124,18 +159,21 @@ Item {
                          || notch.model.notchContent === DictationOverlayModel.Processing
                          || notch.model.notchContent === DictationOverlayModel.Result
 
-                Rectangle {
+                NotchPulseDot {
+                    id: pulse
                     objectName: "notchPulse"
                     visible: notch.model.live
                     Layout.preferredWidth: 8
                     Layout.preferredHeight: 8
-                    radius: 4
                     color: notch.model.notchInkColor
-                    SequentialAnimation on opacity {
-                        running: notch.model.live && !notch.model.reduceMotion
+                    reduceMotion: notch.model.reduceMotion
+                    // One pulse every 1.2 s.
+                    NumberAnimation on seconds {
+                        running: notch.model.live && !notch.model.reduceMotion && notch.animated
                         loops: Animation.Infinite
-                        NumberAnimation { to: 0.35; duration: 600 }
-                        NumberAnimation { to: 1; duration: 600 }
+                        from: 0
+                        to: 1.2
+                        duration: 1200
                     }
                 }
                 InkLine {
@@ -157,6 +195,13 @@ Item {
                     color: notch.white
                     reduceMotion: notch.model.reduceMotion
                 }
+                TargetAppIcon {
+                    objectName: "notchTargetIcon"
+                    visible: notch.model.notchContent === DictationOverlayModel.Result && notch.model.targetIcon !== ""
+                    iconName: notch.model.targetIcon
+                    Layout.preferredWidth: 16
+                    Layout.preferredHeight: 16
+                }
                 PlainText {
                     objectName: "notchPasted"
                     visible: notch.model.notchContent === DictationOverlayModel.Result
@@ -175,6 +220,22 @@ Item {
                     color: notch.model.elapsedWarning ? notch.model.warning : notch.white
                     font.pixelSize: 13
                     font.weight: Font.Medium
+                }
+                Rectangle {
+                    objectName: "notchEscKeycap"
+                    visible: notch.model.live && notch.model.hovering
+                    Layout.preferredWidth: Math.max(22, escText.implicitWidth + 12)
+                    Layout.preferredHeight: 20
+                    radius: 6
+                    color: Theme.darkColors.quaternary
+                    PlainText {
+                        id: escText
+                        anchors.centerIn: parent
+                        text: notch.model.escapeKeycap
+                        color: notch.white
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                    }
                 }
                 PillIconButton {
                     objectName: "notchCancel"

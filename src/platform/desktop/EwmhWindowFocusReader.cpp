@@ -161,6 +161,7 @@ std::optional<ActiveWindow> EwmhWindowFocusReader::activeWindow() {
         if (!candidate.isEmpty()) {
             result.appName = desktopEntryName(candidate);
             if (!result.appName.isEmpty()) {
+                result.iconName = desktopEntryValue(candidate, QStringLiteral("Icon"));
                 break;
             }
         }
@@ -175,6 +176,10 @@ std::optional<ActiveWindow> EwmhWindowFocusReader::activeWindow() {
 }
 
 QString EwmhWindowFocusReader::desktopEntryName(const QString &desktopId) {
+    return desktopEntryValue(desktopId, QStringLiteral("Name"));
+}
+
+QString EwmhWindowFocusReader::desktopEntryValue(const QString &desktopId, const QString &key) {
     QString fileName = desktopId;
     if (fileName.contains(QLatin1Char('/')) || fileName.isEmpty()) {
         return {};
@@ -186,13 +191,14 @@ QString EwmhWindowFocusReader::desktopEntryName(const QString &desktopId) {
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
         return {};
     }
+    const QString prefix = key + QLatin1Char('=');
     bool inEntry = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine(4096)).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inEntry = line == QLatin1String("[Desktop Entry]");
-        } else if (inEntry && line.startsWith(QLatin1String("Name="))) {
-            return line.mid(5).trimmed();
+        } else if (inEntry && line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed();
         }
     }
     return {};

@@ -23,6 +23,8 @@ public:
     // The Name of the desktop entry `desktopId` (with or without ".desktop")
     // in the XDG application folders; empty when there is none.
     static QString desktopEntryName(const QString &desktopId);
+    // A key of the desktop entry's main group; empty without the entry or the key.
+    static QString desktopEntryValue(const QString &desktopId, const QString &key);
 
 private:
     bool connectIfNeeded();

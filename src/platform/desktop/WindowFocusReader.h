@@ -12,6 +12,7 @@ struct ActiveWindow {
     QString wmClassClass;
     QString desktopFileId; // empty when the window does not name its desktop file
     QString appName;       // the desktop entry's Name, else the WM_CLASS class
+    QString iconName;      // the desktop entry's Icon (a theme name or a file); empty without one
 
     // The identity sent as the destination application: the desktop-file id
     // when known, else the WM_CLASS instance.

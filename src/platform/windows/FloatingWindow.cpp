@@ -1,5 +1,7 @@
 #include "FloatingWindow.h"
 
+#include "platform/async/Sleeper.h"
+
 #include <QQuickItem>
 #include <QQmlComponent>
 #include <QCursor>
@@ -53,7 +55,8 @@ constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 
 } // namespace
 
-FloatingWindow::FloatingWindow(bool takesFocus, QWindow *parent) : QQuickWindow(parent), m_takesFocus(takesFocus) {
+FloatingWindow::FloatingWindow(bool takesFocus, QWindow *parent)
+    : QQuickWindow(parent), m_takesFocus(takesFocus), m_hoverCheck(SystemSleeper::shared()) {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (!takesFocus) {
         flags |= Qt::WindowDoesNotAcceptFocus;
@@ -80,9 +83,6 @@ FloatingWindow::FloatingWindow(bool takesFocus, QWindow *parent) : QQuickWindow(
         setGeometry(m_target);
         Q_EMIT animationFinished();
     });
-
-    m_hoverTimer.setSingleShot(true);
-    connect(&m_hoverTimer, &QTimer::timeout, this, &FloatingWindow::decideHover);
 
     for (QScreen *screen : QGuiApplication::screens()) {
         watchScreen(screen);
@@ -118,11 +118,23 @@ bool FloatingWindow::compositorRunning() {
 }
 
 void FloatingWindow::setSurface(const QRectF &rect, qreal radius) {
-    if (m_surface == rect && m_radius == radius) {
+    std::optional<QPainterPath> path;
+    if (!rect.isEmpty()) {
+        path.emplace();
+        path->addRoundedRect(rect, radius, radius);
+    }
+    if (m_surface == path) {
         return;
     }
-    m_surface = rect;
-    m_radius = radius;
+    m_surface = path;
+    applyMask();
+}
+
+void FloatingWindow::setSurfacePath(const QPainterPath &path) {
+    if (m_surface == path) {
+        return;
+    }
+    m_surface = path;
     applyMask();
 }
 
@@ -132,21 +144,64 @@ void FloatingWindow::setOpaqueColor(const QColor &color) {
     }
 }
 
-void FloatingWindow::applyMask() {
-    if (m_composited || m_surface.isEmpty()) {
-        setMask(QRegion());
+namespace {
+
+// A region in window coordinates as the X server counts: device pixels.
+std::vector<xcb_rectangle_t> deviceRectangles(const QRegion &region, qreal ratio) {
+    std::vector<xcb_rectangle_t> out;
+    for (const QRect &rect : region) {
+        const QRect device =
+            QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+        out.push_back(
+            {int16_t(device.x()), int16_t(device.y()), uint16_t(device.width()), uint16_t(device.height())});
+    }
+    return out;
+}
+
+QRegion regionOf(const QPainterPath &path) {
+    return path.isEmpty() ? QRegion() : QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+// Sets one of the window's X Shape regions; none removes it (the whole window).
+void shapeWindow(xcb_connection_t *connection, xcb_window_t window, xcb_shape_kind_t kind,
+                 const std::optional<QRegion> &region, qreal ratio) {
+    if (!region) {
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, kind, window, 0, 0, XCB_NONE);
         return;
     }
-    QPainterPath path;
-    path.addRoundedRect(m_surface, m_radius, m_radius);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    const std::vector<xcb_rectangle_t> rectangles = deviceRectangles(*region, ratio);
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                         uint32_t(rectangles.size()), rectangles.data());
+}
+
+} // namespace
+
+void FloatingWindow::applyMask() {
+    // With a compositor the content draws its own shape over a clear window.
+    const std::optional<QRegion> visible =
+        m_composited || !m_surface ? std::nullopt : std::optional<QRegion>(regionOf(*m_surface));
+    xcb_connection_t *connection = x11Connection();
+    if (!connection) {
+        setMask(visible.value_or(QRegion()));
+        return;
+    }
+    // Before the window exists there is nothing to shape; showEvent() applies it.
+    if (!handle()) {
+        return;
+    }
+    shapeWindow(connection, xcb_window_t(winId()), XCB_SHAPE_SK_BOUNDING, visible, devicePixelRatio());
+    xcb_flush(connection);
 }
 
 void FloatingWindow::setInputRect(const QRect &rect) {
-    if (m_inputRect == rect) {
+    setInputRegion(rect.isEmpty() ? std::nullopt : std::optional<QRegion>(QRegion(rect)));
+}
+
+void FloatingWindow::setInputRegion(const std::optional<QRegion> &region) {
+    if (m_input == region) {
         return;
     }
-    m_inputRect = rect;
+    m_input = region;
     applyInputShape();
 }
 
@@ -156,20 +211,13 @@ void FloatingWindow::applyInputShape() {
     if (!connection || !handle()) {
         return;
     }
-    const xcb_window_t window = xcb_window_t(winId());
-    if (m_inputRect.isEmpty()) {
-        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_NONE);
-    } else {
-        // Window coordinates are logical; the X server counts device pixels.
-        const qreal ratio = devicePixelRatio();
-        const QRect device = QRectF(QPointF(m_inputRect.topLeft()) * ratio, QSizeF(m_inputRect.size()) * ratio)
-                                 .toAlignedRect();
-        const xcb_rectangle_t rectangle{int16_t(device.x()), int16_t(device.y()), uint16_t(device.width()),
-                                        uint16_t(device.height())};
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window,
-                             0, 0, 1, &rectangle);
-    }
+    shapeWindow(connection, xcb_window_t(winId()), XCB_SHAPE_SK_INPUT, m_input, devicePixelRatio());
     xcb_flush(connection);
+}
+
+void FloatingWindow::setSleeper(Sleeper &sleeper) {
+    m_hoverCheck.cancel();
+    m_hoverCheck.setSleeper(sleeper);
 }
 
 void FloatingWindow::setHoverDelays(int enterMs, int leaveMs) {
@@ -233,15 +281,21 @@ void FloatingWindow::moveEvent(QMoveEvent *event) {
 void FloatingWindow::showEvent(QShowEvent *event) {
     QQuickWindow::showEvent(event);
     applyDesktopHints();
+    applyMask();
     applyInputShape();
 }
 
 void FloatingWindow::exposeEvent(QExposeEvent *event) {
     QQuickWindow::exposeEvent(event);
-    // A window manager that frames the window learns of its input shape only
-    // from changes made while it manages it: set it again once mapped.
-    if (isExposed() && !m_inputRect.isEmpty()) {
-        applyInputShape();
+    // A window manager that frames the window learns of its shapes only from
+    // changes made while it manages it: set them again once mapped.
+    if (isExposed()) {
+        if (m_surface) {
+            applyMask();
+        }
+        if (m_input) {
+            applyInputShape();
+        }
     }
 }
 
@@ -265,12 +319,12 @@ void FloatingWindow::recheckHover() {
 }
 
 void FloatingWindow::resetHover() {
-    m_hoverTimer.stop();
+    m_hoverCheck.cancel();
     m_hovering = false;
 }
 
 void FloatingWindow::scheduleHoverCheck(bool entering) {
-    m_hoverTimer.stop();
+    m_hoverCheck.cancel();
     if (!isVisible() || entering == m_hovering) {
         return;
     }
@@ -279,7 +333,7 @@ void FloatingWindow::scheduleHoverCheck(bool entering) {
         decideHover();
         return;
     }
-    m_hoverTimer.start(delay);
+    m_hoverCheck.start(std::chrono::milliseconds(delay), [this] { decideHover(); });
 }
 
 void FloatingWindow::decideHover() {

@@ -1,20 +1,28 @@
 #pragma once
 
+#include "platform/async/DelayedCall.h"
+
+#include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRect>
+#include <QRegion>
 #include <QTimer>
 #include <QUrl>
-#include <QVariantMap>
 #include <QVariantAnimation>
+#include <QVariantMap>
 #include <functional>
+#include <optional>
+
+class Sleeper;
 
 // A small window that floats over every other: frameless, above the rest, on
 // every desktop, out of the taskbar and pager, and (unless told otherwise)
 // never given the keyboard focus, not even on a click. Where a compositor runs
 // it is transparent and the content draws its own shape; without one it is an
-// opaque surface cut to the rounded `surface` rectangle.
+// opaque surface cut to the `surface` shape (X Shape bounding region), and
+// nothing outside it is painted.
 //
 // Moves: the app's own ones go through setFrame() (animated or at once); a
 // user drag starts with startUserMove() from the content's drag area and is
@@ -28,7 +36,8 @@
 // Hover: the pointer entering or leaving the window, or recheckHover(), starts
 // a re-check after enterDelay or leaveDelay of whether the pointer lies in
 // hitRect (global; the frame when empty); hoveringChanged() reports a change.
-// A zero delay decides at once. Main thread only.
+// A zero delay decides at once; the delays run on the window's Sleeper. Main
+// thread only.
 class FloatingWindow : public QQuickWindow {
     Q_OBJECT
     Q_PROPERTY(bool composited READ composited NOTIFY compositedChanged)
@@ -53,18 +62,26 @@ public:
     // Where the last setFrame() puts the window.
     QRect targetFrame() const { return m_target; }
 
-    // The visible shape inside the window (window coordinates) and its corner radius.
+    // The visible shape inside the window (window coordinates) and its corner
+    // radius; an empty rect: the whole window.
     void setSurface(const QRectF &rect, qreal radius);
+    // The visible shape as a path; an empty path: nothing is shown without a compositor.
+    void setSurfacePath(const QPainterPath &path);
     // The fill without a compositor (the content is drawn over it).
     void setOpaqueColor(const QColor &color);
     void setHitRect(const QRect &globalRect) { m_hitRect = globalRect; }
     // The part of the window that takes pointer input (window coordinates);
     // clicks elsewhere reach the windows below. Empty: the whole window.
     void setInputRect(const QRect &rect);
-    QRect inputRect() const { return m_inputRect; }
+    // The same for any region: none gives the whole window, an empty region
+    // lets every click through.
+    void setInputRegion(const std::optional<QRegion> &region);
+    std::optional<QRegion> inputRegion() const { return m_input; }
     void setHoverDelays(int enterMs, int leaveMs);
     // Animations off (the desktop asks for reduced motion, or tests).
     void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
+    // The clock of the hover delays (tests pass a ManualClock).
+    void setSleeper(Sleeper &sleeper);
 
     // Moves and resizes the window: at once while hidden, unchanged, or without
     // motion; else animated over kAnimationMs. Ends a user drag.
@@ -117,11 +134,10 @@ private:
     bool m_reduceMotion = false;
     QRect m_target;
     QRect m_hitRect;
-    QRect m_inputRect;
-    QRectF m_surface;
-    qreal m_radius = 0;
+    std::optional<QRegion> m_input;
+    std::optional<QPainterPath> m_surface;
     int m_enterDelay = 0;
     int m_leaveDelay = 120;
     QVariantAnimation m_animation;
-    QTimer m_hoverTimer;
+    DelayedCall m_hoverCheck;
 };

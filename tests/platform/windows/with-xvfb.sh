@@ -37,6 +37,12 @@ case " $* " in
     ;;
 esac
 export CORVANE_TWO_SCREENS=$two_screens
+# Tests named for a compositor run with xcompmgr compositing the screen.
+with_compositor=0
+case " $* " in
+*Compositor*) with_compositor=1 ;;
+esac
+export CORVANE_WITH_COMPOSITOR=$with_compositor
 exec xvfb-run -a -s "-screen 0 ${size}x24 -noreset -nolisten tcp" bash -c '
     if [ "$CORVANE_TWO_SCREENS" = 1 ]; then
         if command -v xrandr >/dev/null 2>&1; then
@@ -54,11 +60,17 @@ exec xvfb-run -a -s "-screen 0 ${size}x24 -noreset -nolisten tcp" bash -c '
         wm=$!
         export CORVANE_TEST_WM=openbox
     fi
+    compositor=
+    if [ "$CORVANE_WITH_COMPOSITOR" = 1 ] && command -v xcompmgr >/dev/null 2>&1; then
+        xcompmgr 2>/dev/null &
+        compositor=$!
+        export CORVANE_TEST_COMPOSITOR=xcompmgr
+    fi
     "$@"
     rc=$?
-    if [ -n "$wm" ]; then
-        kill "$wm" 2>/dev/null
-        wait "$wm" 2>/dev/null
-    fi
+    for pid in $compositor $wm; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     exit $rc
 ' with-xvfb "$@"

@@ -1,0 +1,1 @@
+corvane_add_benchmark(dictation_start_bench SOURCES dictation_start_bench.cpp LIBS corvane_media_linked corvane_capture)
