@@ -5,6 +5,12 @@
 
 namespace {
 
+// Modifiers that keep a tap of the Fn stand-in from counting towards a double
+// tap. Not Control: the stand-in, right Ctrl, is a Control key itself, and
+// tools that type it through XTest (xdotool) press left Ctrl with it to set the
+// Control modifier, so its taps always come with Control.
+constexpr quint64 kDoubleTapVetoes = InputFlags::Shift | InputFlags::Option | InputFlags::Command;
+
 void call(const std::function<void()> &callback) {
     if (callback) {
         callback();
@@ -97,7 +103,7 @@ void DictationShortcut::handle(const InputEvent &event) {
     bool doubleTapped = false;
     if (fnDown != m_fnState.held) {
         m_fnState.held = fnDown;
-        if (!m_doubleTapFnEnabled || (event.flags & InputFlags::OtherModifiers) != 0) {
+        if (!m_doubleTapFnEnabled || (event.flags & kDoubleTapVetoes) != 0) {
             m_doubleTap = {};
         } else {
             doubleTapped = m_doubleTap.update(fnDown, double(event.timestampNs) / 1e9);

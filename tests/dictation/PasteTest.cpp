@@ -404,6 +404,22 @@ TEST(DictationOnX11, HeldKeysReachTheShortcut) {
         ASSERT_TRUE(waitUntil([&] { return log.size() >= 3; }));
         EXPECT_EQ(log, QStringList({"hold", "release", "interaction"}));
     }
+
+    // Two quick taps of right Ctrl typed as xdotool types them (left Ctrl
+    // pressed with it, to set the Control modifier) are a double tap.
+    shortcut.key = DictationShortcut::Key::Fn;
+    shortcut.onDoubleTapFn = [&] {
+        log << QStringLiteral("double");
+    };
+    log.clear();
+    for (int tap = 0; tap < 2; ++tap) {
+        injector.key(X11Keymap::ControlL, true);
+        injector.key(X11Keymap::ControlR, true);
+        injector.key(X11Keymap::ControlL, false);
+        injector.key(X11Keymap::ControlR, false);
+    }
+    ASSERT_TRUE(waitUntil([&] { return log.size() >= 5; }));
+    EXPECT_EQ(log, QStringList({"hold", "release", "hold", "release", "double"}));
 }
 
 TEST(DictationOnX11, PasteLandsInTheFocusedFieldAndTheClipboardComesBack) {
