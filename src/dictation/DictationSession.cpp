@@ -866,11 +866,14 @@ QCoro::Task<void> DictationSession::runRefreshHistory() {
     }
     m_history = entries;
     m_historyError.reset();
+    if (!entries.isEmpty() && m_historyPage == 0) {
+        m_hasMoreHistory = true;
+    }
     emit historyChanged();
-    // Then the server's first page, so that "Load more" shows only while the
-    // server has more than the list holds.
-    auto loading = runLoadHistory(false);
-    co_await std::move(loading);
+    if (entries.isEmpty()) {
+        auto loading = runLoadHistory(false);
+        co_await std::move(loading);
+    }
 }
 
 void DictationSession::loadHistory(bool more) {

@@ -769,14 +769,17 @@ TEST_F(DictationSessionTest, HistoryMergesWithoutDuplicatesAndAnAccountSwitchRes
     const auto local = entry(QStringLiteral("local"), 5, 1);
     const auto unsent = entry(QStringLiteral("unsent"), 6);
     backend->cached = {unsent, local};
+    session->refreshHistory();
+    clock.advance(100ms);
+    EXPECT_EQ(texts(session->history()), (QStringList{"unsent", "local"}));
+    EXPECT_TRUE(session->hasMoreHistory()) << "page 1 not merged yet";
+    EXPECT_TRUE(backend->pagesAsked.isEmpty()) << "local entries: no server request";
+
     auto serverCopy = entry(QStringLiteral("local, from the server"), 5, 1);
     const auto newer = entry(QStringLiteral("newer"), 7, 2);
     const auto older = entry(QStringLiteral("older"), 1, 3);
     backend->pages[1] = {{serverCopy, newer, older}, 1, 2};
-    session->refreshHistory();
-    clock.advance(100ms);
-    // The local entries show at once; server page 1 follows.
-    EXPECT_EQ(texts(session->history()), (QStringList{"unsent", "local"}));
+    session->loadHistory(true);
     EXPECT_TRUE(session->refreshing());
     session->loadHistory(true); // refused while one runs
     clock.advance(100ms);
