@@ -43,14 +43,19 @@
 #include "dictation_ui/DictationOverlays.h"
 #include "dictation_ui/DictationPillController.h"
 #include "dictation_ui/DictationSettingsViewModel.h"
+#include "home/AttachmentUploadService.h"
 #include "home/HomeViewModel.h"
 #include "home/UploadProgressTracker.h"
 #include "home_dashboard/HomeDashboardEnvironment.h"
 #include "home_dashboard/HomeDashboardScreens.h"
+#include "main_window/MainWindowRoutes.h"
 #include "main_window/RootViewModel.h"
 #include "main_window/RouteRegistry.h"
 #include "meetings/MeetingDetection.h"
 #include "meetings/MeetingDetectionSettingsModel.h"
+#include "note/NoteScreenModel.h"
+#include "note/NoteToolsViewModel.h"
+#include "note/PickedFileUploader.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
@@ -150,6 +155,17 @@ CorvaneApp::CorvaneApp(AppModelFactory makeAppModel, PageWriterFactory makePageW
         commands.privacy = Website::privacy();
         commands.terms = Website::terms();
         HomeCommands::setDefaultDependencies(std::move(commands));
+        // The note page's tools upload attachments through the backend's service.
+        m_attachmentService =
+            std::make_unique<AttachmentUploadService>(APIService::shared(), SystemClock::shared());
+        m_attachmentUploader = std::make_unique<PickedFileUploader>(*m_attachmentService);
+        NoteScreenDependencies note;
+        note.makeTools = [uploader = m_attachmentUploader.get()](Note *shown) {
+            NoteToolsDependencies tools;
+            tools.attachmentUploader = uploader;
+            return std::make_unique<NoteToolsViewModel>(shown, tools);
+        };
+        NoteScreenModel::setDefaultDependencies(std::move(note));
     }
     m_pages = std::make_unique<ApiNotesPageSource>(APIService::shared());
     m_push = std::make_unique<SyncPushProcessing>(APIService::shared());
@@ -227,6 +243,14 @@ CorvaneApp::~CorvaneApp() {
     m_dictationOverlays.reset();
     m_engine.reset();
     m_rootModel.reset();
+    // Pages made later (none should be) would not upload through the uploader that goes with the app.
+    NoteScreenModel::setDefaultDependencies({});
+}
+
+CorvaneApp::AppModelFactory CorvaneApp::standardAppModel() {
+    return [] {
+        return std::unique_ptr<ShellAppModel>(std::make_unique<AppModelShell>(std::make_unique<AppModel>()));
+    };
 }
 
 namespace {
@@ -372,8 +396,10 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
     RouteRegistry::shared().add(
         QStringLiteral("dictations"),
         QUrl(QStringLiteral("qrc:/Corvane/DictationUi/qml/DictationHistoryRoute.qml")));
-    RouteRegistry::shared().add(QStringLiteral("note"),
+    RouteRegistry::shared().add(MainWindowRoutes::note,
                                 QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteRoute.qml")));
+    RouteRegistry::shared().add(MainWindowRoutes::noteEditor.name,
+                                QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteEditorRoute.qml")));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     UiKit::prepare(*m_engine);
     wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);

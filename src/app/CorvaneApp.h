@@ -10,6 +10,8 @@
 #include <memory>
 
 class ApiNotesPageSource;
+class AttachmentUploadService;
+class PickedFileUploader;
 class DBusNotificationPresenter;
 class LocalNotificationCenter;
 class AppRootModel;
@@ -37,8 +39,11 @@ public:
     using PageWriterFactory =
         std::function<std::unique_ptr<class NotePageWriting>(QSharedPointer<StoreContainer>)>;
 
-    explicit CorvaneApp(AppModelFactory makeAppModel, PageWriterFactory makePageWriter = {},
-                        QObject *parent = nullptr);
+    // The application's own app model over its default parts.
+    static AppModelFactory standardAppModel();
+
+    explicit CorvaneApp(AppModelFactory makeAppModel = standardAppModel(),
+                        PageWriterFactory makePageWriter = {}, QObject *parent = nullptr);
     ~CorvaneApp() override;
 
     NotificationCoordinator &coordinator() const { return *m_coordinator; }
@@ -69,6 +74,8 @@ private:
     void wireMeetingPrompts();
     bool hasVisibleMainWindow() const;
 
+    std::unique_ptr<AttachmentUploadService> m_attachmentService;
+    std::unique_ptr<PickedFileUploader> m_attachmentUploader;
     std::unique_ptr<DBusNotificationPresenter> m_presenter;
     std::unique_ptr<LocalNotificationCenter> m_notifications;
     std::unique_ptr<TaskReminderScheduler> m_reminders;

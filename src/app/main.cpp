@@ -1,7 +1,5 @@
 #include "account/AccountServices.h"
-#include "app/AppModelShell.h"
 #include "app/CorvaneApp.h"
-#include "app/model/AppModel.h"
 #include "backend/HttpTransport.h"
 #include "platform/async/PendingSleeps.h"
 #include "platform/core/TerminationSignals.h"
@@ -68,7 +66,7 @@ int main(int argc, char *argv[]) {
     }
     AccountServices::install();
 
-    CorvaneApp corvane([] { return std::make_unique<AppModelShell>(std::make_unique<AppModel>()); });
+    CorvaneApp corvane;
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &corvane,
                      [&corvane](const QStringList &urls) {
                          if (urls.isEmpty()) {

@@ -171,6 +171,8 @@ Q_SIGNALS:
     void changed();
     // The composer should take the keyboard focus.
     void focusComposerRequested();
+    // The chat search should take the keyboard focus (the window's find on the full page).
+    void searchFocusRequested();
     // The thread should show its end (a message came or went at the end, or sending started or stopped).
     void scrollToEndRequested();
 

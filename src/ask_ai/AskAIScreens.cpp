@@ -53,6 +53,8 @@ AskAIScreenModel *AskAIScreens::fullPage(RootViewModel *root, QObject *owner) {
     };
     auto *model = new AskAIScreenModel(*root->home(), nullptr, false, std::move(deps), owner);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    // The window's find (Ctrl+F, Edit ▸ Find Notes) searches the chats here.
+    connect(root, &RootViewModel::chatSearchFocusRequested, model, &AskAIScreenModel::searchFocusRequested);
     return model;
 }
 

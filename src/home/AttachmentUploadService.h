@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/AttachmentUploading.h"
+#include "home/AttachmentUploadServing.h"
 
 #include <QByteArray>
 #include <QMimeType>
@@ -14,7 +14,7 @@ class Clock;
 // spreadsheets and presentations. Images are brought down to at most 1600
 // pixels on their longer side and sent as JPEG; anything else must be at most
 // 10 MiB. Keeps no state and writes nothing locally.
-class AttachmentUploadService : public AttachmentUploading {
+class AttachmentUploadService : public AttachmentUploadServing {
 public:
     static constexpr qint64 maxBytes = 10 * 1024 * 1024;
     static constexpr int maxImageSide = 1600;

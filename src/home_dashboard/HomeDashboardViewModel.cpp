@@ -11,6 +11,7 @@
 #include "library/NoteTask.h"
 #include "main_window/NoteRowStatus.h"
 #include "main_window/RootViewModel.h"
+#include "note/NoteAudioPlayer.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
@@ -31,21 +32,6 @@ constexpr std::chrono::milliseconds longestNap{60'000};
 
 QString noteKey(const Note &note) {
     return note.id().toString(QUuid::WithoutBraces);
-}
-
-// Whether `target` offers an invokable method `name` (a screen not built yet
-// offers none, and the call is left out).
-bool offers(const QObject *target, const char *name) {
-    if (!target) {
-        return false;
-    }
-    const QMetaObject *meta = target->metaObject();
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        if (meta->method(i).name() == name) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -85,6 +71,9 @@ void HomeDashboardViewModel::setRoot(RootViewModel *root) {
         // An upload's progress and the network change only the upload lines:
         // the recent rows are made again and only the rows that differ redraw.
         m_statusConnections.append(connect(&root->uploads(), &UploadProgressTracker::changed, this,
+                                           &HomeDashboardViewModel::updateRecent));
+        // The window's list player: the row it plays shows pause.
+        m_statusConnections.append(connect(&root->listAudioPlayer(), &NoteAudioPlayer::isPlayingChanged, this,
                                            &HomeDashboardViewModel::updateRecent));
         if (QObject *connectivity = root->connectivity()) {
             m_statusConnections.append(
@@ -291,7 +280,7 @@ void HomeDashboardViewModel::updateRecent() {
             Note &note = *group.notes.at(position);
             const bool locked = Text::isLocked(note, unlocked);
             const bool audio = Text::noteHasAudio(note);
-            const bool playing = false; // the window's list player is not there yet
+            const bool playing = m_root->isPlayingInList(&note);
             const NoteRowStatus status = NoteRowStatus::of(note, online, m_root->uploads());
             const QString symbol = locked ? QStringLiteral("lock")
                                           : (!audio ? QStringLiteral("doc.text")
@@ -456,8 +445,8 @@ void HomeDashboardViewModel::openNote(QObject *note) {
 }
 
 void HomeDashboardViewModel::togglePlayback(QObject *note) {
-    if (offers(m_root, "toggleListPlayback")) {
-        QMetaObject::invokeMethod(m_root, "toggleListPlayback", Q_ARG(QObject *, note));
+    if (m_root) {
+        m_root->toggleListPlayback(note);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "main_window/RootViewModel.h"
 
+#include "main_window/MainWindowRoutes.h"
+
 #include "app/services/AnalyticsManager.h"
 #include "app/services/ConfigService.h"
 #include "app/services/Connectivity.h"
@@ -10,6 +12,7 @@
 #include "library/NoteAttachment.h"
 #include "main_window/AttachmentPreviewModel.h"
 #include "main_window/DestinationScreen.h"
+#include "main_window/MainWindowRoutes.h"
 #include "main_window/NoteRowsModel.h"
 #include "main_window/RouteRegistry.h"
 #include "main_window/SidebarModel.h"
@@ -122,29 +125,30 @@ RootViewModel::~RootViewModel() {
 // ---- derived ------------------------------------------------------------------
 
 QString RootViewModel::detailRoute() const {
+    using Routes = MainWindowRoutes;
     const Kind kind = kindOf(m_home);
     if (kind == Kind::dictations) {
-        return QStringLiteral("dictations");
+        return Routes::dictations;
     }
     if (kind == Kind::askAI) {
-        return QStringLiteral("askAI");
+        return Routes::askAI;
     }
     if (!m_path.isEmpty()) {
-        return QStringLiteral("note");
+        return Routes::note;
     }
     if (!m_home.hasLoaded()) {
-        return QStringLiteral("loading");
+        return Routes::loading;
     }
     if (m_home.loadError()) {
-        return QStringLiteral("loadError");
+        return Routes::loadError;
     }
     if (kind == Kind::tasks) {
-        return QStringLiteral("tasks");
+        return Routes::tasks;
     }
     if (m_home.showsDashboard()) {
-        return m_home.showsWelcome() ? QStringLiteral("welcome") : QStringLiteral("homeDashboard");
+        return m_home.showsWelcome() ? Routes::welcome : Routes::homeDashboard;
     }
-    return QStringLiteral("noteList");
+    return Routes::noteList;
 }
 
 QUrl RootViewModel::detailComponent() const {
@@ -156,11 +160,7 @@ QString RootViewModel::detailRouteName() const {
 }
 
 bool RootViewModel::showsRouteEmptyState() const {
-    const QString route = detailRoute();
-    if (route == QLatin1String("loading") || route == QLatin1String("loadError")) {
-        return false;
-    }
-    return detailComponent().isEmpty() && route != QLatin1String("noteList");
+    return !MainWindowRoutes::columnViews().contains(detailRoute()) && detailComponent().isEmpty();
 }
 
 QString RootViewModel::title() const {
@@ -579,8 +579,8 @@ void RootViewModel::stopPlaybackOffList() {
         return;
     }
     const QString route = detailRoute();
-    if (route != QLatin1String("noteList") && route != QLatin1String("homeDashboard") &&
-        route != QLatin1String("welcome")) {
+    if (route != MainWindowRoutes::noteList && route != MainWindowRoutes::homeDashboard &&
+        route != MainWindowRoutes::welcome) {
         stopListPlayback();
     }
 }
@@ -985,39 +985,54 @@ void RootViewModel::present(const QString &sheet, const QString &screenName, con
     Q_EMIT changed();
 }
 
+void RootViewModel::presentSheet(const QString &route, const QVariantMap &arguments) {
+    const MainWindowRoutes::Sheet sheet = MainWindowRoutes::sheet(route);
+    if (!sheet.name.isEmpty()) {
+        present(sheet.name, sheet.screenName, arguments);
+    }
+}
+
 void RootViewModel::newNote() {
-    present(QStringLiteral("noteEditor"), QStringLiteral("CreateNote"));
+    presentSheet(MainWindowRoutes::noteEditor.name);
 }
 
 void RootViewModel::record() {
     if (recordEnabled()) {
-        present(QStringLiteral("capture"), QStringLiteral("RecordVoiceNote"));
+        presentSheet(MainWindowRoutes::capture.name);
     }
 }
 
 void RootViewModel::importAudio() {
     if (!m_deps.chooseAudioFile) {
-        present(QStringLiteral("audioImport"), QStringLiteral("UploadAudio"));
+        presentSheet(MainWindowRoutes::audioImport.name);
         return;
     }
     m_deps.chooseAudioFile([guard = QPointer<RootViewModel>(this)](const QString &path) {
         if (guard && !path.isEmpty()) {
-            guard->present(QStringLiteral("audioImport"), QStringLiteral("UploadAudio"),
-                           {{QStringLiteral("path"), path}});
+            guard->presentSheet(MainWindowRoutes::audioImport.name, {{QStringLiteral("path"), path}});
         }
     });
 }
 
 void RootViewModel::showPhoneApp() {
-    present(QStringLiteral("iPhoneApp"), QString());
+    presentSheet(MainWindowRoutes::phoneApp.name);
 }
 
 void RootViewModel::closeSheet() {
     present(QString(), QString());
 }
 
+void RootViewModel::endSheet(const QString &route) {
+    if (!route.isEmpty() && route == m_sheet) {
+        closeSheet();
+    }
+}
+
 void RootViewModel::focusSearch() {
     if (showsSearch()) {
         Q_EMIT searchFocusRequested();
+    } else if (kindOf(m_home) == Kind::askAI) {
+        // The Ask AI page searches its chats instead.
+        Q_EMIT chatSearchFocusRequested();
     }
 }

@@ -83,6 +83,8 @@ class RootViewModel : public QObject {
     Q_PROPERTY(SidebarModel *sidebar READ sidebar CONSTANT)
     Q_PROPERTY(NoteRowsModel *noteRows READ noteRows CONSTANT)
     Q_PROPERTY(RouteRegistry *routes READ routes CONSTANT)
+    // The network monitor the window's screens show offline states from (never null).
+    Q_PROPERTY(QObject *connectivity READ connectivity CONSTANT)
     Q_PROPERTY(QString detailRoute READ detailRoute NOTIFY changed)
     Q_PROPERTY(QUrl detailComponent READ detailComponent NOTIFY changed)
     Q_PROPERTY(QString detailRouteName READ detailRouteName NOTIFY changed)
@@ -285,16 +287,24 @@ public:
     Q_INVOKABLE void askEmptyTrash();
     Q_INVOKABLE void confirmEmptyTrash();
     Q_INVOKABLE void cancelEmptyTrash();
+    // Presents the sheet route called `route` (one of MainWindowRoutes::sheets(); any other name
+    // is ignored) with the arguments its screen's model is made with.
+    void presentSheet(const QString &route, const QVariantMap &arguments = {});
     Q_INVOKABLE void newNote();
     Q_INVOKABLE void record();
     Q_INVOKABLE void importAudio();
     Q_INVOKABLE void showPhoneApp();
     Q_INVOKABLE void closeSheet();
+    // A sheet route's screen closed its sheet: ends that route, unless another
+    // was presented since (a sheet may finish closing after the next opened).
+    Q_INVOKABLE void endSheet(const QString &route);
     Q_INVOKABLE void focusSearch();
 
 Q_SIGNALS:
     void changed();
     void searchFocusRequested();
+    // The Ask AI page's find: its chat search takes the focus.
+    void chatSearchFocusRequested();
 
 private Q_SLOTS:
     // The network monitor's change: back online refreshes.

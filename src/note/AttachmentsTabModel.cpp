@@ -283,7 +283,11 @@ void AttachmentsTabModel::dismissError() {
 }
 
 void AttachmentsTabModel::chooseFile() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The documents folder, or the home folder where there is none (the chooser refuses a missing one).
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists()) {
+        folder = QDir::homePath();
+    }
     auto *dialog = new QFileDialog(
         nullptr, L10n::text("attachments.menu.addTitle", ""), folder,
         L10n::text("mac.attachments.fileFilter",
@@ -305,6 +309,14 @@ void AttachmentsTabModel::add(const QUrl &fileUrl) {
     if (fileUrl.isLocalFile()) {
         adding(fileUrl); // runs on by itself; the tools and home models report the outcome
     }
+}
+
+bool AttachmentsTabModel::drop(const QList<QUrl> &urls) {
+    if (urls.isEmpty() || !urls.first().isLocalFile()) {
+        return false;
+    }
+    add(urls.first());
+    return true;
 }
 
 QCoro::Task<bool> AttachmentsTabModel::adding(QUrl fileUrl) {

@@ -90,6 +90,10 @@ public:
     // Opens the file chooser; the chosen file is uploaded and added.
     Q_INVOKABLE void chooseFile();
     Q_INVOKABLE void add(const QUrl &fileUrl);
+    // Files dropped on the tab: the first is added when it is a file on this
+    // computer (the others are left); false refuses the drop (nothing dropped,
+    // or a link).
+    Q_INVOKABLE bool drop(const QList<QUrl> &urls);
 
     QCoro::Task<void> opening(NoteAttachment *attachment);
     QCoro::Task<bool> adding(QUrl fileUrl);

@@ -60,6 +60,7 @@ NoteScreenModel::~NoteScreenModel() {
         // Gone without leave(): what was typed is still handed on.
         m_debounce.cancel();
         m_load.cancel();
+        m_copyFeedback.cancel();
         if (m_keeper && m_keeper->draft(m_noteID)) {
             m_keeper->saveSoon(m_noteID);
         }
@@ -596,6 +597,7 @@ void NoteScreenModel::leave() {
     m_left = true;
     m_load.cancel();
     m_player->unload();
+    m_copyFeedback.cancel();
 }
 
 bool NoteScreenModel::handleKey(PlainKey::Key key) {
@@ -754,6 +756,41 @@ void NoteScreenModel::saveDraftsNow() {
     }
 }
 
+// ---- copy feedback -----------------------------------------------------------------
+
+void NoteScreenModel::showCopied(const QString &itemID) {
+    if (!m_ready || m_left) {
+        return;
+    }
+    // Only the reset of the latest copy may clear the look.
+    m_copyFeedback.cancel();
+    m_copyFeedback = CancelToken();
+    setCopiedItemID(itemID);
+    auto resetting = resetCopyFeedback(m_copyFeedback);
+    Q_UNUSED(resetting);
+}
+
+QCoro::Task<void> NoteScreenModel::resetCopyFeedback(CancelToken cancel) {
+    LifetimeGuard alive(this);
+    try {
+        auto sleeping = m_deps.sleeper->sleep(copyFeedbackDuration, cancel);
+        co_await std::move(sleeping);
+    } catch (...) {
+        // A cancelled sleep ends here; the test below decides.
+    }
+    if (!alive || cancel.isCancelled()) {
+        co_return;
+    }
+    setCopiedItemID(QString());
+}
+
+void NoteScreenModel::setCopiedItemID(const QString &itemID) {
+    if (m_copiedItemID != itemID) {
+        m_copiedItemID = itemID;
+        Q_EMIT copyFeedbackChanged();
+    }
+}
+
 // ---- header ------------------------------------------------------------------------
 
 void NoteScreenModel::back() {
@@ -777,6 +814,12 @@ void NoteScreenModel::setInspector(const QString &inspector) {
 void NoteScreenModel::toggleCraftsPane() {
     if (isReadable()) {
         setInspector(m_activeInspector == QStringLiteral("crafts") ? QString() : QStringLiteral("crafts"));
+    }
+}
+
+void NoteScreenModel::openCraftsPane() {
+    if (isReadable()) {
+        setInspector(QStringLiteral("crafts"));
     }
 }
 

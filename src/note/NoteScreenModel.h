@@ -21,6 +21,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -120,6 +121,8 @@ class NoteScreenModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QObject *selectedCraft READ selectedCraftObject NOTIFY changed)
     // The open study sheet of a quiz or flashcards craft, or null.
     Q_PROPERTY(StudyCraftSheetModel *studySheet READ studySheet NOTIFY studySheetChanged)
+    // The item whose copy button shows the copied look ("summary", "transcript-<row>"), or "".
+    Q_PROPERTY(QString copiedItemID READ copiedItemID NOTIFY copyFeedbackChanged)
     Q_PROPERTY(bool toolsErrorVisible READ toolsErrorVisible NOTIFY changed)
     Q_PROPERTY(QString toolsError READ toolsError NOTIFY changed)
     // Widths: the page's, and the measured widths of the header's items by
@@ -291,6 +294,8 @@ public:
     Q_INVOKABLE void back();
     Q_INVOKABLE void togglePinned();
     Q_INVOKABLE void toggleCraftsPane();
+    // The Crafts tab's Create: the crafts pane shows (it stays when it already does).
+    Q_INVOKABLE void openCraftsPane();
     Q_INVOKABLE void toggleAskAIInspector();
     Q_INVOKABLE void closeInspector();
     Q_INVOKABLE void toggleShare();
@@ -311,12 +316,20 @@ public:
     Q_INVOKABLE void cancelDelete();
     Q_INVOKABLE void dismissToolsError();
 
+    // ---- copy feedback ---------------------------------------------------------------
+    QString copiedItemID() const { return m_copiedItemID; }
+    // An item's text was copied: it shows the copied look until 1.5 s after
+    // the last copy on the page (a copy of another item moves the look at once).
+    Q_INVOKABLE void showCopied(const QString &itemID);
+    static constexpr std::chrono::milliseconds copyFeedbackDuration{1500};
+
 Q_SIGNALS:
     void inputsChanged();
     void studySheetChanged();
     void changed();
     void layoutChanged();
     void draftsChanged();
+    void copyFeedbackChanged();
     // Leave this note's page; the host removes this note's page only.
     void backRequested(QObject *note);
     // Move the note to the trash (the host's delete).
@@ -331,6 +344,8 @@ private:
     void setDraftText(const QString &text);
     void scheduleDraftSave();
     QCoro::Task<void> debouncedSave(CancelToken cancel);
+    QCoro::Task<void> resetCopyFeedback(CancelToken cancel);
+    void setCopiedItemID(const QString &itemID);
     void setInspector(const QString &inspector);
     void setSelectedTab(NoteDetailTab::Value tab);
     QCoro::Task<void> regenerateCraftAndWait(QPointer<Craft> craft);
@@ -365,5 +380,7 @@ private:
     bool m_titleFocused = false;
     bool m_textFocused = false;
     CancelToken m_debounce;
+    QString m_copiedItemID;
+    CancelToken m_copyFeedback;
     CancelToken m_load;
 };

@@ -7,7 +7,7 @@
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
 #include "library/PublishWebService.h"
-#include "note/AttachmentUploading.h"
+#include "note/PickedFileUploading.h"
 #include "platform/async/CancelToken.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
@@ -311,7 +311,7 @@ QCoro::Task<NoteAttachment *> NoteToolsViewModel::uploadAttachment(QUrl fileUrl)
     QPointer<NoteToolsViewModel> self(this);
     // Reports may come from another thread; each is applied on the main
     // thread while this upload is still the running one.
-    AttachmentUploading::Progress onProgress = [self, generation](double fraction) {
+    PickedFileUploading::Progress onProgress = [self, generation](double fraction) {
         QMetaObject::invokeMethod(
             qApp,
             [self, generation, fraction] {

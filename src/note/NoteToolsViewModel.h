@@ -20,7 +20,7 @@ class Clock;
 class Craft;
 class CraftRepositoryProtocol;
 class CraftTypeRepositoryProtocol;
-class AttachmentUploading;
+class PickedFileUploading;
 class NoteAttachment;
 class PublishWebServiceProtocol;
 class Sleeper;
@@ -33,7 +33,7 @@ struct NoteToolsDependencies {
     CraftTypeRepositoryProtocol *craftTypeRepository = nullptr;
     CraftRepositoryProtocol *craftRepository = nullptr;
     PublishWebServiceProtocol *publishService = nullptr;
-    AttachmentUploading *attachmentUploader = nullptr;
+    PickedFileUploading *attachmentUploader = nullptr;
     Sleeper *sleeper = nullptr;
     const Clock *clock = nullptr;
     AnalyticsManager *analytics = nullptr;
@@ -175,7 +175,7 @@ private:
     CraftTypeRepositoryProtocol *m_craftTypeRepository;
     CraftRepositoryProtocol *m_craftRepository;
     PublishWebServiceProtocol *m_publishService;
-    AttachmentUploading *m_attachmentUploader;
+    PickedFileUploading *m_attachmentUploader;
     Sleeper *m_sleeper;
     const Clock *m_clock;
     AnalyticsManager *m_analytics;

@@ -11,6 +11,7 @@
 #include "home_dashboard/HomeDashboardViewModel.h"
 #include "home_dashboard/HomeWelcomeViewModel.h"
 #include "home_dashboard/SetupChecklist.h"
+#include "note/MemoryMediaPlayback.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -198,6 +199,37 @@ TEST_F(DashboardModelTest, RowsSayWhatKindOfNoteTheyHold) {
               QStringList({"false", "false", "true", "true", "false", "false"}));
     EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("meta")).toString(), "Dec 29 · 1h 2m");
     EXPECT_EQ(dashboard.starredCards()->value(0, QStringLiteral("symbol")).toString(), "waveform");
+}
+
+// The recent row whose recording the window's list player plays shows pause
+// (symbol, help and name) while it plays; another row's play button moves it
+// there, and the end of the recording shows play again.
+TEST_F(DashboardModelTest, TheRowTheListPlayerPlaysShowsPause) {
+    setTime(15, 0);
+    Note *standup = recentNote(QStringLiteral("Standup"), 2);
+    standup->setServerAudioUrl(QStringLiteral("https://files.example/standup.m4a"));
+    Note *retro = recentNote(QStringLiteral("Retro"), 3);
+    retro->setServerAudioUrl(QStringLiteral("https://files.example/retro.m4a"));
+    MemoryMediaPlaybackFactory playback;
+    makeRoot([&](RootDependencies &deps) { deps.playback = &playback; });
+    appear();
+    dashboard.setRoot(root.get());
+    reload();
+    ASSERT_EQ(column(dashboard.recentRows(), "title"), QStringList({"TODAY", "Standup", "Retro"}));
+    EXPECT_EQ(column(dashboard.recentRows(), "playing"), QStringList({"false", "false", "false"}));
+
+    dashboard.togglePlayback(standup);
+    EXPECT_EQ(column(dashboard.recentRows(), "playing"), QStringList({"false", "true", "false"}));
+    EXPECT_EQ(column(dashboard.recentRows(), "symbol"), QStringList({"", "pause.fill", "play.fill"}));
+    EXPECT_EQ(column(dashboard.recentRows(), "playHelp"), QStringList({"", "Pause audio", "Play audio"}));
+    EXPECT_EQ(column(dashboard.recentRows(), "playName"), QStringList({"", "Pause Standup", "Play Retro"}));
+
+    dashboard.togglePlayback(retro);
+    EXPECT_EQ(column(dashboard.recentRows(), "playing"), QStringList({"false", "false", "true"}));
+    playback.last()->finish();
+    EXPECT_EQ(column(dashboard.recentRows(), "playing"), QStringList({"false", "false", "false"}));
+    EXPECT_EQ(column(dashboard.recentRows(), "symbol"), QStringList({"", "play.fill", "play.fill"}));
+    root.reset(); // before the playback it plays from
 }
 
 TEST_F(DashboardModelTest, RecentRowsCarryTheUploadLineAndRedrawOnlyTheRowsItChanges) {

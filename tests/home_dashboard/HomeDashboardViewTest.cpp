@@ -303,6 +303,23 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         ASSERT_TRUE(waitUntil([&] { return root->pathDepth() == 1; }));
         root->back();
 
+        // A right click on a starred card opens the note's actions, not the note.
+        ASSERT_TRUE(waitUntil([&] { return shows("starredCard-0"); }));
+        {
+            QQuickItem *card = item("starredCard-0");
+            settle();
+            QTest::mouseClick(harness->window(), Qt::RightButton, Qt::NoModifier,
+                              card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+            auto *menu = card->findChild<QObject *>(QStringLiteral("starredNoteMenu"));
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+            EXPECT_GT(menu->property("count").toInt(), 3);
+            picture(QStringLiteral("dashboard-starred-menu"));
+            QTest::keyClick(harness->window(), Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+            EXPECT_EQ(root->pathDepth(), 0);
+        }
+
         server.route("PUT", "/api/v1/tasks",
                      ScriptedResponse::json(200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
                                                  R"("data":{"id":502}})"));

@@ -13,6 +13,8 @@
 #include "main_window/SidebarModel.h"
 #include "main_window/TrashUndoTimer.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 using Kind = HomeDestination::Kind;
@@ -51,17 +53,20 @@ TEST_F(RootViewModelTest, EveryDestinationRecordsItsScreenAndShowsItsRoute) {
         QString route;
         bool search;
         QString prompt;
+        const char
+            *find; // what the window's find focuses: the notes' or tasks' search, the chats' or nothing
     } cases[] = {
-        {"notes", Kind::notes, screen("Home", "all"), "noteList", true, "Search notes"},
-        {"audio", Kind::audio, screen("Home", "audio"), "noteList", true, "Search notes"},
-        {"text", Kind::text, screen("Home", "text"), "noteList", true, "Search notes"},
-        {"pinned", Kind::pinned, screen("Home", "pinned"), "noteList", true, "Search notes"},
-        {"tag", HomeDestination::tag("Work"), screen("Home", "tag"), "noteList", true, "Search notes"},
-        {"tasks", Kind::tasks, screen("TasksList"), "tasks", true, "Search tasks"},
-        {"trash", Kind::trash, screen("Trash"), "noteList", true, "Search notes"},
-        {"askAI", Kind::askAI, screen("AskAI"), "askAI", false, "Search notes"},
-        {"dictations", Kind::dictations, screen("Dictations"), "dictations", false, "Search notes"},
-        {"home", Kind::home, screen("Home"), "welcome", true, "Search notes"},
+        {"notes", Kind::notes, screen("Home", "all"), "noteList", true, "Search notes", "search"},
+        {"audio", Kind::audio, screen("Home", "audio"), "noteList", true, "Search notes", "search"},
+        {"text", Kind::text, screen("Home", "text"), "noteList", true, "Search notes", "search"},
+        {"pinned", Kind::pinned, screen("Home", "pinned"), "noteList", true, "Search notes", "search"},
+        {"tag", HomeDestination::tag("Work"), screen("Home", "tag"), "noteList", true, "Search notes",
+         "search"},
+        {"tasks", Kind::tasks, screen("TasksList"), "tasks", true, "Search tasks", "search"},
+        {"trash", Kind::trash, screen("Trash"), "noteList", true, "Search notes", "search"},
+        {"askAI", Kind::askAI, screen("AskAI"), "askAI", false, "Search notes", "chats"},
+        {"dictations", Kind::dictations, screen("Dictations"), "dictations", false, "Search notes", ""},
+        {"home", Kind::home, screen("Home"), "welcome", true, "Search notes", "search"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +78,11 @@ TEST_F(RootViewModelTest, EveryDestinationRecordsItsScreenAndShowsItsRoute) {
         EXPECT_EQ(root->showsSearch(), c.search);
         EXPECT_EQ(root->searchPrompt(), c.prompt);
         EXPECT_EQ(DestinationScreen::of(c.destination).name, c.expected.name);
+        QSignalSpy search(root.get(), &RootViewModel::searchFocusRequested);
+        QSignalSpy chats(root.get(), &RootViewModel::chatSearchFocusRequested);
+        root->focusSearch();
+        EXPECT_EQ(search.count(), QLatin1String(c.find) == QLatin1String("search") ? 1 : 0);
+        EXPECT_EQ(chats.count(), QLatin1String(c.find) == QLatin1String("chats") ? 1 : 0);
     }
     EXPECT_EQ(DestinationScreen::of(std::nullopt).name, "Home");
 }
@@ -280,8 +290,19 @@ TEST_F(RootViewModelTest, RoutesShowTheirRegisteredScreenOrAnEmptyStateNamingThe
     EXPECT_EQ(screens, QList<Screen>{screen("RecordVoiceNote")});
     root->closeSheet();
     EXPECT_EQ(root->sheet(), "");
+    // A sheet that finishes closing after the next one opened ends nothing.
+    root->record();
+    root->closeSheet();
     root->newNote();
-    EXPECT_EQ(screens.last(), screen("CreateNote"));
+    root->endSheet(QStringLiteral("capture"));
+    EXPECT_EQ(root->sheet(), "noteEditor");
+    root->endSheet(QStringLiteral("noteEditor"));
+    EXPECT_EQ(root->sheet(), "");
+
+    screens.clear();
+    root->newNote();
+    EXPECT_EQ(root->sheet(), "noteEditor");
+    EXPECT_TRUE(screens.isEmpty()) << "the editor sheet records its own screen as it shows";
 }
 
 TEST_F(RootViewModelTest, DeleteAndEmptyTrashAlertsRunOnlyOnConfirm) {

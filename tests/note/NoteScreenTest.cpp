@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <limits>
 
 namespace {
@@ -572,3 +573,30 @@ TEST_F(NoteScreenTest, LateBackFromRestoreLeavesThePageOpenedSince) {
 }
 
 } // namespace
+
+// A copy shows its copied look until 1.5 s after the last copy on the page:
+// a second copy moves the look at once and restarts the wait, so the first
+// copy's reset clears nothing; a page that goes keeps what it showed.
+TEST_F(NoteScreenTest, CopiedLookLastsUntilAfterTheLastCopy) {
+    using namespace std::chrono_literals;
+    Note *talk = syncedNote(QStringLiteral("Talk"), 42);
+    auto screen = open(talk);
+    QSignalSpy looks(screen.get(), &NoteScreenModel::copyFeedbackChanged);
+    screen->showCopied(QStringLiteral("summary"));
+    EXPECT_EQ(screen->copiedItemID(), QStringLiteral("summary"));
+    pass(1000ms);
+    screen->showCopied(QStringLiteral("transcript-3"));
+    EXPECT_EQ(screen->copiedItemID(), QStringLiteral("transcript-3"));
+    pass(1000ms);
+    EXPECT_EQ(screen->copiedItemID(), QStringLiteral("transcript-3")) << "the first copy's reset cleared it";
+    pass(600ms);
+    EXPECT_EQ(screen->copiedItemID(), QString());
+    EXPECT_EQ(looks.count(), 3);
+
+    screen->showCopied(QStringLiteral("summary"));
+    screen->leave();
+    pass(2000ms);
+    EXPECT_EQ(screen->copiedItemID(), QStringLiteral("summary"));
+    screen->showCopied(QStringLiteral("transcript-1")); // a page that went shows no new copy
+    EXPECT_EQ(screen->copiedItemID(), QStringLiteral("summary"));
+}

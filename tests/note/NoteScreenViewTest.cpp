@@ -20,6 +20,8 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -699,3 +701,45 @@ TEST_F(NoteScreenViewTest, HeaderTitleAndPaneControlsStayClearOfASidePane) {
 }
 
 } // namespace
+
+// What the page hands its tabs, pane and popover reaches them: the Crafts
+// tab's Create shows the crafts pane; the summary's copy button shows its
+// copied look until 1.5 s after the copy; offline, the crafts pane and the
+// share popover say so and offer no generation and no publishing.
+TEST_F(NoteScreenViewTest, CreateCopyAndOfflineReachTheirControls) {
+    using namespace std::chrono_literals;
+    Note *talk = syncedNote(QStringLiteral("Planning"), 42);
+    ASSERT_NE(load(false), nullptr);
+    openNote(talk);
+
+    page()->selectTab(NoteDetailTab::summary);
+    ASSERT_TRUE(waitUntil([&] { return shown("noteSummaryTab"); }));
+    QQuickItem *summary = item("noteSummaryTab");
+    QQuickItem *copyButton = item("copySummaryButton");
+    click(copyButton);
+    ASSERT_TRUE(waitUntil([&] { return summary->property("copied").toBool(); }));
+    EXPECT_EQ(copyButton->property("symbol").toString(), QStringLiteral("checkmark"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("A summary"));
+    pass(1400ms);
+    EXPECT_TRUE(summary->property("copied").toBool());
+    pass(200ms);
+    EXPECT_TRUE(waitUntil([&] { return !summary->property("copied").toBool(); }));
+
+    page()->selectTab(NoteDetailTab::crafts);
+    ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsTab"); }));
+    click(item("openCraftsPaneButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown("noteCraftsSidePane"); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("craftType-Outline"); }));
+    EXPECT_TRUE(item("craftType-Outline")->isEnabled());
+
+    connectivity.setOnline(false);
+    QQuickItem *pane = item("noteCraftsSidePane");
+    EXPECT_TRUE(waitUntil([&] { return !item("craftType-Outline")->isEnabled(); }));
+    QQuickItem *paneNotice = pane->findChild<QQuickItem *>(QStringLiteral("noticeFill"));
+    ASSERT_NE(paneNotice, nullptr);
+    EXPECT_TRUE(paneNotice->isVisible());
+    click(item("noteShareButton"));
+    ASSERT_TRUE(waitUntil([&] { return popupShown("noteSharePopover") && shown("publishCard"); }));
+    EXPECT_FALSE(item("publishCard")->isEnabled());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}

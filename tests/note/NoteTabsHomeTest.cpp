@@ -6,17 +6,21 @@
 #include "NoteToolsFixture.h"
 
 #include "app/services/L10n.h"
+#include "home/AttachmentUploadService.h"
 #include "library/NoteAttachment.h"
 #include "library/NoteTask.h"
 #include "note/AttachmentsTabModel.h"
 #include "note/NoteEditorModel.h"
 #include "note/NoteTagsModel.h"
 #include "note/NoteTasksModel.h"
+#include "note/PickedFileUploader.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -507,5 +511,53 @@ TEST_F(NoteTabsHomeTest, AnUploadedFileTheNoteDoesNotTakeIsFreed) {
     }
     target->setIsLocked(false);
     store->save();
+}
+// A file dropped on the attachments tab goes through the app's uploader, the
+// backend's attachment service by the file's path, and joins the note; only
+// the first of several dropped files is taken, and a drop of nothing or of a
+// link is refused without a request.
+TEST_F(NoteTabsHomeTest, ADroppedFileIsUploadedByItsPathAndJoinsTheNote) {
+    QTemporaryDir files;
+    const auto write = [&](const QString &name) {
+        QFile file(files.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Minutes of the planning meeting");
+        return QUrl::fromLocalFile(file.fileName());
+    };
+    const QUrl minutes = write(QStringLiteral("minutes.txt"));
+    const QUrl agenda = write(QStringLiteral("agenda.txt"));
+    server.route("POST", "/api/v1/media/upload",
+                 ScriptedResponse::json(
+                     200, R"({"status_code":200,"success":true,"message":"ok","errors":[],)"
+                          R"("data":{"id":31,"fileName":"minutes.txt","fileUrl":"https://files.example/31",)"
+                          R"("mimeType":"text/plain","fileSize":31,"createdAt":"2026-01-02T09:00:00Z"}})"));
+    AttachmentUploadService service{api, clock};
+    PickedFileUploader uploader{service};
+    NoteToolsDependencies deps;
+    deps.attachmentUploader = &uploader;
+    deps.sleeper = &clock;
+    deps.clock = &clock;
+    NoteToolsViewModel tools(target, deps);
+    AttachmentsTabModel tab;
+    tab.setToolsObject(&tools);
+    tab.setHomeObject(model.get());
+
+    EXPECT_FALSE(tab.drop({}));
+    EXPECT_FALSE(tab.drop({QUrl(QStringLiteral("https://example.test/minutes.txt")), minutes}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests("POST", "/api/v1/media/upload").isEmpty());
+
+    EXPECT_TRUE(tab.drop({minutes, agenda}));
+    ASSERT_TRUE(waitUntil([&] {
+        return target->attachments().value_or(QList<NoteAttachment *>()).size() == 1 &&
+               !tools.isUploadingAttachment();
+    })) << tools.errorMessage().toStdString();
+    const auto uploads = server.requests("POST", "/api/v1/media/upload");
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_TRUE(uploads[0].body.contains(R"(filename="minutes.txt")"));
+    EXPECT_TRUE(uploads[0].body.contains("Minutes of the planning meeting"));
+    EXPECT_EQ(target->attachments()->first()->serverMediaId(), 31);
+    EXPECT_EQ(tools.errorMessage(), QString());
+    idle();
 }
 } // namespace

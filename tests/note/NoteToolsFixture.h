@@ -7,8 +7,8 @@
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
 #include "library/PublishWebService.h"
-#include "note/AttachmentUploading.h"
 #include "note/NoteToolsViewModel.h"
+#include "note/PickedFileUploading.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/core/AppNotices.h"
 #include "study/CraftRepository.h"
@@ -51,7 +51,7 @@ Q_SIGNALS:
 
 // An uploader the test finishes by hand: succeed() or fail() ends the
 // upload that is waiting.
-struct ScriptedUploader : AttachmentUploading {
+struct ScriptedUploader : PickedFileUploading {
     QCoro::Task<NoteAttachment *> upload(QUrl fileUrl, Progress onProgress) override {
         fileUrls.append(fileUrl);
         progress = onProgress;

@@ -72,6 +72,7 @@ ApplicationWindow {
             }
         }
         Menu { // fixed text
+            objectName: "menuEdit"
             title: commands.texts.edit
             MenuItem { objectName: "menuFindNotes"; text: commands.texts.findNotes; enabled: commands.hasActions; onTriggered: commands.findNotes() } // fixed text
         }
@@ -173,6 +174,8 @@ ApplicationWindow {
         id: screen
         objectName: "routeScreen"
         anchors.fill: parent
+        // The screen gets the keys (Return and Escape of the onboarding).
+        focus: true
         // A language change builds the screen again, so every text it shows
         // (most come from its models) is read in the new language.
         Connections {
@@ -287,6 +290,7 @@ ApplicationWindow {
         id: onboardingScreen
         Loader {
             objectName: "onboardingScreenLoader"
+            focus: true
             Component.onCompleted: setSource(Qt.resolvedUrl("OnboardingRoute.qml"), { app: window.root })
         }
     }

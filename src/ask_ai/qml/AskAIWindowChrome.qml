@@ -15,6 +15,14 @@ Rectangle {
     color: Theme.colors.card
     implicitHeight: 52
 
+    Connections {
+        target: chrome.screen
+        function onSearchFocusRequested() {
+            search.forceActiveFocus()
+            search.selectAll()
+        }
+    }
+
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 20

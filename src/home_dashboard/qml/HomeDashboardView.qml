@@ -213,6 +213,7 @@ Flickable {
                             required property int index
                             objectName: "starredCard-" + index
                             width: starredGrid.cellWidth
+                            root: view.root
                             onOpen: (note) => dashboard.openNote(note)
                         }
                     }

@@ -22,7 +22,7 @@ Item {
         padding: 0
         onClosed: {
             if (route.root) {
-                route.root.closeSheet()
+                route.root.endSheet("iPhoneApp")
             }
         }
         contentItem: Column {

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Ui
+import Corvane.MainWindow
 
 // One starred note as a tile: kind symbol, title, date and duration. A click
-// anywhere on it opens the note; hovering outlines it in the accent.
+// anywhere on it opens the note, a right click (or Shift+F10) its actions
+// menu; hovering outlines it in the accent.
 AbstractButton {
     id: card
 
@@ -12,6 +14,8 @@ AbstractButton {
     required property string title
     required property string symbol
     required property string meta
+    // The root and the note for the note's actions menu.
+    property RootViewModel root: null
     signal open(var note)
 
     implicitHeight: body.implicitHeight + 28
@@ -19,6 +23,23 @@ AbstractButton {
     Accessible.onPressAction: if (card.enabled) card.clicked()
     onClicked: card.open(card.note)
     LinkPointer {}
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: card.root !== null && card.note !== null
+        onTapped: (eventPoint) => noteMenu.openAt(card, eventPoint.position.x, eventPoint.position.y)
+    }
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) && card.root && card.note) {
+            noteMenu.openAt(card, 24, card.height / 2)
+            event.accepted = true
+        }
+    }
+    NoteMenu {
+        id: noteMenu
+        objectName: "starredNoteMenu"
+        root: card.root
+        note: card.note
+    }
 
     background: HomeCard {
         Rectangle {

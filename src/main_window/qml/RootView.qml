@@ -28,7 +28,8 @@ Rectangle {
     Shortcut { sequence: "Ctrl+O"; onActivated: view.root.importAudio() }
     Shortcut { sequence: "Ctrl+F"; onActivated: view.root.focusSearch() }
     Shortcut { sequence: "Ctrl+R"; onActivated: view.root.retry() }
-    Shortcut { sequences: ["Alt+Left", "Ctrl+["]; enabled: view.root.canGoBack; onActivated: view.root.back() }
+    // Ctrl+[ is the note page's own back (one owner: a key bound twice fires neither).
+    Shortcut { sequence: "Alt+Left"; enabled: view.root.canGoBack; onActivated: view.root.back() }
 
     RowLayout {
         anchors.fill: parent

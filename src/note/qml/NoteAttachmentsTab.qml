@@ -31,6 +31,16 @@ Item {
         onPreviewRequested: (path, title) => { if (tab.root) tab.root.showAttachmentPreview(path, title) }
     }
 
+    // A file dropped anywhere on the tab is added (no highlight while dragging).
+    DropArea {
+        objectName: "attachmentDropArea"
+        anchors.fill: parent
+        onDropped: (drop) => {
+            if (attachments.drop(drop.urls))
+                drop.acceptProposedAction()
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 18

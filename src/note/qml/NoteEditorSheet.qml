@@ -12,11 +12,9 @@ Sheet {
     id: sheet
     objectName: "noteEditorSheet"
 
+    // The note to edit; none for a new note.
     property var note: null
     property var home: null
-    property var player: null
-    property var detail: null
-    property var tools: null
 
     readonly property alias editor: editorModel
     readonly property var t: editorModel.texts

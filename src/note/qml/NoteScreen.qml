@@ -256,6 +256,8 @@ Rectangle {
                                         player: screen.player
                                         detail: screen.detail
                                         tools: screen.tools
+                                        copiedItemID: screen.copiedItemID
+                                        onItemCopied: itemId => screen.showCopied(itemId)
                                     }
                                 }
                                 NoteEmptyState {
@@ -282,6 +284,8 @@ Rectangle {
                                         tools: screen.tools
                                         hasAudio: screen.hasAudio
                                         bottomInset: screen.showsPlayer ? 100 : 16
+                                        copiedItemID: screen.copiedItemID
+                                        onItemCopied: itemId => screen.showCopied(itemId)
                                     }
                                 }
                                 NoteBody {
@@ -314,6 +318,7 @@ Rectangle {
                                         tools: screen.tools
                                         onCraftOpened: craft => screen.openCraft(craft)
                                         onStudyCraftRequested: craft => screen.openStudyCraft(craft)
+                                        onInspectorRequested: screen.openCraftsPane()
                                     }
                                 }
                                 Loader {
@@ -426,6 +431,7 @@ Rectangle {
                     player: screen.player
                     detail: screen.detail
                     tools: screen.tools
+                    connectivity: page.root ? page.root.connectivity : null
                     onCraftOpened: craft => screen.openCraft(craft)
                     onStudyCraftRequested: craft => screen.openStudyCraft(craft)
                 }
@@ -447,6 +453,7 @@ Rectangle {
         player: screen.player
         detail: screen.detail
         tools: screen.tools
+        connectivity: page.root ? page.root.connectivity : null
         onClosed: screen.showingShare = false
     }
     // A quiz or flashcards craft, studied in its own sheet (made for each opening).

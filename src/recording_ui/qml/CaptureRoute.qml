@@ -19,7 +19,7 @@ Item {
             return
         }
         sheet = sheetComponent.createObject(route, { model: root.sheetModel })
-        sheet.closed.connect(root.closeSheet)
+        sheet.closed.connect(() => route.root.endSheet("capture"))
         sheet.open()
     }
 

@@ -8,9 +8,9 @@
 class NoteAttachment;
 
 // Sends a picked file to the backend as a note attachment.
-class AttachmentUploading {
+class AttachmentUploadServing {
 public:
-    virtual ~AttachmentUploading() = default;
+    virtual ~AttachmentUploadServing() = default;
 
     // Validates, prepares and uploads the file; answers a new attachment
     // record that belongs to no context and no note (the caller's to own).

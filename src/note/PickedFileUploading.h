@@ -11,10 +11,10 @@ class NoteAttachment;
 // the caller owns it. `onProgress` gets fractions from 0 to 1, possibly on
 // another thread. Throws AppError (with its own description) on a refused
 // file or a failed request.
-class AttachmentUploading {
+class PickedFileUploading {
 public:
     using Progress = std::function<void(double fraction)>;
 
-    virtual ~AttachmentUploading() = default;
+    virtual ~PickedFileUploading() = default;
     virtual QCoro::Task<NoteAttachment *> upload(QUrl fileUrl, Progress onProgress) = 0;
 };
