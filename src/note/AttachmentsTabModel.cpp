@@ -10,6 +10,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/ShownText.h"
 
+#include <QCoroSignal>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -311,6 +312,20 @@ void AttachmentsTabModel::add(const QUrl &fileUrl) {
     }
 }
 
+namespace {
+
+// How often a file the busy model refused is handed on again, and how long
+// (in seconds) each time the model may stay busy first.
+constexpr int maxAddAttempts = 3;
+constexpr int idleWaits = 60;
+
+bool isBusyRefusal(HomeViewModel::Refusal refusal) {
+    using Refusal = HomeViewModel::Refusal;
+    return refusal == Refusal::refreshing || refusal == Refusal::uploading || refusal == Refusal::busy;
+}
+
+} // namespace
+
 bool AttachmentsTabModel::drop(const QList<QUrl> &urls) {
     if (urls.isEmpty() || !urls.first().isLocalFile()) {
         return false;
@@ -336,10 +351,25 @@ QCoro::Task<bool> AttachmentsTabModel::adding(QUrl fileUrl) {
         co_return false;
     }
     // The library takes the record only when the note takes the file; a
-    // refused one is still ours to free.
+    // refused one is still ours to free. A busy model refuses for a while
+    // only (the window coming back from the file chooser refreshes the
+    // library): the file is handed on again once the model is idle.
     QPointer<NoteAttachment> added(attachment);
-    auto recording = home->addAttachment(target, attachment);
-    const bool done = co_await std::move(recording);
+    bool done = false;
+    for (int attempt = 0; attempt < maxAddAttempts && home && target && added; ++attempt) {
+        for (int wait = 0; home && !home->isIdle() && wait < idleWaits; ++wait) {
+            auto idle = qCoro(home.data(), &HomeViewModel::idleChanged, std::chrono::seconds(1));
+            co_await std::move(idle);
+        }
+        if (!home || !target || !added) {
+            break;
+        }
+        auto recording = home->addAttachment(target, added);
+        done = co_await std::move(recording);
+        if (done || !home || !isBusyRefusal(home->refusal())) {
+            break;
+        }
+    }
     if (!done && added && !added->parent()) {
         delete added.data();
     }

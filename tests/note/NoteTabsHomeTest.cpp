@@ -560,4 +560,41 @@ TEST_F(NoteTabsHomeTest, ADroppedFileIsUploadedByItsPathAndJoinsTheNote) {
     EXPECT_EQ(tools.errorMessage(), QString());
     idle();
 }
+// A file whose upload ends while the library refreshes (as when the window
+// comes back from the file chooser) joins the note once the refresh is over,
+// instead of being lost to the busy model's refusal.
+TEST_F(NoteTabsHomeTest, AFileUploadedDuringARefreshJoinsTheNoteAfterIt) {
+    using namespace std::chrono_literals;
+    ScriptedUploader uploader;
+    NoteToolsDependencies deps;
+    deps.attachmentUploader = &uploader;
+    deps.sleeper = &clock;
+    deps.clock = &clock;
+    NoteToolsViewModel tools(target, deps);
+    AttachmentsTabModel tab;
+    tab.setToolsObject(&tools);
+    tab.setHomeObject(model.get());
+    tab.add(QUrl::fromLocalFile(QStringLiteral("/tmp/minutes.txt")));
+    ASSERT_TRUE(waitUntil([&] { return tools.isUploadingAttachment(); }));
+
+    ScriptedResponse slowPage = notesPage(1, 1, 0);
+    slowPage.delay = 300ms;
+    server.route("GET", "/api/v1/notes", slowPage);
+    Started<void> refreshing(model->refresh());
+    ASSERT_TRUE(model->isRefreshing());
+    auto *uploaded = new NoteAttachment;
+    uploaded->setId(QUuid::createUuid());
+    uploaded->setServerMediaId(31);
+    uploaded->setFileName(QStringLiteral("minutes.txt"));
+    uploaded->setMimeType(QStringLiteral("text/plain"));
+    uploaded->setFileSize(28);
+    uploaded->setCreatedAt(QDateTime(QDate(2026, 1, 2), QTime(9, 0), Qt::UTC));
+    QPointer<NoteAttachment> watched(uploaded);
+    uploader.succeed(uploaded);
+    ASSERT_TRUE(waitUntil([&] { return watched && watched->note() == target; })) << "the upload was lost";
+    EXPECT_TRUE(refreshing.done());
+    EXPECT_EQ(sent("PUT", updatePath).size(), 1);
+    idle();
+}
+
 } // namespace
