@@ -285,8 +285,17 @@ protected:
         }
     }
 
+    // A delegate being made may show its inputs unset for a moment: only what
+    // stays null counts.
     static void expectCollaboratorsGiven(QObject *top) {
-        const QString missing = missingCollaborators(top);
+        QPointer<QObject> guard(top);
+        QString missing;
+        waitUntil(
+            [&] {
+                missing = guard ? missingCollaborators(guard) : QString();
+                return missing.isEmpty();
+            },
+            std::chrono::seconds(5));
         EXPECT_TRUE(missing.isEmpty()) << "left null by their host: " << missing.toStdString();
     }
     // The object called `name` in the window, items or not (popups, models).
@@ -336,10 +345,16 @@ protected:
         window()->update();
         waitUntil([&] { return drawn.count() > 0; });
     }
-    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
-        ASSERT_NE(target, nullptr);
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(item, nullptr);
+        const QString name = item->objectName();
+        QPointer<QQuickItem> target(item);
         settle();
-        ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
+        if (!target && !name.isEmpty()) {
+            target = find(name); // a delegate made again meanwhile
+        }
+        ASSERT_TRUE(target) << name.toStdString() << " went away";
+        ASSERT_TRUE(target->isVisible()) << name.toStdString();
         const QPoint centre =
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(window(), button, Qt::NoModifier, centre);

@@ -15,7 +15,9 @@ Item {
             return
         }
         sheet = sheetComponent.createObject(route, { home: root.home })
-        sheet.closed.connect(() => route.root.endSheet("noteEditor"))
+        // The root outlives this route, which a closing sheet may outlast.
+        const window = root
+        sheet.closed.connect(() => window.endSheet("noteEditor"))
         sheet.open()
     }
 

@@ -19,7 +19,9 @@ Item {
             return
         }
         sheet = sheetComponent.createObject(route, { model: root.sheetModel })
-        sheet.closed.connect(() => route.root.endSheet("capture"))
+        // The root outlives this route, which a closing sheet may outlast.
+        const window = root
+        sheet.closed.connect(() => window.endSheet("capture"))
         sheet.open()
     }
 
