@@ -1,5 +1,6 @@
 #include "TrayItem.h"
 
+#include "app/DesktopIdentity.h"
 #include "app/MenuEntries.h"
 #include "app/ShellAppModel.h"
 #include "app/ShellDictationSession.h"
@@ -8,14 +9,10 @@
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
 #include "platform/core/ShownText.h"
-#include "platform/ui/SymbolFont.h"
-#include "platform/ui/Symbols.h"
 #include "recording_ui/RecordingMenuActions.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 
 TrayItem::TrayItem(ShellAppModel *model, Updates *updates, QObject *parent,
@@ -84,21 +81,7 @@ QString TrayItem::symbolName(bool dictationBusy, bool recordingCapturing) {
 }
 
 QIcon TrayItem::iconFor(const QString &symbol) {
-    QIcon icon;
-    const QString family = SymbolFont::family();
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        QFont font(family);
-        font.setPixelSize(size);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(pixmap.rect(), Qt::AlignCenter, Symbols::glyphFor(symbol));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return DesktopIdentity::trayIcon(symbol == activeSymbol);
 }
 
 void TrayItem::addRecordingSection(RecordingMenuSection &section) {

@@ -41,7 +41,8 @@ public:
     ~TrayItem() override;
 
     static QString symbolName(bool dictationBusy, bool recordingCapturing);
-    // The symbol drawn from the icon font, at tray sizes.
+    // The symbol's status-area icon: the app's symbolic icon, by theme name
+    // (DesktopIdentity), which the panel draws in its own colours.
     static QIcon iconFor(const QString &symbol);
 
     QString symbol() const { return m_symbol; }

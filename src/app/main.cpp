@@ -1,5 +1,6 @@
 #include "account/AccountServices.h"
 #include "app/CorvaneApp.h"
+#include "app/DesktopIdentity.h"
 #include "backend/HttpTransport.h"
 #include "platform/async/PendingSleeps.h"
 #include "platform/core/TerminationSignals.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    DesktopIdentity::apply();
     // Closing the main window is a request to quit only without a status-area item.
     QApplication::setQuitOnLastWindowClosed(false);
     // Destroyed after the app's objects and before the application object:

@@ -1,15 +1,19 @@
 #include "ShellFakes.h"
 
 #include "app/AppRootModel.h"
+#include "app/DesktopIdentity.h"
 #include "app/MoveToApplications.h"
 #include "app/TrayItem.h"
 #include "app/Updates.h"
 #include "app/Website.h"
+#include "platform/notifications/DBusNotificationPresenter.h"
 #include "platform/store/StoreContainer.h"
 
 #include "RunSync.h"
 
 #include <QAction>
+#include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -55,7 +59,6 @@ TEST(TrayItem, TheSymbolFollowsTheBusySessions) {
         model.announce();
         EXPECT_EQ(item.symbol(), QString::fromUtf8(row.symbol));
     }
-    EXPECT_FALSE(TrayItem::iconFor(QStringLiteral("waveform")).isNull());
 }
 
 TEST(TrayItem, ItsQuitAndUpdateEntriesAct) {
@@ -181,15 +184,17 @@ TEST(TrayItem, TheTrayIconIsDrawnForTheStatusAreaAndFollowsTheSymbolThere) {
         EXPECT_TRUE(tray->icon().isNull());
         item.show();
         EXPECT_EQ(tray->icon().isNull(), !available);
-        const qint64 idleIcon = tray->icon().cacheKey();
+        // The panel is given the symbolic icon's theme name, which it draws in
+        // its own colours; the pixmaps stand in where it does not know it.
+        EXPECT_EQ(tray->icon().name(),
+                  available ? QStringLiteral("com.corvanehq.Corvane-symbolic") : QString());
 
         model.dictation.busy = true;
         model.announce();
         EXPECT_EQ(item.symbol(), TrayItem::activeSymbol);
         EXPECT_EQ(tray->icon().isNull(), !available);
-        if (available) {
-            EXPECT_NE(tray->icon().cacheKey(), idleIcon);
-        }
+        EXPECT_EQ(tray->icon().name(),
+                  available ? QStringLiteral("com.corvanehq.Corvane-active-symbolic") : QString());
     }
 }
 
@@ -437,3 +442,34 @@ TEST_F(RootModelTest, HomeGetsOneMainWindowModelPerOpenLibrary) {
 }
 
 } // namespace
+
+// One desktop id names the app everywhere the desktop looks for it: the
+// desktop entry's file and icon, the application (its Wayland app id), the
+// windows' icon, the notifications' hint and the status-area icons.
+TEST(DesktopIdentity, OneIdForTheEntryTheWindowsTheNotificationsAndTheTray) {
+    const QString id = DesktopIdentity::desktopId;
+    QFile entry(QStringLiteral(CORVANE_PACKAGING_DIR "/") + id + QStringLiteral(".desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << qPrintable(entry.fileName());
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Icon=") + id));
+
+    DesktopIdentity::apply();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), id);
+    const QIcon window = QGuiApplication::windowIcon();
+    EXPECT_EQ(window.name(), id);
+    // Drawn even where the icon is not installed (from the app's resources).
+    EXPECT_FALSE(window.pixmap(16, 16).isNull());
+    EXPECT_FALSE(window.pixmap(256, 256).isNull());
+
+    const QVariantMap hints = DBusNotificationPresenter::notifyArguments({}, {}, false).at(6).toMap();
+    EXPECT_EQ(hints.value(QStringLiteral("desktop-entry")).toString(), id);
+
+    for (const bool active : {false, true}) {
+        const QIcon tray = DesktopIdentity::trayIcon(active);
+        EXPECT_TRUE(tray.name().startsWith(id) && tray.name().endsWith(QLatin1String("-symbolic")))
+            << qPrintable(tray.name());
+        EXPECT_FALSE(tray.pixmap(22, 22).isNull()) << qPrintable(tray.name());
+    }
+    QGuiApplication::setDesktopFileName({});
+    QGuiApplication::setWindowIcon({});
+}
