@@ -67,6 +67,7 @@
 #include "platform/notifications/LocalNotificationCenter.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/web_auth/UrlOpenRouter.h"
 #include "platform/windows/FloatingWindow.h"
 #include "recording_ui/AudioImportViewModel.h"
@@ -539,6 +540,7 @@ void CorvaneApp::openMainWindow() {
     const QList<QObject *> roots = m_engine->rootObjects();
     m_mainWindow = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.last());
     if (m_mainWindow) {
+        WindowPlacement::apply(m_mainWindow); // before it shows, when the event loop runs next
         connect(m_mainWindow, SIGNAL(settingsRequested()), this, SLOT(openSettings()));
         connect(m_mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
             if (visible) {
@@ -620,6 +622,7 @@ void CorvaneApp::openSettings() {
         }
         model->setParent(m_settingsWindow);
         QQuickWindow *window = m_settingsWindow;
+        WindowPlacement::apply(window, m_mainWindow);
         connect(model, &SettingsWindowModel::closeRequested, window, &QQuickWindow::close);
         connect(window, &QQuickWindow::visibleChanged, window, [window] {
             if (!window->isVisible()) {

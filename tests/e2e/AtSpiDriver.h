@@ -26,7 +26,10 @@ public:
     };
 
     // AtspiRole numbers the callers tell apart.
+    static constexpr quint32 kRoleList = 31;
     static constexpr quint32 kRolePushButton = 43;
+    static constexpr quint32 kRoleHeading = 83;
+    static constexpr quint32 kRoleLink = 88;
 
     explicit AtSpiDriver(qint64 pid);
     ~AtSpiDriver();

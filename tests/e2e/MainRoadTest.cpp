@@ -60,13 +60,23 @@ std::optional<Element> matching(const Screen &screen, const QRegularExpression &
     return std::nullopt;
 }
 
-std::optional<Element> button(const Screen &screen, const QString &name) {
+std::optional<Element> withRole(const Screen &screen, quint32 role, const QRegularExpression &name) {
     for (const Element &element : screen) {
-        if (element.role == AtSpiDriver::kRolePushButton && element.name == name) {
+        if (element.role == role && name.match(element.name).hasMatch()) {
             return element;
         }
     }
     return std::nullopt;
+}
+
+std::optional<Element> withRole(const Screen &screen, quint32 role, const QString &name) {
+    return withRole(
+        screen, role,
+        QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1Char('$')));
+}
+
+std::optional<Element> button(const Screen &screen, const QString &name) {
+    return withRole(screen, AtSpiDriver::kRolePushButton, name);
 }
 
 QString tail(const QString &path, int lines) {
@@ -313,15 +323,30 @@ TEST_F(MainRoadTest, SignInSyncRecordUploadAndOpenTheProcessedNote) {
                           kStepTimeoutMs))
         << "the app never appeared on the accessibility bus";
 
-    // A first start: the introduction, skipped.
+    // A first start: the introduction, as a screen reader reads it: the
+    // page's heading and its texts. Then skipped.
+    waitForScreen("the introduction's heading and features", [](const Screen &screen) {
+        return withRole(screen, AtSpiDriver::kRoleHeading,
+                        QStringLiteral("Capture every thought.\nKeep it within reach.")) &&
+               withText(screen, QStringLiteral("WELCOME TO CORVANE")) &&
+               withText(screen, QStringLiteral("One-click voice notes")) &&
+               withText(screen, QStringLiteral("Private and secure"));
+    });
+    ASSERT_FALSE(HasFailure());
     clickButton(QStringLiteral("Skip"));
     ASSERT_FALSE(HasFailure());
 
     // Signed out: the sign-in screen.
-    waitForScreen("the sign-in screen", [](const Screen &screen) {
-        return withText(screen, QStringLiteral("Welcome to Corvane")) &&
-               withText(screen, QStringLiteral("Sign in to access your notes and start capturing on this computer.")) &&
-               button(screen, QStringLiteral("Sign in with browser"));
+    waitForScreen("the sign-in screen, its headings, texts and links", [](const Screen &screen) {
+        return withRole(screen, AtSpiDriver::kRoleHeading, QStringLiteral("Welcome to Corvane")) &&
+               withText(screen, QStringLiteral(
+                                    "Sign in to access your notes and start capturing on this computer.")) &&
+               button(screen, QStringLiteral("Sign in with browser")) &&
+               withRole(screen, AtSpiDriver::kRoleHeading,
+                        QStringLiteral("Your thoughts, meetings,\nand ideas\u2014always within reach.")) &&
+               withText(screen, QStringLiteral("Capture meetings while you stay present")) &&
+               withRole(screen, AtSpiDriver::kRoleLink, QStringLiteral("Terms of Service")) &&
+               withRole(screen, AtSpiDriver::kRoleLink, QStringLiteral("Privacy Policy"));
     });
     ASSERT_FALSE(HasFailure());
 
@@ -337,6 +362,15 @@ TEST_F(MainRoadTest, SignInSyncRecordUploadAndOpenTheProcessedNote) {
     clickButton(QStringLiteral("Open my notes"));
     ASSERT_FALSE(HasFailure());
     waitForTexts("the home dashboard with the sample notes", kSampleTitles);
+    ASSERT_FALSE(HasFailure());
+    // Home as a screen reader reads it: the greeting, the section headings,
+    // the named sidebar.
+    waitForScreen("the home's greeting, headings and sidebar", [](const Screen &screen) {
+        return withRole(screen, AtSpiDriver::kRoleHeading,
+                        QRegularExpression(QStringLiteral("^Good (morning|afternoon|evening)"))) &&
+               withRole(screen, AtSpiDriver::kRoleHeading, QStringLiteral("Due soon")) &&
+               withRole(screen, AtSpiDriver::kRoleList, QStringLiteral("Corvane"));
+    });
     ASSERT_FALSE(HasFailure());
 
     // A meeting recording of three seconds: the sheet's clock runs.
@@ -373,8 +407,8 @@ TEST_F(MainRoadTest, SignInSyncRecordUploadAndOpenTheProcessedNote) {
     ASSERT_FALSE(HasFailure());
     const QRegularExpression savedMeeting(QStringLiteral("^Meeting"));
     waitForScreen("the saved meeting in the list", [&](const Screen &screen) {
-        const std::optional<Element> row = matching(screen, savedMeeting);
-        return row && row->role == AtSpiDriver::kRolePushButton && !button(screen, QStringLiteral("Finish & Save"));
+        return withRole(screen, AtSpiDriver::kRolePushButton, savedMeeting) &&
+               !button(screen, QStringLiteral("Finish & Save"));
     });
     ASSERT_FALSE(HasFailure());
 

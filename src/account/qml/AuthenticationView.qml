@@ -92,6 +92,7 @@ Rectangle {
                     PlainText {
                         Layout.fillWidth: true
                         text: view.t("mac.auth.brand.headline", "Your thoughts, meetings,\nand ideas—always within reach.")
+                        Accessible.role: Accessible.Heading
                         font.pixelSize: 38
                         font.bold: true
                         font.letterSpacing: -0.8

@@ -52,6 +52,7 @@ Flickable {
                 PlainText {
                     id: greetingText
                     objectName: "greeting"
+                    Accessible.role: Accessible.Heading
                     Layout.alignment: Qt.AlignBaseline
                     text: dashboard.greeting
                     wrapMode: greetingHeader.sideBySide ? Text.NoWrap : Text.Wrap

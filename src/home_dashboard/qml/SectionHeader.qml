@@ -17,6 +17,7 @@ RowLayout {
     PlainText {
         Layout.alignment: Qt.AlignBaseline
         text: header.title
+        Accessible.role: Accessible.Heading
         font.pixelSize: Theme.headline
         font.weight: Font.DemiBold
         color: Theme.colors.primary

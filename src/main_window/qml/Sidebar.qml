@@ -44,6 +44,7 @@ Rectangle {
             keyNavigationEnabled: true
             activeFocusOnTab: true
             Accessible.role: Accessible.List
+            Accessible.name: sidebar.root.texts.productName
 
             delegate: Item {
                 id: entry
@@ -82,7 +83,6 @@ Rectangle {
                     focusPolicy: Qt.TabFocus
                     Accessible.name: entry.title
                     onClicked: sidebar.root.select(entry.destination, entry.tagName)
-                    Keys.onReturnPressed: sidebar.root.select(entry.destination, entry.tagName)
 
                     background: Rectangle {
                         radius: 6
@@ -175,7 +175,6 @@ Rectangle {
                 focusPolicy: Qt.TabFocus
                 Accessible.name: sidebar.model.accountTitle
                 onClicked: sidebar.settingsRequested()
-                Keys.onReturnPressed: sidebar.settingsRequested()
                 ToolTip.visible: hovered
                 ToolTip.delay: 600
                 ToolTip.text: sidebar.model.accountTitle

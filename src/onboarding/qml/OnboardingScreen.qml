@@ -110,6 +110,7 @@ Rectangle {
                     }
                     PlainText {
                         objectName: "pageTitle"
+                        Accessible.role: Accessible.Heading
                         Layout.fillWidth: true
                         text: screen.model.title
                         wrapMode: Text.Wrap

@@ -21,6 +21,21 @@ T.AbstractButton {
     // Assistive technologies press it as a click does (the template leaves
     // their press action without effect).
     Accessible.onPressAction: if (button.enabled) button.clicked()
+    // Return and Enter press the button when it shows the keyboard focus;
+    // otherwise (its focus came from a click) they go on to the screen's
+    // default action. Space presses it as the template does.
+    Keys.onReturnPressed: (event) => button.pressFromKeyboard(event)
+    Keys.onEnterPressed: (event) => button.pressFromKeyboard(event)
+    function pressFromKeyboard(event) {
+        event.accepted = button.visualFocus
+        if (event.accepted && button.enabled)
+            button.clicked()
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+        colors: button.colors
+    }
 
     contentItem: HoverTarget {
         id: target
@@ -41,6 +56,7 @@ T.AbstractButton {
             }
             PlainText {
                 id: label
+                Accessible.ignored: true
                 visible: button.text !== ""
                 text: button.text
                 font.pixelSize: button.textSize

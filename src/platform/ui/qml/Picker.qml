@@ -38,6 +38,7 @@ T.ComboBox {
     }
 
     contentItem: PlainText {
+        Accessible.ignored: true
         text: picker.displayText
         font.pixelSize: Theme.body
         color: picker.colors.primary
@@ -54,8 +55,10 @@ T.ComboBox {
     background: Rectangle {
         radius: 6
         color: picker.colors.inkAt(picker.pressed ? 0.14 : (picker.hovered ? 0.11 : 0.08))
-        border.width: picker.visualFocus ? 2 : 0
-        border.color: picker.colors.accentAt(0.6)
+        FocusRing {
+            shown: picker.visualFocus
+            colors: picker.colors
+        }
     }
 
     delegate: T.ItemDelegate {

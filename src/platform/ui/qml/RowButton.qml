@@ -18,6 +18,16 @@ T.AbstractButton {
     // Assistive technologies press it as a click does (the template leaves
     // their press action without effect).
     Accessible.onPressAction: if (button.enabled) button.clicked()
+    // Return and Enter press the button when it shows the keyboard focus;
+    // otherwise (its focus came from a click) they go on to the screen's
+    // default action. Space presses it as the template does.
+    Keys.onReturnPressed: (event) => button.pressFromKeyboard(event)
+    Keys.onEnterPressed: (event) => button.pressFromKeyboard(event)
+    function pressFromKeyboard(event) {
+        event.accepted = button.visualFocus
+        if (event.accepted && button.enabled)
+            button.clicked()
+    }
 
     ButtonFeedback {
         id: feedback
@@ -39,5 +49,11 @@ T.AbstractButton {
         radius: button.cornerRadius
         color: button.colors.inkAt(feedback.pressed && feedback.enabled ? feedback.fillOpacity
                                                                           : button.restingFill)
+    }
+    FocusRing {
+        shown: button.visualFocus
+        inset: true
+        cornerRadius: button.cornerRadius
+        colors: button.colors
     }
 }

@@ -23,8 +23,12 @@ T.Switch {
         height: 20
         radius: height / 2
         color: toggle.checked ? toggle.colors.accent : toggle.colors.inkAt(toggle.hovered ? 0.22 : 0.16)
-        border.width: toggle.visualFocus ? 2 : 0
-        border.color: toggle.colors.accentAt(0.6)
+
+        FocusRing {
+            shown: toggle.visualFocus
+            cornerRadius: parent.radius
+            colors: toggle.colors
+        }
 
         Rectangle {
             width: 16
@@ -38,6 +42,7 @@ T.Switch {
         }
     }
     contentItem: PlainText {
+        Accessible.ignored: true
         rightPadding: toggle.text !== "" ? toggle.indicator.width + toggle.spacing : 0
         text: toggle.text
         font.pixelSize: Theme.body
