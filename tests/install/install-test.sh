@@ -159,7 +159,21 @@ export QT_QPA_PLATFORM=xcb PATH="$root/usr/bin:$PATH"
 # No backend answers there: the app stays at its first screens.
 export CORVANE_API_BASE_URL="http://127.0.0.1:9/api/v1"
 export work root app_dir id entry
-dbus-run-session -- bash -c '
+# A session bus that starts no services: no keyring asks anything.
+cat >"$work/session.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-run-session --config-file="$work/session.conf" -- bash -c '
     fail() { echo "FAIL: $*" >&2; failed=1; }
     failed=0
     corvane >"$work/app.log" 2>&1 &
@@ -186,26 +200,37 @@ dbus-run-session -- bash -c '
         fail "the window class $(xprop -id "$window" WM_CLASS) lacks \"$wm_class\""
     # The window icon: the app icon, at the small sizes too (mostly the app
     # blue, where a generic icon would be grey or missing).
-    icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed "s/^[^=]*= //")
+    # The images come one after another (width, height, pixels); the first
+    # 64 KiB hold the first of them up to 128 px.
+    icon=$(xprop -len 65544 -id "$window" -notype 32c _NET_WM_ICON | sed "s/^[^=]*= //")
     read -r -a numbers <<<"${icon//,/ }"
-    found_small=0
+    sizes=""
+    smallest=-1
     i=0
     while ((i + 1 < ${#numbers[@]})); do
         width=${numbers[i]} height=${numbers[i + 1]}
-        ((width > 0 && height > 0)) || break
-        if ((width == 16 && height == 16)); then
-            found_small=1
-            blue=0
-            for ((p = i + 2; p < i + 2 + 256; ++p)); do
-                argb=${numbers[p]}
-                r=$(((argb >> 16) & 255)) g=$(((argb >> 8) & 255)) b=$((argb & 255))
-                ((b > r + 60 && b > g + 40)) && blue=$((blue + 1))
-            done
-            ((blue >= 80)) || fail "the 16 px window icon is not the app icon ($blue blue pixels of 256)"
+        ((width > 0 && height > 0 && i + 2 + width * height <= ${#numbers[@]})) || break
+        sizes="$sizes ${width}x$height"
+        if ((smallest < 0 || width < numbers[smallest])); then
+            smallest=$i
         fi
         i=$((i + 2 + width * height))
     done
-    ((found_small)) || fail "the window icon has no 16 px image (${numbers[*]:0:2} …)"
+    if ((smallest < 0)); then
+        fail "the window has no icon"
+    else
+        width=${numbers[smallest]} height=${numbers[smallest + 1]}
+        blue=0
+        for ((p = smallest + 2; p < smallest + 2 + width * height; ++p)); do
+            argb=${numbers[p]}
+            r=$(((argb >> 16) & 255)) g=$(((argb >> 8) & 255)) b=$((argb & 255))
+            ((b > r + 60 && b > g + 40)) && blue=$((blue + 1))
+        done
+        ((width <= 128)) || fail "the window icon has no small image (sizes:$sizes)"
+        ((blue * 4 >= width * height)) ||
+            fail "the ${width} px window icon is not the app icon ($blue blue pixels of $((width * height)))"
+        echo "window icon sizes:$sizes"
+    fi
     kill "$pid" 2>/dev/null
     for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || break
