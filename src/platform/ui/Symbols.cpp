@@ -82,6 +82,7 @@ const QHash<QString, char32_t> &table() {
         {"hand.thumbsdown.fill", 0xe8db},                     // thumb_down
         {"hand.thumbsup", 0xe9f3},                            // thumb_up_off_alt
         {"hand.thumbsup.fill", 0xe8dc},                       // thumb_up
+        {"hourglass", 0xe88b},                                // hourglass_empty
         {"house", 0xe88a},                                    // home
         {"icloud", 0xe2c2},                                   // cloud_queue
         {"icloud.and.arrow.up", 0xe2c3},                      // cloud_upload
@@ -124,6 +125,7 @@ const QHash<QString, char32_t> &table() {
         {"quote.bubble", 0xe560},                             // rate_review
         {"quote.opening", 0xe244},                            // format_quote
         {"record.circle", 0xe39e},                            // adjust
+        {"rectangle.dashed", 0xe228},                         // border_clear
         {"rectangle.inset.filled.and.person.filled", 0xeaf0}, // co_present
         {"rectangle.on.rectangle.angled", 0xe41d},            // style
         {"rectangle.stack", 0xe53b},                          // layers

@@ -2,8 +2,12 @@
 #include "platform/core/Log.h"
 #include "platform/ui/SymbolFont.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +79,7 @@ const char *const screenSymbols[] = {
     "hand.thumbsdown.fill",
     "hand.thumbsup",
     "hand.thumbsup.fill",
+    "hourglass",
     "house",
     "icloud",
     "icloud.and.arrow.up",
@@ -117,6 +122,7 @@ const char *const screenSymbols[] = {
     "quote.bubble",
     "quote.opening",
     "record.circle",
+    "rectangle.dashed",
     "rectangle.inset.filled.and.person.filled",
     "rectangle.on.rectangle.angled",
     "rectangle.stack",
@@ -187,4 +193,30 @@ TEST(Symbols, UnknownNameShowsTheNeutralGlyphAndIsLoggedOnce) {
     Log::setSink(previous);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().contains(QStringLiteral("no.such.symbol")));
+}
+
+// The list above is kept by hand: every symbol a view names by a literal
+// ("symbol: …", a Symbol's "name: …") must be in the table, or the view draws
+// the neutral square.
+TEST(Symbols, EverySymbolTheViewsNameIsKnown) {
+    static const QRegularExpression literal(
+        QStringLiteral("(?:\\b[sS]ymbol|\\bname)\\s*:\\s*\"([a-z0-9.]+)\""));
+    QStringList unknown;
+    int seen = 0;
+    for (QDirIterator it(QStringLiteral(CORVANE_SOURCE_DIR "/src"), {QStringLiteral("*.qml")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = literal.globalMatch(text); match.hasNext();) {
+            const QString name = match.next().captured(1);
+            ++seen;
+            if (!Symbols::codePoint(name)) {
+                unknown.append(QFileInfo(file.fileName()).fileName() + QStringLiteral(": ") + name);
+            }
+        }
+    }
+    EXPECT_GT(seen, 50) << "the views' symbol names were not found";
+    EXPECT_TRUE(unknown.isEmpty()) << qPrintable(unknown.join(QStringLiteral("\n")));
 }
