@@ -1,17 +1,18 @@
 #include "dictation_ui/DictationCapabilities.h"
 
 #include "platform/desktop/AtSpiAccessibilityReader.h"
-#include "platform/desktop/DesktopSession.h"
 #include "platform/permissions/X11DisplayAccess.h"
 
-DictationCapabilities DictationCapabilities::read() {
+DictationCapabilities DictationCapabilities::from(const DisplayAccess &display, bool accessibilityService) {
     DictationCapabilities capabilities;
-    capabilities.x11Session = DesktopSession::isX11();
-    if (capabilities.x11Session) {
-        const DisplayAccess display = X11DisplayAccess::probe();
-        capabilities.inputService = display.x11 && display.xtest && !display.wayland;
-    }
-    AtSpiAccessibilityReader accessibility;
-    capabilities.accessibilityService = accessibility.isAvailable();
+    capabilities.x11Session = display.x11;
+    capabilities.inputService = display.inputReach() != InputReach::none;
+    capabilities.x11AppsOnly = display.x11 && (display.wayland || display.xwayland);
+    capabilities.accessibilityService = accessibilityService;
     return capabilities;
+}
+
+DictationCapabilities DictationCapabilities::read() {
+    AtSpiAccessibilityReader accessibility;
+    return from(X11DisplayAccess::probe(), accessibility.isAvailable());
 }

@@ -181,23 +181,45 @@ bool DictationSettingsViewModel::consentShown() const {
 }
 
 QVariantList DictationSettingsViewModel::capabilityRows() const {
+    QVariantMap session = capabilityRow(
+        QStringLiteral("capabilityX11"), settingsText("mac.dictation.settings.capability.x11", "X11 session"),
+        settingsText("mac.dictation.settings.capability.x11Help",
+                     "Sign in with an X11 (Xorg) session. Wayland sessions keep the keys and fields of other "
+                     "apps out of reach."),
+        m_capabilities.x11Session);
+    if (m_capabilities.x11Session && m_capabilities.x11AppsOnly) {
+        // XWayland in a Wayland session: what is within reach, and what is not.
+        const QString title =
+            settingsText("mac.dictation.settings.capability.xwayland", "Wayland session with XWayland");
+        const QString status = settingsText("mac.dictation.settings.capability.x11AppsOnly", "X11 apps only");
+        session.insert(QStringLiteral("title"), title);
+        session.insert(QStringLiteral("status"), status);
+        session.insert(QStringLiteral("line"), title + QStringLiteral(" \u2014 ") + status);
+        session.insert(
+            QStringLiteral("detail"),
+            settingsText(
+                "mac.dictation.settings.capability.xwaylandHelp",
+                "The hold key and the pasted text reach apps that run under XWayland (X11 apps). Native "
+                "Wayland apps get neither: sign in with an X11 (Xorg) session to dictate into them."));
+    }
     return {
-        capabilityRow(QStringLiteral("capabilityX11"), settingsText("mac.dictation.settings.capability.x11", "X11 session"),
-                      settingsText("mac.dictation.settings.capability.x11Help",
-                           "Sign in with an X11 (Xorg) session. Wayland sessions keep the keys and fields of other "
-                           "apps out of reach."),
-                      m_capabilities.x11Session),
+        session,
+        // Without an X server there is nothing to ask of its extensions.
         capabilityRow(QStringLiteral("capabilityInput"),
                       settingsText("mac.dictation.settings.capability.input", "Keyboard input service"),
-                      settingsText("mac.dictation.settings.capability.inputHelp",
-                           "The X server must offer the XInput and XTEST extensions."),
+                      m_capabilities.x11Session
+                          ? settingsText("mac.dictation.settings.capability.inputHelp",
+                                         "The X server must offer the XInput and XTEST extensions.")
+                          : QString(),
                       m_capabilities.inputService),
-        capabilityRow(QStringLiteral("capabilityAccessibility"),
-                      settingsText("mac.dictation.settings.capability.accessibility", "Accessibility service"),
-                      settingsText("mac.dictation.settings.capability.accessibilityHelp",
-                           "Turn on the desktop’s assistive technologies (AT-SPI) in its accessibility settings, "
-                           "then sign in again."),
-                      m_capabilities.accessibilityService),
+        capabilityRow(
+            QStringLiteral("capabilityAccessibility"),
+            settingsText("mac.dictation.settings.capability.accessibility", "Accessibility service"),
+            settingsText(
+                "mac.dictation.settings.capability.accessibilityHelp",
+                "Turn on the desktop’s assistive technologies (AT-SPI) in its accessibility settings, "
+                "then sign in again."),
+            m_capabilities.accessibilityService),
     };
 }
 

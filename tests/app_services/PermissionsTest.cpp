@@ -71,9 +71,12 @@ TEST_F(PermissionsFixture, StatusFromProbesAndRequestedFlags) {
         bool requestedBefore;
         Status expected;
     };
-    const DisplayAccess x11WithXTest{false, true, true};
-    const DisplayAccess x11WithoutXTest{false, true, false};
-    const DisplayAccess wayland{true, true, true};
+    // {wayland, x11, xtest, xinput, xwayland}
+    const DisplayAccess x11WithXTest{false, true, true, true, false};
+    const DisplayAccess x11WithoutXTest{false, true, false, true, false};
+    const DisplayAccess x11WithoutXInput{false, true, true, false, false};
+    const DisplayAccess xwayland{true, true, true, true, true};
+    const DisplayAccess wayland{true, false, false, false, false};
     const DisplayAccess noDisplay{};
     const Case cases[] = {
         {"mic present",
@@ -143,7 +146,22 @@ TEST_F(PermissionsFixture, StatusFromProbesAndRequestedFlags) {
          false,
          Status::NotDetermined},
         {"no display, asked", Permission::Accessibility, {}, false, noDisplay, true, Status::Denied},
-        {"wayland, never asked", Permission::Accessibility, {}, false, wayland, false, Status::Denied},
+        {"x11 without xinput, asked",
+         Permission::Accessibility,
+         {},
+         false,
+         x11WithoutXInput,
+         true,
+         Status::Denied},
+        // The X11 applications under XWayland are within reach.
+        {"xwayland", Permission::Accessibility, {}, false, xwayland, false, Status::Authorized},
+        {"wayland without xwayland, never asked",
+         Permission::Accessibility,
+         {},
+         false,
+         wayland,
+         false,
+         Status::Denied},
     };
     for (const auto &c : cases) {
         probes->audio = c.audio;

@@ -139,3 +139,97 @@ TEST_F(DictationSettings, APageClosedBeforeTheDelayShowsNoAlert) {
     clock.advance(1s);
     EXPECT_FALSE(consent->showPrivacyAlert());
 }
+
+// What the app's own X connection is and offers decides what dictation
+// reaches, and the page says so: every application (an X11 session), the X11
+// applications only (XWayland in a Wayland session, told by the session or by
+// the server's XWAYLAND extension), or none.
+TEST_F(DictationSettings, TheXServerDecidesWhichAppsDictationReachesAndThePageSaysSo) {
+    struct Case {
+        const char *name;
+        DisplayAccess display; // {wayland, x11, xtest, xinput, xwayland}
+        InputReach reach;
+        const char *sessionLine;
+        bool sessionDetail; // the session row explains itself
+        const char *inputLine;
+        bool inputDetail;
+    };
+    const Case cases[] = {
+        {"x11 session",
+         {false, true, true, true, false},
+         InputReach::allApps,
+         "X11 session \u2014 Available",
+         false,
+         "Keyboard input service \u2014 Available",
+         false},
+        {"xwayland, wayland session",
+         {true, true, true, true, true},
+         InputReach::x11AppsOnly,
+         "Wayland session with XWayland \u2014 X11 apps only",
+         true,
+         "Keyboard input service \u2014 Available",
+         false},
+        {"xwayland told by the session only",
+         {true, true, true, true, false},
+         InputReach::x11AppsOnly,
+         "Wayland session with XWayland \u2014 X11 apps only",
+         true,
+         "Keyboard input service \u2014 Available",
+         false},
+        {"xwayland told by the server only",
+         {false, true, true, true, true},
+         InputReach::x11AppsOnly,
+         "Wayland session with XWayland \u2014 X11 apps only",
+         true,
+         "Keyboard input service \u2014 Available",
+         false},
+        {"wayland without xwayland",
+         {true, false, false, false, false},
+         InputReach::none,
+         "X11 session \u2014 Not available",
+         true,
+         "Keyboard input service \u2014 Not available",
+         false},
+        {"x11 without xtest",
+         {false, true, false, true, false},
+         InputReach::none,
+         "X11 session \u2014 Available",
+         false,
+         "Keyboard input service \u2014 Not available",
+         true},
+        {"xwayland without xinput",
+         {true, true, true, false, true},
+         InputReach::none,
+         "Wayland session with XWayland \u2014 X11 apps only",
+         true,
+         "Keyboard input service \u2014 Not available",
+         true},
+        {"no display",
+         {false, false, false, false, false},
+         InputReach::none,
+         "X11 session \u2014 Not available",
+         true,
+         "Keyboard input service \u2014 Not available",
+         false},
+    };
+    DictationSettingsViewModel &page = make();
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.display.inputReach(), row.reach);
+        capabilities = DictationCapabilities::from(row.display, true);
+        EXPECT_EQ(capabilities.inputService, row.reach != InputReach::none);
+        page.checkAgain();
+        const QVariantList rows = page.capabilityRows();
+        ASSERT_EQ(rows.size(), 3);
+        const QVariantMap session = rows[0].toMap();
+        const QVariantMap input = rows[1].toMap();
+        EXPECT_EQ(session[QStringLiteral("line")].toString(), QString::fromUtf8(row.sessionLine));
+        EXPECT_EQ(!session[QStringLiteral("detail")].toString().isEmpty(), row.sessionDetail);
+        EXPECT_EQ(input[QStringLiteral("line")].toString(), QString::fromUtf8(row.inputLine));
+        EXPECT_EQ(!input[QStringLiteral("detail")].toString().isEmpty(), row.inputDetail);
+        if (row.reach == InputReach::x11AppsOnly) {
+            EXPECT_TRUE(
+                session[QStringLiteral("detail")].toString().contains(QStringLiteral("Native Wayland apps")));
+        }
+    }
+}

@@ -37,11 +37,13 @@ QCoro::Task<PermissionStatus> SystemPermissionManager::status(Permission permiss
         co_return answers ? PermissionStatus::Authorized : missing(permission);
     }
     case Permission::Accessibility: {
+        // Under XWayland the X11 applications are within reach, which is what
+        // this grant stands for there.
         const DisplayAccess display = probes->displayAccess();
-        if (display.wayland) {
-            co_return PermissionStatus::Denied;
+        if (display.inputReach() != InputReach::none) {
+            co_return PermissionStatus::Authorized;
         }
-        co_return display.x11 &&display.xtest ? PermissionStatus::Authorized : missing(permission);
+        co_return display.wayland && !display.x11 ? PermissionStatus::Denied : missing(permission);
     }
     }
     co_return PermissionStatus::Denied;

@@ -15,7 +15,7 @@ bool DesktopSession::isX11() {
 }
 
 xcb_connection_t *DesktopSession::connectToX11() {
-    if (!isX11()) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         return nullptr;
     }
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);

@@ -10,8 +10,9 @@ namespace DesktopSession {
 // input of other applications).
 bool isX11();
 
-// A new connection to the X server of an X11 session; null when this is not
-// one or the server cannot be reached. The caller disconnects it.
+// A new connection to the X server DISPLAY names: an X11 session's, or
+// XWayland in a Wayland session (where it reaches the X11 applications only);
+// null when there is none or it cannot be reached. The caller disconnects it.
 xcb_connection_t *connectToX11();
 
 } // namespace DesktopSession

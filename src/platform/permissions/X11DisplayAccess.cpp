@@ -18,10 +18,15 @@ DisplayAccess probe(const QProcessEnvironment &environment) {
         return access;
     }
     access.x11 = true;
-    int opcode = 0;
-    int event = 0;
-    int error = 0;
-    access.xtest = XQueryExtension(display, "XTEST", &opcode, &event, &error) != 0;
+    const auto offers = [display](const char *extension) {
+        int opcode = 0;
+        int event = 0;
+        int error = 0;
+        return XQueryExtension(display, extension, &opcode, &event, &error) != 0;
+    };
+    access.xinput = offers("XInputExtension");
+    access.xtest = offers("XTEST");
+    access.xwayland = offers("XWAYLAND");
     XCloseDisplay(display);
     return access;
 }

@@ -4,7 +4,8 @@
 
 #include <QProcessEnvironment>
 
-// Reads the session type and, on X11, whether the display offers XTEST.
+// Reads the session type and, where DISPLAY names an X server (an X11
+// session's, or XWayland in a Wayland session), what that server offers.
 namespace X11DisplayAccess {
 
 DisplayAccess probe(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());

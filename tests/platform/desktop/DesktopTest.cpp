@@ -156,17 +156,39 @@ INSTANTIATE_TEST_SUITE_P(
                                    {T::FlagsChanged, 0, 0}}}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
-TEST(XInputMonitor, RefusesWithoutAnX11Session) {
-    const QByteArray saved = qgetenv("WAYLAND_DISPLAY");
-    qputenv("WAYLAND_DISPLAY", "wayland-0");
-    XInputGlobalMonitor monitor;
-    EXPECT_FALSE(monitor.install());
-    XTestKeystrokePoster poster;
-    EXPECT_FALSE(poster.hasAccess());
-    if (saved.isNull()) {
+// The hold key and the paste work through the X server DISPLAY names: an X11
+// session's, or XWayland's in a Wayland session (where they reach the X11
+// applications); without one they refuse.
+TEST(XInputMonitor, WorksThroughTheXServerOfTheSessionAndRefusesWithoutOne) {
+    X11Injector injector;
+    SKIP_WITHOUT_X11(injector);
+    const QByteArray savedWayland = qgetenv("WAYLAND_DISPLAY");
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    struct Case {
+        const char *name;
+        const char *waylandDisplay;
+        QByteArray display;
+        bool works;
+    };
+    const Case cases[] = {
+        {"x11 session", "", savedDisplay, true},
+        {"wayland session with xwayland", "wayland-0", savedDisplay, true},
+        {"wayland session without xwayland", "wayland-0", "", false},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        qputenv("WAYLAND_DISPLAY", row.waylandDisplay);
+        qputenv("DISPLAY", row.display);
+        XInputGlobalMonitor monitor;
+        EXPECT_EQ(monitor.install(), row.works);
+        XTestKeystrokePoster poster;
+        EXPECT_EQ(poster.hasAccess(), row.works);
+    }
+    qputenv("DISPLAY", savedDisplay);
+    if (savedWayland.isNull()) {
         qunsetenv("WAYLAND_DISPLAY");
     } else {
-        qputenv("WAYLAND_DISPLAY", saved);
+        qputenv("WAYLAND_DISPLAY", savedWayland);
     }
 }
 
