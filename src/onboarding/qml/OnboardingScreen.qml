@@ -113,7 +113,12 @@ Rectangle {
                         Accessible.role: Accessible.Heading
                         Layout.fillWidth: true
                         text: screen.model.title
-                        wrapMode: Text.Wrap
+                        // Its lines as written, smaller where the column is
+                        // narrow (a small screen): wrapped, they would take
+                        // the height the texts below need.
+                        wrapMode: Text.NoWrap
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 24
                         font.pixelSize: 42
                         font.weight: Font.Bold
                         font.letterSpacing: -1.1
