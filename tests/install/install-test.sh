@@ -6,8 +6,8 @@
 #       and nothing else, the desktop entry (desktop-file-validate) and the
 #       metainfo (appstreamcli validate), the URL scheme's handler as xdg-mime
 #       resolves it from the installed entry; then starts the installed app on
-#       a private X server and session bus and checks that it runs from that
-#       tree, and its main window's icon and class.
+#       a private 1024x700 X server and session bus and checks that it runs
+#       from that tree, and its main window's place, icon and class.
 #   install-test.sh package <build folder> <desktop id>
 #       makes the Debian package (cpack -G DEB) and checks its files
 #       (dpkg-deb -c) and its dependencies.
@@ -143,7 +143,8 @@ handler=$(xdg-mime query default "x-scheme-handler/$scheme")
 [[ "$handler" == "$id.desktop" ]] || fail "xdg-mime resolves x-scheme-handler/$scheme to '$handler'"
 
 # The installed app on a private X server.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+# A small screen: the window must open inside it.
+Xvfb -displayfd 3 -screen 0 1024x700x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 1 300); do
     [[ -s "$work/display" ]] && break
@@ -194,6 +195,10 @@ dbus-run-session --config-file="$work/session.conf" -- bash -c '
     # The app itself runs from the installed tree (the launcher became it).
     [[ "$(readlink -f /proc/$pid/exe)" == "$root/$app_dir/corvane-app" ]] ||
         fail "the app runs from $(readlink -f /proc/$pid/exe)"
+    # Inside the 1024x700 screen, at its first showing.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    ((X >= 0 && Y >= 0 && X + WIDTH <= 1024 && Y + HEIGHT <= 700)) ||
+        fail "the main window lies at ${WIDTH}x$HEIGHT+$X+$Y, outside the 1024x700 screen"
     # The window class the desktop entry names: docks match the window to it.
     wm_class=$(sed -n "s/^StartupWMClass=//p" "$entry")
     xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"" ||

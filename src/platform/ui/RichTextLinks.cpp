@@ -46,8 +46,9 @@ QRectF RichTextLinks::bounds(QQuickItem *label, const QString &target, qreal wid
         return {};
     }
     // Text items answer which link lies under a point, not where a link is:
-    // the area is probed point by point (a sentence's few thousand points).
-    constexpr qreal stepX = 1.0;
+    // the area is probed on a grid finer than a letter (a sentence's few
+    // thousand points); the rectangle is as exact as the grid.
+    constexpr qreal stepX = 3.0;
     constexpr qreal stepY = 2.0;
     qreal left = width, top = height, right = -1, bottom = -1;
     for (qreal y = stepY / 2; y < height; y += stepY) {
