@@ -376,6 +376,9 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
     connect(m_menuBar.get(), &TrayItem::quitRequested, m_coordinator.get(),
             &NotificationCoordinator::requestQuit);
     m_menuBar->show();
+    // The accessibility grant's "Open Settings": no desktop page grants it.
+    AppNotices::instance().observe(AppNotices::OpenDictationSetupRequested, this,
+                                   [this](const QVariantMap &) { openDictationSettings(); });
 
     RouteRegistry::shared().add(RecordingSheetModels::captureRoute(), RecordingSheetModels::captureScreen());
     // Ask AI's full page; a session it finds expired ends as the window's own do.
@@ -476,11 +479,9 @@ void CorvaneApp::configureHomePane() {
         auto *adapter = guard ? dynamic_cast<DictationSessionAdapter *>(guard->dictationSession()) : nullptr;
         return adapter ? &adapter->session() : nullptr;
     };
-    // The settings window opens on its Dictation tab.
     services.openDictationSettings = [guard = QPointer<CorvaneApp>(this)] {
         if (guard) {
-            SettingsRoute::shared().setRequestedTab(SettingsTab::rawValue(SettingsTab::Dictation));
-            guard->openSettings();
+            guard->openDictationSettings();
         }
     };
     HomeDashboardEnvironment::shared().configure(std::move(services));
@@ -652,6 +653,11 @@ void CorvaneApp::openSettings() {
         m_settingsWindow->raise();
         m_settingsWindow->requestActivate();
     }
+}
+
+void CorvaneApp::openDictationSettings() {
+    SettingsRoute::shared().setRequestedTab(SettingsTab::rawValue(SettingsTab::Dictation));
+    openSettings();
 }
 
 bool CorvaneApp::hasVisibleMainWindow() const {

@@ -64,6 +64,8 @@ public:
 public Q_SLOTS:
     void openMainWindow();
     void openSettings();
+    // The settings window on its Dictation tab.
+    void openDictationSettings();
 
 private:
     // The home pane's ways to meeting detection, dictation and the settings window.

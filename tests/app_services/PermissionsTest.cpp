@@ -2,6 +2,7 @@
 #include "app/services/L10n.h"
 #include "app/services/SystemPermissionManager.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
+#include "platform/core/AppNotices.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/permissions/FakePermissionProbes.h"
 
@@ -207,11 +208,19 @@ TEST_F(PermissionsFixture, RequestSetsTheFlagAndReportsMicrophoneAndNotification
     EXPECT_EQ(runSync(later.status(Permission::SystemAudio)), Status::Denied);
 }
 
-TEST_F(PermissionsFixture, OpenSettingsPicksTheDesktopPane) {
+TEST_F(PermissionsFixture, OpenSettingsPicksTheDesktopPaneOrTheDictationSetup) {
+    QObject observer;
+    int setupRequests = 0;
+    AppNotices::instance().observe(AppNotices::OpenDictationSetupRequested, &observer,
+                                   [&](const QVariantMap &) { ++setupRequests; });
     manager.openSettings(Permission::Microphone);
     manager.openSettings(Permission::SystemAudio);
     manager.openSettings(Permission::Notifications);
-    manager.openSettings(Permission::Accessibility);
     EXPECT_EQ(probes->openedSettings,
               (QList<SettingsPane>{SettingsPane::Sound, SettingsPane::Sound, SettingsPane::Notifications}));
+    EXPECT_EQ(setupRequests, 0);
+    // No desktop page grants accessibility: the app's dictation setup says what is missing.
+    manager.openSettings(Permission::Accessibility);
+    EXPECT_EQ(probes->openedSettings.size(), 3);
+    EXPECT_EQ(setupRequests, 1);
 }

@@ -1,6 +1,7 @@
 #include "app/services/SystemPermissionManager.h"
 
 #include "app/services/AnalyticsManager.h"
+#include "platform/core/AppNotices.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/permissions/SystemPermissionProbes.h"
 
@@ -70,6 +71,10 @@ void SystemPermissionManager::openSettings(Permission permission) {
         m_probes->openSettings(SettingsPane::Notifications);
         return;
     case Permission::Accessibility:
-        return; // no desktop settings page grants it
+        // No desktop settings page grants it: it takes an X11 session whose
+        // server offers XTEST. The app's dictation setup checks each of these
+        // and says what is missing.
+        AppNotices::instance().post(AppNotices::OpenDictationSetupRequested);
+        return;
     }
 }

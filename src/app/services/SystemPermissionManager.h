@@ -15,6 +15,9 @@ class PermissionProbes;
 //  - accessibility: an X11 display with XTEST (a Wayland session: denied).
 // A missing grant counts as not determined until the app has asked for it once
 // (the requested flags in the defaults), and as denied from then on.
+// Opening the settings of a grant starts the desktop's sound or notification
+// settings; for accessibility, which no settings page grants, it asks the app
+// for its dictation setup (AppNotices::OpenDictationSetupRequested).
 class SystemPermissionManager : public PermissionManaging {
 public:
     SystemPermissionManager(Defaults &defaults, std::shared_ptr<PermissionProbes> probes,

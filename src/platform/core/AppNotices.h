@@ -17,6 +17,9 @@ public:
     static inline const QString OpenNoteRequested = QStringLiteral("MacOpenNoteRequested");
     static inline const QString OpenTrashRequested = QStringLiteral("MacOpenTrashRequested");
     static inline const QString TokenRefreshRefused = QStringLiteral("TokenRefreshRefused");
+    // The settings window on its Dictation tab, where the desktop's input and
+    // accessibility services are checked and what is missing is explained.
+    static inline const QString OpenDictationSetupRequested = QStringLiteral("OpenDictationSetupRequested");
 
     static AppNotices &instance();
 
