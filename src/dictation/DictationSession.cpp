@@ -16,6 +16,7 @@
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
 #include "platform/defaults/Defaults.h"
+#include "platform/sounds/CanberraEventSoundPlayer.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -82,13 +83,8 @@ void DictationSession::useAppCallbacks(Parts &parts) {
             return true;
         };
     }
-    if (!parts.playSound) {
-        parts.playSound = [](const QString &) {
-        };
-    }
-    if (!parts.stopStartSound) {
-        parts.stopStartSound = [] {
-        };
+    if (!parts.sounds) {
+        parts.sounds = std::make_shared<CanberraEventSoundPlayer>();
     }
     if (!parts.track) {
         parts.track = [](const AnalyticsEvent &event) {
@@ -432,7 +428,7 @@ void DictationSession::cancel() {
     m_resultCancel.cancel();
     m_resultCancel = CancelToken();
     if (m_startSoundPlaying) {
-        m_parts.stopStartSound();
+        m_parts.sounds->stop(kStartSound);
         m_startSoundPlaying = false;
     }
     discardRecording();
@@ -559,7 +555,7 @@ QCoro::Task<void> DictationSession::beginRecording(Generation::Token attempt, Ca
     setHoldConfirmed(true);
     updatePresentation();
     if (m_sounds) {
-        m_parts.playSound(QStringLiteral("Tink"));
+        m_parts.sounds->play(kStartSound);
         m_startSoundPlaying = true;
         try {
             auto pausing = m_parts.sleeper->sleep(kStartSoundPause, stop);
@@ -572,7 +568,7 @@ QCoro::Task<void> DictationSession::beginRecording(Generation::Token attempt, Ca
         co_return;
     }
     if (m_startSoundPlaying) {
-        m_parts.stopStartSound();
+        m_parts.sounds->stop(kStartSound);
         m_startSoundPlaying = false;
     }
     auto starting = m_recorder->start();
@@ -607,7 +603,7 @@ void DictationSession::keyUp() {
     m_recorder->stop();
     m_recorder->stopPlayback();
     if (m_sounds) {
-        m_parts.playSound(QStringLiteral("Pop"));
+        m_parts.sounds->play(kStopSound);
     }
     if (const auto error = m_recorder->error()) {
         fail(*error, QStringLiteral("recording_failed"));
@@ -638,7 +634,7 @@ void DictationSession::stopAtLimit() {
     setStoppedAtLimit(true);
     setPhase(Phase::Processing);
     if (m_sounds) {
-        m_parts.playSound(QStringLiteral("Pop"));
+        m_parts.sounds->play(kStopSound);
     }
     transcribe();
 }

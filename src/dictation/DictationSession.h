@@ -10,6 +10,7 @@
 #include "dictation/PillPrompt.h"
 #include "platform/async/CancelToken.h"
 #include "platform/async/Generation.h"
+#include "platform/sounds/EventSoundPlayer.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -95,6 +96,9 @@ public:
 
     static constexpr std::chrono::milliseconds kHoldDelay{300};
     static constexpr std::chrono::milliseconds kStartSoundPause{180};
+    // The desktop sound theme's sounds for the start and the end of a recording.
+    static inline const QString kStartSound = QStringLiteral("device-added");
+    static inline const QString kStopSound = QStringLiteral("device-removed");
     static constexpr double kShortestRecording = 0.3;
     static constexpr double kLongestRecording = 120;
     static constexpr std::chrono::milliseconds kResultHide{2500};
@@ -118,9 +122,9 @@ public:
         std::function<bool()> permissionsReady;
         // May the global shortcut be installed (the desktop lets us watch input).
         std::function<bool()> accessibilityTrusted;
-        // Plays "Tink" (start) or "Pop" (stop); stopStartSound cuts "Tink" short.
-        std::function<void(const QString &name)> playSound;
-        std::function<void()> stopStartSound;
+        // Plays the start and stop sounds (kStartSound, kStopSound) while the
+        // sounds setting is on; the start sound is cut short as recording begins.
+        std::shared_ptr<EventSoundPlayer> sounds;
         std::function<void(const AnalyticsEvent &)> track;
         std::function<void(const std::exception &)> captureError;
         // Puts plain text on the clipboard (the overlays' Copy).
@@ -192,6 +196,8 @@ public:
     bool doubleTapFnEnabled() const { return m_doubleTapFnEnabled; }
     void setDoubleTapFnEnabled(bool enabled);
     bool sounds() const { return m_sounds; }
+    // What plays the start and stop sounds.
+    EventSoundPlayer &soundPlayer() const { return *m_parts.sounds; }
     void setSounds(bool sounds);
     DictationShortcut::Key shortcutKey() const { return m_shortcutKey; }
     void setShortcutKey(DictationShortcut::Key key);

@@ -21,6 +21,7 @@
 #include "platform/desktop/MemoryGlobalInputMonitor.h"
 #include "platform/desktop/MemoryWindowFocusReader.h"
 #include "platform/desktop/SessionLockState.h"
+#include "platform/sounds/MemoryEventSoundPlayer.h"
 
 #include "dictation_ui/DictationNotchController.h"
 #include "dictation_ui/DictationOverlayModel.h"
@@ -131,8 +132,7 @@ protected:
         parts.insertion = &insertion;
         parts.defaults = &defaults;
         parts.sleeper = &clock;
-        parts.playSound = [](const QString &) {
-        };
+        parts.sounds = std::make_shared<MemoryEventSoundPlayer>();
         parts.track = [](const AnalyticsEvent &) {
         };
         parts.screens = [] {

@@ -14,6 +14,7 @@
 #include "platform/desktop/MemoryGlobalInputMonitor.h"
 #include "platform/desktop/MemoryWindowFocusReader.h"
 #include "platform/desktop/SessionLockState.h"
+#include "platform/sounds/MemoryEventSoundPlayer.h"
 
 #include "RunSync.h"
 
@@ -220,12 +221,7 @@ public:
         parts.accessibilityTrusted = [this] {
             return trusted;
         };
-        parts.playSound = [this](const QString &name) {
-            soundsPlayed << name;
-        };
-        parts.stopStartSound = [this] {
-            soundsPlayed << QStringLiteral("stop");
-        };
+        parts.sounds = sounds;
         parts.track = [this](const AnalyticsEvent &event) {
             events.append(event);
         };
@@ -291,7 +287,7 @@ public:
     bool trusted = true;
     bool online = true;
     bool recordingIdle = true;
-    QStringList soundsPlayed;
+    std::shared_ptr<MemoryEventSoundPlayer> sounds = std::make_shared<MemoryEventSoundPlayer>();
     QList<AnalyticsEvent> events;
     int capturedErrors = 0;
     QStringList clipboard;
@@ -316,7 +312,7 @@ TEST_F(DictationSessionTest, AShortPressLeavesNoTrace) {
     clock.advance(1s);
     EXPECT_EQ(session->phase(), Phase::Idle);
     EXPECT_EQ(recorder->starts, 0);
-    EXPECT_TRUE(soundsPlayed.isEmpty());
+    EXPECT_TRUE(sounds->calls.isEmpty());
     EXPECT_TRUE(backend->requests.isEmpty());
     EXPECT_TRUE(session->message().isEmpty());
 
@@ -332,10 +328,10 @@ TEST_F(DictationSessionTest, HoldRecordReleasePasteAndHide) {
     clock.advance(300ms);
     EXPECT_TRUE(session->holdConfirmed());
     EXPECT_EQ(session->visiblePhase(), Phase::Arming);
-    EXPECT_EQ(soundsPlayed, QStringList{"Tink"});
+    EXPECT_EQ(sounds->calls, QStringList{"play device-added"});
     EXPECT_EQ(recorder->starts, 0) << "the recorder waits for the start sound";
     clock.advance(180ms);
-    EXPECT_EQ(soundsPlayed, (QStringList{"Tink", "stop"}));
+    EXPECT_EQ(sounds->calls, (QStringList{"play device-added", "stop device-added"}));
     EXPECT_EQ(session->phase(), Phase::Recording);
     EXPECT_EQ(session->message(), QStringLiteral("Listening \u00b7 release to finish"));
     const QString file = recorder->fileURL()->toLocalFile();
@@ -344,7 +340,7 @@ TEST_F(DictationSessionTest, HoldRecordReleasePasteAndHide) {
     shortcut.onHold(false);
     EXPECT_EQ(session->phase(), Phase::Processing);
     EXPECT_EQ(session->message(), QStringLiteral("Transcribing\u2026"));
-    EXPECT_EQ(soundsPlayed.last(), QStringLiteral("Pop"));
+    EXPECT_EQ(sounds->calls.last(), QStringLiteral("play device-removed"));
     ASSERT_EQ(backend->requests.size(), 1);
     const DictationRequest &request = backend->requests[0];
     EXPECT_EQ(request.id, session->requestID());
@@ -446,12 +442,45 @@ TEST_F(DictationSessionTest, StartChecksFailWithTheirReasons) {
     }
 }
 
+TEST_F(DictationSessionTest, TheSoundsSwitchDecidesWhetherTheStartAndStopSoundsPlay) {
+    struct Case {
+        const char *name;
+        bool switchOn;
+        bool atLimit;
+        QStringList calls;
+    };
+    const QStringList played{"play device-added", "stop device-added", "play device-removed"};
+    const QList<Case> cases{
+        {"on, released", true, false, played},
+        {"on, stopped at the limit", true, true, played},
+        {"off, released", false, false, {}},
+        {"off, stopped at the limit", false, true, {}},
+    };
+    make().setAccount(kUser);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sounds->calls.clear();
+        session->setSounds(c.switchOn);
+        startRecording();
+        if (c.atLimit) {
+            recorder->reachLimit();
+        } else {
+            shortcut.onHold(false);
+        }
+        EXPECT_EQ(session->phase(), Phase::Processing);
+        EXPECT_EQ(sounds->calls, c.calls);
+        // The dictation runs to its end before the next one.
+        clock.advance(10s);
+        ASSERT_EQ(session->phase(), Phase::Idle);
+    }
+}
+
 TEST_F(DictationSessionTest, TheLimitStopsTheRecordingAndTheResultStaysLonger) {
     startRecording();
     recorder->reachLimit();
     EXPECT_EQ(session->phase(), Phase::Processing);
     EXPECT_TRUE(session->stoppedAtLimit());
-    EXPECT_EQ(soundsPlayed.last(), QStringLiteral("Pop"));
+    EXPECT_EQ(sounds->calls.last(), QStringLiteral("play device-removed"));
     shortcut.onHold(false); // the later release does nothing
     EXPECT_EQ(backend->requests.size(), 1);
     clock.advance(1s);

@@ -1,5 +1,6 @@
 #include "DictationPagesFixture.h"
 
+#include "platform/sounds/MemoryEventSoundPlayer.h"
 #include "platform/ui/UiKit.h"
 
 #include <QCoreApplication>
@@ -64,10 +65,7 @@ void quietDesktop(DictationSession::Parts &parts, std::function<bool()> accessib
         return true;
     };
     parts.accessibilityTrusted = std::move(accessibilityTrusted);
-    parts.playSound = [](const QString &) {
-    };
-    parts.stopStartSound = [] {
-    };
+    parts.sounds = std::make_shared<MemoryEventSoundPlayer>();
     parts.track = [](const AnalyticsEvent &) {
     };
     parts.captureError = [](const std::exception &) {
