@@ -269,8 +269,12 @@ void wireRecordingControls(ShellAppModel *appModel, QQmlEngine &engine, TrayItem
         if (!panelEngine) {
             return nullptr;
         }
-        return std::make_unique<RecordingPanelController>(*panelEngine, session,
-                                                          JsonFileDefaults::standard());
+        auto panel =
+            std::make_unique<RecordingPanelController>(*panelEngine, session, JsonFileDefaults::standard());
+        FloatingWindow *window = &panel->window();
+        Theme::shared()->followReduceMotion(window,
+                                            [window](bool reduce) { window->setReduceMotion(reduce); });
+        return panel;
     };
     QPointer<ShellAppModel> model(appModel);
     auto start = [model](bool meeting) {
@@ -411,6 +415,10 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
         m_dictationOverlays =
             std::make_unique<DictationOverlays>(dictation->session(), *m_engine, JsonFileDefaults::standard(),
                                                 [] { return Connectivity::shared().isOnline(); });
+        // The pill, the notch and their windows take the calmer animations the desktop asks for.
+        DictationOverlayModel *overlays = &m_dictationOverlays->model();
+        Theme::shared()->followReduceMotion(overlays,
+                                            [overlays](bool reduce) { overlays->setReduceMotion(reduce); });
     }
     wireMeetingPrompts();
     wireMainWindowContent();
@@ -443,7 +451,12 @@ void CorvaneApp::wireMeetingPrompts() {
         }
     };
     auto *slot = dynamic_cast<MeetingPromptSlot *>(adapter->promptHost());
-    if (!slot || !m_dictationOverlays) {
+    if (!slot) {
+        return;
+    }
+    Theme::shared()->followReduceMotion(&adapter->detection(),
+                                        [slot](bool reduce) { slot->setReduceMotion(reduce); });
+    if (!m_dictationOverlays) {
         return;
     }
     // The countdowns hold while the pointer rests on the pill or inside the

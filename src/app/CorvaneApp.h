@@ -54,6 +54,8 @@ public:
     TrayItem &menuBarItem() const { return *m_menuBar; }
     QQuickWindow *mainWindow() const { return m_mainWindow; }
     QQuickWindow *settingsWindow() const { return m_settingsWindow; }
+    // The dictation session's pill and notch; null without a desktop dictation session.
+    DictationOverlays *dictationOverlays() const { return m_dictationOverlays.get(); }
 
     // Finishes launching: the scenes, the delegate's launch steps, then the
     // URLs the app was started with. False when the main window cannot load.

@@ -45,7 +45,10 @@ DictationNotchController::DictationNotchController(QQmlEngine &engine, Dictation
             layout();
         }
     });
+    // The window's own moves are animated unless the desktop asks for less motion.
+    m_window->setReduceMotion(m_model.reduceMotion());
     connect(&m_model, &DictationOverlayModel::changed, this, [this] {
+        m_window->setReduceMotion(m_model.reduceMotion());
         if (isVisible()) {
             layout();
         }

@@ -46,7 +46,10 @@ DictationPillController::DictationPillController(QQmlEngine &engine, DictationOv
             update();
         }
     });
+    // The window's own moves are animated unless the desktop asks for less motion.
+    m_window->setReduceMotion(m_model.reduceMotion());
     connect(&m_model, &DictationOverlayModel::changed, this, [this] {
+        m_window->setReduceMotion(m_model.reduceMotion());
         if (isVisible()) {
             update();
         }

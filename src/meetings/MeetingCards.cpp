@@ -24,6 +24,14 @@ MeetingCards::MeetingCards(const MeetingPrompt &prompt, QObject *parent)
 
 MeetingCards::~MeetingCards() = default;
 
+void MeetingCards::setReduceMotion(bool reduce) {
+    for (MeetingCard *card : {m_pill.data(), m_notch.data(), m_peek.data()}) {
+        if (card) {
+            card->setReduceMotion(reduce);
+        }
+    }
+}
+
 NotchGlow MeetingCards::notchGlow(MeetingPrompt::Glow glow) {
     switch (glow) {
     case MeetingPrompt::Glow::breathe:

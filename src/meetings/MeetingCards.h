@@ -25,6 +25,8 @@ public:
     MeetingCard *peek() const { return m_peek; }
     // The prompt for the dictation session's slot.
     PillPrompt pillPrompt() const;
+    // Every form takes its calmer animations (the desktop asks for reduced motion).
+    void setReduceMotion(bool reduce);
 
 private:
     QUuid m_id;

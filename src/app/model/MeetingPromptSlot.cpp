@@ -26,9 +26,17 @@ void MeetingPromptSlot::showPrompt(const MeetingPrompt &prompt) {
     if (!m_cards || m_cards->id() != prompt.id) {
         m_retired = std::move(m_cards);
         m_cards = std::make_unique<MeetingCards>(prompt);
+        m_cards->setReduceMotion(m_reduceMotion);
     }
     m_session.setPillPrompt(m_cards->pillPrompt());
     m_session.updatePresentation();
+}
+
+void MeetingPromptSlot::setReduceMotion(bool reduce) {
+    m_reduceMotion = reduce;
+    if (m_cards) {
+        m_cards->setReduceMotion(reduce);
+    }
 }
 
 void MeetingPromptSlot::dismissPrompt(const QUuid &id) {

@@ -33,6 +33,10 @@ public:
     std::function<bool()> pointerOverOverlay;
     std::function<bool()> notchPeeking;
 
+    // The cards, those shown now and those made later, animate less (the desktop asks for reduced motion).
+    void setReduceMotion(bool reduce);
+    bool reduceMotion() const { return m_reduceMotion; }
+
     // The cards of the prompt in the slot: pill, notch and peek forms (null where it has none).
     MeetingCard *pillCard() const;
     MeetingCard *notchCard() const;
@@ -42,4 +46,5 @@ private:
     DictationSession &m_session;
     std::unique_ptr<MeetingCards> m_retired;
     std::unique_ptr<MeetingCards> m_cards;
+    bool m_reduceMotion = false;
 };

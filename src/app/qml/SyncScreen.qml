@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane.App
+import Corvane.Ui
 import Corvane.Sync
 
 // The first download of an account's library. MainWindow loads it by address,
@@ -10,6 +11,7 @@ SyncView {
     required property AppRootModel app
 
     viewModel: sync.app.syncViewModel
+    reduceMotion: Theme.reduceMotion
     onComplete: sync.app.finishSync()
     onSignIn: sync.app.syncSessionExpired()
 }

@@ -81,6 +81,7 @@ Item {
                 AskAIThinkingDots {
                     anchors.verticalCenter: parent.verticalCenter
                     color: Theme.colors.accent
+                    reduceMotion: Theme.reduceMotion
                     Accessible.ignored: true
                 }
                 PlainText {

@@ -1,6 +1,7 @@
 #include "Theme.h"
 
 #include "PortalColorSchemeSource.h"
+#include "PortalReducedMotionSource.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/defaults/JsonFileDefaults.h"
 
@@ -90,6 +91,30 @@ void Theme::refresh() {
     }
 }
 
+void Theme::setMotionSource(ReducedMotionSource *source) {
+    if (m_motion) {
+        disconnect(m_motion, nullptr, this, nullptr);
+    }
+    m_motion = source;
+    const auto read = [this] {
+        const bool reduce = m_motion && m_motion->reduceMotion().value_or(false);
+        if (reduce != m_reduceMotion) {
+            m_reduceMotion = reduce;
+            Q_EMIT reduceMotionChanged();
+        }
+    };
+    if (m_motion) {
+        connect(m_motion, &ReducedMotionSource::changed, this, read);
+    }
+    read();
+}
+
+void Theme::followReduceMotion(QObject *context, std::function<void(bool reduce)> apply) {
+    apply(m_reduceMotion);
+    connect(this, &Theme::reduceMotionChanged, context,
+            [this, apply = std::move(apply)] { apply(m_reduceMotion); });
+}
+
 bool Theme::eventFilter(QObject *watched, QEvent *event) {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
         refresh();
@@ -104,6 +129,7 @@ Theme *Theme::shared() {
         auto *desktop = new PortalColorSchemeSource();
         slot = new Theme(&JsonFileDefaults::standard(), desktop, {}, QCoreApplication::instance());
         desktop->setParent(slot);
+        slot->setMotionSource(new PortalReducedMotionSource(QDBusConnection::sessionBus(), slot));
     }
     return slot;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColorSchemeSource.h"
+#include "ReducedMotionSource.h"
 #include "ThemeColors.h"
 
 #include <QObject>
@@ -14,14 +15,18 @@ class Defaults;
 // The app's light or dark appearance and the kit's shared sizes. The stored
 // "mac.appearance" ("light", "dark", anything else: system) decides; for
 // system the desktop's colour-scheme preference decides, and without one the
-// lightness of the application palette. Reachable from QML as the `Theme`
-// singleton; C++ installs the app's instance with setShared() before QML starts.
+// lightness of the application palette. It also carries the desktop's wish
+// for less motion (`reduceMotion`, false while unknown), which QML binds and
+// C++ parts follow with followReduceMotion(). Reachable from QML as the
+// `Theme` singleton; C++ installs the app's instance with setShared() before
+// QML starts.
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(Appearance appearance READ appearance NOTIFY appearanceChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(ThemeColors *colors READ colors CONSTANT)
     Q_PROPERTY(ThemeColors *lightColors READ lightColors CONSTANT)
     Q_PROPERTY(ThemeColors *darkColors READ darkColors CONSTANT)
@@ -69,9 +74,16 @@ public:
     // Re-reads the stored appearance, the desktop and the palette.
     void refresh();
 
+    bool reduceMotion() const { return m_reduceMotion; }
+    // Where the desktop's reduced-motion preference is read (none: never reduced).
+    void setMotionSource(ReducedMotionSource *source);
+    // Calls apply(reduceMotion()) now and after each change, while `context` lives.
+    void followReduceMotion(QObject *context, std::function<void(bool reduce)> apply);
+
 Q_SIGNALS:
     void appearanceChanged();
     void darkChanged();
+    void reduceMotionChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,6 +91,8 @@ protected:
 private:
     QPointer<Defaults> m_defaults;
     QPointer<ColorSchemeSource> m_desktop;
+    QPointer<ReducedMotionSource> m_motion;
+    bool m_reduceMotion = false;
     std::function<bool()> m_paletteIsDark;
     Appearance m_appearance = Appearance::System;
     bool m_dark = false;

@@ -82,6 +82,7 @@ public:
     void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
     // The clock of the hover delays (tests pass a ManualClock).
     void setSleeper(Sleeper &sleeper);
+    bool reduceMotion() const { return m_reduceMotion; }
 
     // Moves and resizes the window: at once while hidden, unchanged, or without
     // motion; else animated over kAnimationMs. Ends a user drag.

@@ -1,4 +1,5 @@
 import QtQuick
+import Corvane.Ui
 import Corvane.RecordingUi
 
 // The recording row as a card another feature's overlay loads, kept clear of
@@ -18,5 +19,6 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         model: holder.card
+        reduceMotion: Theme.reduceMotion
     }
 }

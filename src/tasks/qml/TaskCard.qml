@@ -15,6 +15,7 @@ Item {
         selected: card.selected
         hovering: card.hovering
         dark: Theme.colors.dark
+        reduceMotion: Theme.reduceMotion
     }
 
     scale: style.scale

@@ -1,6 +1,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/FakeReducedMotionSource.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -74,6 +75,31 @@ TEST(Theme, FollowsStoredValueDesktopAndPaletteChanges) {
     EXPECT_FALSE(theme.dark());
     EXPECT_EQ(darkSpy.count(), 4);
     EXPECT_EQ(colorsSpy.count(), 4);
+}
+
+TEST(Theme, CarriesTheDesktopsReducedMotionToItsFollowers) {
+    MemoryDefaults defaults;
+    Theme theme(&defaults, nullptr, [] { return false; });
+    EXPECT_FALSE(theme.reduceMotion()) << "no source: never reduced";
+    FakeReducedMotionSource desktop(std::nullopt);
+    theme.setMotionSource(&desktop);
+    EXPECT_FALSE(theme.reduceMotion()) << "nothing known yet";
+
+    QList<bool> applied;
+    {
+        QObject follower;
+        theme.followReduceMotion(&follower, [&applied](bool reduce) { applied.append(reduce); });
+        EXPECT_EQ(applied, QList<bool>{false}) << "told at once";
+        QSignalSpy changed(&theme, &Theme::reduceMotionChanged);
+        desktop.set(true);
+        desktop.set(true);
+        desktop.set(false);
+        EXPECT_EQ(changed.count(), 2);
+        EXPECT_EQ(applied, (QList<bool>{false, true, false}));
+    }
+    desktop.set(true);
+    EXPECT_TRUE(theme.reduceMotion());
+    EXPECT_EQ(applied.size(), 3) << "a follower that is gone hears nothing";
 }
 
 TEST(ThemeColors, AccentAndTintFollowTheirOwnScheme) {
