@@ -690,8 +690,14 @@ std::optional<QUrl> RootViewModel::droppedAudio(const QList<QUrl> &urls) {
     return std::nullopt;
 }
 
+bool RootViewModel::acceptsAudioDrop() const {
+    const QString route = detailRoute();
+    return route != QLatin1String("note") && route != QLatin1String("askAI") &&
+           route != QLatin1String("dictations");
+}
+
 bool RootViewModel::dragEntered(const QList<QUrl> &urls) {
-    const bool audio = droppedAudio(urls).has_value();
+    const bool audio = acceptsAudioDrop() && droppedAudio(urls).has_value();
     if (m_dropTargeted != audio) {
         m_dropTargeted = audio;
         Q_EMIT changed();
@@ -708,7 +714,7 @@ void RootViewModel::dragExited() {
 
 bool RootViewModel::dropFiles(const QList<QUrl> &urls) {
     dragExited();
-    const std::optional<QUrl> audio = droppedAudio(urls);
+    const std::optional<QUrl> audio = acceptsAudioDrop() ? droppedAudio(urls) : std::nullopt;
     if (!audio) {
         return false;
     }

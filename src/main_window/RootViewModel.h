@@ -124,6 +124,7 @@ class RootViewModel : public QObject {
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
     Q_PROPERTY(bool isScrollingList READ isScrollingList NOTIFY changed)
     Q_PROPERTY(bool dropTargeted READ dropTargeted NOTIFY changed)
+    Q_PROPERTY(bool acceptsAudioDrop READ acceptsAudioDrop NOTIFY changed)
     Q_PROPERTY(QString playingNoteID READ playingNoteIDText NOTIFY changed)
     Q_PROPERTY(QObject *attachmentPreview READ attachmentPreview NOTIFY changed)
     Q_PROPERTY(bool attachmentErrorVisible READ attachmentErrorVisible NOTIFY changed)
@@ -263,11 +264,15 @@ public:
     // The first dropped item that is audio; none when nothing is.
     static std::optional<QUrl> droppedAudio(const QList<QUrl> &urls);
     static bool isAudio(const QUrl &url);
-    // A drag over the window: whether it carries audio (and so is highlighted).
+    // The library pane takes dropped audio: not a note screen (its Attachments
+    // tab takes files of its own), the Ask AI page or the dictation history.
+    bool acceptsAudioDrop() const;
+    // A drag over the window: whether it carries audio the pane takes (and so is highlighted).
     Q_INVOKABLE bool dragEntered(const QList<QUrl> &urls);
     Q_INVOKABLE void dragExited();
     // A drop: the import sheet opens for the first audio file when it is a
-    // file on this computer. False when nothing dropped is audio (refused).
+    // file on this computer. False when nothing dropped is audio, or the pane
+    // does not take drops now (refused).
     Q_INVOKABLE bool dropFiles(const QList<QUrl> &urls);
 
     // ---- the toast ------------------------------------------------------------

@@ -332,6 +332,52 @@ TEST_F(NoteListTest, DroppedAudioOpensTheImportSheetForTheFirstAudioFile) {
     }
 }
 
+TEST_F(NoteListTest, OnlyTheLibraryPaneTakesDroppedAudio) {
+    const QList<Note *> made = notes(1);
+    appear();
+    QFile audio(QDir(temp.path()).filePath(QStringLiteral("Standup.m4a")));
+    ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+    audio.write("data");
+    audio.close();
+    const QList<QUrl> urls{QUrl::fromLocalFile(audio.fileName())};
+    QStringList opened;
+    makeRoot([&](RootDependencies &deps) {
+        deps.sheetModel = [&](const QString &route, const QVariantMap &) -> std::unique_ptr<QObject> {
+            opened.append(route);
+            return nullptr;
+        };
+    });
+    struct Case {
+        const char *label;
+        Kind destination;
+        bool noteOpen;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"the note list", Kind::notes, false, true},
+        {"the tasks screen", Kind::tasks, false, true},
+        {"an open note", Kind::notes, true, false},
+        {"Ask AI", Kind::askAI, false, false},
+        {"the dictation history", Kind::dictations, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        opened.clear();
+        root->select(int(c.destination));
+        if (c.noteOpen) {
+            runSync(root->openNote(made.first()));
+            ASSERT_EQ(root->detailRoute(), "note");
+        }
+        EXPECT_EQ(root->acceptsAudioDrop(), c.takes);
+        EXPECT_EQ(root->dragEntered(urls), c.takes);
+        EXPECT_EQ(root->dropTargeted(), c.takes);
+        EXPECT_EQ(root->dropFiles(urls), c.takes);
+        EXPECT_EQ(opened, c.takes ? QStringList{QStringLiteral("audioImport")} : QStringList{});
+        root->closeSheet();
+        root->back();
+    }
+}
+
 TEST_F(NoteListTest, ListPlaybackPlaysOneNoteAtATimeAndStopsOffTheList) {
     const QList<Note *> made = notes(3);
     made.at(0)->setServerAudioUrl(QStringLiteral("https://files.example/0.m4a"));

@@ -148,11 +148,14 @@ TEST_F(RootViewTest, EveryStateInLightAndDark) {
         QQuickItem *firstRow = nullptr;
         QMetaObject::invokeMethod(item("noteListView"), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, firstRow),
                                   Q_ARG(int, 0));
+        EXPECT_TRUE(item("audioDropArea")->isEnabled());
         click(firstRow);
         ASSERT_TRUE(waitUntil([&] { return root->pathDepth() == 1; }));
         EXPECT_TRUE(item("routeEmptyState")->isVisible());
+        EXPECT_FALSE(item("audioDropArea")->isEnabled()) << "a note screen takes its own drops";
         click(item("backButton"));
         EXPECT_EQ(root->pathDepth(), 0);
+        EXPECT_TRUE(item("audioDropArea")->isEnabled());
 
         // Delete on a focused row moves its note to the trash; the toast offers Undo.
         Note *trashed = model->notes().first();

@@ -190,10 +190,12 @@ Rectangle {
                 message: column.texts.notYetAvailable
             }
 
-            // Dropping an audio file anywhere here opens the import sheet for it.
+            // Dropping an audio file anywhere on the library pane opens the
+            // import sheet for it; other screens take their own drops.
             DropArea {
                 objectName: "audioDropArea"
                 anchors.fill: parent
+                enabled: column.root.acceptsAudioDrop
                 onEntered: (drag) => { drag.accepted = column.root.dragEntered(drag.urls) }
                 onExited: column.root.dragExited()
                 onDropped: (drop) => {
