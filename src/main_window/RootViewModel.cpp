@@ -740,7 +740,10 @@ void RootViewModel::appeared() {
 void RootViewModel::windowActiveChanged(bool active) {
     if (active) {
         m_home.requestRefresh();
-    } else {
+    } else if (!QGuiApplication::modalWindow()) {
+        // Leaving the window locks an unlocked note again, but not for the
+        // app's own dialogs (export, attachments, import, print): they are
+        // modal, and the user stays with the note.
         m_home.clearUnlockedNote();
     }
 }

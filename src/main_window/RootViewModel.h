@@ -215,6 +215,8 @@ public:
     // ---- the window ---------------------------------------------------------
     // The first showing: records the initial destination and starts the home model once.
     Q_INVOKABLE void appeared();
+    // Active: refreshes. Inactive: locks the unlocked note again, unless one
+    // of the app's modal dialogs took the focus.
     Q_INVOKABLE void windowActiveChanged(bool active);
     Q_INVOKABLE void select(int kind, const QString &tagName = QString());
     Q_INVOKABLE void openTrashRequested();

@@ -13,6 +13,7 @@
 #include "main_window/SidebarModel.h"
 #include "main_window/TrashUndoTimer.h"
 
+#include <QDialog>
 #include <QSignalSpy>
 
 namespace {
@@ -247,12 +248,23 @@ TEST_F(RootViewModelTest, BannersSessionHandOffAndWindowActivity) {
     ASSERT_TRUE(waitUntil([&] { return server.requests("GET", "/api/v1/notes").size() > before; }));
     ASSERT_TRUE(waitUntil([&] { return !model->isRefreshing(); }));
 
-    // The window leaving the active state locks the unlocked note again.
+    // The window leaving the active state locks the unlocked note again, but
+    // not for a dialog of the app's own (opened as the export, attachment,
+    // import and print dialogs are).
     Note *locked = savedNote("Locked", 3);
     locked->setIsLocked(true);
     store->save();
     EXPECT_TRUE(finish(model->openNote(locked)));
     EXPECT_TRUE(model->unlockedNoteID().has_value());
+    {
+        QDialog dialog;
+        dialog.open();
+        root->windowActiveChanged(false);
+        EXPECT_EQ(model->unlockedNoteID(), locked->id()) << "the app's own dialog keeps the note open";
+        dialog.reject();
+        root->windowActiveChanged(true);
+        EXPECT_EQ(model->unlockedNoteID(), locked->id());
+    }
     root->windowActiveChanged(false);
     EXPECT_FALSE(model->unlockedNoteID().has_value());
 
