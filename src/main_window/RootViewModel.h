@@ -92,6 +92,7 @@ class RootViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(int pathDepth READ pathDepth NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
+    Q_PROPERTY(bool showsToolbarBack READ showsToolbarBack NOTIFY changed)
     Q_PROPERTY(QObject *currentNote READ currentNote NOTIFY changed)
     Q_PROPERTY(QString currentInspector READ currentInspector NOTIFY changed)
     Q_PROPERTY(bool showsSearch READ showsSearch NOTIFY changed)
@@ -158,6 +159,9 @@ public:
     QString title() const;
     int pathDepth() const { return int(m_path.size()); }
     bool canGoBack() const { return !m_path.isEmpty(); }
+    // The column's own back button: only where the pushed route shows no
+    // screen of its own (the note screen's header has its back button).
+    bool showsToolbarBack() const { return canGoBack() && detailComponent().isEmpty(); }
     QObject *currentNote() const;
     QString currentInspector() const;
     bool showsSearch() const;

@@ -99,6 +99,10 @@ TEST_F(RootViewModelTest, NoteStackOpensGoesBackAndEmptiesOnADestinationChange) 
     EXPECT_EQ(root->detailRoute(), "note");
     EXPECT_EQ(root->currentInspector(), "crafts");
     EXPECT_TRUE(root->canGoBack());
+    // The column offers its own back only while no note screen (with the back of its header) shows.
+    EXPECT_TRUE(root->showsToolbarBack());
+    routes.add(QStringLiteral("note"), QUrl(QStringLiteral("qrc:/Some/Note.qml")));
+    EXPECT_FALSE(root->showsToolbarBack());
 
     // Opening replaces the stack; the source note replaces the top.
     openAndWait(b);

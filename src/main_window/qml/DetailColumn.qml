@@ -38,7 +38,7 @@ Rectangle {
 
             IconButton {
                 objectName: "backButton"
-                visible: column.root.canGoBack
+                visible: column.root.showsToolbarBack
                 symbol: "chevron.left"
                 Accessible.name: column.texts.back
                 ToolTip.visible: hovered
@@ -48,7 +48,7 @@ Rectangle {
             PlainText {
                 objectName: "detailTitle"
                 Layout.fillWidth: true
-                Layout.leftMargin: column.root.canGoBack ? 0 : 8
+                Layout.leftMargin: column.root.showsToolbarBack ? 0 : 8
                 text: column.root.title
                 elide: Text.ElideRight
                 font.pixelSize: Theme.title3
