@@ -73,3 +73,71 @@ TEST(Popover, HangsBelowItsParentWithTheArrowAtTheCentre) {
     EXPECT_NEAR(tip.x(), anchor->x() + anchor->width() / 2, 1);
     EXPECT_GT(tip.y(), anchor->y() + anchor->height());
 }
+
+TEST(PopupMenu, IsAsWideAsItsWidestEntryAlsoOneAddedOrLengthenedLater) {
+    UiFixture ui;
+    QObject *root = ui.load(R"(
+        import QtQuick
+        import Corvane.Ui
+        Item {
+            id: root
+            property alias menu: menu
+            property var entries: ["Open Corvane", "Quit Corvane"]
+            PopupMenu {
+                id: menu
+                Instantiator {
+                    model: root.entries
+                    delegate: PopupMenuItem {
+                        required property var modelData
+                        required property int index
+                        objectName: "entry" + index
+                        text: modelData
+                    }
+                    onObjectAdded: (index, object) => menu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => menu.removeItem(object)
+                }
+            }
+        })",
+                            QSize(900, 400));
+    ASSERT_NE(root, nullptr);
+    auto *menu = root->property("menu").value<QObject *>();
+    const QString longEntry = QStringLiteral(
+        "Allow Corvane to use your microphone in your desktop\u2019s privacy or sound settings.");
+    // Every entry's text fits in the menu.
+    const auto fits = [&] {
+        for (int i = 0;; ++i) {
+            QQuickItem *entry = ui.harness->findVisual(QStringLiteral("entry%1").arg(i));
+            if (!entry) {
+                return i > 0;
+            }
+            const double room = entry->width();
+            if (entry->implicitWidth() > room + 0.5 || room <= 0) {
+                ADD_FAILURE() << entry->property("text").toString().toStdString() << ": "
+                              << entry->implicitWidth() << " wide in " << room;
+                return false;
+            }
+        }
+    };
+    const auto open = [&] {
+        QMetaObject::invokeMethod(menu, "open");
+        return waitUntil([&] { return menu->property("opened").toBool(); });
+    };
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(fits());
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+
+    // An entry that comes while the menu is closed (a recording's error line).
+    root->setProperty("entries",
+                      QStringList{QStringLiteral("Open Corvane"), longEntry, QStringLiteral("Quit Corvane")});
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitUntil([&] { return ui.harness->findVisual(QStringLiteral("entry2")) != nullptr; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(fits());
+
+    // And one that lengthens while it is open.
+    root->setProperty("entries", QStringList{QStringLiteral("Open Corvane"), longEntry + longEntry.left(20),
+                                             QStringLiteral("Quit Corvane")});
+    QTest::qWait(50);
+    EXPECT_TRUE(fits());
+}

@@ -9,16 +9,16 @@ T.Menu {
 
     property ThemeColors colors: Theme.colors
 
-    // The widest item, measured each time the menu opens.
-    property real widestItem: 0
-    onAboutToShow: {
+    // The widest item, measured again whenever an item comes, goes or
+    // changes its width (an entry can change while the menu is open).
+    readonly property real widestItem: {
         let widest = 0
         for (let i = 0; i < count; ++i) {
             const item = itemAt(i)
             if (item)
                 widest = Math.max(widest, item.implicitWidth)
         }
-        widestItem = widest
+        return widest
     }
 
     padding: 5
