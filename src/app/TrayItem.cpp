@@ -9,6 +9,7 @@
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Theme.h"
 #include "recording_ui/RecordingMenuActions.h"
 
 #include <QAction>
@@ -20,6 +21,8 @@ TrayItem::TrayItem(ShellAppModel *model, Updates *updates, QObject *parent,
     : QObject(parent), m_model(model), m_updates(updates), m_menu(std::make_unique<QMenu>()),
       m_statusAreaAvailable(statusAreaAvailable ? std::move(statusAreaAvailable)
                                                 : &QSystemTrayIcon::isSystemTrayAvailable) {
+    // Where the app draws the menu itself, it does so in the app's scheme.
+    Theme::shared()->paletteFollows(m_menu.get());
     // The dictation switches write through the session, which stores them.
     m_enableDictation = m_menu->addAction(QString());
     m_enableDictation->setCheckable(true);

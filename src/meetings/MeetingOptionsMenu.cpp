@@ -3,6 +3,7 @@
 #include "app/services/L10n.h"
 #include "meetings/MeetingCard.h"
 #include "platform/core/ShownText.h"
+#include "platform/ui/Theme.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -27,6 +28,8 @@ QMenu *MeetingOptionsMenu::build(const MeetingApp &meeting, const MeetingDetecte
     auto *menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("meetingOptionsMenu"));
+    // Drawn in the app's light or dark scheme, as the card it opens from.
+    Theme::shared()->paletteFollows(menu);
     addEntry(*menu, L10n::text("mac.meeting.prompt.snooze", "Snooze for 1 hour"), actions.snooze);
     addEntry(*menu,
              L10n::formatWithDefault(QStringLiteral("mac.meeting.prompt.ignore"),

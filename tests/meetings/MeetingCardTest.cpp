@@ -8,6 +8,9 @@
 #include "meetings/MeetingCard.h"
 #include "meetings/MeetingCountdown.h"
 #include "meetings/MeetingOptionsMenu.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
 
 #include <QAction>
 #include <QDir>
@@ -365,4 +368,36 @@ TEST(MeetingCard, OptionsMenuRunsExactlyTheChosenEntry) {
         })) << "the menu goes when it closes";
         EXPECT_EQ(calls.names, c.calls);
     }
+}
+
+TEST(MeetingCard, OptionsMenuIsDrawnInTheAppsScheme) {
+    MemoryDefaults defaults;
+    FakeColorSchemeSource desktop(DesktopColorScheme::PreferDark);
+    Theme theme(&defaults, &desktop, [] { return false; });
+    Theme::setShared(&theme);
+    // The average lightness of the drawn menu, 0 (black) to 255 (white).
+    const auto drawnLightness = [](QMenu &menu) {
+        const QImage image = menu.grab().toImage();
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                sum += QColor(image.pixel(x, y)).lightness();
+            }
+        }
+        return sum / std::max<qint64>(1, qint64(image.width()) * image.height());
+    };
+    Calls calls;
+    QPointer<QMenu> menu = MeetingOptionsMenu::popUp(zoom, calls.detected(), QPoint(100, 100));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->palette().color(QPalette::Window), theme.darkColors()->background());
+    EXPECT_EQ(menu->palette().color(QPalette::WindowText), theme.darkColors()->primary());
+    EXPECT_LT(drawnLightness(*menu), 96);
+
+    // The scheme changes while the menu is open: the menu follows.
+    desktop.set(DesktopColorScheme::PreferLight);
+    EXPECT_EQ(menu->palette().color(QPalette::Window), theme.lightColors()->background());
+    EXPECT_GT(drawnLightness(*menu), 160);
+    menu->close();
+    Theme::setShared(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 
 namespace {
 QPointer<Theme> &sharedSlot() {
@@ -89,6 +90,38 @@ void Theme::refresh() {
         m_dark = dark;
         Q_EMIT darkChanged();
     }
+}
+
+QPalette Theme::palette() const {
+    const ThemeColors &c = *m_colors;
+    QPalette palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? c.tertiary() : c.primary();
+        palette.setColor(group, QPalette::Window, c.background());
+        palette.setColor(group, QPalette::Base, c.background());
+        palette.setColor(group, QPalette::AlternateBase, c.card());
+        palette.setColor(group, QPalette::Button, c.card());
+        palette.setColor(group, QPalette::ToolTipBase, c.card());
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::ToolTipText, text);
+        palette.setColor(group, QPalette::PlaceholderText, c.tertiary());
+        palette.setColor(group, QPalette::Highlight, c.accent());
+        palette.setColor(group, QPalette::HighlightedText, c.onAccent());
+        palette.setColor(group, QPalette::Light, c.background().lighter(130));
+        palette.setColor(group, QPalette::Midlight, c.background().lighter(115));
+        palette.setColor(group, QPalette::Mid, c.separator());
+        palette.setColor(group, QPalette::Dark, c.background().darker(150));
+        palette.setColor(group, QPalette::Shadow, c.glassShadowTight());
+    }
+    return palette;
+}
+
+void Theme::paletteFollows(QWidget *widget) {
+    widget->setPalette(palette());
+    connect(this, &Theme::darkChanged, widget, [this, widget] { widget->setPalette(palette()); });
 }
 
 void Theme::setMotionSource(ReducedMotionSource *source) {

@@ -11,6 +11,8 @@
 #include <optional>
 
 class Defaults;
+class QPalette;
+class QWidget;
 
 // The app's light or dark appearance and the kit's shared sizes. The stored
 // "mac.appearance" ("light", "dark", anything else: system) decides; for
@@ -73,6 +75,12 @@ public:
 
     // Re-reads the stored appearance, the desktop and the palette.
     void refresh();
+
+    // The current scheme's colours as a widget palette, for the desktop menus
+    // (QMenu) the app draws itself; they do not follow the QML colours otherwise.
+    QPalette palette() const;
+    // Gives `widget` that palette now and at every change of scheme, while it lives.
+    void paletteFollows(QWidget *widget);
 
     bool reduceMotion() const { return m_reduceMotion; }
     // Where the desktop's reduced-motion preference is read (none: never reduced).
