@@ -356,6 +356,40 @@ TEST_F(AskAIView, DataThatLooksLikeMarkupIsShownAsWritten) {
     harness.reset();
 }
 
+TEST_F(AskAIView, TheWelcomeColumnIsCentredAtEveryWidth) {
+    useScheme(false);
+    auto screen = makeScreen(&fake);
+    const auto centre = [](QQuickItem *item) {
+        return item->mapToScene(QPointF(item->width() / 2, 0)).x();
+    };
+    // From wide to narrow, through the widths where the chips no longer fit on one line.
+    for (int width = 1100; width >= 860; width -= 10) {
+        SCOPED_TRACE(width);
+        ASSERT_NE(loadView(screen.get(), QSize(width, 720)), nullptr);
+        QQuickItem *welcome = item("welcomeState");
+        QQuickItem *composer = item("welcomeComposer");
+        QQuickItem *suggestions = item("suggestions");
+        ASSERT_TRUE(welcome && composer && suggestions);
+        EXPECT_NEAR(centre(composer), centre(welcome), 1.0);
+        EXPECT_LE(suggestions->width(), composer->width() + 0.5) << "the chips stay inside the column";
+        // Each line of chips is centred, a short last line too.
+        QMap<int, std::pair<double, double>> lines; // top → left and right edges
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem *chip = repeated(item("suggestionChips"), i);
+            ASSERT_NE(chip, nullptr);
+            const QRectF rect = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+            auto &edges = lines[qRound(rect.top())];
+            edges.first = edges.second == 0 ? rect.left() : std::min(edges.first, rect.left());
+            edges.second = std::max(edges.second, rect.right());
+        }
+        for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+            EXPECT_NEAR((line->first + line->second) / 2, centre(welcome), 1.0)
+                << "the line at " << line.key();
+        }
+    }
+    expectNoWarnings();
+}
+
 TEST_F(AskAIView, LongThreadKeepsItsPlaceWhenOlderMessagesLoad) {
     AIConversation *open = conversation(QStringLiteral("Long"), 11, at(20, 9));
     for (int i = 0; i < 500; ++i) {

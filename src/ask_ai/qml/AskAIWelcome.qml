@@ -60,22 +60,15 @@ Item {
             screen: welcome.screen
             active: welcome.visible
         }
-        Flow {
+        AskAIFlowLayout {
             objectName: "suggestions"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 14
+            Layout.fillWidth: true
             Layout.maximumWidth: 680
-            Layout.preferredWidth: Math.min(680, welcome.width - 24, chipsWidth)
             spacing: 8
-            readonly property real chipsWidth: {
-                let total = 0
-                for (let i = 0; i < chips.count; ++i) {
-                    const chip = chips.itemAt(i)
-                    if (chip)
-                        total += chip.implicitWidth + (i > 0 ? 8 : 0)
-                }
-                return total
-            }
+            lineSpacing: 8
+            centered: true
             Repeater {
                 id: chips
                 objectName: "suggestionChips"
