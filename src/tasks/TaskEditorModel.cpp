@@ -70,31 +70,55 @@ void TaskEditorModel::setReminder(const QDateTime &reminder) {
 }
 
 QString TaskEditorModel::reminderDateText() const {
-    return m_reminder.toTimeZone(m_deps.zone).date().toString(editorDateFormat);
+    return m_typedDate.value_or(m_reminder.toTimeZone(m_deps.zone).date().toString(editorDateFormat));
 }
 
 QString TaskEditorModel::reminderTimeText() const {
-    return m_reminder.toTimeZone(m_deps.zone).time().toString(editorTimeFormat);
+    return m_typedTime.value_or(m_reminder.toTimeZone(m_deps.zone).time().toString(editorTimeFormat));
 }
 
 bool TaskEditorModel::setReminderDateText(const QString &text) {
     const QDate date = QDate::fromString(text.trimmed(), editorDateFormat);
     if (!date.isValid()) {
+        if (m_typedDate != text) {
+            m_typedDate = text;
+            Q_EMIT changed();
+        }
         return false;
     }
+    const bool wasTyped = m_typedDate.has_value();
+    m_typedDate.reset();
     const QDateTime local = m_reminder.toTimeZone(m_deps.zone);
+    const QDateTime before = m_reminder;
     setReminder(QDateTime(date, local.time(), m_deps.zone));
+    if (wasTyped && m_reminder == before) {
+        Q_EMIT changed();
+    }
     return true;
 }
 
 bool TaskEditorModel::setReminderTimeText(const QString &text) {
     const QTime time = QTime::fromString(text.trimmed(), editorTimeFormat);
     if (!time.isValid()) {
+        if (m_typedTime != text) {
+            m_typedTime = text;
+            Q_EMIT changed();
+        }
         return false;
     }
+    const bool wasTyped = m_typedTime.has_value();
+    m_typedTime.reset();
     const QDateTime local = m_reminder.toTimeZone(m_deps.zone);
+    const QDateTime before = m_reminder;
     setReminder(QDateTime(local.date(), time, m_deps.zone));
+    if (wasTyped && m_reminder == before) {
+        Q_EMIT changed();
+    }
     return true;
+}
+
+bool TaskEditorModel::reminderIncomplete() const {
+    return m_hasReminder && (m_typedDate || m_typedTime);
 }
 
 int TaskEditorModel::repeatIndex() const {
@@ -119,7 +143,7 @@ QStringList TaskEditorModel::repeatTitles() const {
 }
 
 bool TaskEditorModel::canSave() const {
-    return !m_isSaving && !m_title.trimmed().isEmpty();
+    return !m_isSaving && !m_title.trimmed().isEmpty() && !reminderIncomplete();
 }
 
 QVariantMap TaskEditorModel::texts() const {
@@ -134,6 +158,9 @@ QVariantMap TaskEditorModel::texts() const {
          L10n::text("mac.reminders.notificationsOff",
                     "Notifications are off for Corvane, so this reminder won’t appear.")},
         {QStringLiteral("openSettings"), L10n::text("mac.permissions.status.openSettings", "Open Settings")},
+        {QStringLiteral("reminderIncomplete"),
+         L10n::text("mac.tasks.reminderIncomplete",
+                    "Finish the reminder’s date (YYYY-MM-DD) and time (HH:MM) to save.")},
         {QStringLiteral("saveFailed"),
          L10n::text("mac.tasks.saveFailed",
                     "Couldn’t save the task. Your changes are still here; please try again.")},

@@ -38,6 +38,7 @@ class TaskEditorModel : public QObject {
     Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY changed)
     Q_PROPERTY(bool notificationsOff READ notificationsOff NOTIFY changed)
     Q_PROPERTY(bool showsNotificationsWarning READ showsNotificationsWarning NOTIFY changed)
+    Q_PROPERTY(bool reminderIncomplete READ reminderIncomplete NOTIFY changed)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
@@ -68,12 +69,17 @@ public:
     void setHasReminder(bool on);
     QDateTime reminder() const { return m_reminder; }
     void setReminder(const QDateTime &reminder);
-    // The reminder as "yyyy-MM-dd" and "HH:mm" in the user's time zone.
+    // The reminder as "yyyy-MM-dd" and "HH:mm" in the user's time zone, or
+    // the text being typed while it is not a date or time yet.
     QString reminderDateText() const;
     QString reminderTimeText() const;
-    // Typed text that does not read as a date or time is refused (false) and changes nothing.
+    // Typed text (each keystroke) that reads as a date or time sets the
+    // reminder; any other is kept as typed (false) and leaves the reminder
+    // as it was, and the sheet says so and refuses to save until it reads.
     Q_INVOKABLE bool setReminderDateText(const QString &text);
     Q_INVOKABLE bool setReminderTimeText(const QString &text);
+    // A reminder is on and its date or time is typed only in part.
+    bool reminderIncomplete() const;
     QString repeatRate() const { return m_repeatRate; }
     // The offered rate's index; -1 for a stored rate none of them is.
     int repeatIndex() const;
@@ -112,4 +118,6 @@ private:
     bool m_isSaving = false;
     bool m_saveFailed = false;
     bool m_notificationsOff = false;
+    std::optional<QString> m_typedDate; // typed text that is not a date (yet)
+    std::optional<QString> m_typedTime;
 };

@@ -179,11 +179,20 @@ QVariantList TasksScreenModel::dateFilters() const {
 }
 
 QString TasksScreenModel::rangeStartText() const {
-    return m_rules.calendar().dateOf(m_rules.rangeStart).toString(rangeFormat);
+    return m_typedRangeStart.value_or(m_rules.calendar().dateOf(m_rules.rangeStart).toString(rangeFormat));
 }
 
 QString TasksScreenModel::rangeEndText() const {
-    return m_rules.calendar().dateOf(m_rules.rangeEnd).toString(rangeFormat);
+    return m_typedRangeEnd.value_or(m_rules.calendar().dateOf(m_rules.rangeEnd).toString(rangeFormat));
+}
+
+QString TasksScreenModel::rangeNotice() const {
+    if (!m_typedRangeStart && !m_typedRangeEnd) {
+        return QString();
+    }
+    return L10n::text("mac.tasks.range.incomplete",
+                      "Finish both dates (YYYY-MM-DD), the end not before the start. Until then the list "
+                      "keeps the previous range.");
 }
 
 QVariantList TasksScreenModel::days() const {
@@ -281,9 +290,18 @@ void TasksScreenModel::setDateFilter(int index) {
 bool TasksScreenModel::setRangeStartText(const QString &text) {
     const QDate date = QDate::fromString(text.trimmed(), rangeFormat);
     if (!date.isValid()) {
+        if (m_typedRangeStart != text) {
+            m_typedRangeStart = text;
+            Q_EMIT changed();
+        }
         return false;
     }
+    m_typedRangeStart.reset();
     m_rules.setRangeStart(m_rules.calendar().startOfDay(date));
+    // An end refused for being before the old start may fit the new one.
+    if (m_typedRangeEnd && setRangeEndText(*m_typedRangeEnd)) {
+        return true;
+    }
     rebuild();
     return true;
 }
@@ -292,8 +310,13 @@ bool TasksScreenModel::setRangeEndText(const QString &text) {
     const QDate date = QDate::fromString(text.trimmed(), rangeFormat);
     // The end is never before the start.
     if (!date.isValid() || date < m_rules.calendar().dateOf(m_rules.rangeStart)) {
+        if (m_typedRangeEnd != text) {
+            m_typedRangeEnd = text;
+            Q_EMIT changed();
+        }
         return false;
     }
+    m_typedRangeEnd.reset();
     m_rules.rangeEnd = m_rules.calendar().startOfDay(date);
     rebuild();
     return true;
@@ -324,6 +347,8 @@ void TasksScreenModel::nextWeek() {
 }
 
 void TasksScreenModel::clearFilters() {
+    m_typedRangeStart.reset();
+    m_typedRangeEnd.reset();
     QString search = m_home ? m_home->searchText() : QString();
     m_rules.clearFilters(search);
     if (m_home) {

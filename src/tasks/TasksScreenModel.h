@@ -47,6 +47,7 @@ class TasksScreenModel : public QObject {
     Q_PROPERTY(bool showsCustomRange READ showsCustomRange NOTIFY changed)
     Q_PROPERTY(QString rangeStartText READ rangeStartText NOTIFY changed)
     Q_PROPERTY(QString rangeEndText READ rangeEndText NOTIFY changed)
+    Q_PROPERTY(QString rangeNotice READ rangeNotice NOTIFY changed)
     Q_PROPERTY(QString weekTitle READ weekTitle NOTIFY changed)
     Q_PROPERTY(QVariantList days READ days NOTIFY changed)
     Q_PROPERTY(QStringList statusTitles READ statusTitles CONSTANT)
@@ -85,8 +86,13 @@ public:
     bool mutating() const;
     QVariantList dateFilters() const;
     bool showsCustomRange() const { return m_rules.dateFilter == TaskDateFilter::Custom; }
+    // The custom range's dates as "yyyy-MM-dd", or the text being typed while
+    // it is no date yet (or an end before the start).
     QString rangeStartText() const;
     QString rangeEndText() const;
+    // Says that the list keeps the last complete range while a date is typed
+    // only in part; empty otherwise.
+    QString rangeNotice() const;
     QString weekTitle() const { return m_rules.weekTitle(); }
     QVariantList days() const;
     QStringList statusTitles() const;
@@ -108,6 +114,7 @@ public:
 
     // Filters, week strip and order.
     Q_INVOKABLE void setDateFilter(int index);
+    // Typed text (each keystroke): a date sets the range (false: kept as typed, range unchanged).
     Q_INVOKABLE bool setRangeStartText(const QString &text);
     Q_INVOKABLE bool setRangeEndText(const QString &text);
     Q_INVOKABLE void selectDay(int index);
@@ -167,4 +174,6 @@ private:
     QPointer<TaskEditorModel> m_editor;
     QPointer<CreateTaskModel> m_create;
     QList<QMetaObject::Connection> m_watches;
+    std::optional<QString> m_typedRangeStart; // typed text that is not a usable date (yet)
+    std::optional<QString> m_typedRangeEnd;
 };

@@ -90,7 +90,6 @@ TEST_F(TaskEditorTest, SaveHandsOverTrimmedTitleAndTheReminderOnlyWhenOn) {
     editor->setHasReminder(true);
     ASSERT_TRUE(editor->setReminderDateText(QStringLiteral("2026-12-20")));
     ASSERT_TRUE(editor->setReminderTimeText(QStringLiteral("09:15")));
-    EXPECT_FALSE(editor->setReminderTimeText(QStringLiteral("25:99")));
     editor->setRepeatIndex(1);
     QSignalSpy closed(editor.get(), &TaskEditorModel::closeRequested);
     save(*editor);
@@ -109,6 +108,49 @@ TEST_F(TaskEditorTest, SaveHandsOverTrimmedTitleAndTheReminderOnlyWhenOn) {
     save(*off);
     EXPECT_EQ(saves.last().reminder, std::nullopt);
     EXPECT_EQ(saves.last().repeatRate, QStringLiteral("Yearly"));
+}
+
+TEST_F(TaskEditorTest, AHalfTypedReminderShowsAsTypedAndRefusesToSave) {
+    permissions.statuses.insert(Permission::Notifications, PermissionStatus::Authorized);
+    struct Case {
+        const char *name;
+        const char *date;
+        const char *time;
+    };
+    const Case cases[] = {
+        {"half a date", "2026-12-", "09:15"},
+        {"half a time", "2026-12-20", "9:"},
+        {"no such time", "2026-12-20", "25:99"},
+        {"no such day", "2026-02-30", "09:15"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        saves.clear();
+        auto editor = make(nullptr);
+        editor->setTitle(QStringLiteral("Call the venue"));
+        editor->setHasReminder(true);
+        editor->setReminderDateText(QString::fromLatin1(c.date));
+        editor->setReminderTimeText(QString::fromLatin1(c.time));
+        EXPECT_EQ(editor->reminderDateText(), QString::fromLatin1(c.date));
+        EXPECT_EQ(editor->reminderTimeText(), QString::fromLatin1(c.time));
+        EXPECT_TRUE(editor->reminderIncomplete());
+        EXPECT_FALSE(editor->canSave());
+        editor->save();
+        EXPECT_TRUE(saves.isEmpty()) << "never the earlier reminder in place of the typed one";
+
+        // Off, the reminder's fields hold nothing back.
+        editor->setHasReminder(false);
+        EXPECT_TRUE(editor->canSave());
+        editor->setHasReminder(true);
+
+        // Typed to the end, the reminder is the one typed.
+        EXPECT_TRUE(editor->setReminderDateText(QStringLiteral("2026-12-20")));
+        EXPECT_TRUE(editor->setReminderTimeText(QStringLiteral("09:15")));
+        EXPECT_FALSE(editor->reminderIncomplete());
+        save(*editor);
+        ASSERT_EQ(saves.size(), 1);
+        EXPECT_EQ(saves[0].reminder, QDateTime(QDate(2026, 12, 20), QTime(9, 15), QTimeZone::utc()));
+    }
 }
 
 TEST_F(TaskEditorTest, AFailedSaveKeepsEverythingAndARetryCloses) {

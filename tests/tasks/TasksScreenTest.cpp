@@ -144,6 +144,45 @@ TEST_F(TasksScreenTest, GroupsFollowTheScreensClockAndTheLibrary) {
     EXPECT_FALSE(listed(*tasks).contains(QStringLiteral("Book the room")));
 }
 
+TEST_F(TasksScreenTest, AHalfTypedRangeShowsAsTypedAndTheScreenSaysTheListKeepsThePreviousOne) {
+    someTasks();
+    auto tasks = screen();
+    tasks->setDateFilter(int(TaskDateFilter::allCases().indexOf(TaskDateFilter::Custom)));
+    ASSERT_TRUE(tasks->setRangeStartText(QStringLiteral("2023-11-14")));
+    ASSERT_TRUE(tasks->setRangeEndText(QStringLiteral("2023-11-14")));
+    const QStringList shown = listed(*tasks);
+    EXPECT_TRUE(tasks->rangeNotice().isEmpty());
+    struct Case {
+        const char *name;
+        bool start;
+        const char *typed;
+    };
+    const Case cases[] = {
+        {"half a start", true, "2023-11-"},
+        {"half an end", false, "2023-1"},
+        {"no such day", true, "2023-02-30"},
+        {"an end before the start", false, "2023-11-01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = QString::fromLatin1(c.typed);
+        EXPECT_FALSE(c.start ? tasks->setRangeStartText(typed) : tasks->setRangeEndText(typed));
+        EXPECT_EQ(c.start ? tasks->rangeStartText() : tasks->rangeEndText(), typed) << "shown as typed";
+        EXPECT_FALSE(tasks->rangeNotice().isEmpty());
+        EXPECT_EQ(listed(*tasks), shown) << "the list keeps the previous range";
+        // Typing on to a whole date ends it.
+        EXPECT_TRUE(c.start ? tasks->setRangeStartText(QStringLiteral("2023-11-14"))
+                            : tasks->setRangeEndText(QStringLiteral("2023-11-14")));
+        EXPECT_TRUE(tasks->rangeNotice().isEmpty());
+    }
+    // An end refused for coming before the start is taken once the start moves before it.
+    EXPECT_FALSE(tasks->setRangeEndText(QStringLiteral("2023-11-10")));
+    EXPECT_TRUE(tasks->setRangeStartText(QStringLiteral("2023-11-01")));
+    EXPECT_EQ(tasks->rangeEndText(), QStringLiteral("2023-11-10"));
+    EXPECT_TRUE(tasks->rangeNotice().isEmpty());
+    EXPECT_NE(listed(*tasks), shown);
+}
+
 TEST_F(TasksScreenTest, OnePanelAtATimeAndWhatClosesIt) {
     someTasks();
     auto tasks = screen();
@@ -433,6 +472,65 @@ TEST_F(TasksViewTest, EveryStateInLightAndDark) {
         picture(QStringLiteral("empty"));
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
+}
+
+TEST_F(TasksViewTest, HalfTypedDatesAreSaidAndHoldCreateBack) {
+    someTasks();
+    permissions.statuses.insert(Permission::Notifications, PermissionStatus::Authorized);
+    TasksScreenModel *tasks = &load(false);
+    const auto typeInto = [&](QQuickItem *field, const char *keys) {
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        QTest::keyClick(harness->window(), Qt::Key_A, Qt::ControlModifier);
+        for (const char *key = keys; *key; ++key) {
+            QTest::keyClick(harness->window(), *key);
+        }
+    };
+
+    // The custom range: half a start date leaves the list on the previous range, and says so.
+    click(overlayItem(QStringLiteral("dateFilter5")));
+    ASSERT_TRUE(tasks->showsCustomRange());
+    const QString start = tasks->rangeStartText();
+    EXPECT_FALSE(overlayItem(QStringLiteral("rangeNotice"))->isVisible());
+    typeInto(overlayItem(QStringLiteral("rangeStartField")), "2023");
+    EXPECT_NE(tasks->rangeStartText(), start);
+    EXPECT_TRUE(overlayItem(QStringLiteral("rangeNotice"))->isVisible());
+    picture(QStringLiteral("custom-range-half-typed"));
+    typeInto(overlayItem(QStringLiteral("rangeStartField")), "20231101");
+    EXPECT_EQ(tasks->rangeStartText(), QStringLiteral("2023-11-01"));
+    EXPECT_FALSE(overlayItem(QStringLiteral("rangeNotice"))->isVisible());
+
+    // The editor: half a reminder time holds Create back until the time is whole.
+    click(item(QStringLiteral("addTaskButton")));
+    ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("noteChoice_Retro")) != nullptr; }));
+    click(overlayItem(QStringLiteral("noteChoice_Retro")));
+    click(overlayItem(QStringLiteral("continueButton")));
+    TaskEditorModel *editor = tasks->createSheet()->editor();
+    ASSERT_NE(editor, nullptr);
+    // Opened, the sheet puts the focus in its title field.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *title = overlayItem(QStringLiteral("taskTitleField"));
+        return title && title->hasActiveFocus();
+    }));
+    editor->setTitle(QStringLiteral("Call the venue"));
+    click(overlayItem(QStringLiteral("reminderSwitch")));
+    ASSERT_TRUE(waitUntil([&] { return editor->hasReminder(); }));
+    QQuickItem *create = overlayItem(QStringLiteral("editorConfirmButton"));
+    EXPECT_TRUE(create->isEnabled());
+    typeInto(overlayItem(QStringLiteral("reminderTimeField")), "09");
+    EXPECT_TRUE(editor->reminderIncomplete());
+    EXPECT_TRUE(overlayItem(QStringLiteral("reminderIncompleteLabel"))->isVisible());
+    EXPECT_FALSE(create->isEnabled());
+    picture(QStringLiteral("editor-reminder-half-typed"));
+    QTest::keyClick(harness->window(), '1');
+    QTest::keyClick(harness->window(), '5');
+    EXPECT_FALSE(editor->reminderIncomplete());
+    EXPECT_EQ(editor->reminder().time(), QTime(9, 15));
+    EXPECT_FALSE(overlayItem(QStringLiteral("reminderIncompleteLabel"))->isVisible());
+    EXPECT_TRUE(create->isEnabled());
+    editor->close();
+    tasks->closeCreate();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 TEST_F(TasksViewTest, TheRowsButtonsReachTheHomeModel) {

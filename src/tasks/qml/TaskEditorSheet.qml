@@ -97,7 +97,7 @@ Sheet {
                 font.pixelSize: Theme.body
                 color: Theme.colors.primary
                 Accessible.name: sheet.t.setReminder
-                onEditingFinished: if (!sheet.model.setReminderDateText(text)) text = sheet.model.reminderDateText
+                onTextEdited: sheet.model.setReminderDateText(text)
             }
             TaskTextField {
                 objectName: "reminderTimeField"
@@ -106,7 +106,20 @@ Sheet {
                 font.pixelSize: Theme.body
                 color: Theme.colors.primary
                 Accessible.name: sheet.t.setReminder
-                onEditingFinished: if (!sheet.model.setReminderTimeText(text)) text = sheet.model.reminderTimeText
+                onTextEdited: sheet.model.setReminderTimeText(text)
+            }
+        }
+        RowLayout {
+            objectName: "reminderIncompleteLabel"
+            visible: sheet.model.reminderIncomplete
+            Layout.fillWidth: true
+            Symbol { name: "exclamationmark.triangle"; size: Theme.callout; color: Theme.colors.destructive }
+            PlainText {
+                Layout.fillWidth: true
+                text: sheet.t.reminderIncomplete
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.callout
+                color: Theme.colors.destructive
             }
         }
         RowLayout {

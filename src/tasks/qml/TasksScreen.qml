@@ -113,7 +113,7 @@ Item {
                     font.pixelSize: Theme.callout
                     color: Theme.colors.primary
                     Accessible.name: screen.t.from
-                    onEditingFinished: if (!screen.model.setRangeStartText(text)) text = screen.model.rangeStartText
+                    onTextEdited: screen.model.setRangeStartText(text)
                 }
                 PlainText { text: screen.t.to; font.pixelSize: Theme.callout; color: Theme.colors.primary }
                 TaskTextField {
@@ -123,9 +123,18 @@ Item {
                     font.pixelSize: Theme.callout
                     color: Theme.colors.primary
                     Accessible.name: screen.t.to
-                    onEditingFinished: if (!screen.model.setRangeEndText(text)) text = screen.model.rangeEndText
+                    onTextEdited: screen.model.setRangeEndText(text)
                 }
                 Item { Layout.fillWidth: true }
+            }
+            PlainText {
+                objectName: "rangeNotice"
+                visible: screen.model.showsCustomRange && text !== ""
+                Layout.fillWidth: true
+                text: screen.model.rangeNotice
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.callout
+                color: Theme.colors.destructive
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.colors.separator }
 
