@@ -7,6 +7,7 @@
 #include "main_window/NoteRowsModel.h"
 #include "platform/core/ShownText.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace NoteRow {
@@ -15,6 +16,18 @@ namespace {
 // The longest recording a row gives a length for; anything longer (or not a
 // number) is taken for a broken value and shows no length.
 constexpr double longestRecording = 7 * 24 * 3600.0;
+
+// The locale's long date without its weekday, with the short month name:
+// "MMM d, yyyy" (English), "d. MMM yyyy" (German), "yyyy年M月d日" (Japanese).
+QString abbreviatedDateFormat(const QLocale &locale) {
+    static const QRegularExpression weekday(QStringLiteral("\\s*dddd[,.]?\\s*"));
+    static const QRegularExpression fullMonth(QStringLiteral("(?<!M)MMMM(?!M)"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(weekday);
+    format.replace(fullMonth, QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
 } // namespace
 
 bool isLocked(const Note &note) {
@@ -67,9 +80,13 @@ bool showsAttachments(const Note &note) {
 
 QString dateText(const QDateTime &date, const QTimeZone &zone, const QLocale &locale) {
     const QDateTime local = date.toTimeZone(zone);
-    const QDate day = local.date();
-    return locale.monthName(day.month(), QLocale::ShortFormat) + u' ' + QString::number(day.day()) +
-           QStringLiteral(", ") + QString::number(day.year()) + QStringLiteral(", ") +
+    // Chinese, Japanese and Korean put the time after the date with a space, others after a comma.
+    const QLocale::Script script = locale.script();
+    const bool cjk = script == QLocale::HanScript || script == QLocale::SimplifiedHanScript ||
+                     script == QLocale::TraditionalHanScript || script == QLocale::JapaneseScript ||
+                     script == QLocale::KoreanScript;
+    return locale.toString(local.date(), abbreviatedDateFormat(locale)) +
+           (cjk ? QStringLiteral(" ") : QStringLiteral(", ")) +
            locale.toString(local.time(), QLocale::ShortFormat);
 }
 

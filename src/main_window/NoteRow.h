@@ -33,7 +33,8 @@ bool showsAttachments(const Note &note);
 // the duration when it is a usable length above 0, the days left in the trash.
 QStringList metaParts(const Note &note, const QDateTime &now, const QTimeZone &zone,
                       const QLocale &locale = L10n::displayLocale());
-// A date as the row shows it: abbreviated month, day, year and short time.
+// A date as the row shows it, in the locale's order: abbreviated month, day,
+// year and short time ("Jan 5, 2026, 3:04 PM", "5. Jan. 2026, 15:04").
 QString dateText(const QDateTime &date, const QTimeZone &zone, const QLocale &locale = L10n::displayLocale());
 // "photo", "doc.richtext" or "doc" by MIME type.
 QString attachmentSymbol(const QString &mimeType);

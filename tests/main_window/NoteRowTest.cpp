@@ -133,6 +133,29 @@ TEST(NoteRow, MetaLineShowsDatesUsableDurationsAndDaysLeft) {
     }
 }
 
+TEST(NoteRow, DatesFollowTheLocalesOrder) {
+    struct Case {
+        QLocale locale;
+        const char *text;
+    };
+    const Case cases[] = {
+        {english, "Jan 5, 2026, 3:04 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "5. Jan. 2026, 15:04"},
+        {QLocale(QLocale::French, QLocale::France), "5 janv. 2026, 15:04"},
+        {QLocale(QLocale::Italian, QLocale::Italy), "5 gen 2026, 15:04"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2026年1月5日 15:04"},
+        {QLocale(QLocale::Korean, QLocale::SouthKorea), "2026년 1월 5일 오후 3:04"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(plainSpaces(NoteRow::dateText(created, QTimeZone::utc(), c.locale)).toStdString(), c.text);
+    }
+    // The time zone decides the day.
+    EXPECT_EQ(plainSpaces(NoteRow::dateText(created.addSecs(9 * 3600), QTimeZone("Asia/Tokyo"), english))
+                  .toStdString(),
+              "Jan 6, 2026, 9:04 AM");
+}
+
 TEST(NoteRowStatus, UploadLineByUploadStateNetworkAndProgress) {
     UploadProgressTracker uploads;
     struct Case {
