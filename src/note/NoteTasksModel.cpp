@@ -188,6 +188,9 @@ void NoteTasksModel::edit(int row) {
 
 void NoteTasksModel::add() {
     openEditor(nullptr);
+    if (m_deps.screen) {
+        m_deps.screen(QStringLiteral("CreateTask"));
+    }
 }
 
 void NoteTasksModel::openEditor(NoteTask *task) {

@@ -245,6 +245,10 @@ TEST_F(NoteTabsHomeTest, TasksSectionListsTheNotesTasksAndChangesThemThroughTheH
     deps.now = [this] {
         return clock.now();
     };
+    QStringList screens;
+    deps.screen = [&screens](const QString &name) {
+        screens.append(name);
+    };
     NoteTasksModel tasks(deps);
     QAbstractItemModelTester tester(&tasks, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(tasks.isEmpty());
@@ -304,6 +308,7 @@ TEST_F(NoteTabsHomeTest, TasksSectionListsTheNotesTasksAndChangesThemThroughTheH
     tasks.edit(2);
     ASSERT_NE(tasks.editor(), nullptr);
     EXPECT_TRUE(tasks.editor()->editing());
+    EXPECT_TRUE(screens.isEmpty()) << "editing a task is no screen of its own";
     tasks.editor()->setTitle(QStringLiteral("Book the room"));
     tasks.editor()->save();
     ASSERT_TRUE(waitUntil([&] { return tasks.editor() == nullptr; }));
@@ -316,6 +321,7 @@ TEST_F(NoteTabsHomeTest, TasksSectionListsTheNotesTasksAndChangesThemThroughTheH
     tasks.add();
     ASSERT_NE(tasks.editor(), nullptr);
     EXPECT_FALSE(tasks.editor()->editing());
+    EXPECT_EQ(screens, QStringList{QStringLiteral("CreateTask")});
     tasks.editor()->setTitle(QStringLiteral("Follow up"));
     tasks.editor()->save();
     ASSERT_TRUE(waitUntil([&] { return tasks.editor() == nullptr; }));
