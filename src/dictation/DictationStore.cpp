@@ -3,6 +3,7 @@
 #include "library/DictationRecord.h"
 #include "platform/core/AppError.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/json/JsonError.h"
 #include "platform/store/Store.h"
 
@@ -113,7 +114,7 @@ void DictationStore::importLegacy(StoreContext &context, qint64 accountID) {
 }
 
 void DictationStore::writeMarker(qint64 accountID) {
-    QDir().mkpath(m_legacyDirectory);
+    PrivateFiles::makeFolder(m_legacyDirectory);
     QSaveFile marker(markerFilePath(accountID));
     if (!marker.open(QIODevice::WriteOnly) || !marker.commit()) {
         throw MarkerWriteError(

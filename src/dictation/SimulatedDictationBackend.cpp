@@ -4,6 +4,7 @@
 #include "dictation/DictationError.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/Sleeper.h"
+#include "platform/core/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ QList<DictationEntry> SimulatedDictationBackend::sorted(qint64 accountID) const 
 }
 
 void SimulatedDictationBackend::save(const QList<DictationEntry> &entries, qint64 accountID) const {
-    if (!QDir().mkpath(m_directory)) {
+    if (!PrivateFiles::makeFolder(m_directory)) {
         throw SimulatedFileError(QStringLiteral("Could not create %1").arg(m_directory));
     }
     QSaveFile file(filePath(accountID));

@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "platform/core/PrivateFiles.h"
+
 #include <QDir>
 #include <QMutex>
 #include <QStandardPaths>
@@ -20,6 +22,12 @@ QString ensured(const QString &path) {
     return path;
 }
 
+// The product's own folders hold the user's private data: the owner's only.
+QString ensuredPrivate(const QString &path) {
+    PrivateFiles::makeFolder(path);
+    return path;
+}
+
 QString base(QStandardPaths::StandardLocation location, const QString &testSub) {
     QString root;
     {
@@ -37,18 +45,18 @@ QString base(QStandardPaths::StandardLocation location, const QString &testSub) 
 namespace Paths {
 
 QString productDataDir() {
-    return ensured(base(QStandardPaths::GenericDataLocation, QStringLiteral("data")) +
-                   QStringLiteral("/Corvane"));
+    return ensuredPrivate(base(QStandardPaths::GenericDataLocation, QStringLiteral("data")) +
+                          QStringLiteral("/Corvane"));
 }
 
 QString productConfigDir() {
-    return ensured(base(QStandardPaths::GenericConfigLocation, QStringLiteral("config")) +
-                   QStringLiteral("/Corvane"));
+    return ensuredPrivate(base(QStandardPaths::GenericConfigLocation, QStringLiteral("config")) +
+                          QStringLiteral("/Corvane"));
 }
 
 QString productCacheDir() {
-    return ensured(base(QStandardPaths::GenericCacheLocation, QStringLiteral("cache")) +
-                   QStringLiteral("/Corvane"));
+    return ensuredPrivate(base(QStandardPaths::GenericCacheLocation, QStringLiteral("cache")) +
+                          QStringLiteral("/Corvane"));
 }
 
 QString tempDir() {

@@ -4,7 +4,8 @@
 
 // Where the app keeps its files. The product folder "Corvane" lives in the
 // user's data directory (XDG data home); settings in the config directory;
-// downloaded copies in the cache directory.
+// downloaded copies in the cache directory. The product folders, and every
+// folder the app makes in them, are the owner's only (mode 0700).
 // Tests point all of them at a temporary folder with setRootForTesting().
 namespace Paths {
 

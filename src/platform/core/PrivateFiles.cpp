@@ -30,10 +30,12 @@ bool makeFolder(const QString &path) {
             return false;
         }
     }
-    if (!QFileInfo(absolute).isDir()) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(absolute).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return false;
     }
-    return QFile::setPermissions(absolute, ownerOnlyFolder);
+    // Usually already private: only a looser folder is changed.
+    return (info.st_mode & 0777) == 0700 || QFile::setPermissions(absolute, ownerOnlyFolder);
 }
 
 bool restrictFile(const QString &path) {

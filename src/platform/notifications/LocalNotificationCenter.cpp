@@ -4,6 +4,7 @@
 #include "platform/core/AppError.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PrivateFiles.h"
 #include "platform/json/Json.h"
 #include "platform/json/Rfc3339.h"
 #include "platform/notifications/NotificationError.h"
@@ -204,7 +205,7 @@ bool LocalNotificationCenter::store() const {
             {QStringLiteral("fireDate"), Rfc3339::formatWithMilliseconds(pending.fireDate)},
         });
     }
-    QDir().mkpath(QFileInfo(m_storePath).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_storePath).absolutePath());
     QSaveFile file(m_storePath);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
@@ -284,7 +285,7 @@ void LocalNotificationCenter::storeDelivered() const {
             {QStringLiteral("shownAt"), Rfc3339::formatWithMilliseconds(delivered.shownAt)},
         });
     }
-    QDir().mkpath(QFileInfo(m_storePath).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_storePath).absolutePath());
     QSaveFile file(deliveredPath());
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +81,33 @@ TEST(Paths, TestsLiveUnderTheirOwnTemporaryRoot) {
     EXPECT_TRUE(QFileInfo(cache).isDir());
     EXPECT_NE(cache, data);
     EXPECT_FALSE(cache.startsWith(Paths::tempDir()));
+}
+
+// Under a umask that lets others read, the product folders (and the missing
+// folders above them) are still made for the owner only, and one an earlier
+// version made readable is tightened.
+TEST(Paths, ProductFoldersAreTheOwnersOnly) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // The process's own root: <root>/data/Corvane.
+    const QString previousRoot = QFileInfo(QFileInfo(Paths::productDataDir()).absolutePath()).absolutePath();
+    const mode_t previousMask = ::umask(022);
+    Paths::setRootForTesting(root.path());
+    const auto mode = [](const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    const QString data = Paths::productDataDir();
+    const QString config = Paths::productConfigDir();
+    const QString cache = Paths::productCacheDir();
+    for (const QString &folder : {data, config, cache, QFileInfo(data).absolutePath()}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(mode(folder), 0700);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+    EXPECT_EQ(mode(Paths::productDataDir()), 0700);
+    Paths::setRootForTesting(previousRoot);
+    ::umask(previousMask);
 }
 
 TEST(PrivateFiles, FoldersAreThisUsersRealFoldersWithNoAccessForOthers) {
