@@ -27,6 +27,20 @@ QString quoted(const QString &name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// The failure a statement reports: one that finds the file is not a
+// database, or a damaged one, while opening is Damaged.
+StoreError::Kind failureKind(const QSqlQuery &query, StoreError::Kind requested) {
+    if (requested != StoreError::Kind::Open) {
+        return requested;
+    }
+    bool ok = false;
+    const int code = query.lastError().nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) ? StoreError::Kind::Damaged : requested;
+}
+
+// The table that holds the file's identity (one row).
+const QString identityTable = QStringLiteral("_StoreIdentity");
+
 QString errorText(const QSqlQuery &query) {
     const QSqlError error = query.lastError();
     QString text = error.databaseText();
@@ -77,9 +91,10 @@ bool isAscii(const char *bytes, qsizetype size) {
 
 } // namespace
 
-QSharedPointer<StoreContainer> StoreContainer::open(const QString &filePath, const Schema &schema) {
+QSharedPointer<StoreContainer> StoreContainer::open(const QString &filePath, const Schema &schema,
+                                                    bool checkIntegrity) {
     const QString folder = QFileInfo(filePath).absolutePath();
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    if (!PrivateFiles::makeFolder(folder)) {
         throw StoreError(StoreError::Kind::FileSystem, QStringLiteral("cannot create ") + folder);
     }
     // The store, and the side files SQLite makes with the store's mode, are the owner's only.
@@ -94,7 +109,7 @@ QSharedPointer<StoreContainer> StoreContainer::open(const QString &filePath, con
     static std::atomic<int> counter{0};
     const QString connection = QStringLiteral("corvane-store-%1").arg(++counter);
     QSharedPointer<StoreContainer> container(new StoreContainer(filePath, schema, connection));
-    container->createTables();
+    container->createTables(checkIntegrity);
     return container;
 }
 
@@ -149,13 +164,13 @@ QSqlQuery StoreContainer::execute(const QString &sql, const QVariantList &values
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        throw StoreError(failure, errorText(query));
+        throw StoreError(failureKind(query, failure), errorText(query));
     }
     for (const auto &value : values) {
         query.addBindValue(value);
     }
     if (!query.exec()) {
-        throw StoreError(failure, errorText(query));
+        throw StoreError(failureKind(query, failure), errorText(query));
     }
     return query;
 }
@@ -397,14 +412,31 @@ QVariant StoreContainer::Statement::field(Kind kind, int column) const {
     return Values::fromColumn(kind, value(column));
 }
 
-void StoreContainer::createTables() {
+void StoreContainer::createTables(bool checkIntegrity) {
     const auto run = [this](const QString &sql) {
         execute(sql, {}, StoreError::Kind::Open);
     };
     // A file that is not a database fails here, on its first read.
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (checkIntegrity) {
+        // Checked before anything is written to it.
+        QSqlQuery check = execute(QStringLiteral("PRAGMA quick_check"), {}, StoreError::Kind::Open);
+        QStringList problems;
+        while (check.next() && problems.size() < 5) {
+            problems.append(check.value(0).toString());
+        }
+        check.finish();
+        if (problems != QStringList{QStringLiteral("ok")}) {
+            throw StoreError(StoreError::Kind::Damaged, problems.join(QStringLiteral("; ")));
+        }
+    }
     run(QStringLiteral("PRAGMA foreign_keys=ON"));
     run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    {
+        QSqlQuery tables = execute(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"),
+                                   {}, StoreError::Kind::Open);
+        m_isNew = tables.next() && tables.value(0).toLongLong() == 0;
+    }
 
     QList<TablePlan> plans;
     for (const auto accessor : m_schema.entities) {
@@ -421,6 +453,7 @@ void StoreContainer::createTables() {
         fits = !bringUpToDate(plans[i], false);
     }
     if (fits) {
+        settleIdentity();
         return;
     }
 
@@ -445,6 +478,54 @@ void StoreContainer::createTables() {
             // Nothing left to roll back: the failure above is what counts.
         }
         throw;
+    }
+    settleIdentity();
+}
+
+void StoreContainer::settleIdentity() {
+    const QString read = QStringLiteral("SELECT \"identity\" FROM %1 LIMIT 1").arg(quoted(identityTable));
+    const auto stored = [&]() -> QString {
+        QSqlQuery present = execute(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                   "AND name = ?"),
+                                    {identityTable}, StoreError::Kind::Open);
+        if (!present.next() || present.value(0).toLongLong() == 0) {
+            return {};
+        }
+        present.finish();
+        QSqlQuery row = execute(read, {}, StoreError::Kind::Open);
+        return row.next() ? row.value(0).toString() : QString();
+    };
+    m_identity = stored();
+    if (!m_identity.isEmpty()) {
+        return;
+    }
+    // Given under the write lock, after reading again: two containers opening
+    // one file agree on one identity.
+    try {
+        execute(QStringLiteral("BEGIN IMMEDIATE"), {}, StoreError::Kind::Open);
+        try {
+            m_identity = stored();
+            if (m_identity.isEmpty()) {
+                execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"identity\" TEXT NOT NULL)")
+                            .arg(quoted(identityTable)),
+                        {}, StoreError::Kind::Open);
+                const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                execute(QStringLiteral("INSERT INTO %1 (\"identity\") VALUES (?)").arg(quoted(identityTable)),
+                        {made}, StoreError::Kind::Open);
+                execute(QStringLiteral("COMMIT"), {}, StoreError::Kind::Open);
+                m_identity = made;
+            } else {
+                execute(QStringLiteral("COMMIT"), {}, StoreError::Kind::Open);
+            }
+        } catch (const StoreError &) {
+            m_identity.clear();
+            execute(QStringLiteral("ROLLBACK"), {}, StoreError::Kind::Open);
+            throw;
+        }
+    } catch (const StoreError &error) {
+        // A file that cannot be written still opens; it just has no identity.
+        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Store"),
+                    QStringLiteral("The store could not be given an identity: ") + error.detail());
     }
 }
 

@@ -35,13 +35,25 @@ public:
     // be opened or cannot be brought to fit the schema (a column of another
     // type, rows that cannot take a new required column, duplicates in a
     // column that must be unique…); such a file is left unchanged.
-    static QSharedPointer<StoreContainer> open(const QString &filePath, const Schema &schema);
+    //
+    // With `checkIntegrity` the file is checked first (SQLite's quick check).
+    // A file that is not a database, or fails the check, throws Damaged and is
+    // left as it is; a full disk or a missing permission stays Open.
+    static QSharedPointer<StoreContainer> open(const QString &filePath, const Schema &schema,
+                                               bool checkIntegrity = false);
 
     ~StoreContainer();
     StoreContainer(const StoreContainer &) = delete;
     StoreContainer &operator=(const StoreContainer &) = delete;
 
     QString filePath() const { return m_filePath; }
+    // A random id the file is given when it is made (or first opened by a
+    // version that gives one) and keeps for its life: tells this file from one
+    // made afresh in its place. Empty when none could be given (a file that
+    // cannot be written).
+    QString identity() const { return m_identity; }
+    // The file held no table when it was opened: a store made just now.
+    bool isNew() const { return m_isNew; }
     const Schema &schema() const { return m_schema; }
     bool hasEntity(const Store::EntityDescriptor &entity) const;
 
@@ -154,7 +166,9 @@ private:
     };
 
     StoreContainer(QString filePath, Schema schema, QString connectionName);
-    void createTables();
+    void createTables(bool checkIntegrity);
+    // Reads the file's identity, giving it one when it has none.
+    void settleIdentity();
     TablePlan planOf(const Store::EntityDescriptor &entity) const;
     // Compares the table of `plan` with the file. With `change`, makes what is
     // missing (inside the caller's transaction) and answers true; without,
@@ -166,6 +180,8 @@ private:
 
     QString m_filePath;
     Schema m_schema;
+    QString m_identity;
+    bool m_isNew = false;
     QString m_connectionName;
     QSqlDatabase m_database;
     std::function<void(const QString &)> m_observer;

@@ -8,6 +8,8 @@ QString StoreError::localizedDescription() const {
         return QStringLiteral("The library folder couldn’t be created.");
     case Kind::Open:
         return QStringLiteral("The library couldn’t be opened.");
+    case Kind::Damaged:
+        return QStringLiteral("The library is damaged.");
     case Kind::Fetch:
         return QStringLiteral("The library couldn’t be read.");
     case Kind::Save:

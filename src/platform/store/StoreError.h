@@ -11,6 +11,7 @@ public:
     enum class Kind {
         FileSystem, // the store's folder could not be created
         Open,       // the database could not be opened or its tables created
+        Damaged,    // the file is not a database, or the database fails its check
         Fetch,      // a read failed
         Save,       // a save failed; the context keeps its pending changes
         Usage,      // the API was used against its contract (unknown attribute, foreign object...)

@@ -94,7 +94,7 @@ TEST_F(StoreTest, OpenFailuresAreTyped) {
         StoreError::Kind kind;
     } cases[] = {
         {m_dir.filePath(QStringLiteral("file/Accounts/Library.store")), StoreError::Kind::FileSystem},
-        {garbage.fileName(), StoreError::Kind::Open},
+        {garbage.fileName(), StoreError::Kind::Damaged},
     };
     for (const auto &c : cases) {
         try {
@@ -134,6 +134,14 @@ TEST_F(StoreTest, TheStoreAndItsSideFilesAreTheOwnersOnly) {
             }
         }
         EXPECT_EQ(seen, 3); // the store keeps a write-ahead log while open
+    }
+    // A store in a folder of its own (the shared catalogue) makes that folder the owner's only.
+    const QString folder = m_dir.filePath(QStringLiteral("Corvane/Catalog"));
+    StoreContainer::open(folder + QStringLiteral("/CraftTypes.store"), testSchema());
+    for (const QString &made : {folder, m_dir.filePath(QStringLiteral("Corvane"))}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << made.toStdString();
     }
     ::umask(previous);
 }
