@@ -195,7 +195,49 @@ QSharedPointer<StoreContainer> openAccountLibrary(qint64 userID, const StoreCont
     if (!PrivateFiles::makeFolder(folder)) {
         throw StoreError(StoreError::Kind::FileSystem, QStringLiteral("cannot create ") + folder);
     }
-    return StoreContainer::open(folder + QLatin1Char('/') + libraryFileName, schema);
+    return StoreContainer::open(folder + QLatin1Char('/') + libraryFileName, schema, true);
+}
+
+std::optional<QString> setAsideDamagedLibrary(qint64 userID, const QString &base, const QDateTime &now) {
+    const QString folder = accountDirectory(userID, base);
+    const QString store = folder + QLatin1Char('/') + libraryFileName;
+    const QString stamp = now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString aside;
+    for (int attempt = 1; aside.isEmpty() || QFileInfo::exists(aside); ++attempt) {
+        aside = folder + QStringLiteral("/Library damaged ") + stamp +
+                (attempt > 1 ? QStringLiteral(" ") + QString::number(attempt) : QString()) +
+                QStringLiteral(".store");
+    }
+    // The companion files go with it, all or none: a journal left beside a
+    // new store would be read as the new store's.
+    QStringList moved;
+    const auto undo = [&] {
+        for (const QString &side : std::as_const(moved)) {
+            QDir().rename(aside + side, store + side);
+        }
+    };
+    for (const QString &side : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (!QFileInfo::exists(store + side)) {
+            continue;
+        }
+        if (!QDir().rename(store + side, aside + side)) {
+            undo();
+            Log::tagged(QStringLiteral("⚠️"), logTag,
+                        QStringLiteral("Could not set aside a companion file of a damaged library"));
+            return std::nullopt;
+        }
+        moved.append(side);
+    }
+    if (!QDir().rename(store, aside)) {
+        undo();
+        Log::tagged(QStringLiteral("⚠️"), logTag,
+                    QStringLiteral("Could not set aside a damaged library"));
+        return std::nullopt;
+    }
+    Log::tagged(QStringLiteral("ℹ️"), logTag,
+                QStringLiteral("Set aside the damaged library of account ") + QString::number(userID) +
+                    QStringLiteral(" as ") + QFileInfo(aside).fileName());
+    return aside;
 }
 
 QList<qint64> pendingAccountRemovals(const Defaults &defaults) {

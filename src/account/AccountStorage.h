@@ -2,6 +2,7 @@
 
 #include "platform/store/StoreContainer.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -45,12 +46,20 @@ QString applicationSupportDirectory();
 QString accountDirectory(qint64 userID, const QString &base);
 
 // Creates the account folder when needed and opens its "Library.store" with
-// `schema` (the library's entities). Every call answers a new container.
-// Throws StoreError: FileSystem when the folder cannot be made, Open when the
-// store cannot be opened.
+// `schema` (the library's entities), checking the file first. Every call
+// answers a new container. Throws StoreError: FileSystem when the folder
+// cannot be made, Damaged when the file is not a database or fails the check,
+// Open when the store cannot be opened otherwise (a full disk, a permission).
 QSharedPointer<StoreContainer> openAccountLibrary(qint64 userID, const StoreContainer::Schema &schema);
 QSharedPointer<StoreContainer> openAccountLibrary(qint64 userID, const StoreContainer::Schema &schema,
                                                   const QString &base);
+
+// Moves a damaged "Library.store" of the account, with its companion files,
+// aside in the account folder under a name with the time ("Library
+// damaged 2026-05-01 12.30.00.store", "…-wal", "…-shm"), so that a new one can
+// be made in its place and nothing is destroyed. Answers the new name of the
+// store; nullopt when it could not be moved (it is then left as it was).
+std::optional<QString> setAsideDamagedLibrary(qint64 userID, const QString &base, const QDateTime &now);
 
 // Adds the id to the pending list (a list holding anything but integers is
 // started afresh).

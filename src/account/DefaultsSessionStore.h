@@ -26,6 +26,10 @@ public:
     // Item names of the per-account keys.
     static inline const QString initialSyncCompleteItem = QStringLiteral("initial_sync_complete");
     static inline const QString lastSyncDateItem = QStringLiteral("last_sync_date");
+    // The identity of the library the account's sync state describes.
+    static inline const QString libraryIdentityItem = QStringLiteral("library_identity");
+    // Text typed into notes that the backend has not taken yet (NoteDraftKeeper).
+    static inline const QString noteDraftsItem = QStringLiteral("note_drafts");
 
 private:
     Defaults &m_defaults;

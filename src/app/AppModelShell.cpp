@@ -7,10 +7,11 @@
 AppModelShell::AppModelShell(std::unique_ptr<AppModel> model, QObject *parent)
     : ShellAppModel(parent), m_model(std::move(model)) {
     AppModel *source = m_model.get();
-    for (auto signal : {&AppModel::routeChanged, &AppModel::maintenanceMessageChanged,
-                        &AppModel::signedOutDeviceNoticeChanged, &AppModel::sessionEndedByServerChanged,
-                        &AppModel::syncViewModelChanged, &AppModel::libraryContainerChanged,
-                        &AppModel::hasStartedChanged, &AppModel::sessionsChanged}) {
+    for (auto signal :
+         {&AppModel::routeChanged, &AppModel::maintenanceMessageChanged,
+          &AppModel::signedOutDeviceNoticeChanged, &AppModel::sessionEndedByServerChanged,
+          &AppModel::libraryReplacedChanged, &AppModel::syncViewModelChanged,
+          &AppModel::libraryContainerChanged, &AppModel::hasStartedChanged, &AppModel::sessionsChanged}) {
         connect(source, signal, this, &ShellAppModel::changed);
     }
 }
@@ -73,6 +74,14 @@ std::optional<QString> AppModelShell::signedOutDeviceNotice() const {
 
 void AppModelShell::clearSignedOutDeviceNotice() {
     m_model->dismissSignedOutDeviceNotice();
+}
+
+bool AppModelShell::libraryReplaced() const {
+    return m_model->libraryReplaced();
+}
+
+void AppModelShell::clearLibraryReplaced() {
+    m_model->dismissLibraryReplacedNotice();
 }
 
 void AppModelShell::startOnce() {

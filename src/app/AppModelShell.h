@@ -27,6 +27,8 @@ public:
     void setSessionEndedByServer(bool ended) override;
     std::optional<QString> signedOutDeviceNotice() const override;
     void clearSignedOutDeviceNotice() override;
+    bool libraryReplaced() const override;
+    void clearLibraryReplaced() override;
     void startOnce() override;
     void restart() override;
     void retryLibrary() override;

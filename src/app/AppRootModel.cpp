@@ -119,6 +119,12 @@ bool AppRootModel::signedOutDeviceAlertVisible() const {
     return showsHomeScreen() && m_model->signedOutDeviceNotice().has_value();
 }
 
+bool AppRootModel::libraryReplacedAlertVisible() const {
+    const ShellAppModel::Route route = m_model->route();
+    return (route == ShellAppModel::Route::Sync || route == ShellAppModel::Route::Home) &&
+           m_model->libraryReplaced();
+}
+
 QString AppRootModel::signedOutDeviceTitle() const {
     return L10n::formatWithDefault(QStringLiteral("mac.auth.signedOutDevice"),
                                    QStringLiteral("You were signed out on %@ to sign in here."),
@@ -179,6 +185,10 @@ void AppRootModel::dismissSessionExpired() {
 
 void AppRootModel::dismissSignedOutDevice() {
     m_model->clearSignedOutDeviceNotice();
+}
+
+void AppRootModel::dismissLibraryReplaced() {
+    m_model->clearLibraryReplaced();
 }
 
 void AppRootModel::finishOnboarding() {

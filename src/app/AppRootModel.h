@@ -28,6 +28,7 @@ class AppRootModel : public QObject {
     Q_PROPERTY(bool sessionExpiredAlertVisible READ sessionExpiredAlertVisible NOTIFY changed)
     Q_PROPERTY(bool signedOutDeviceAlertVisible READ signedOutDeviceAlertVisible NOTIFY changed)
     Q_PROPERTY(QString signedOutDeviceTitle READ signedOutDeviceTitle NOTIFY changed)
+    Q_PROPERTY(bool libraryReplacedAlertVisible READ libraryReplacedAlertVisible NOTIFY changed)
     Q_PROPERTY(QObject *authenticationModel READ authenticationModel NOTIFY authenticationModelChanged)
     Q_PROPERTY(QString placeholderName READ placeholderName NOTIFY changed)
     Q_PROPERTY(bool keyringNoticeVisible READ keyringNoticeVisible NOTIFY changed)
@@ -54,6 +55,9 @@ public:
     bool sessionExpiredAlertVisible() const;
     bool signedOutDeviceAlertVisible() const;
     QString signedOutDeviceTitle() const;
+    // While the library is downloaded afresh, or at home after that: the
+    // alert that the damaged library was set aside.
+    bool libraryReplacedAlertVisible() const;
     // The sign-in model of the latest visit of the authentication route.
     QObject *authenticationModel() const { return m_authentication.get(); }
     // The name of a screen that a later part of the app provides (onboarding,
@@ -88,6 +92,7 @@ public:
     Q_INVOKABLE void authenticated(bool notesExist, const QString &signedOutDevice);
     Q_INVOKABLE void dismissSessionExpired();
     Q_INVOKABLE void dismissSignedOutDevice();
+    Q_INVOKABLE void dismissLibraryReplaced();
     // The placeholders' continue buttons until their screens exist.
     Q_INVOKABLE void finishOnboarding();
     Q_INVOKABLE void finishSync();

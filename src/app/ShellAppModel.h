@@ -50,6 +50,9 @@ public:
     virtual void setSessionEndedByServer(bool ended) = 0;
     virtual std::optional<QString> signedOutDeviceNotice() const = 0;
     virtual void clearSignedOutDeviceNotice() = 0;
+    // The library was damaged, set aside and is being downloaded afresh.
+    virtual bool libraryReplaced() const = 0;
+    virtual void clearLibraryReplaced() = 0;
 
     // The main window's first showing: starts the model once per process.
     virtual void startOnce() = 0;

@@ -72,6 +72,15 @@ std::unique_ptr<CorvaneApp> makeApp(StartupOutcome outcome, const QString &libra
     });
 }
 
+// The library a finished first download of the account left in `libraries`,
+// the one the account's sync state describes.
+void keepDownloadedLibrary(Defaults &defaults, const QString &libraries, qint64 userID) {
+    const auto library = StoreContainer::open(libraries + QStringLiteral("/%1/Library.store").arg(userID),
+                                              LibrarySchema::accountSchema());
+    defaults.set(DefaultsSessionStore::accountKey(userID, DefaultsSessionStore::libraryIdentityItem),
+                 library->identity());
+}
+
 TEST(AppStart, TheAppOpensItsMainWindowAndReachesTheRouteOfTheStoredState) {
     QTemporaryDir libraries;
     Defaults &defaults = JsonFileDefaults::standard();
@@ -94,6 +103,9 @@ TEST(AppStart, TheAppOpensItsMainWindowAndReachesTheRouteOfTheStoredState) {
         defaults.set(DefaultsSessionStore::loggedInKey, row.signedIn);
         defaults.set(DefaultsSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")),
                      row.firstDownloadDone);
+        if (row.firstDownloadDone) {
+            keepDownloadedLibrary(defaults, libraries.path(), 7);
+        }
 
         std::unique_ptr<CorvaneApp> app = makeApp(row.outcome, libraries.path());
         ASSERT_TRUE(app->launch({}));
@@ -157,6 +169,7 @@ TEST(AppStart, TheStatusMenuOffersToRecordTheMeetingDetectionFound) {
     defaults.set(DefaultsSessionStore::userIDKey, qint64(7));
     defaults.set(DefaultsSessionStore::loggedInKey, true);
     defaults.set(DefaultsSessionStore::accountKey(7, QStringLiteral("initial_sync_complete")), true);
+    keepDownloadedLibrary(defaults, libraries.path(), 7);
     auto live = std::make_shared<std::optional<QString>>();
     auto recordings = std::make_shared<int>(0);
     auto observers = std::make_shared<QList<std::pair<QPointer<const QObject>, std::function<void()>>>>();

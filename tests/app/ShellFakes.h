@@ -95,6 +95,12 @@ public:
         signedOutDevice.reset();
         Q_EMIT changed();
     }
+    bool replacedLibrary = false;
+    bool libraryReplaced() const override { return replacedLibrary; }
+    void clearLibraryReplaced() override {
+        replacedLibrary = false;
+        Q_EMIT changed();
+    }
     void startOnce() override {
         if (!started) {
             started = true;

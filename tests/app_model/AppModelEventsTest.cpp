@@ -227,18 +227,27 @@ TEST_F(AppModelEventsTest, SessionEndedByTheServer) {
         const char *name;
         std::optional<QString> serverNoteId;
         std::optional<QDateTime> deletedAt;
+        bool draft; // text typed into a note that the backend has not taken
         bool dataRemoved;
     };
     const QDateTime deleted(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
     const QList<Case> cases = {
-        {"all notes sent", QStringLiteral("17"), std::nullopt, true},
-        {"only a deleted note unsent", std::nullopt, deleted, true},
-        {"a note waiting for upload", std::nullopt, std::nullopt, false},
+        {"all notes sent", QStringLiteral("17"), std::nullopt, false, true},
+        {"only a deleted note unsent", std::nullopt, deleted, false, true},
+        {"a note waiting for upload", std::nullopt, std::nullopt, false, false},
+        {"a draft not sent", QStringLiteral("17"), std::nullopt, true, false},
     };
+    const QString drafts = accountKey(42, DefaultsSessionStore::noteDraftsItem);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(accountFolder(42)).removeRecursively();
         defaults.remove(AccountStorage::pendingRemovalKey);
+        defaults.remove(drafts);
+        if (c.draft) {
+            defaults.set(drafts,
+                         QVariantMap{{QStringLiteral("server:17"),
+                                      QVariantMap{{QStringLiteral("text"), QStringLiteral("typed")}}}});
+        }
         addNote(42, c.serverNoteId, c.deletedAt);
         AuthTokenStore::forDefaults(defaults).saveToken(QStringLiteral("user-token"));
         atHome(42);
@@ -260,6 +269,7 @@ TEST_F(AppModelEventsTest, SessionEndedByTheServer) {
         clock.advance(std::chrono::seconds(1));
         EXPECT_EQ(QDir(accountFolder(42)).exists(), !c.dataRemoved);
         EXPECT_FALSE(defaults.contains(AccountStorage::pendingRemovalKey));
+        EXPECT_EQ(defaults.contains(drafts), c.draft) << "kept with the account's data";
 
         model->dismissSessionExpiredAlert();
         EXPECT_FALSE(model->sessionEndedByServer());
@@ -327,20 +337,30 @@ TEST_F(AppModelEventsTest, SignOutLosesWork) {
         bool dictationPending;
         std::optional<QString> serverNoteId;
         std::optional<QDateTime> deletedAt;
+        bool draft;
         bool losesWork;
     };
     const QDateTime deleted(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
     const QList<Case> cases = {
-        {"nothing open", false, false, false, std::nullopt, std::nullopt, false},
-        {"recording busy", false, true, false, std::nullopt, std::nullopt, true},
-        {"dictation waiting", false, false, true, std::nullopt, std::nullopt, true},
-        {"unsent note deleted", true, false, false, std::nullopt, deleted, false},
-        {"unsent note", true, false, false, std::nullopt, std::nullopt, true},
-        {"sent note", true, false, false, QStringLiteral("9"), std::nullopt, false},
+        {"nothing open", false, false, false, std::nullopt, std::nullopt, false, false},
+        {"recording busy", false, true, false, std::nullopt, std::nullopt, false, true},
+        {"dictation waiting", false, false, true, std::nullopt, std::nullopt, false, true},
+        {"unsent note deleted", true, false, false, std::nullopt, deleted, false, false},
+        {"unsent note", true, false, false, std::nullopt, std::nullopt, false, true},
+        {"sent note", true, false, false, QStringLiteral("9"), std::nullopt, false, false},
+        {"sent note with a draft not sent", true, false, false, QStringLiteral("9"), std::nullopt, true,
+         true},
     };
+    const QString drafts = accountKey(42, DefaultsSessionStore::noteDraftsItem);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(accountFolder(42)).removeRecursively();
+        defaults.remove(drafts);
+        if (c.draft) {
+            defaults.set(drafts,
+                         QVariantMap{{QStringLiteral("server:9"),
+                                      QVariantMap{{QStringLiteral("text"), QStringLiteral("typed")}}}});
+        }
         addNote(42, c.serverNoteId, c.deletedAt);
         signIn(42);
         build();

@@ -121,12 +121,18 @@ protected:
         return *model;
     }
 
+    // A signed-in user; one whose first download is done has the library
+    // that download filled, the one its sync state describes.
     void signIn(qint64 userID, std::optional<bool> initialSyncComplete = true) {
         defaults.set(DefaultsSessionStore::loggedInKey, true);
         defaults.set(DefaultsSessionStore::userIDKey, userID);
         if (initialSyncComplete) {
             defaults.set(accountKey(userID, DefaultsSessionStore::initialSyncCompleteItem),
                          *initialSyncComplete);
+        }
+        if (initialSyncComplete.value_or(false)) {
+            const auto library = AccountStorage::openAccountLibrary(userID, LibrarySchema::accountSchema());
+            defaults.set(accountKey(userID, DefaultsSessionStore::libraryIdentityItem), library->identity());
         }
     }
     static QString accountKey(qint64 userID, const QString &item) {
@@ -136,21 +142,26 @@ protected:
         return AccountStorage::accountDirectory(userID, AccountStorage::applicationSupportDirectory());
     }
 
-    // Adds a note to the account's library file, as the app saved it before.
-    void addNote(qint64 userID, std::optional<QString> serverNoteId, std::optional<QDateTime> deletedAt) {
+    // Adds notes (`count`, server ids counting up from the one given) to the
+    // account's library file, as the app saved them before.
+    void addNote(qint64 userID, std::optional<QString> serverNoteId, std::optional<QDateTime> deletedAt,
+                 int count = 1) {
         auto library = AccountStorage::openAccountLibrary(userID, LibrarySchema::accountSchema());
         StoreContext context(library);
-        auto *note = new Note;
-        note->setId(QUuid::createUuid());
-        note->setTitle(QStringLiteral("Note"));
-        note->setTimestamp(clock.now());
-        note->setSummary(QString());
-        note->setText(QString());
-        note->setAudioLength(0);
-        note->setIsPinned(false);
-        note->setServerNoteId(serverNoteId);
-        note->setDeletedAt(deletedAt);
-        context.insert(note);
+        for (int i = 0; i < count; ++i) {
+            auto *note = new Note;
+            note->setId(QUuid::createUuid());
+            note->setTitle(QStringLiteral("Note"));
+            note->setTimestamp(clock.now());
+            note->setSummary(QString());
+            note->setText(count > 1 ? QString(200, QLatin1Char('x')) : QString());
+            note->setAudioLength(0);
+            note->setIsPinned(false);
+            note->setServerNoteId(serverNoteId && i > 0 ? QString::number(serverNoteId->toLongLong() + i)
+                                                        : serverNoteId);
+            note->setDeletedAt(deletedAt);
+            context.insert(note);
+        }
         context.save();
     }
 

@@ -3,6 +3,8 @@
 #include "QStringPrinter.h"
 #include "RunSync.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 namespace {
@@ -179,6 +181,125 @@ TEST_F(AppModelStartTest, EnterLibraryBranches) {
         EXPECT_EQ(model->isLibraryOpen(), c.libraryOpen);
         EXPECT_EQ(model->syncViewModel() != nullptr, c.syncModel);
         EXPECT_EQ(model->syncViewModelObject() != nullptr, c.syncModel);
+    }
+}
+
+// A library file that is no library any more (not a database, or one that
+// fails its check) is set aside, kept under a name with the time, and the
+// account downloads its library afresh, with an alert saying so. A library
+// that cannot be opened for another reason (a full disk) keeps the
+// storage-error screen and is left as it is.
+TEST_F(AppModelStartTest, ADamagedLibraryIsSetAsideAndDownloadedAfresh) {
+    enum class Damage { randomBytes, failedCheck, fullDisk };
+    struct Case {
+        const char *name;
+        Damage damage;
+        Route route;
+    };
+    const QList<Case> cases = {
+        {"random bytes", Damage::randomBytes, Route::Sync},
+        {"pages that fail the check", Damage::failedCheck, Route::Sync},
+        {"a full disk", Damage::fullDisk, Route::StorageError},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(accountFolder(42)).removeRecursively();
+        const QString store = accountFolder(42) + QStringLiteral("/Library.store");
+        addNote(42, QStringLiteral("1"), std::nullopt, 300);
+        signIn(42, true);
+        defaults.set(accountKey(42, DefaultsSessionStore::lastSyncDateItem),
+                     QStringLiteral("2026-01-01T08:00:00Z"));
+        QFile file(store);
+        if (c.damage == Damage::randomBytes) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QByteArray noise(64 * 1024, Qt::Uninitialized);
+            for (char &byte : noise) {
+                byte = char(QRandomGenerator::global()->bounded(256));
+            }
+            file.write(noise);
+        } else if (c.damage == Damage::failedCheck) {
+            // The first page (the schema) reads; the tables' pages do not.
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_GT(file.size(), 8 * 4096);
+            file.seek(4096);
+            file.write(QByteArray(int(file.size()) - 4096, '\xff'));
+        }
+        libraryFails = c.damage == Damage::fullDisk;
+        file.close();
+        QFile original(store);
+        const QByteArray damaged = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+        original.close();
+        build();
+
+        runSync(model->start());
+
+        EXPECT_EQ(model->route(), c.route);
+        EXPECT_EQ(model->libraryReplaced(), c.route == Route::Sync);
+        const QStringList aside =
+            QDir(accountFolder(42)).entryList({QStringLiteral("Library damaged *.store")}, QDir::Files);
+        if (c.route == Route::StorageError) {
+            EXPECT_TRUE(aside.isEmpty());
+            QFile unchanged(store);
+            ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
+            EXPECT_EQ(unchanged.readAll(), damaged) << "left as it is";
+            continue;
+        }
+        EXPECT_EQ(aside, QStringList{QStringLiteral("Library damaged 2026-01-01 09.00.00.store")});
+        QFile kept(accountFolder(42) + QLatin1Char('/') + aside.value(0));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged) << "kept as it was";
+        EXPECT_TRUE(model->isLibraryOpen());
+        EXPECT_EQ(StoreContext(model->libraryContainer()).fetchCount<Note>(Store::FetchDescriptor()), 0);
+        EXPECT_FALSE(defaults.contains(accountKey(42, DefaultsSessionStore::lastSyncDateItem)))
+            << "the next sync downloads everything";
+        model->dismissLibraryReplacedNotice();
+        EXPECT_FALSE(model->libraryReplaced());
+    }
+}
+
+// The sync state kept in the settings describes one library: a library made
+// afresh (its data folder deleted, say) gets the first download however the
+// settings read, while the library of an installation from before libraries
+// had an identity is taken as the one its settings describe.
+TEST_F(AppModelStartTest, TheFirstDownloadFollowsTheLibraryNotTheSettings) {
+    struct Case {
+        const char *name;
+        bool identityRecorded; // the settings know the library they describe
+        bool libraryDeleted;   // the data folder went while the app was stopped
+        Route route;
+    };
+    const QList<Case> cases = {
+        {"data folder deleted", true, true, Route::Sync},
+        {"data folder deleted, settings from before identities", false, true, Route::Sync},
+        {"library from before identities", false, false, Route::Home},
+        {"the same library", true, false, Route::Home},
+    };
+    const QString lastSync = accountKey(42, DefaultsSessionStore::lastSyncDateItem);
+    const QString identity = accountKey(42, DefaultsSessionStore::libraryIdentityItem);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(accountFolder(42)).removeRecursively();
+        addNote(42, QStringLiteral("5"), std::nullopt);
+        signIn(42, true);
+        defaults.set(lastSync, QStringLiteral("2026-01-01T08:00:00Z"));
+        if (!c.identityRecorded) {
+            defaults.remove(identity);
+        }
+        if (c.libraryDeleted) {
+            ASSERT_TRUE(
+                QDir(AccountStorage::applicationSupportDirectory() + QStringLiteral("/Corvane/Accounts"))
+                    .removeRecursively());
+        }
+        build();
+
+        runSync(model->start());
+
+        EXPECT_EQ(model->route(), c.route);
+        EXPECT_EQ(defaults.contains(lastSync), c.route == Route::Home);
+        EXPECT_EQ(defaults.boolValue(accountKey(42, DefaultsSessionStore::initialSyncCompleteItem)),
+                  c.route == Route::Home);
+        EXPECT_EQ(defaults.string(identity), model->libraryContainer()->identity());
+        EXPECT_FALSE(model->libraryReplaced());
     }
 }
 

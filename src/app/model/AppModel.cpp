@@ -43,13 +43,24 @@ AppModel::Options withDefaults(AppModel::Options options) {
             return AccountStorage::openAccountLibrary(userID, LibrarySchema::accountSchema());
         };
     }
+    if (!options.clock) {
+        options.clock = &SystemClock::shared();
+    }
+    if (!options.setAsideLibrary) {
+        options.setAsideLibrary = [clock = options.clock](qint64 userID) {
+            return AccountStorage::setAsideDamagedLibrary(
+                       userID, AccountStorage::applicationSupportDirectory(), clock->now())
+                .has_value();
+        };
+    }
     if (!options.resetIfServerChanged) {
         // Accounts holding unsent work are set aside for their backend, not removed.
         options.resetIfServerChanged = [defaults, openLibrary = options.openLibrary] {
             return AccountStorage::resetAccountsIfServerChanged(
                 AuthTokenStore::currentServerHost(), AccountStorage::applicationSupportDirectory(), *defaults,
-                AccountFileManager::standard(),
-                [openLibrary](qint64 userID) { return AppModel::holdsUnsentWork(openLibrary, userID); });
+                AccountFileManager::standard(), [openLibrary, defaults](qint64 userID) {
+                    return AppModel::holdsUnsentWork(openLibrary, *defaults, userID);
+                });
         };
     }
     if (!options.replaceSignedOutToken) {
@@ -72,9 +83,6 @@ AppModel::Options withDefaults(AppModel::Options options) {
     }
     if (!options.notices) {
         options.notices = &AppNotices::instance();
-    }
-    if (!options.clock) {
-        options.clock = &SystemClock::shared();
     }
     if (!options.sleeper) {
         options.sleeper = &SystemSleeper::shared();
@@ -292,6 +300,10 @@ bool AppModel::initialSyncComplete() const {
 // MARK: - Library
 
 void AppModel::enterLibrary(bool needsSync) {
+    enterLibrary(needsSync, false);
+}
+
+void AppModel::enterLibrary(bool needsSync, bool syncStateJustWritten) {
     dropSyncViewModel();
     const std::optional<qint64> userID = m_sessionStore.userID();
     if (!userID) {
@@ -299,8 +311,21 @@ void AppModel::enterLibrary(bool needsSync) {
         return;
     }
     QSharedPointer<StoreContainer> container;
+    bool replaced = false;
     try {
         container = m_options.openLibrary(*userID);
+    } catch (const StoreError &error) {
+        // A file that is no library any more is kept aside and the account's
+        // library downloaded afresh; a full disk or a permission is not
+        // mended that way and keeps the storage-error screen.
+        if (error.kind() == StoreError::Kind::Damaged && m_options.setAsideLibrary(*userID)) {
+            try {
+                container = m_options.openLibrary(*userID);
+                replaced = container != nullptr;
+            } catch (const std::exception &) {
+                container.reset();
+            }
+        }
     } catch (const std::exception &) {
         container.reset();
     }
@@ -308,6 +333,14 @@ void AppModel::enterLibrary(bool needsSync) {
         setLibraryContainer({});
         setRoute(Route::StorageError);
         return;
+    }
+    if (replaced) {
+        Log::tagged(QStringLiteral("⚠️"), logTag,
+                    QStringLiteral("The library was damaged: set aside, downloading it afresh"));
+        setLibraryReplaced(true);
+    }
+    if (!adoptLibrary(*container, *userID, syncStateJustWritten)) {
+        needsSync = true;
     }
     setLibraryContainer(container);
 
@@ -326,6 +359,28 @@ void AppModel::enterLibrary(bool needsSync) {
         return;
     }
     setRoute(Route::Home);
+}
+
+bool AppModel::adoptLibrary(const StoreContainer &library, qint64 userID, bool syncStateJustWritten) {
+    const QString key = DefaultsSessionStore::accountKey(userID, DefaultsSessionStore::libraryIdentityItem);
+    const std::optional<QString> described = m_defaults.string(key);
+    const QString identity = library.identity();
+    if (identity.isEmpty() || described == identity) {
+        return true;
+    }
+    // Settings from before libraries had an identity grew up with the library
+    // they find, unless that library was made just now.
+    const bool describes = syncStateJustWritten || (!described && !library.isNew());
+    if (!describes) {
+        Log::tagged(
+            QStringLiteral("ℹ️"), logTag,
+            QStringLiteral("The library is not the one the sync state describes: downloading it afresh"));
+        m_defaults.remove(DefaultsSessionStore::accountKey(userID, DefaultsSessionStore::lastSyncDateItem));
+        m_defaults.set(
+            DefaultsSessionStore::accountKey(userID, DefaultsSessionStore::initialSyncCompleteItem), false);
+    }
+    m_defaults.set(key, identity);
+    return describes;
 }
 
 void AppModel::firstDownloadFinished(qint64 userID, const QDateTime &startedAt) {
@@ -369,7 +424,8 @@ void AppModel::didAuthenticate(bool notesExist, const QString &signedOutDevice) 
     m_defaults.set(DefaultsSessionStore::loggedInKey, true);
     forgetSyncedPushToken();
     m_defaults.set(m_sessionStore.accountKey(DefaultsSessionStore::initialSyncCompleteItem), !notesExist);
-    enterLibrary(notesExist);
+    // Whatever library opens now, the state just written describes it.
+    enterLibrary(notesExist, true);
 }
 
 // MARK: - Route
@@ -471,7 +527,7 @@ void AppModel::handleSessionExpired() {
         if (m_libraryContainer) {
             unsent = unsentNoteCount(m_libraryContainer);
         }
-        if (!unsent || *unsent > 0) {
+        if (!unsent || *unsent > 0 || holdsDrafts(m_defaults, *userID)) {
             Log::tagged(QStringLiteral("ℹ️"), logTag,
                         QStringLiteral("Session ended; keeping local data with unsent work"));
             removeData = false;
@@ -486,7 +542,7 @@ void AppModel::handleSessionExpired() {
 void AppModel::removeSignedOutAccountData(qint64 userID) {
     // The backend signed this computer out: remove the account's data unless
     // it holds work that never reached the backend (or cannot be checked).
-    if (holdsUnsentWork(m_options.openLibrary, userID)) {
+    if (holdsUnsentWork(m_options.openLibrary, m_defaults, userID)) {
         Log::tagged(QStringLiteral("ℹ️"), logTag,
                     QStringLiteral("Signed out by the backend; keeping local data with unsent work"));
         return;
@@ -525,14 +581,27 @@ bool AppModel::signOutLosesWork() const {
     if (m_parts.dictationSession && m_parts.dictationSession->hasPendingRecording()) {
         return true;
     }
+    if (const std::optional<qint64> userID = m_sessionStore.userID();
+        userID && holdsDrafts(m_defaults, *userID)) {
+        return true;
+    }
     if (!m_libraryContainer) {
         return false;
     }
     return unsentNoteCount(m_libraryContainer).value_or(0) > 0;
 }
 
+bool AppModel::holdsDrafts(const Defaults &defaults, qint64 userID) {
+    const std::optional<QVariantMap> drafts =
+        defaults.dictionary(DefaultsSessionStore::accountKey(userID, DefaultsSessionStore::noteDraftsItem));
+    return drafts && !drafts->isEmpty();
+}
+
 bool AppModel::holdsUnsentWork(const std::function<QSharedPointer<StoreContainer>(qint64)> &openLibrary,
-                               qint64 userID) {
+                               const Defaults &defaults, qint64 userID) {
+    if (holdsDrafts(defaults, userID)) {
+        return true;
+    }
     std::optional<qint64> unsent;
     try {
         if (const QSharedPointer<StoreContainer> library = openLibrary(userID)) {
@@ -601,6 +670,10 @@ void AppModel::dismissSignedOutDeviceNotice() {
     setSignedOutDeviceNotice(std::nullopt);
 }
 
+void AppModel::dismissLibraryReplacedNotice() {
+    setLibraryReplaced(false);
+}
+
 // MARK: - Setters
 
 void AppModel::setMaintenanceMessage(std::optional<QString> message) {
@@ -617,6 +690,14 @@ void AppModel::setSignedOutDeviceNotice(std::optional<QString> notice) {
     }
     m_signedOutDeviceNotice = std::move(notice);
     Q_EMIT signedOutDeviceNoticeChanged();
+}
+
+void AppModel::setLibraryReplaced(bool replaced) {
+    if (m_libraryReplaced == replaced) {
+        return;
+    }
+    m_libraryReplaced = replaced;
+    Q_EMIT libraryReplacedChanged();
 }
 
 void AppModel::setSessionEndedByServer(bool ended) {

@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppNotices;
+class Defaults;
 class Sleeper;
 class StoreContainer;
 
@@ -36,6 +37,7 @@ class AppModel : public QObject {
     Q_PROPERTY(
         bool hasSignedOutDeviceNotice READ hasSignedOutDeviceNotice NOTIFY signedOutDeviceNoticeChanged)
     Q_PROPERTY(bool sessionEndedByServer READ sessionEndedByServer NOTIFY sessionEndedByServerChanged)
+    Q_PROPERTY(bool libraryReplaced READ libraryReplaced NOTIFY libraryReplacedChanged)
     Q_PROPERTY(QObject *syncViewModel READ syncViewModelObject NOTIFY syncViewModelChanged)
     Q_PROPERTY(bool isLibraryOpen READ isLibraryOpen NOTIFY libraryContainerChanged)
     Q_PROPERTY(bool startupInProgress READ startupInProgress NOTIFY startupInProgressChanged)
@@ -75,6 +77,9 @@ public:
     QString signedOutDeviceNoticeText() const { return m_signedOutDeviceNotice.value_or(QString()); }
     bool hasSignedOutDeviceNotice() const { return m_signedOutDeviceNotice.has_value(); }
     bool sessionEndedByServer() const { return m_sessionEndedByServer; }
+    // The library was damaged when it was last opened: it was set aside and a
+    // new one is being downloaded (an alert tells the user).
+    bool libraryReplaced() const { return m_libraryReplaced; }
     FirstDownloadProtocol *syncViewModel() const { return m_syncViewModel.get(); }
     QObject *syncViewModelObject() const;
     QSharedPointer<StoreContainer> libraryContainer() const { return m_libraryContainer; }
@@ -107,7 +112,10 @@ public:
     // "Try again" / "Check again" of the maintenance and forced-update screens.
     Q_INVOKABLE void restart();
 
-    // Opens the signed-in account's library and shows its first download or home.
+    // Opens the signed-in account's library and shows its first download or
+    // home. A damaged library is set aside and a new one made; a library the
+    // stored sync state does not describe (made afresh, or another one than
+    // the state was written for) gets the first download whatever `needsSync`.
     void enterLibrary(bool needsSync);
     // "Try again" of the storage-error screen.
     Q_INVOKABLE void retryLibrary();
@@ -138,15 +146,19 @@ public:
     // Alert dismissals.
     Q_INVOKABLE void dismissSessionExpiredAlert();
     Q_INVOKABLE void dismissSignedOutDeviceNotice();
+    Q_INVOKABLE void dismissLibraryReplacedNotice();
 
     // How many notes of the library never reached the backend and were not
     // deleted (recordings waiting for upload among them); nullopt when the
     // library cannot be read.
     static std::optional<qint64> unsentNoteCount(const QSharedPointer<StoreContainer> &library);
-    // Whether the account's library, opened with `openLibrary`, holds unsent
-    // notes; true too when it cannot be opened or read.
+    // Whether the account holds text typed into notes that the backend has
+    // not taken yet (its kept drafts).
+    static bool holdsDrafts(const Defaults &defaults, qint64 userID);
+    // Whether the account holds kept drafts or its library, opened with
+    // `openLibrary`, holds unsent notes; true too when it cannot be opened or read.
     static bool holdsUnsentWork(const std::function<QSharedPointer<StoreContainer>(qint64)> &openLibrary,
-                                qint64 userID);
+                                const Defaults &defaults, qint64 userID);
 
     static inline const QString attachmentsFolderName = QStringLiteral("CorvaneAttachments");
 
@@ -155,6 +167,7 @@ Q_SIGNALS:
     void maintenanceMessageChanged();
     void signedOutDeviceNoticeChanged();
     void sessionEndedByServerChanged();
+    void libraryReplacedChanged();
     void syncViewModelChanged();
     void libraryContainerChanged();
     void startupInProgressChanged();
@@ -168,6 +181,11 @@ private:
     void setMaintenanceMessage(std::optional<QString> message);
     void setSignedOutDeviceNotice(std::optional<QString> notice);
     void setSessionEndedByServer(bool ended);
+    void setLibraryReplaced(bool replaced);
+    void enterLibrary(bool needsSync, bool syncStateJustWritten);
+    // Records `library` as the one the account's sync state describes; false
+    // (with the state forgotten) when the state was about another library.
+    bool adoptLibrary(const StoreContainer &library, qint64 userID, bool syncStateJustWritten);
     void setSyncViewModel(std::unique_ptr<FirstDownloadProtocol> model);
     void dropSyncViewModel();
     void setLibraryContainer(QSharedPointer<StoreContainer> container);
@@ -194,6 +212,7 @@ private:
     std::function<void()> m_onSignOut;
     std::optional<QString> m_signedOutDeviceNotice;
     bool m_sessionEndedByServer = false;
+    bool m_libraryReplaced = false;
     Route m_route = Route::Startup;
     std::unique_ptr<FirstDownloadProtocol> m_syncViewModel;
     QSharedPointer<StoreContainer> m_libraryContainer;

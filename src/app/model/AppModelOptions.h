@@ -19,14 +19,18 @@ class StoreContainer;
 
 // Everything the model touches outside itself. An empty member takes the
 // application's own: the standard defaults, the default start-up service,
-// the account library opener, the default account removal and purge, the
-// server-change reset, the guest token, the shared services, the system
-// clock and sleeper.
+// the account library opener and the setting aside of a damaged library,
+// the default account removal and purge, the server-change reset, the guest
+// token, the shared services, the system clock and sleeper.
 struct AppModelOptions {
     Defaults *defaults = nullptr;
     std::unique_ptr<StartupServing> startupService;
-    // Opens an account's library; throws when it cannot.
+    // Opens an account's library; throws when it cannot (StoreError Damaged
+    // for a file that is not a library or fails its check).
     std::function<QSharedPointer<StoreContainer>(qint64 userID)> openLibrary;
+    // Moves a damaged library of the account aside, keeping it; false when it
+    // could not be moved.
+    std::function<bool(qint64 userID)> setAsideLibrary;
     // Replace the default removal of an account's data / purge of queued accounts.
     std::function<void(qint64 userID)> removeAccountData;
     std::function<void(std::optional<qint64> signedInUserID)> removePendingAccountData;

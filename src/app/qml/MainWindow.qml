@@ -327,6 +327,16 @@ ApplicationWindow {
         onCancelled: window.root.dismissSignedOutDevice()
     }
     Alert {
+        objectName: "libraryReplacedAlert"
+        title: window.tr("mac.storage.libraryReplaced.title", "Your library is being downloaded again")
+        message: window.tr("mac.storage.libraryReplaced.message",
+                           "The library on this computer was damaged and couldn’t be read. Corvane kept it aside in its data folder and is downloading your notes again.")
+        confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+        visible: window.root.libraryReplacedAlertVisible
+        onConfirmed: window.root.dismissLibraryReplaced()
+        onCancelled: window.root.dismissLibraryReplaced()
+    }
+    Alert {
         objectName: "keyringNotice"
         title: window.tr("mac.auth.keyringUnavailable.title", "Sign-in kept for this session only")
         message: window.tr("mac.auth.keyringUnavailable.message",
