@@ -186,6 +186,8 @@ public:
     void setPendingAskAIPrompt(const std::optional<QString> &prompt);
 
     std::optional<qint64> accountID() const { return m_accountID; }
+    // The store of the session's per-account values.
+    Defaults &sessionDefaults() const;
     // Whether notes may show and take tags (the remote configuration's switch).
     bool tagsEnabled() const { return m_tagsEnabled(); }
     bool started() const { return m_started; }
@@ -451,8 +453,6 @@ private:
 
     bool accountMatches() const;
     bool isCancelled(const CancelToken &cancel) const;
-    // The store of the session's per-account values.
-    Defaults &sessionDefaults() const;
     // The search rule: a debounced change of the search text.
     void runSearch(const QString &text);
     QCoro::Task<void> debounceSearch(QString text, CancelToken cancel);

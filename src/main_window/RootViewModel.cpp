@@ -20,6 +20,7 @@
 #include "note/AttachmentDownloadError.h"
 #include "note/MediaPlayback.h"
 #include "note/NoteAudioPlayer.h"
+#include "note/NoteDraftKeeper.h"
 #include "note/NoteShareModel.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
@@ -108,6 +109,9 @@ RootViewModel::RootViewModel(HomeViewModel &home, RootDependencies dependencies,
     });
     connect(m_routes, &RouteRegistry::changed, this, &RootViewModel::changed);
     connect(m_deps.connectivity, SIGNAL(isOnlineChanged(bool)), this, SLOT(onlineChanged(bool)));
+    // The account's kept drafts: what an earlier run or session could not
+    // send goes out now that the library is open.
+    NoteDraftKeeper::of(m_home, NoteDraftKeeperDependencies{nullptr, &sleeper, m_deps.connectivity});
 }
 
 void RootViewModel::onlineChanged(bool online) {

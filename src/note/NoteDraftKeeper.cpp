@@ -1,14 +1,17 @@
 #include "note/NoteDraftKeeper.h"
 
+#include "account/DefaultsSessionStore.h"
 #include "app/services/Connectivity.h"
 #include "backend/NetworkError.h"
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/Sleeper.h"
+#include "platform/core/AppNotices.h"
+#include "platform/core/Log.h"
 #include "platform/defaults/Defaults.h"
-#include "platform/defaults/JsonFileDefaults.h"
 
+#include <QCoreApplication>
 #include <QVariantMap>
 #include <memory>
 
@@ -46,6 +49,41 @@ bool bodyEditable(const Note &note) {
     return !audio && !note.isTrashed().value_or(false);
 }
 
+const QString serverKeyPrefix = QStringLiteral("server:");
+const QString localKeyPrefix = QStringLiteral("local:");
+
+QString localKey(const QUuid &noteID) {
+    return localKeyPrefix + noteID.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QString> usableServerID(const std::optional<QString> &id) {
+    return id && !id->isEmpty() ? id : std::nullopt;
+}
+
+NoteDraftKeeper::Draft draftFromStored(const QVariantMap &entry) {
+    NoteDraftKeeper::Draft draft;
+    draft.title = entry.value(QStringLiteral("title")).toString();
+    draft.text = entry.value(QStringLiteral("text")).toString();
+    draft.titleEdited = entry.value(QStringLiteral("titleEdited")).toBool();
+    draft.textEdited = entry.value(QStringLiteral("textEdited")).toBool();
+    draft.editAllowed = entry.value(QStringLiteral("editAllowed")).toBool();
+    // Whatever it was doing, it did not reach the backend in that run.
+    draft.status =
+        entry.value(QStringLiteral("status")).toString() == statusName(NoteDraftKeeper::Status::offline)
+            ? NoteDraftKeeper::Status::offline
+            : NoteDraftKeeper::Status::failed;
+    return draft;
+}
+
+QVariantMap storedFromDraft(const NoteDraftKeeper::Draft &draft) {
+    return QVariantMap{{QStringLiteral("title"), draft.title},
+                       {QStringLiteral("text"), draft.text},
+                       {QStringLiteral("titleEdited"), draft.titleEdited},
+                       {QStringLiteral("textEdited"), draft.textEdited},
+                       {QStringLiteral("editAllowed"), draft.editAllowed},
+                       {QStringLiteral("status"), statusName(draft.status)}};
+}
+
 struct Attempt {
     bool ran = false;
     std::exception_ptr failure;
@@ -80,7 +118,7 @@ NoteDraftKeeper::NoteDraftKeeper(HomeViewModel &home, NoteDraftKeeperDependencie
                                  QObject *parent)
     : QObject(parent), m_home(home), m_deps(dependencies) {
     if (!m_deps.defaults) {
-        m_deps.defaults = &JsonFileDefaults::standard();
+        m_deps.defaults = &m_home.sessionDefaults();
     }
     if (!m_deps.sleeper) {
         m_deps.sleeper = &SystemSleeper::shared();
@@ -88,6 +126,9 @@ NoteDraftKeeper::NoteDraftKeeper(HomeViewModel &home, NoteDraftKeeperDependencie
     if (!m_deps.connectivity) {
         m_deps.connectivity = &Connectivity::shared();
     }
+    const std::optional<qint64> account = m_home.accountID();
+    m_storageKey = DefaultsSessionStore::accountKey(account, DefaultsSessionStore::noteDraftsItem);
+    m_legacyKey = legacyKeyPrefix + (account ? QString::number(*account) : QStringLiteral("none"));
     load();
     connect(&m_home, &HomeViewModel::idleChanged, this, [this] {
         if (m_home.isIdle()) {
@@ -95,15 +136,41 @@ NoteDraftKeeper::NoteDraftKeeper(HomeViewModel &home, NoteDraftKeeperDependencie
         }
     });
     connect(m_deps.connectivity, SIGNAL(isOnlineChanged(bool)), this, SLOT(onOnlineChanged(bool)));
+    // A note a refresh brings in may be the one a kept draft is waiting for;
+    // one still missing after a completed refresh is gone.
+    connect(&m_home, &HomeViewModel::notesChanged, this, [this] { resolveKept(false); });
+    connect(&m_home, &HomeViewModel::lastSyncedChanged, this, [this] { resolveKept(true); });
+    // Whatever ends the session or the app finds the drafts written.
+    AppNotices::instance().observe(AppNotices::TokenRefreshRefused, this,
+                                   [this](const QVariantMap &) { flush(); });
+    connect(&m_home, &HomeViewModel::sessionExpiredChanged, this, &NoteDraftKeeper::flush);
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &NoteDraftKeeper::flush);
+    }
+    // Drafts an earlier run or session could not send go out now that the library is open.
+    if (!m_drafts.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                retry({Status::refused, Status::offline, Status::failed});
+            },
+            Qt::QueuedConnection);
+    }
 }
 
-NoteDraftKeeper::~NoteDraftKeeper() = default;
+NoteDraftKeeper::~NoteDraftKeeper() {
+    flush();
+}
 
 NoteDraftKeeper &NoteDraftKeeper::of(HomeViewModel &home) {
+    return of(home, keeperDefaultDependencies());
+}
+
+NoteDraftKeeper &NoteDraftKeeper::of(HomeViewModel &home, const NoteDraftKeeperDependencies &dependencies) {
     if (auto *kept = home.findChild<NoteDraftKeeper *>(QString(), Qt::FindDirectChildrenOnly)) {
         return *kept;
     }
-    return *new NoteDraftKeeper(home, keeperDefaultDependencies(), &home);
+    return *new NoteDraftKeeper(home, dependencies, &home);
 }
 
 void NoteDraftKeeper::setDefaultDependencies(NoteDraftKeeperDependencies dependencies) {
@@ -147,6 +214,7 @@ void NoteDraftKeeper::edit(Note *note, const std::optional<QString> &title,
         draft.textEdited = true;
     }
     draft.editAllowed = draft.editAllowed || allowed;
+    draft.serverNoteID = usableServerID(note->serverNoteId());
     ++draft.revision;
     if (draft.status != Status::saving) {
         draft.status = Status::editing;
@@ -311,45 +379,130 @@ Note *NoteDraftKeeper::noteFor(const QUuid &noteID) const {
 }
 
 QString NoteDraftKeeper::storageKey() const {
-    const auto account = m_home.accountID();
-    return defaultsKeyPrefix + (account ? QString::number(*account) : QStringLiteral("none"));
+    return m_storageKey;
+}
+
+QString NoteDraftKeeper::legacyKey() const {
+    return m_legacyKey;
+}
+
+QString NoteDraftKeeper::storedKeyFor(const QUuid &noteID, const Draft &draft) const {
+    std::optional<QString> serverID = draft.serverNoteID;
+    if (const QPointer<Note> held = m_notes.value(noteID)) {
+        // A note uploaded since the edit is kept under its server id from now on.
+        if (const std::optional<QString> uploaded = usableServerID(held->serverNoteId())) {
+            serverID = uploaded;
+        }
+    }
+    return serverID ? serverKeyPrefix + *serverID : localKey(noteID);
 }
 
 void NoteDraftKeeper::load() {
-    const auto stored = m_deps.defaults->dictionary(storageKey());
-    if (!stored) {
+    QVariantMap stored = m_deps.defaults->dictionary(storageKey()).value_or(QVariantMap());
+    // An earlier version kept them under the notes' local ids, outside the account's keys.
+    const std::optional<QVariantMap> legacy = m_deps.defaults->dictionary(legacyKey());
+    if (legacy) {
+        for (auto it = legacy->constBegin(); it != legacy->constEnd(); ++it) {
+            const QUuid id(it.key());
+            if (!id.isNull() && !stored.contains(localKey(id))) {
+                stored.insert(localKey(id), it.value());
+            }
+        }
+    }
+    m_unmatched = stored;
+    resolveKept(false);
+    if (legacy) {
+        write();
+        m_deps.defaults->remove(legacyKey());
+    }
+}
+
+void NoteDraftKeeper::resolveKept(bool dropMissing) {
+    if (m_unmatched.isEmpty()) {
         return;
     }
-    for (auto it = stored->constBegin(); it != stored->constEnd(); ++it) {
-        const QUuid id(it.key());
-        const QVariantMap entry = it.value().toMap();
-        if (id.isNull()) {
-            continue;
+    bool changed = false;
+    QList<QUuid> matched;
+    for (auto it = m_unmatched.begin(); it != m_unmatched.end();) {
+        const QString &key = it.key();
+        Note *note = nullptr;
+        bool readable = true;
+        try {
+            if (key.startsWith(serverKeyPrefix)) {
+                note = m_home.library().noteWithServerID(key.mid(serverKeyPrefix.size()));
+            } else if (key.startsWith(localKeyPrefix)) {
+                const QUuid id(key.mid(localKeyPrefix.size()));
+                note = id.isNull() ? nullptr : m_home.library().noteWithID(id);
+            }
+        } catch (const std::exception &) {
+            readable = false; // asked again later
         }
-        Draft draft;
-        draft.title = entry.value(QStringLiteral("title")).toString();
-        draft.text = entry.value(QStringLiteral("text")).toString();
-        draft.titleEdited = entry.value(QStringLiteral("titleEdited")).toBool();
-        draft.textEdited = entry.value(QStringLiteral("textEdited")).toBool();
-        draft.editAllowed = entry.value(QStringLiteral("editAllowed")).toBool();
-        // Whatever it was doing, it did not reach the backend in that run.
-        draft.status = entry.value(QStringLiteral("status")).toString() == statusName(Status::offline)
-                           ? Status::offline
-                           : Status::failed;
-        m_drafts.insert(id, draft);
+        if (note && m_drafts.contains(note->id())) {
+            // Typed again in this run before the kept one was matched: the newer one stands.
+            it = m_unmatched.erase(it);
+            changed = true;
+        } else if (note) {
+            Draft draft = draftFromStored(it.value().toMap());
+            draft.serverNoteID = usableServerID(note->serverNoteId());
+            m_drafts.insert(note->id(), draft);
+            m_notes.insert(note->id(), note);
+            matched.append(note->id());
+            it = m_unmatched.erase(it);
+            changed = true;
+        } else if (dropMissing && readable && !note) {
+            Log::tagged(
+                QStringLiteral("⚠️"), QStringLiteral("Drafts"),
+                QStringLiteral("A kept draft's note is no longer in the library; the draft goes with it"));
+            it = m_unmatched.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (changed) {
+        persist();
+    }
+    for (const QUuid &id : matched) {
+        Q_EMIT draftChanged(id);
     }
 }
 
 void NoteDraftKeeper::persist() {
-    QVariantMap stored;
+    m_dirty = true;
+    if (m_writeScheduled) {
+        return;
+    }
+    m_writeScheduled = true;
+    auto writing = writeLater();
+    Q_UNUSED(writing);
+}
+
+QCoro::Task<void> NoteDraftKeeper::writeLater() {
+    LifetimeGuard alive(this);
+    try {
+        auto sleeping = m_deps.sleeper->sleep(writeInterval);
+        co_await std::move(sleeping);
+    } catch (...) {
+        // A wait ended early: written now all the same.
+    }
+    if (!alive) {
+        co_return;
+    }
+    m_writeScheduled = false;
+    flush();
+}
+
+void NoteDraftKeeper::flush() {
+    if (m_dirty) {
+        write();
+    }
+}
+
+void NoteDraftKeeper::write() {
+    m_dirty = false;
+    QVariantMap stored = m_unmatched;
     for (auto it = m_drafts.constBegin(); it != m_drafts.constEnd(); ++it) {
-        stored.insert(it.key().toString(QUuid::WithoutBraces),
-                      QVariantMap{{QStringLiteral("title"), it->title},
-                                  {QStringLiteral("text"), it->text},
-                                  {QStringLiteral("titleEdited"), it->titleEdited},
-                                  {QStringLiteral("textEdited"), it->textEdited},
-                                  {QStringLiteral("editAllowed"), it->editAllowed},
-                                  {QStringLiteral("status"), statusName(it->status)}});
+        stored.insert(storedKeyFor(it.key(), *it), storedFromDraft(*it));
     }
     if (stored.isEmpty()) {
         m_deps.defaults->remove(storageKey());

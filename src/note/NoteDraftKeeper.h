@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <QVariantMap>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -17,9 +19,9 @@ class Note;
 class Sleeper;
 
 struct NoteDraftKeeperDependencies {
-    // Where kept drafts survive a restart; the standard defaults when null.
+    // Where kept drafts survive a restart; the home model's session defaults when null.
     Defaults *defaults = nullptr;
-    // The busy wait's sleeps; the system sleeper when null.
+    // The busy wait's and the coalesced writes' sleeps; the system sleeper when null.
     Sleeper *sleeper = nullptr;
     // Anything with isOnline and isOnlineChanged(bool); the shared monitor when null.
     QObject *connectivity = nullptr;
@@ -34,6 +36,21 @@ struct NoteDraftKeeperDependencies {
 // taken from the draft; the others are read from the note when the request
 // goes out, so a newer value synced meanwhile is not overwritten. Lives as a
 // child of its home model (one account). Main thread.
+//
+// The drafts are kept with the account's data, under its per-account key
+// "note_drafts" (removed with the account), each under the note's server id
+// ("server:<id>"), which a library downloaded afresh gives the same note, or
+// for a note never uploaded under its local id ("local:<UUID>"). Drafts kept
+// from an earlier run or session are sent again once the library is open. A
+// draft whose note is not in the library yet waits for it; once a refresh has
+// brought the library up to date without it, its note is gone and so is the
+// draft. Drafts an earlier version kept under "mac.note.drafts.<account>"
+// are taken over once.
+//
+// Edits are written to the defaults coalesced, at most once per
+// writeInterval: a crash loses at most the typing of that last interval.
+// Leaving a note, a refused session, the app quitting and the keeper going
+// away write at once.
 class NoteDraftKeeper : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +69,8 @@ public:
         Status status = Status::editing;
         // Grows with every edit; tells a save whether it sent the latest text.
         quint64 revision = 0;
+        // The note's server id when it had one (what the draft is kept under).
+        std::optional<QString> serverNoteID;
     };
 
     // How one save attempt ended.
@@ -59,13 +78,19 @@ public:
 
     static constexpr int busyWaitLimit = 40;
     static constexpr std::chrono::milliseconds busyWaitStep{250};
-    static inline const QString defaultsKeyPrefix = QStringLiteral("mac.note.drafts.");
+    // The most typing a crash can lose.
+    static constexpr std::chrono::milliseconds writeInterval{300};
+    // The per-account item (DefaultsSessionStore::noteDraftsItem) and the
+    // global key an earlier version kept each account's drafts under.
+    static inline const QString legacyKeyPrefix = QStringLiteral("mac.note.drafts.");
 
     NoteDraftKeeper(HomeViewModel &home, NoteDraftKeeperDependencies dependencies, QObject *parent = nullptr);
     ~NoteDraftKeeper() override;
 
-    // The keeper of `home`, made as its child with the app's collaborators on first use.
+    // The keeper of `home`, made as its child with `dependencies` (the app's
+    // collaborators when none are given) on first use.
     static NoteDraftKeeper &of(HomeViewModel &home);
+    static NoteDraftKeeper &of(HomeViewModel &home, const NoteDraftKeeperDependencies &dependencies);
     static void setDefaultDependencies(NoteDraftKeeperDependencies dependencies);
 
     std::optional<Draft> draft(const QUuid &noteID) const;
@@ -81,16 +106,27 @@ public:
     void saveSoon(const QUuid &noteID);
     // Sends again every kept draft whose last attempt ended in one of `statuses`.
     void retry(const QSet<Status> &statuses);
+    // Writes what is not written yet at once.
+    void flush();
 
 Q_SIGNALS:
     void draftChanged(const QUuid &noteID);
 
 private:
     QString storageKey() const;
+    QString legacyKey() const;
     void load();
+    // Matches the kept drafts not matched to a note yet with the library's
+    // notes; with `dropMissing`, those whose note is not there are dropped.
+    void resolveKept(bool dropMissing);
+    // Marks the drafts for writing; written after writeInterval, or by flush().
     void persist();
+    QCoro::Task<void> writeLater();
+    void write();
     void setStatus(const QUuid &noteID, Status status);
     Note *noteFor(const QUuid &noteID) const;
+    // Where a draft is kept: its note's server id when it has one, else its local id.
+    QString storedKeyFor(const QUuid &noteID, const Draft &draft) const;
 
 private Q_SLOTS:
     void onOnlineChanged(bool online);
@@ -98,8 +134,15 @@ private Q_SLOTS:
 private:
     HomeViewModel &m_home;
     NoteDraftKeeperDependencies m_deps;
+    // Fixed at the start: the home model's account does not change.
+    QString m_storageKey;
+    QString m_legacyKey;
     QHash<QUuid, Draft> m_drafts;
     QHash<QUuid, QPointer<Note>> m_notes;
+    // Stored drafts whose note the library does not hold (yet), as stored.
+    QVariantMap m_unmatched;
     QSet<QUuid> m_saving;
     QSet<QUuid> m_again;
+    bool m_dirty = false;
+    bool m_writeScheduled = false;
 };

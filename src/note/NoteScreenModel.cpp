@@ -594,6 +594,10 @@ void NoteScreenModel::leave() {
         return;
     }
     saveDraftsNow();
+    // What was typed last is on disk once the page is gone.
+    if (m_keeper) {
+        m_keeper->flush();
+    }
     m_left = true;
     m_load.cancel();
     m_player->unload();

@@ -506,6 +506,105 @@ TEST_F(NoteScreenTest, DraftSurvivesEachFailureUntilTheBackendTakesIt) {
     }
 }
 
+// Typing writes the settings file coalesced: at most once per
+// writeInterval, never once per keystroke, and the last keystroke is on disk
+// once that interval has passed (what a crash can lose). Leaving the note
+// writes at once. The drafts are the account's ("mac.account.42.note_drafts"),
+// kept under the note's server id.
+TEST_F(NoteScreenTest, TypingWritesTheDraftsCoalescedWithTheAccountsData) {
+    using namespace std::chrono_literals;
+    Note *plan = syncedNote(QStringLiteral("Plan"), 42);
+    const QString key = QStringLiteral("mac.account.42.note_drafts");
+    int writes = 0;
+    QObject counter;
+    QObject::connect(&appDefaults, &Defaults::changed, &counter,
+                     [&](const QString &changed) { writes += changed == key ? 1 : 0; });
+    const auto storedText = [&]() -> QString {
+        const QVariantMap drafts = appDefaults.dictionary(key).value_or(QVariantMap());
+        return drafts.value(QStringLiteral("server:42")).toMap().value(QStringLiteral("text")).toString();
+    };
+    auto screen = open(plan);
+    QString typed;
+    for (int keystroke = 0; keystroke < 10; ++keystroke) {
+        typed += QLatin1Char('a' + keystroke);
+        screen->editText(typed);
+        pass(60ms); // 0.6 s of typing, the save's pause never reached
+    }
+    EXPECT_LE(writes, 3) << "one write per interval, not one per keystroke";
+    pass(NoteDraftKeeper::writeInterval);
+    EXPECT_EQ(storedText(), typed) << "the last keystroke is kept once the interval has passed";
+    const int settled = writes;
+
+    updateAnswer = Answer::refuse;
+    screen->editText(typed + QStringLiteral("!"));
+    screen->leave();
+    EXPECT_EQ(storedText(), typed + QStringLiteral("!")) << "leaving writes at once";
+    EXPECT_EQ(writes, settled + 1);
+    EXPECT_FALSE(appDefaults.contains(QStringLiteral("mac.note.drafts.42")));
+    EXPECT_TRUE(screenDefaults.keys().filter(QStringLiteral("drafts")).isEmpty());
+}
+
+// Drafts kept by an earlier run or session go out once the library is open
+// again, found by the note's server id also in a library downloaded afresh
+// (where the note has a new local id); drafts an earlier version kept under
+// "mac.note.drafts.<account>" by local id are taken over once. A kept draft
+// whose note is not in the library waits until a refresh has completed.
+TEST_F(NoteScreenTest, KeptDraftsGoOutOnceTheLibraryIsOpenAgain) {
+    struct Case {
+        const char *name;
+        bool legacy;    // kept by an earlier version, by local id
+        bool noteThere; // the note is in the library
+    };
+    const Case cases[] = {
+        {"by server id, library downloaded afresh", false, true},
+        {"earlier version's key", true, true},
+        {"note gone from the library", false, false},
+    };
+    qint64 serverID = 500;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        appDefaults.remove(QStringLiteral("mac.account.42.note_drafts"));
+        Note *n = syncedNote(QString::fromLatin1(c.name), ++serverID);
+        const QVariantMap entry{{QStringLiteral("text"), QStringLiteral("kept text")},
+                                {QStringLiteral("textEdited"), true},
+                                {QStringLiteral("title"), QString()},
+                                {QStringLiteral("titleEdited"), false},
+                                {QStringLiteral("editAllowed"), true},
+                                {QStringLiteral("status"), QStringLiteral("refused")}};
+        if (c.legacy) {
+            appDefaults.set(QStringLiteral("mac.note.drafts.42"),
+                            QVariantMap{{n->id().toString(QUuid::WithoutBraces), entry}});
+        } else {
+            const QString missing = QString::number(serverID + 1000);
+            appDefaults.set(
+                QStringLiteral("mac.account.42.note_drafts"),
+                QVariantMap{{QStringLiteral("server:") + (c.noteThere ? QString::number(serverID) : missing),
+                             entry}});
+        }
+
+        makeRoot(); // the library opened again: a new home model and keeper
+        if (!c.noteThere) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(appDefaults.contains(QStringLiteral("mac.account.42.note_drafts")))
+                << "kept while the library may still bring the note";
+            appear(); // a completed refresh without the note
+            pass(NoteDraftKeeper::writeInterval);
+            EXPECT_FALSE(appDefaults.contains(QStringLiteral("mac.account.42.note_drafts")));
+            EXPECT_TRUE(sentUpdates().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(driveUntil([&] { return !sentUpdates().isEmpty() && !keeper().draft(n->id()); }))
+            << model->actionError().value_or("-").toStdString();
+        EXPECT_EQ(sentUpdates().last().value("note_id").toVariant().toLongLong(), serverID);
+        EXPECT_EQ(sentUpdates().last().value("text").toString(), QStringLiteral("kept text"));
+        EXPECT_EQ(n->text(), QStringLiteral("kept text"));
+        EXPECT_FALSE(appDefaults.contains(QStringLiteral("mac.note.drafts.42"))) << "taken over once";
+        pass(NoteDraftKeeper::writeInterval);
+        EXPECT_FALSE(appDefaults.contains(QStringLiteral("mac.account.42.note_drafts"))) << "sent, so gone";
+    }
+}
+
 TEST_F(NoteScreenTest, SaveSendsOnlyTheEditedFieldReadAfterTheBusyWait) {
     using namespace std::chrono_literals;
     Note *plan = syncedNote(QStringLiteral("Plan"), 42);
