@@ -25,7 +25,7 @@ void setSlot(std::optional<QString> token) {
     slot() = std::move(token);
 }
 
-BackgroundTokenStorage &sharedSecureStorage() {
+BackgroundTokenStorage &secureStorage() {
     static const std::shared_ptr<BackgroundTokenStorage> storage =
         std::make_shared<BackgroundTokenStorage>(KeychainWorker::shared(), AuthTokenStore::tokenService,
                                                  AuthTokenStore::tokenAccount);
@@ -40,7 +40,7 @@ AuthTokenStore::AuthTokenStore(Defaults &defaults, std::shared_ptr<SecureTokenSt
 AuthTokenStore &AuthTokenStore::shared() {
     // Thread-safe: a function-local static is built exactly once.
     static AuthTokenStore &store = []() -> AuthTokenStore & {
-        BackgroundTokenStorage &secure = sharedSecureStorage();
+        BackgroundTokenStorage &secure = secureStorage();
         // Shares the storage without owning it: it lives as long as the process.
         static AuthTokenStore instance(JsonFileDefaults::standard(),
                                        std::shared_ptr<SecureTokenStorage>(&secure, [](SecureTokenStorage *) {}));
@@ -52,10 +52,9 @@ AuthTokenStore &AuthTokenStore::shared() {
     return store;
 }
 
-QCoro::Task<void> AuthTokenStore::loadShared() {
+BackgroundTokenStorage &AuthTokenStore::sharedSecureStorage() {
     shared();
-    auto loading = sharedSecureStorage().load();
-    co_await std::move(loading);
+    return secureStorage();
 }
 
 bool AuthTokenStore::tokenSurvivesRestart() const {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 
+class BackgroundTokenStorage;
 class Defaults;
 class SecureTokenStorage;
 
@@ -30,9 +31,8 @@ public:
     // the main thread, and saves and clears are written behind. Runs the start
     // migration before it is first handed out.
     static AuthTokenStore &shared();
-    // Completes once the shared store has read its item (the token of an
-    // earlier run is then known). Main thread.
-    static QCoro::Task<void> loadShared();
+    // The shared store's token item (its start migration queued first).
+    static BackgroundTokenStorage &sharedSecureStorage();
     // The token store that belongs to `defaults`: the shared one for the
     // standard defaults, otherwise one over `defaults` without secure storage.
     static AuthTokenStore forDefaults(Defaults &defaults);

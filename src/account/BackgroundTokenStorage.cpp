@@ -81,5 +81,8 @@ void BackgroundTokenStorage::deleteToken() {
 
 bool BackgroundTokenStorage::survivesRestart() const {
     QMutexLocker lock(&m_state->mutex);
-    return !m_state->writeFailed && !m_worker.isUnavailable();
+    // A read still unanswered: the keyring holds every call behind it (an
+    // unlock prompt left open), so nothing written now is kept yet.
+    const bool waiting = m_loadingStarted && !m_state->loaded;
+    return !waiting && !m_state->writeFailed && !m_worker.isUnavailable();
 }

@@ -32,7 +32,8 @@ public:
     // Always true: the token is this run's at once; the keychain write follows.
     bool writeToken(const QString &token) override;
     void deleteToken() override;
-    // False once the secure storage refused a call or a write was not kept.
+    // False once the secure storage refused a call or a write was not kept,
+    // and while the read has been asked and not answered.
     bool survivesRestart() const override;
 
 private:

@@ -1,6 +1,9 @@
+#include "account/AccountServices.h"
 #include "account/AuthTokenStore.h"
 #include "account/BackgroundTokenStorage.h"
 #include "account/KeychainTokenStorage.h"
+#include "account/PersistentDeviceUUID.h"
+#include "platform/async/ManualClock.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/keychain/KeychainWorker.h"
 #include "platform/keychain/MemoryKeychain.h"
@@ -337,6 +340,55 @@ TEST_F(BackgroundTokenTest, AWriteThatIsNotKeptIsUndoneAndReported) {
     EXPECT_EQ(itemValue(), std::nullopt);
     EXPECT_EQ(background.token(), QStringLiteral("t"));
     EXPECT_FALSE(background.tokenSurvivesRestart());
+}
+
+// An unlock prompt nobody answers holds the keyring's first call for good:
+// the start waits for it no longer than keyringPatience and goes on as
+// without a keyring (the device UUID of the defaults copy, no token, sign-in
+// for this run only). A token the keyring answers with later is still taken.
+TEST(KeyringPatienceTest, TheStartGoesOnWithoutAnUnansweredKeyringAndTakesItsTokenLater) {
+    using namespace std::chrono_literals;
+    AuthTokenStore::resetMemorySlot();
+    WaitingKeychain keychain;
+    keychain.put(tokenItem, "stored");
+    MemoryDefaults defaults;
+    defaults.set(AuthTokenStore::keychainInstalledKey, true);
+    defaults.set(PersistentDeviceUUID::defaultsKey, QStringLiteral("UUID-COPY"));
+    ManualClock clock;
+    auto worker = std::make_unique<KeychainWorker>(keychain);
+    auto secure = std::make_shared<BackgroundTokenStorage>(*worker, *tokenItem.service, tokenItem.account);
+    AuthTokenStore store(defaults, secure);
+    PersistentDeviceUUID device(*worker, defaults);
+    secure->startLoading();
+    device.startLoading();
+
+    Started<bool> loading(
+        AccountServices::loadWithin(*secure, device, AccountServices::keyringPatience, clock));
+    clock.advance(AccountServices::keyringPatience - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(loading.done());
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return loading.done(); }));
+    EXPECT_FALSE(loading.result()) << "the limit came first";
+    EXPECT_EQ(store.token(), std::nullopt);
+    EXPECT_FALSE(store.tokenSurvivesRestart()) << "the keyring notice shows";
+    EXPECT_EQ(device.persistentDeviceUUID(), QStringLiteral("UUID-COPY"));
+
+    // The prompt is answered: the stored token is this run's from then on.
+    keychain.gate.release(100);
+    EXPECT_TRUE(waitUntil([&] { return store.token() == QStringLiteral("stored"); }));
+    EXPECT_TRUE(store.tokenSurvivesRestart());
+    EXPECT_EQ(device.persistentDeviceUUID(), QStringLiteral("UUID-COPY"));
+
+    // A keyring that answers in time is simply read.
+    Started<bool> again(
+        AccountServices::loadWithin(*secure, device, AccountServices::keyringPatience, clock));
+    ASSERT_TRUE(waitUntil([&] { return again.done(); }));
+    EXPECT_TRUE(again.result());
+    EXPECT_EQ(clock.pendingSleeps(), 0);
+    runSync(drained(*worker));
+    worker.reset();
+    AuthTokenStore::resetMemorySlot();
 }
 
 TEST(TokenStoreHost, ComparesTheStoredHostExactly) {

@@ -1,14 +1,20 @@
 #include "app/model/StartupService.h"
+#include "account/AccountServices.h"
 #include "account/AuthTokenStore.h"
+#include "account/BackgroundTokenStorage.h"
 #include "account/DefaultsSessionStore.h"
 #include "account/DeviceIdentity.h"
+#include "account/PersistentDeviceUUID.h"
 #include "app/model/DeviceService.h"
 #include "app/model/VersionCheckService.h"
 #include "app/services/ConfigServiceProtocol.h"
 #include "library/CraftType.h"
 #include "library/LibrarySchema.h"
+#include "platform/async/ManualClock.h"
 #include "platform/core/Log.h"
 #include "platform/defaults/MemoryDefaults.h"
+#include "platform/keychain/KeychainWorker.h"
+#include "platform/keychain/MemoryKeychain.h"
 #include "platform/store/StoreContainer.h"
 #include "platform/store/StoreContext.h"
 #include "platform/store/StoreError.h"
@@ -19,8 +25,9 @@
 
 #include <QCoroFuture>
 #include <QFile>
-#include <QPromise>
 #include <QJsonObject>
+#include <QPromise>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -383,6 +390,48 @@ TEST_F(StartupServiceTest, RegistersOnlyOnceTheSecureStorageIsRead) {
     runSync(std::move(running));
     EXPECT_TRUE(prepared);
     EXPECT_EQ(device->calls, 1);
+}
+
+// A keyring whose every call waits for an unlock prompt that nobody answers
+// (until the test ends).
+class PromptedKeychain : public MemoryKeychain {
+public:
+    KeychainReadResult read(const KeychainItemQuery &query) override {
+        prompt.tryAcquire(1, 30000);
+        return MemoryKeychain::read(query);
+    }
+    QSemaphore prompt;
+};
+
+// An unlock prompt left open holds the secure storage's first read for good:
+// the start waits for it only up to the limit, then registers the device and
+// decides its outcome as without a keyring.
+TEST_F(StartupServiceTest, AnUnansweredKeyringHoldsTheStartNoLongerThanTheLimit) {
+    using namespace std::chrono_literals;
+    PromptedKeychain keychain;
+    ManualClock clock;
+    auto worker = std::make_unique<KeychainWorker>(keychain);
+    BackgroundTokenStorage token(*worker, QStringLiteral("Corvane-Test.auth"), QStringLiteral("auth_token"));
+    PersistentDeviceUUID uuid(*worker, defaults);
+    token.startLoading();
+    uuid.startLoading();
+    StartupService &startup = service();
+    startup.setPrepare([&]() -> QCoro::Task<void> {
+        auto loading = AccountServices::loadWithin(token, uuid, AccountServices::keyringPatience, clock);
+        co_await std::move(loading);
+    });
+    Started<StartupOutcome> running(startup.run());
+    clock.advance(AccountServices::keyringPatience - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(device->calls, 0) << "still within the limit";
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return running.done(); }));
+    EXPECT_EQ(running.result().kind, StartupOutcome::Kind::Ready);
+    EXPECT_EQ(device->calls, 1);
+    EXPECT_FALSE(token.survivesRestart());
+
+    keychain.prompt.release(10);
+    worker.reset();
 }
 
 } // namespace
