@@ -14,8 +14,9 @@
 #include "platform/defaults/Defaults.h"
 #include "platform/defaults/JsonFileDefaults.h"
 
-#include <QGuiApplication>
 #include <QCoroSignal>
+#include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <utility>
 
@@ -416,6 +417,21 @@ void RecordingSession::offerNextLeftover() {
             continue;
         }
         m_leftoversOffered.append(path);
+        // Cut off before its first whole packet (a crash right after the
+        // start): there is nothing in it to offer or save.
+        bool holdsAudio = true;
+        try {
+            holdsAudio = RecordingFiles::holdsAudio(path);
+        } catch (const std::exception &error) {
+            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Recording"),
+                        QStringLiteral("A leftover recording can't be read now: ") +
+                            QString::fromUtf8(error.what()));
+            continue; // kept for a later start
+        }
+        if (!holdsAudio) {
+            discardEmptyLeftover(path);
+            continue;
+        }
         if (!m_recorder->reviewRecoveredFile(path)) {
             return;
         }
@@ -427,6 +443,19 @@ void RecordingSession::offerNextLeftover() {
         return;
     }
     m_leftoverHome.reset();
+}
+
+void RecordingSession::discardEmptyLeftover(const QString &path) {
+    QFile::remove(path);
+    Log::tagged(QStringLiteral("ℹ️"), QStringLiteral("Recording"),
+                QStringLiteral("Removed a leftover recording that held no audio"));
+    if (m_collaborators.recorder.alert) {
+        m_collaborators.recorder.alert(
+            sessionText("mac.recording.alert.emptyRemoved", "Empty recording removed"),
+            sessionText("mac.recording.alert.emptyRemovedMessage",
+                        "A recording that was cut off as it started held no audio, so it was removed instead "
+                        "of being offered back."));
+    }
 }
 
 // Setters -------------------------------------------------------------------

@@ -142,6 +142,8 @@ private:
     void setSavingInNotch(bool saving);
 
     void offerNextLeftover();
+    // Removes a leftover that holds no audio and tells the user.
+    void discardEmptyLeftover(const QString &path);
 
     Collaborators m_collaborators;
     MicrophoneRecorder *m_recorder = nullptr;

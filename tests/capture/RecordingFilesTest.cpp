@@ -12,6 +12,7 @@
 #include "platform/audio/RecordingFiles.h"
 #include "platform/core/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,11 +129,34 @@ TEST(RecordingFileCompletion, StopReturnsAtOnceWhileReviewAndSaveWaitForTheFile)
 }
 
 // A full disk fails the recording with the disk's own reason, not with the
-// follow-on failure of closing a file that can no longer be written.
+// follow-on failure of closing a file that can no longer be written; what
+// reached the disk is completed up to its last whole packet, so it can be
+// saved (here the plain file fits beside it again).
 TEST(RecordingFileCompletion, AFullDiskKeepsItsReasonInTheFailure) {
     QTemporaryDir folder;
     const std::string path = (folder.path() + QStringLiteral("/full.m4a")).toStdString();
     auto writer = std::make_unique<AacFileWriter>(path);
+    double now = 100.0;
+    MeetingAudioSink sink(
+        std::move(writer),
+        {"silent", "write failed: %@", "interrupted: %@", "clock", "late", "processing: %@"},
+        [&] { return now; }, 1.0f);
+    sink.setSingleSource(CaptureSourceKind::microphone);
+    ASSERT_TRUE(sink.beginSegment());
+    std::vector<float> samples(4800, 0.25f);
+    const auto append = [&] {
+        now += 0.1;
+        CaptureChunk chunk;
+        chunk.kind = CaptureSourceKind::microphone;
+        chunk.hostTime = now - 0.1;
+        chunk.format = {48000, 1};
+        chunk.samples = samples.data();
+        chunk.frames = 4800;
+        sink.append(chunk);
+    };
+    for (int i = 0; i < 25; ++i) {
+        append(); // 2.5 s that reach the disk
+    }
     // Every later write of the writer lands on /dev/full, as on a full disk.
     int writerFd = -1;
     for (int fd = 0; fd < 4096 && writerFd < 0; ++fd) {
@@ -149,27 +173,18 @@ TEST(RecordingFileCompletion, AFullDiskKeepsItsReasonInTheFailure) {
     ASSERT_GE(::dup2(full, writerFd), 0);
     ::close(full);
 
-    double now = 100.0;
-    MeetingAudioSink sink(
-        std::move(writer),
-        {"silent", "write failed: %@", "interrupted: %@", "clock", "late", "processing: %@"},
-        [&] { return now; }, 1.0f);
-    ASSERT_TRUE(sink.beginSegment());
-    std::vector<float> samples(4800, 0.25f);
     for (int i = 0; i < 40 && sink.isAccepting(); ++i) {
-        now += 0.1;
-        CaptureChunk chunk;
-        chunk.kind = CaptureSourceKind::microphone;
-        chunk.hostTime = now - 0.1;
-        chunk.format = {48000, 1};
-        chunk.samples = samples.data();
-        chunk.frames = 4800;
-        sink.append(chunk);
+        append();
     }
     sink.finish();
     const auto failure = sink.snapshot().failure;
     ASSERT_TRUE(failure);
     EXPECT_NE(failure->find("No space left on device"), std::string::npos) << *failure;
+    const auto decoded = decodeAudioFile(path);
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->indexInFront) << "completed";
+    EXPECT_GE(decoded->decodedSeconds(), 1.5);
+    EXPECT_FALSE(Mp4AudioRewriter::isFragmented(path));
 }
 
 // --- Against the private PulseAudio daemon ---
@@ -190,6 +205,41 @@ struct NextStart : RecorderFixture {
 };
 
 } // namespace
+
+// A leftover cut off before its first whole packet (a kill right after the
+// start leaves only the file's header) is not offered and cannot be saved as
+// an empty note: it is removed with a notice, and the next leftover, which
+// holds audio, is offered.
+TEST(RecordingRecovery, ALeftoverWithoutAudioIsRemovedWithANoticeInsteadOfOffered) {
+    QTemporaryDir root;
+    NextStart next(root.path());
+    const QString empty = RecordingFiles::newRecordingPath(QStringLiteral("Voice note"));
+    { AacFileWriter header(empty.toStdString(), MeetingAudioSink::sampleRate); }
+    QFile emptyFile(empty);
+    ASSERT_TRUE(emptyFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(emptyFile.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                      QFileDevice::FileModificationTime)); // the older one
+    emptyFile.close();
+    const QString spoken = RecordingFiles::newRecordingPath(QStringLiteral("Voice note"));
+    {
+        AacFileWriter writer(spoken.toStdString(), MeetingAudioSink::sampleRate);
+        const std::vector<float> samples(size_t(MeetingAudioSink::sampleRate) * 5 / 2, 0.25f);
+        writer.write(samples.data(), int(samples.size()));
+    }
+
+    next.session->offerLeftoverRecordings(next.home);
+
+    EXPECT_FALSE(QFile::exists(empty));
+    ASSERT_EQ(next.alerts.size(), 1u);
+    EXPECT_EQ(next.alerts[0].first, QStringLiteral("Empty recording removed"));
+    MicrophoneRecorder *recorder = next.session->recorder();
+    EXPECT_EQ(recorder->phase(), Phase::Review);
+    EXPECT_EQ(recorder->filePath(), spoken);
+    EXPECT_TRUE(next.panel->visible);
+    ASSERT_TRUE(waitUntil([&] { return !recorder->isFinishingFile(); }, 30s));
+    next.session->discard();
+    EXPECT_TRUE(RecordingFiles::leftovers().isEmpty());
+}
 
 // A child process records a voice note from the daemon's microphone (880 Hz)
 // and is ended mid-recording. SIGTERM lets it complete the file; SIGKILL

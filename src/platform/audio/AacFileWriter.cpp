@@ -214,6 +214,13 @@ void AacFileWriter::finish() {
     m_finished = true;
     if (m_broken) {
         release();
+        // What reached the file is kept up to its last whole packet, so the
+        // recording can be saved as far as it goes; the reason stays the failure.
+        try {
+            Mp4AudioRewriter::completeInPlace(m_path, AacFileWriter::primingSamples);
+        } catch (const AudioError &) {
+            // Still whole as far as it goes when the disk had no room to rewrite it.
+        }
         throw AudioError(AudioError::Code::fileWrite, m_brokenReason);
     }
     int64_t delay = 0;
@@ -239,5 +246,5 @@ void AacFileWriter::finish() {
     release();
     // The fragmented file is complete and safe; replace it by its plain form,
     // the index written from the fragments' packet table.
-    Mp4AudioRewriter::rewriteInPlace(m_path, delay);
+    Mp4AudioRewriter::completeInPlace(m_path, delay);
 }

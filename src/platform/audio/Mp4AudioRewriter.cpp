@@ -678,7 +678,243 @@ void writeMovie(int fd, const Writer &movie, const Table &table, uint64_t dataSt
     writeAll(fd, bytes.data() + written, bytes.size() - written);
 }
 
+// One top-level box as the file holds it; the last one may be cut off.
+struct TopBox {
+    uint64_t at = 0;
+    uint64_t size = 0; // as its header says
+    uint64_t headerSize = 8;
+    uint32_t type = 0;
+    bool whole = false;
+};
+
+// The top-level boxes in order, up to and with the first one cut off.
+std::vector<TopBox> topBoxes(std::FILE *file, uint64_t fileSize) {
+    std::vector<TopBox> boxes;
+    uint64_t at = 0;
+    while (at + 8 <= fileSize) {
+        uint8_t header[16];
+        if (!readAt(file, at, header, 8)) {
+            failErrno(QStringLiteral("Couldn’t read the recording"));
+        }
+        Reader reader(header, 8);
+        TopBox box;
+        box.at = at;
+        box.size = reader.u32();
+        box.type = reader.u32();
+        if (box.size == 1) {
+            if (at + 16 > fileSize) {
+                boxes.push_back(box);
+                break;
+            }
+            if (!readAt(file, at + 8, header + 8, 8)) {
+                failErrno(QStringLiteral("Couldn’t read the recording"));
+            }
+            Reader large(header + 8, 8);
+            box.size = large.u64();
+            box.headerSize = 16;
+        } else if (box.size == 0) {
+            box.size = fileSize - at;
+        }
+        box.whole = box.size >= box.headerSize && at + box.size <= fileSize;
+        boxes.push_back(box);
+        if (!box.whole) {
+            break;
+        }
+        at += box.size;
+    }
+    if (at < fileSize && (boxes.empty() || boxes.back().whole)) {
+        // Fewer bytes than a box header: a cut-off header.
+        TopBox rest;
+        rest.at = at;
+        boxes.push_back(rest);
+    }
+    return boxes;
+}
+
+std::vector<uint8_t> payloadOf(std::FILE *file, const TopBox &box) {
+    const uint64_t payload = box.size - box.headerSize;
+    if (payload > headerBoxLimit) {
+        fail(unreadable());
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(payload));
+    if (!readAt(file, box.at + box.headerSize, bytes.data(), bytes.size())) {
+        failErrno(QStringLiteral("Couldn’t read the recording"));
+    }
+    return bytes;
+}
+
+// The packets a plain file's index lists ("stsz").
+uint32_t indexedPackets(const uint8_t *movie, size_t size) {
+    const auto trak = find(movie, size, fourcc("trak"));
+    const auto mdia = trak ? find(trak->payload, trak->size, fourcc("mdia")) : std::nullopt;
+    const auto minf = mdia ? find(mdia->payload, mdia->size, fourcc("minf")) : std::nullopt;
+    const auto stbl = minf ? find(minf->payload, minf->size, fourcc("stbl")) : std::nullopt;
+    const auto stsz = stbl ? find(stbl->payload, stbl->size, fourcc("stsz")) : std::nullopt;
+    if (!stsz) {
+        return 0;
+    }
+    Reader sizes(stsz->payload, stsz->size);
+    sizes.skip(4 + 4); // version/flags, common size
+    return sizes.u32();
+}
+
+void writeAt(int fd, uint64_t offset, const std::vector<uint8_t> &bytes) {
+    if (::pwrite(fd, bytes.data(), bytes.size(), off_t(offset)) != ssize_t(bytes.size())) {
+        failErrno(QStringLiteral("Couldn’t complete the recording"));
+    }
+}
+
+std::vector<uint8_t> bigEndian(uint64_t value, int bytes) {
+    std::vector<uint8_t> out;
+    for (int i = bytes - 1; i >= 0; --i) {
+        out.push_back(uint8_t(value >> (8 * i)));
+    }
+    return out;
+}
+
 } // namespace
+
+bool Mp4AudioRewriter::holdsPacket(const std::string &path) {
+    File file(std::fopen(path.c_str(), "rbe"));
+    if (!file) {
+        throw AudioError(AudioError::Code::fileOpen, QStringLiteral("Couldn’t open the recording: ") +
+                                                         QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const uint64_t fileSize = fileSizeOf(file.get());
+    try {
+        const std::vector<TopBox> boxes = topBoxes(file.get(), fileSize);
+        Track track;
+        bool hasMovie = false;
+        bool hasData = false;
+        uint32_t indexed = 0;
+        for (const TopBox &box : boxes) {
+            if (!box.whole) {
+                break;
+            }
+            if (box.type == fourcc("moov")) {
+                const std::vector<uint8_t> movie = payloadOf(file.get(), box);
+                readMovie(movie.data(), movie.size(), track);
+                indexed = indexedPackets(movie.data(), movie.size());
+                hasMovie = true;
+            } else if (box.type == fourcc("mdat")) {
+                hasData = box.size > box.headerSize;
+            } else if (box.type == fourcc("moof") && hasMovie) {
+                const std::vector<uint8_t> fragment = payloadOf(file.get(), box);
+                Table table;
+                readFragment(fragment.data(), fragment.size(), box.at, track, table);
+                trimToFile(table, fileSize);
+                if (!table.sizes.empty()) {
+                    return true;
+                }
+            }
+        }
+        return hasMovie && hasData && indexed > 0;
+    } catch (const AudioError &) {
+        return false; // not an audio file this app can read
+    }
+}
+
+Mp4AudioRewriter::Result Mp4AudioRewriter::trimInPlace(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        failErrno(QStringLiteral("Couldn’t complete the recording"));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    File file(::fdopen(::dup(fd), "rb"));
+    if (!file) {
+        failErrno(QStringLiteral("Couldn’t complete the recording"));
+    }
+    const uint64_t fileSize = fileSizeOf(file.get());
+    const std::vector<TopBox> boxes = topBoxes(file.get(), fileSize);
+
+    Track track;
+    int64_t kept = 0;
+    uint64_t end = fileSize;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const TopBox &box = boxes[i];
+        if (box.whole && box.type == fourcc("moov")) {
+            const std::vector<uint8_t> movie = payloadOf(file.get(), box);
+            readMovie(movie.data(), movie.size(), track);
+            continue;
+        }
+        if (!box.whole || box.type != fourcc("moof")) {
+            if (!box.whole) {
+                end = box.at; // a cut-off box that is not a fragment's audio
+            }
+            continue;
+        }
+        // A fragment: its audio follows in the next box.
+        const std::vector<uint8_t> fragment = payloadOf(file.get(), box);
+        Table table;
+        readFragment(fragment.data(), fragment.size(), box.at, track, table);
+        const bool dataFollows = i + 1 < boxes.size() && boxes[i + 1].type == fourcc("mdat");
+        const bool dataWhole = dataFollows && boxes[i + 1].whole;
+        if (dataWhole) {
+            kept += int64_t(table.sizes.size());
+            continue;
+        }
+        // The last fragment, cut: keep its whole packets when its one run of
+        // audio starts in the data box that follows.
+        Table fitting = table;
+        trimToFile(fitting, fileSize);
+        const std::vector<Child> trafs = children(fragment.data(), fragment.size());
+        std::optional<Child> trun;
+        int truns = 0;
+        for (const Child &traf : trafs) {
+            if (traf.type != fourcc("traf")) {
+                continue;
+            }
+            for (const Child &child : children(traf.payload, traf.size)) {
+                if (child.type == fourcc("trun")) {
+                    trun = child;
+                    ++truns;
+                }
+            }
+        }
+        const TopBox *data = dataFollows ? &boxes[i + 1] : nullptr;
+        const bool patchable = data && truns == 1 && fitting.runs.size() == 1 && !fitting.sizes.empty() &&
+                               fitting.runs.front().offset >= data->at + data->headerSize;
+        if (!patchable) {
+            end = box.at;
+            break;
+        }
+        const uint64_t countAt = box.at + box.headerSize + uint64_t(trun->payload - fragment.data()) + 4;
+        const uint64_t dataEnd = fitting.runs.front().offset + fitting.runs.front().bytes;
+        writeAt(fd, countAt, bigEndian(fitting.sizes.size(), 4));
+        if (data->headerSize == 16) {
+            writeAt(fd, data->at + 8, bigEndian(dataEnd - data->at, 8));
+        } else {
+            writeAt(fd, data->at, bigEndian(dataEnd - data->at, 4));
+        }
+        kept += int64_t(fitting.sizes.size());
+        end = dataEnd;
+        break;
+    }
+    if (end < fileSize) {
+        if (::ftruncate(fd, off_t(end)) != 0 || ::fsync(fd) != 0) {
+            failErrno(QStringLiteral("Couldn’t complete the recording"));
+        }
+    }
+    Result result;
+    result.packets = kept;
+    return result;
+}
+
+Mp4AudioRewriter::Result Mp4AudioRewriter::completeInPlace(const std::string &path, int64_t encoderDelay) {
+    try {
+        return rewriteInPlace(path, encoderDelay);
+    } catch (const AudioError &) {
+        try {
+            trimInPlace(path);
+        } catch (const AudioError &) {
+            // The rewrite's failure is the one that tells why.
+        }
+        throw;
+    }
+}
 
 bool Mp4AudioRewriter::isFragmented(const std::string &path) {
     File file(std::fopen(path.c_str(), "rbe"));

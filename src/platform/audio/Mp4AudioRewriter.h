@@ -30,4 +30,21 @@ public:
     // (fileWrite) and leaves `path` untouched when anything fails or the file
     // holds no packet.
     static Result rewriteInPlace(const std::string &path, int64_t encoderDelay);
+
+    // Makes a fragmented file that was cut off (a crash, a full disk) end at
+    // its last whole packet, in place and without needing any free space: a
+    // fragment whose audio is cut keeps the packets that are whole, a cut
+    // header goes. Answers how many packets stay (packets only); a file that
+    // ends whole is left as it is. Throws AudioError (fileWrite) when the file cannot be read or changed.
+    static Result trimInPlace(const std::string &path);
+
+    // rewriteInPlace(), and when that fails (a full disk, say) trimInPlace()
+    // before the rewrite's failure is thrown: either way the file holds whole
+    // packets only.
+    static Result completeInPlace(const std::string &path, int64_t encoderDelay);
+
+    // Whether the file holds at least one whole audio packet, fragmented or
+    // plain. False for a file that is not an MPEG-4 audio file or holds only
+    // its header. Throws AudioError (fileOpen) when it cannot be read at all.
+    static bool holdsPacket(const std::string &path);
 };

@@ -62,10 +62,14 @@ QStringList leftovers() {
     return paths;
 }
 
+bool holdsAudio(const QString &path) {
+    return Mp4AudioRewriter::holdsPacket(path.toStdString());
+}
+
 void completeLeftover(const QString &path) {
     const std::string native = path.toStdString();
     if (Mp4AudioRewriter::isFragmented(native)) {
-        Mp4AudioRewriter::rewriteInPlace(native, AacFileWriter::primingSamples);
+        Mp4AudioRewriter::completeInPlace(native, AacFileWriter::primingSamples);
     }
 }
 

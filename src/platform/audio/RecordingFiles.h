@@ -25,10 +25,16 @@ QString newDictationPath(const QString &prefix);
 // earlier run left behind. Nothing is read, changed or removed.
 QStringList leftovers();
 
+// Whether a leftover holds at least one whole audio packet (one cut off right
+// after its start holds only its header). Throws AudioError (fileOpen) when it
+// cannot be read now.
+bool holdsAudio(const QString &path);
+
 // Makes a leftover whole: a file cut off while recording (still fragmented)
 // is rewritten into its plain form, keeping every complete packet; a
 // finished file is left as it is. Slow for long files: not on the main
-// thread. Throws AudioError; the file stays as it was then.
+// thread. Throws AudioError; the file then still ends at its last whole
+// packet (when there was no room to rewrite it) or stays as it was.
 void completeLeftover(const QString &path);
 
 } // namespace RecordingFiles

@@ -131,6 +131,71 @@ TEST_F(AacFileWriterTest, ACutOffFileIsCompletedUpToItsLastWholePacket) {
     }
 }
 
+// With no room to write the plain file beside it (a full disk; here its name
+// is taken), a cut-off file is still made whole in place: it ends at its
+// last whole packet and keeps every one of them for when it can be completed.
+TEST_F(AacFileWriterTest, WithoutRoomToRewriteACutOffFileEndsAtItsLastWholePacketInPlace) {
+    const std::string file = path("full.m4a");
+    const std::string copy = path("copy.m4a");
+    {
+        AacFileWriter writer(file, 48000, 64000);
+        writeInChunks(writer, tone(1000, 48000, 3.5));
+    }
+    const qint64 size = QFileInfo(QString::fromStdString(file)).size();
+    ASSERT_EQ(::truncate(file.c_str(), size - 3000), 0);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(file), QString::fromStdString(copy)));
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file + ".partial"))); // no plain file can be written
+
+    EXPECT_THROW(RecordingFiles::completeLeftover(QString::fromStdString(file)), AudioError);
+    EXPECT_TRUE(Mp4AudioRewriter::isFragmented(file));
+    const qint64 trimmed = QFileInfo(QString::fromStdString(file)).size();
+    EXPECT_LT(trimmed, size - 3000) << "the cut packet is gone";
+    const auto whole = decodeAudioFile(file);
+    ASSERT_TRUE(whole);
+    EXPECT_GE(whole->decodedSeconds(), 1.9);
+    Mp4AudioRewriter::trimInPlace(file);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(file)).size(), trimmed) << "a whole file stays as it is";
+
+    // Once there is room, it completes to the same audio as the cut-off file would have.
+    ASSERT_TRUE(QDir().rmdir(QString::fromStdString(file + ".partial")));
+    RecordingFiles::completeLeftover(QString::fromStdString(file));
+    RecordingFiles::completeLeftover(QString::fromStdString(copy));
+    const auto completed = decodeAudioFile(file);
+    const auto direct = decodeAudioFile(copy);
+    ASSERT_TRUE(completed && direct);
+    EXPECT_TRUE(completed->indexInFront);
+    EXPECT_GE(completed->decodedSeconds(), 1.9);
+    EXPECT_EQ(completed->samples, direct->samples);
+}
+
+// Only a file with a whole audio packet holds audio: one cut off right after
+// its start holds nothing but its header.
+TEST_F(AacFileWriterTest, AFileHoldsAudioOnlyWithAWholePacket) {
+    const std::string header = path("header.m4a");
+    const std::string fragments = path("fragments.m4a");
+    const std::string finished = path("finished.m4a");
+    const std::string garbage = path("garbage.m4a");
+    {
+        AacFileWriter only(header, 48000, 64000);
+        AacFileWriter cut(fragments, 48000, 64000);
+        writeInChunks(cut, tone(1000, 48000, 2.5));
+        AacFileWriter whole(finished, 48000, 64000);
+        writeInChunks(whole, tone(1000, 48000, 0.5));
+        whole.finish();
+    }
+    {
+        QFile noise(QString::fromStdString(garbage));
+        ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+        noise.write(QByteArray(4096, '\x17'));
+    }
+    EXPECT_LT(QFileInfo(QString::fromStdString(header)).size(), 2000);
+    EXPECT_FALSE(Mp4AudioRewriter::holdsPacket(header));
+    EXPECT_TRUE(Mp4AudioRewriter::holdsPacket(fragments));
+    EXPECT_TRUE(Mp4AudioRewriter::holdsPacket(finished));
+    EXPECT_FALSE(Mp4AudioRewriter::holdsPacket(garbage));
+    EXPECT_THROW(Mp4AudioRewriter::holdsPacket(path("missing.m4a")), AudioError);
+}
+
 TEST_F(AacFileWriterTest, RefusesToOpenExistingOrUnreachablePaths) {
     const std::string existing = path("taken.m4a");
     {
