@@ -236,7 +236,12 @@ int64_t MeetingAudioSink::writeTargetLocked() const {
     // Each source places its buffers one after another, so below the lower
     // of their next frames the mix is final. Both must have delivered in this
     // segment: a source that has not may still start further back.
-    if (m_timelines[0].anchored() && m_timelines[1].anchored()) {
+    if (m_singleSource) {
+        const SourceTimeline &only = m_timelines[*m_singleSource == CaptureSourceKind::systemAudio ? 0 : 1];
+        if (only.anchored()) {
+            target = std::max(target, std::min(only.nextFrame(), now));
+        }
+    } else if (m_timelines[0].anchored() && m_timelines[1].anchored()) {
         const int64_t settled = std::min(m_timelines[0].nextFrame(), m_timelines[1].nextFrame());
         target = std::max(target, std::min(settled, now));
     }
@@ -260,6 +265,11 @@ void MeetingAudioSink::writeToFile(const float *samples, int count) {
     if (m_file) {
         m_file->write(samples, count);
     }
+}
+
+void MeetingAudioSink::setSingleSource(CaptureSourceKind kind) {
+    std::lock_guard lock(m_mutex);
+    m_singleSource = kind;
 }
 
 void MeetingAudioSink::setOnStreamStopped(StreamStopped handler) {

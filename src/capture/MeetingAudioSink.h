@@ -35,10 +35,10 @@ class MeetingAudioSink {
 public:
     static constexpr int sampleRate = 48000;
     // The file trails the newest audio by half a second so a lagging source
-    // still mixes in. Once both sources have delivered past a frame, nothing
-    // can land before it any more, so the mix is written up to there without
-    // waiting; a source that has not started or has stalled falls back to
-    // the half second.
+    // still mixes in. Once both sources have delivered past a frame (or the
+    // one source, for a capture of one source), nothing can land before it
+    // any more, so the mix is written up to there without waiting; a source
+    // that has not started or has stalled falls back to the half second.
     static constexpr int64_t writeLagFrames = 24000;
     static constexpr double clockTolerance = 5.0;
     static constexpr double microphoneSilenceLimit = 8.0;
@@ -96,6 +96,11 @@ public:
     // One captured buffer (capture thread).
     void append(const CaptureChunk &chunk);
 
+    // The capture delivers this one source only (a voice note): its audio is
+    // written as it comes, with no wait for a second source. Before the
+    // capture starts.
+    void setSingleSource(CaptureSourceKind kind);
+
     // What to do when the capture stops by itself; without one the sink fails
     // with the interrupted text. Install before the capture starts.
     void setOnStreamStopped(StreamStopped handler);
@@ -138,4 +143,5 @@ private:
     Clock m_clock;
     CaptureFailureMessages m_messages;
     StreamStopped m_onStreamStopped;
+    std::optional<CaptureSourceKind> m_singleSource;
 };

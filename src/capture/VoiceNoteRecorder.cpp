@@ -14,6 +14,8 @@ VoiceNoteRecorder::VoiceNoteRecorder(const QString &path, CaptureDependencies de
     : SinkEngine(path, std::move(dependencies), 1.0f, parent) {
     m_stream = m_dependencies.makeStream();
     std::shared_ptr<MeetingAudioSink> sink = m_sink;
+    // The microphone alone: its audio reaches the file as it comes.
+    sink->setSingleSource(CaptureSourceKind::microphone);
     m_stream->setCallbacks({
         [sink](const CaptureChunk &chunk) { sink->append(chunk); },
         [sink](const std::string &reason) { sink->streamDidStop(0, reason); },

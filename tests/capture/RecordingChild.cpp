@@ -1,7 +1,8 @@
 // A recording process for the recovery tests: records a voice note from the
-// default microphone into the recordings folder under the root given as the
-// only argument, prints "recording <path>" once 4 s are on the timeline and
-// then runs until a signal ends it. It ends on SIGTERM, SIGINT and SIGHUP as
+// default microphone (a meeting, with the system audio, when the second
+// argument is "meeting") into the recordings folder under the root given as
+// the first argument, prints "timeline <seconds>" and "recording <path>" once
+// 4 s are on the timeline and then runs until a signal ends it. It ends on SIGTERM, SIGINT and SIGHUP as
 // the app does: the event loop stops and tearing the recorder down completes
 // the file.
 #include "app/services/AnalyticsManager.h"
@@ -26,10 +27,11 @@ QCoro::Task<bool> granted() {
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <root>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <root> [meeting]\n", argv[0]);
         return 2;
     }
+    const bool meeting = argc == 3 && QByteArray(argv[2]) == "meeting";
     Paths::setRootForTesting(QString::fromLocal8Bit(argv[1]));
 
     TerminationSignals termination;
@@ -48,7 +50,11 @@ int main(int argc, char *argv[]) {
     collaborators.alert = [](const QString &, const QString &) {
     };
     collaborators.analytics = &analytics;
+    collaborators.confirmMeeting = &granted;
     auto recorder = std::make_unique<MicrophoneRecorder>(collaborators);
+    if (meeting) {
+        recorder->selectMode(RecordingMode::Meeting);
+    }
     auto starting = recorder->start();
     Q_UNUSED(starting)
 
@@ -59,14 +65,18 @@ int main(int argc, char *argv[]) {
             std::fprintf(stderr, "start failed: %s\n", qPrintable(*recorder->error()));
             QCoreApplication::exit(3);
         }
+    });
+    watch.start(20);
+    // Announced as the timeline is read, so the time printed is the time now.
+    QObject::connect(recorder.get(), &MicrophoneRecorder::durationChanged, &app, [&] {
         if (!announced && recorder->phase() == MicrophoneRecorder::Phase::Recording &&
             recorder->duration() >= 4.0) {
             announced = true;
+            std::printf("timeline %.4f\n", recorder->duration());
             std::printf("recording %s\n", qPrintable(recorder->filePath()));
             std::fflush(stdout);
         }
     });
-    watch.start(20);
 
     const int status = QCoreApplication::exec();
     recorder.reset();

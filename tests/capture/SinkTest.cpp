@@ -506,7 +506,9 @@ TEST(MeetingAudioSinkTest, DriftingJitteredSourcesStayAlignedWithoutDiscontinuit
 // they end, the microphone's `microphoneLag` (negative: before they end,
 // as when capture times run late); a microphone lag of `never` delivers
 // nothing, and the microphone delivers nothing captured from
-// `microphoneStopsAt` on. Arrivals stop at `until`.
+// `microphoneStopsAt` on. Arrivals stop at `until`. A sink told that the
+// microphone is its only source (a voice note) writes up to where it has
+// delivered: nothing of it waits in memory for a second source.
 TEST(MeetingAudioSinkTest, WritesUpToWhereBothSourcesHaveDelivered) {
     constexpr double never = 1e9;
     constexpr double half = chunkSeconds / 2;
@@ -517,6 +519,7 @@ TEST(MeetingAudioSinkTest, WritesUpToWhereBothSourcesHaveDelivered) {
         double microphoneStopsAt;
         double until;
         size_t written;
+        bool microphoneOnly = false;
     };
     for (const Case c : {
              Case{"microphone behind: up to its end", 0.0, 0.1, never, 1.0, 115 * 375},
@@ -525,9 +528,14 @@ TEST(MeetingAudioSinkTest, WritesUpToWhereBothSourcesHaveDelivered) {
              Case{"microphone stalled: half a second behind the newest", 0.0, 0.0, 0.5, 2.0, 72000},
              Case{"microphone never started: half a second behind", 0.0, never, never, 1.0, 24000},
              Case{"system audio never started: half a second behind", never, 0.0, never, 1.0, 24000},
+             Case{"the microphone alone, as a voice note: up to its end", never, 0.0, never, 1.0, 48000,
+                  true},
          }) {
         SCOPED_TRACE(c.name);
         SinkFixture f(0.5f);
+        if (c.microphoneOnly) {
+            f.sink->setSingleSource(CaptureSourceKind::microphone);
+        }
         ASSERT_TRUE(f.sink->beginSegment());
         struct Arrival {
             double at;

@@ -17,6 +17,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -89,12 +90,13 @@ AacFileWriter::AacFileWriter(std::string path, int sampleRate, int bitRate)
             std::remove(m_path.c_str());
             fail(AudioError::Code::fileOpen, QStringLiteral("Couldn’t open the recording file"), status);
         }
-        // Fragmented while recording: a fragment about every second, each
-        // pushed to the file as soon as it is complete.
+        // Fragmented while recording: a fragment every half second, each
+        // pushed to the file as soon as it is complete, so a crash loses at
+        // most the half second not yet in a fragment.
         m_format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
         AVDictionary *options = nullptr;
         av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
-        av_dict_set(&options, "frag_duration", "1000000", 0);
+        av_dict_set(&options, "frag_duration", std::to_string(fragmentDuration.count()).c_str(), 0);
         status = avformat_write_header(m_format, &options);
         av_dict_free(&options);
         if (status < 0) {

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioFileWriter.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,7 @@ struct AVStream;
 // Writes mono AAC into an MPEG-4 audio file (".m4a") with FFmpeg.
 //
 // While recording the file is fragmented (an empty header up front, then one
-// fragment about every second), so a crash or power loss keeps everything up
+// fragment every fragmentDuration), so a crash or power loss keeps everything up
 // to the last fragment playable. finish() completes it and rewrites it
 // losslessly into a plain file with the index in front, which every player
 // and upload path takes (Mp4AudioRewriter: bounded memory, one pass over the
@@ -32,6 +33,9 @@ class AacFileWriter : public AudioFileWriter {
 public:
     // The samples FFmpeg's AAC encoder puts before the audio (skipped on playback).
     static constexpr int64_t primingSamples = 1024;
+    // How much audio one fragment holds: what a crash can lose at most, with
+    // the encoder's two frames.
+    static constexpr std::chrono::microseconds fragmentDuration{500000};
 
     // Throws AudioError (fileOpen) when the file cannot be created or the
     // encoder cannot be set up.

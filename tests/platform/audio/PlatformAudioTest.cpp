@@ -84,17 +84,21 @@ TEST_F(AacFileWriterTest, FinishedFileIsPlainMonoAacWithTheIndexInFront) {
     }
 }
 
+// A crash loses at most the audio not yet in a fragment: one fragment's
+// length and the encoder's two frames in hand.
 TEST_F(AacFileWriterTest, UnfinishedFileStillDecodesUpToTheLastFragment) {
     const std::string file = path("crash.m4a");
+    const double written = 2.9;
     {
         AacFileWriter writer(file, 48000, 64000);
-        writeInChunks(writer, tone(1000, 48000, 3.5));
+        writeInChunks(writer, tone(1000, 48000, written));
         // Destroyed without finish(), as a crash would leave it.
     }
     const auto decoded = decodeAudioFile(file);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->codec, "aac");
-    EXPECT_GE(decoded->decodedSeconds(), 2.4);
+    const double fragment = std::chrono::duration<double>(AacFileWriter::fragmentDuration).count();
+    EXPECT_GE(decoded->decodedSeconds(), written - fragment - 2 * 1024.0 / 48000);
     EXPECT_GT(toneStrength(decoded->samples, 48000, 1000, 24000, 96000), 0.4);
 }
 
