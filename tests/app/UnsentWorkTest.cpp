@@ -3,6 +3,7 @@
 // root models, the note screen and its draft keeper over the backend client,
 // against a local server.
 #include "BackendFixture.h"
+#include "QStringPrinter.h"
 
 #include "account/AccountStorage.h"
 #include "account/DefaultsSessionStore.h"
