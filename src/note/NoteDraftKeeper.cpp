@@ -141,9 +141,9 @@ NoteDraftKeeper::NoteDraftKeeper(HomeViewModel &home, NoteDraftKeeperDependencie
     connect(&m_home, &HomeViewModel::notesChanged, this, [this] { resolveKept(false); });
     connect(&m_home, &HomeViewModel::lastSyncedChanged, this, [this] { resolveKept(true); });
     // Whatever ends the session or the app finds the drafts written.
-    AppNotices::instance().observe(AppNotices::TokenRefreshRefused, this,
-                                   [this](const QVariantMap &) { flush(); });
-    connect(&m_home, &HomeViewModel::sessionExpiredChanged, this, &NoteDraftKeeper::flush);
+    for (const QString &notice : {AppNotices::TokenRefreshRefused, AppNotices::SessionEnding}) {
+        AppNotices::instance().observe(notice, this, [this](const QVariantMap &) { flush(); });
+    }
     if (QCoreApplication *application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this, &NoteDraftKeeper::flush);
     }

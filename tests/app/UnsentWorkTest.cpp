@@ -114,7 +114,8 @@ protected:
         server.route("POST", "/api/v1/auth/refresh", ScriptedResponse::json(401, R"({"message":"expired"})"));
         server.routeHandler("PUT", "/api/v1/notes/update", [this](const RecordedRequest &request) {
             if (sessionExpired) {
-                return ScriptedResponse::json(433, R"({"message":"token expired"})");
+                return sessionRevoked ? ScriptedResponse::json(401, R"({"message":"signed out"})")
+                                      : ScriptedResponse::json(433, R"({"message":"token expired"})");
             }
             const QJsonObject sent = QJsonDocument::fromJson(request.body).object();
             const QJsonObject data{{"id", sent.value("note_id")},
@@ -315,6 +316,7 @@ protected:
     RouteRegistry routes;
     MemoryMediaPlaybackFactory playback;
     bool sessionExpired = false;
+    bool sessionRevoked = false; // answered 401 at once rather than 433 and a refused renewal
     int refusedRenewals = 0;
     QObject observer;
     std::unique_ptr<AppModel> model;
@@ -322,16 +324,26 @@ protected:
 };
 
 // Text typed while the session runs out: the save meets 433, the renewal is
-// refused and the session ends. After signing in again the text reaches the
-// server, with the account's library kept, and also when the library had to
-// be downloaded afresh (the note then has a new local id).
+// refused and the session ends (or the backend answers 401 at once, right
+// after the keystroke). After signing in again the text reaches the server,
+// with the account's library kept, and also when the library had to be
+// downloaded afresh (the note then has a new local id).
 TEST_F(UnsentWorkTest, TextTypedAsTheSessionEndsReachesTheServerAfterSigningInAgain) {
-    for (const bool libraryDownloadedAfresh : {false, true}) {
-        SCOPED_TRACE(libraryDownloadedAfresh ? "library downloaded afresh" : "library kept");
+    struct Case {
+        const char *name;
+        bool revoked;
+        bool libraryDownloadedAfresh;
+    };
+    for (const Case &c : {Case{"renewal refused, library kept", false, false},
+                          Case{"renewal refused, library downloaded afresh", false, true},
+                          Case{"session revoked, library kept", true, false}}) {
+        SCOPED_TRACE(c.name);
+        const bool libraryDownloadedAfresh = c.libraryDownloadedAfresh;
         QDir(accountFolder()).removeRecursively();
         settings.remove(key(DefaultsSessionStore::noteDraftsItem));
         server.clearRequests();
         sessionExpired = false;
+        sessionRevoked = c.revoked;
         refusedRenewals = 0;
         signIn();
         makeModel();
@@ -347,8 +359,9 @@ TEST_F(UnsentWorkTest, TextTypedAsTheSessionEndsReachesTheServerAfterSigningInAg
         screen->setTextFocused(true);
         screen->editText(QStringLiteral("Typed as the session ran out"));
         screen->setTextFocused(false); // clicking away saves at once
-        ASSERT_TRUE(driveUntil([&] { return model->route() == Route::Authentication; }));
-        EXPECT_EQ(refusedRenewals, 1);
+        // Within the drafts' write interval: the clock stands still.
+        ASSERT_TRUE(waitUntil([&] { return model->route() == Route::Authentication; }));
+        EXPECT_EQ(refusedRenewals, c.revoked ? 0 : 1);
         EXPECT_TRUE(model->sessionEndedByServer());
         ASSERT_EQ(sentUpdates().size(), 1) << "the one save met the expired session";
         // The app lets go of the window once the library is released.

@@ -518,6 +518,7 @@ void AppModel::handleSessionExpired() {
     if (m_route != Route::Home && m_route != Route::Sync) {
         return;
     }
+    m_options.notices->post(AppNotices::SessionEnding);
     // The server ended the session, the user did not ask to leave: the
     // account's data goes only when nothing unsent would go with it. Kept, it
     // reopens when the same user signs in again.

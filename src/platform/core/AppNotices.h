@@ -20,6 +20,10 @@ public:
     // The settings window on its Dictation tab, where the desktop's input and
     // accessibility services are checked and what is missing is explained.
     static inline const QString OpenDictationSetupRequested = QStringLiteral("OpenDictationSetupRequested");
+    // The backend ended the session and the app is about to sign out: what
+    // is kept in memory for the account is written now, before it is decided
+    // whether the account's data stays.
+    static inline const QString SessionEnding = QStringLiteral("SessionEnding");
 
     static AppNotices &instance();
 
