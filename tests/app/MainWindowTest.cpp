@@ -188,6 +188,14 @@ TEST_F(MainWindowTest, EachRouteShowsItsScreen) {
     settle();
     EXPECT_EQ(visibleItem("placeholderScreen"), nullptr);
     EXPECT_EQ(visibleItem("browserButton"), nullptr);
+    model.replacedLibrary = true;
+    model.announce();
+    settle();
+    EXPECT_TRUE(alert("libraryReplacedAlert")->property("visible").toBool());
+    harness.grab(QStringLiteral("app-sync-library-replaced"));
+    QMetaObject::invokeMethod(alert("libraryReplacedAlert"), "confirmed");
+    settle();
+    EXPECT_FALSE(model.replacedLibrary);
 
     QTemporaryDir folder;
     model.container = StoreContainer::open(folder.filePath(QStringLiteral("Library.store")), {});

@@ -347,6 +347,18 @@ TEST_F(RootModelTest, AlertsShowOnTheirRouteUntilDismissed) {
     view.dismissSessionExpired();
     EXPECT_FALSE(model.sessionEnded);
     EXPECT_FALSE(view.sessionExpiredAlertVisible());
+
+    // A damaged library set aside: told while it is downloaded again, or at home after.
+    model.replacedLibrary = true;
+    model.announce();
+    EXPECT_FALSE(view.libraryReplacedAlertVisible());
+    for (const Route route : {Route::Sync, Route::Home}) {
+        model.setState(route);
+        EXPECT_TRUE(view.libraryReplacedAlertVisible()) << int(route);
+    }
+    view.dismissLibraryReplaced();
+    EXPECT_FALSE(model.replacedLibrary);
+    EXPECT_FALSE(view.libraryReplacedAlertVisible());
 }
 
 // Without a keyring that keeps the token, the user hears once per run, once
