@@ -44,7 +44,7 @@ QCoro::Task<void> GuestToken::registerLogged(Register registerDevice) {
         auto registering = registerDevice();
         co_await std::move(registering);
     } catch (const std::exception &error) {
-        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Mac Session"),
+        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Session"),
                     QStringLiteral("Guest token failed: ") + describe(error));
     }
 }

@@ -110,7 +110,7 @@ void NotificationCoordinator::didRegisterForRemoteNotifications(const QByteArray
 }
 
 void NotificationCoordinator::didFailToRegisterForRemoteNotifications(const QString &description) {
-    Log::line(QStringLiteral("Failed to register Mac for remote notifications: ") + description);
+    Log::line(QStringLiteral("Failed to register for remote notifications: ") + description);
 }
 
 void NotificationCoordinator::uploadDeviceToken() {
@@ -292,7 +292,7 @@ QCoro::Task<void> NotificationCoordinator::runReconciliation(QSharedPointer<Stor
     }
     if (failure) {
         m_deps.defaults->set(pendingReconciliationKey, true);
-        Log::line(QStringLiteral("Mac push reconciliation failed: ") + *failure);
+        Log::line(QStringLiteral("Reconciliation failed: ") + *failure);
     }
     if (m_running && m_running->run == run) {
         m_running.reset();

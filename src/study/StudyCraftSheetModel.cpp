@@ -131,8 +131,9 @@ void StudyCraftSheetModel::keep(const QString &fetched) {
         // The content is shown from memory; the store keeps the text it had,
         // so a later save of this context does not write a text never saved here.
         m_craft->setCraftText(previous);
-        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Mac Study"),
-                    QStringLiteral("Saving the fetched craft text failed: %1").arg(QString::fromUtf8(error.what())));
+        Log::tagged(
+            QStringLiteral("⚠️"), QStringLiteral("Study"),
+            QStringLiteral("Saving the fetched craft text failed: %1").arg(QString::fromUtf8(error.what())));
     }
 }
 

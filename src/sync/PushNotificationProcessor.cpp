@@ -109,7 +109,7 @@ void logFailure(const std::exception &error) {
     if (description.isEmpty()) {
         description = QString::fromUtf8(error.what());
     }
-    Log::line(QStringLiteral("Failed to sync APNs token: ") + description);
+    Log::line(QStringLiteral("Failed to sync push token: ") + description);
 }
 
 } // namespace

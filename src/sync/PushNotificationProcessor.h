@@ -31,7 +31,7 @@ public:
 
     // Sends `token` as the profile's "notifyToken": reads "users/me" and
     // PATCHes it back with the same settings and the token. Never fails:
-    // request failures write "Failed to sync APNs token: <error>"; a refusal
+    // request failures write "Failed to sync push token: <error>"; a refusal
     // (success false, no profile) is silent. An empty token and the token
     // already accepted are not sent. A different token handed over while a
     // sync is in flight is sent when that sync ends (the newest one wins).

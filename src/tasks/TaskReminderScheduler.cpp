@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("Mac Reminders");
+const QString kTag = QStringLiteral("Reminders");
 const QString kTaskIdKey = QStringLiteral("task_id");
 const QString kSignatureKey = QStringLiteral("signature");
 const QString kNoteIdKey = QStringLiteral("note_id");

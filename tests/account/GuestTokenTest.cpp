@@ -122,7 +122,7 @@ TEST_F(GuestTokenTest, FailedRegistrationIsLoggedAndTheNextWaitTriesAgain) {
     EXPECT_TRUE(finishes(guest.waitForToken()));
     EXPECT_FALSE(guest.isRegistering());
     EXPECT_EQ(tokens.token(), std::nullopt);
-    EXPECT_TRUE(lines.contains(QStringLiteral("⚠️ [Mac Session] Guest token failed: ") +
+    EXPECT_TRUE(lines.contains(QStringLiteral("⚠️ [Session] Guest token failed: ") +
                                APIError(APIError::Kind::serverError).localizedDescription()))
         << lines.join(QLatin1Char('\n')).toStdString();
 

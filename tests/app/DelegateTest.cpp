@@ -92,8 +92,8 @@ TEST_F(DelegateTest, LaunchRunsItsStepsInOrder) {
     EXPECT_EQ(steps,
               (QStringList{"appearance", "move", "analytics", "identify 42 ada@example.test -", "register"}));
     // Registration fails on this desktop: only a console line, no token.
-    EXPECT_TRUE(logLines.contains(
-        QStringLiteral("Failed to register Mac for remote notifications: no push service")));
+    EXPECT_TRUE(
+        logLines.contains(QStringLiteral("Failed to register for remote notifications: no push service")));
     EXPECT_FALSE(defaults.contains(NotificationCoordinator::deviceTokenKey));
 
     // Notification answers and URL open events are now routed to the delegate.

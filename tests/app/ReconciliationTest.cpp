@@ -175,7 +175,7 @@ TEST_F(ReconciliationTest, RunsPageByPageAndKeepsTheStartDateOnlyWhenEveryPageWa
                   row.succeeds ? QStringLiteral("2026-03-04T05:06:07Z") : previous);
         EXPECT_EQ(store.boolValue(NotificationCoordinator::pendingReconciliationKey), !row.succeeds);
         EXPECT_EQ(contentNotices, row.succeeds ? 1 : 0);
-        EXPECT_EQ(logged(QStringLiteral("Mac push reconciliation failed: ")), !row.succeeds);
+        EXPECT_EQ(logged(QStringLiteral("Reconciliation failed: ")), !row.succeeds);
         logLines.clear();
 
         const QList<QUrlQuery> queries = pageQueries();

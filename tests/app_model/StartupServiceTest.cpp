@@ -164,8 +164,8 @@ TEST_F(StartupServiceTest, SignedOutDeviceClearsTheStoredSignIn) {
         EXPECT_FALSE(defaults.boolValue(DefaultsSessionStore::loggedInKey));
         EXPECT_EQ(defaults.string(QStringLiteral("user_profile")), QStringLiteral("kept"));
         EXPECT_EQ(AuthTokenStore::forDefaults(defaults).token(), QStringLiteral("token-of-device"));
-        EXPECT_EQ(lines, (QStringList{QStringLiteral("✅ [Mac Startup] Device registered"),
-                                      QStringLiteral("✅ [Mac Startup] Config fetched")}));
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("✅ [Startup] Device registered"),
+                                      QStringLiteral("✅ [Startup] Config fetched")}));
     }
 }
 
@@ -176,15 +176,14 @@ TEST_F(StartupServiceTest, RegistrationAnswersAndFailuresOnlyLog) {
         QString line;
     };
     const QList<Case> cases = {
-        {"bound to user 57", registration(true, 57), QStringLiteral("✅ [Mac Startup] Device registered")},
+        {"bound to user 57", registration(true, 57), QStringLiteral("✅ [Startup] Device registered")},
         {"unsuccessful", registration(false, 57, QStringLiteral("Try later")),
-         QStringLiteral("⚠️ [Mac Startup] Device registration warning: Try later")},
+         QStringLiteral("⚠️ [Startup] Device registration warning: Try later")},
         {"no data", registration(true, std::nullopt, QStringLiteral("empty")),
-         QStringLiteral("⚠️ [Mac Startup] Device registration warning: empty")},
+         QStringLiteral("⚠️ [Startup] Device registration warning: empty")},
         {"request fails", std::nullopt,
-         QStringLiteral(
-             "⚠️ [Mac Startup] Device registration failed: The Internet connection appears to be "
-             "offline.")},
+         QStringLiteral("⚠️ [Startup] Device registration failed: The Internet connection appears to be "
+                        "offline.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,8 +239,8 @@ TEST_F(StartupServiceTest, OutcomeFromTheConfigurationInForce) {
         config.fetched = c.fetched;
         EXPECT_EQ(runSync(service(c.running).run()), c.outcome);
         EXPECT_EQ(lines.last(),
-                  c.fetched ? QStringLiteral("✅ [Mac Startup] Config fetched")
-                            : QStringLiteral("⚠️ [Mac Startup] Config fetch failed: Request timed out."));
+                  c.fetched ? QStringLiteral("✅ [Startup] Config fetched")
+                            : QStringLiteral("⚠️ [Startup] Config fetch failed: Request timed out."));
     }
 }
 
@@ -275,7 +274,7 @@ TEST_F(StartupServiceTest, WarmUpOpensTheCatalogueOnceAndReplacesItsTypes) {
     StartupService &startup = service();
     storeFails = true;
     runSync(startup.warmUp());
-    EXPECT_EQ(lines, QStringList{QStringLiteral("⚠️ [Mac Startup] Craft storage unavailable: ") +
+    EXPECT_EQ(lines, QStringList{QStringLiteral("⚠️ [Startup] Craft storage unavailable: ") +
                                  StoreError(StoreError::Kind::FileSystem, QString()).localizedDescription()});
     EXPECT_EQ(craftTypes->calls, 0);
 

@@ -69,7 +69,7 @@ TEST_F(DeviceTokenSyncTest, SendsTheTokenWithTheProfileUnchangedOnceAndAgainAfte
     PushNotificationProcessor::resetDeviceTokenSync(); // signed out and in again
     runSync(processor.syncDeviceToken(QStringLiteral("a1b2")));
     EXPECT_EQ(sentTokens(), (QStringList{"a1b2", "a1b2"}));
-    EXPECT_TRUE(logLines.filter("Failed to sync APNs token").isEmpty());
+    EXPECT_TRUE(logLines.filter("Failed to sync push token").isEmpty());
 }
 
 TEST_F(DeviceTokenSyncTest, FailuresAreLoggedRefusalsAreSilentAndNeitherRemembersTheToken) {
@@ -103,7 +103,7 @@ TEST_F(DeviceTokenSyncTest, FailuresAreLoggedRefusalsAreSilentAndNeitherRemember
         // Nothing remembered: the second hand-over tried again.
         EXPECT_EQ(server.requests("GET", "/api/v1/users/me").size(), 2);
         EXPECT_EQ(server.requests("PATCH", "/api/v1/users/me").size(), 2 * c.patches);
-        EXPECT_EQ(logLines.filter("Failed to sync APNs token: ").size(), c.logs ? 2 : 0)
+        EXPECT_EQ(logLines.filter("Failed to sync push token: ").size(), c.logs ? 2 : 0)
             << logLines.join('\n').toStdString();
         EXPECT_FALSE(PushNotificationProcessor::isSyncingDeviceToken());
         EXPECT_EQ(PushNotificationProcessor::lastSyncedDeviceToken(), std::nullopt);

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString startupLogTag = QStringLiteral("Mac Startup");
+const QString startupLogTag = QStringLiteral("Startup");
 
 QString describe(const std::exception &error) {
     if (const auto *appError = dynamic_cast<const AppError *>(&error)) {

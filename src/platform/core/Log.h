@@ -4,7 +4,7 @@
 #include <functional>
 
 // Console lines in the app's one format: an emoji, a bracketed tag and the text
-// ("✅ [Mac Startup] Config fetched"), or an untagged line ("Network Error: ...").
+// ("✅ [Startup] Config fetched"), or an untagged line ("Network Error: ...").
 // Never pass tokens, passwords or the user's own text.
 namespace Log {
 

@@ -18,7 +18,7 @@ QString load() {
             return QFontDatabase::applicationFontFamilies(id).value(0);
         }
     }
-    Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Mac App"), QStringLiteral("Symbol font not found"));
+    Log::tagged(QStringLiteral("⚠️"), QStringLiteral("App"), QStringLiteral("Symbol font not found"));
     return {};
 }
 

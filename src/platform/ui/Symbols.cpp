@@ -202,7 +202,7 @@ QString Symbols::glyphFor(const QString &name) {
         static QSet<QString> reported;
         if (!reported.contains(name)) {
             reported.insert(name);
-            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Mac UI"),
+            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("UI"),
                         QStringLiteral("Unknown symbol name: %1").arg(name));
         }
     }

@@ -34,9 +34,9 @@ private:
 
 TEST(Log, WritesTaggedAndPlainLinesInTheAppFormat) {
     LogCapture capture;
-    Log::tagged(QStringLiteral("✅"), QStringLiteral("Mac Startup"), QStringLiteral("Config fetched"));
+    Log::tagged(QStringLiteral("✅"), QStringLiteral("Startup"), QStringLiteral("Config fetched"));
     Log::line(QStringLiteral("Network Error: timed out"));
-    EXPECT_EQ(capture.lines, (QStringList{QStringLiteral("✅ [Mac Startup] Config fetched"),
+    EXPECT_EQ(capture.lines, (QStringList{QStringLiteral("✅ [Startup] Config fetched"),
                                           QStringLiteral("Network Error: timed out")}));
 }
 
