@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -142,10 +143,33 @@ void APIService::addAuthorizationHeader(QNetworkRequest &request) const {
 QCoro::Task<HttpReply> APIService::requestRaw(QString path, QByteArray method,
                                               std::optional<QueryItems> query, RequestContext context,
                                               HeaderMap headers) {
-    // Tasks are made in a statement of their own: GCC 12 mishandles
-    // temporaries with destructors inside a co_await expression.
-    auto sending = send(buildRequest(path, method, query, headers), context);
-    co_return co_await std::move(sending);
+    PreparedRequest prepared = buildRequest(path, method, query, headers);
+    if (method != "GET") {
+        // Tasks are made in a statement of their own: GCC 12 mishandles
+        // temporaries with destructors inside a co_await expression.
+        auto sending = send(std::move(prepared), context);
+        co_return co_await std::move(sending);
+    }
+    const std::optional<double> budget = context.budget;
+    const QByteArray key = sharingKey(prepared, budget);
+    auto sharing = m_gets.run(key, context.cancel, [this, prepared, budget](CancelToken cancel) {
+        return send(prepared, RequestContext{budget, std::move(cancel)});
+    });
+    co_return co_await std::move(sharing);
+}
+
+QByteArray APIService::sharingKey(const PreparedRequest &prepared, const std::optional<double> &budget) {
+    QByteArray key = prepared.method + ' ' + prepared.request.url().toEncoded() + '\n';
+    QList<QByteArray> names = prepared.request.rawHeaderList();
+    std::sort(names.begin(), names.end());
+    for (const QByteArray &name : names) {
+        if (name.compare("x-request-id", Qt::CaseInsensitive) != 0) {
+            key += name.toLower() + ": " + prepared.request.rawHeader(name) + '\n';
+        }
+    }
+    key += "timeout: " + QByteArray::number(prepared.request.transferTimeout()) + '\n';
+    key += "budget: " + (budget ? QByteArray::number(*budget, 'g', 17) : QByteArrayLiteral("none"));
+    return key;
 }
 
 QByteArray APIService::encodeJsonBody(const QJsonObject &body) {
@@ -169,6 +193,7 @@ QCoro::Task<HttpReply> APIService::sendRaw(QString path, QByteArray method, QJso
 
 QCoro::Task<HttpReply> APIService::uploadMultipartRaw(QString path, MultipartFormDataBuilder builder,
                                                       UploadProgress onProgress, RequestContext context) {
+    m_gets.detachAll();
     const QByteArray body = builder.finalize();
     const QByteArray contentType = builder.contentType().toUtf8();
     auto attempts = performWithServiceRetry<HttpReply>(
@@ -250,6 +275,9 @@ QCoro::Task<HttpReply> APIService::sendWithServiceRetry(PreparedRequest request,
 }
 
 QCoro::Task<HttpReply> APIService::send(PreparedRequest prepared, RequestContext context) {
+    if (prepared.method != "GET") {
+        m_gets.detachAll();
+    }
     auto attempts = performWithServiceRetry<HttpReply>(
         [this, prepared, context] { return performRequest(prepared, context, false); }, context, m_sleeper,
         m_retryStatus);

@@ -6,6 +6,7 @@
 #include "backend/MultipartFormDataBuilder.h"
 #include "backend/NetworkServiceProtocol.h"
 #include "backend/PreparedRequest.h"
+#include "platform/async/SharedRuns.h"
 
 class ServiceRetryStatus;
 class Sleeper;
@@ -20,6 +21,14 @@ class TokenRefreshCoordinator;
 // Status meanings: 2xx success; 433 token expired (renew, resend once; again:
 // unauthorized); 401 unauthorized; other 4xx responseError with the body;
 // 503 wait and retry; other 5xx serverError; anything else unknown.
+//
+// Identical GETs (same address, headers, token and waiting budget) asked
+// while one of them is on its way share that request and its answer: several
+// parts of the app refresh the same resources at once (an activation asks for
+// the profile and the changed notes from three places). A caller that cancels
+// leaves alone; the request ends only when every caller left. Any other
+// method sent meanwhile closes the running GETs to newcomers, so a read asked
+// after a change never takes an answer from before it.
 class APIService : public NetworkServiceProtocol {
 public:
     APIService(TokenProvider &tokens, HeaderProviding &headers, HttpTransport &transport,
@@ -107,6 +116,9 @@ public:
 
 private:
     QCoro::Task<HttpReply> performRequest(PreparedRequest prepared, RequestContext context, bool isRetry);
+    // What makes two GETs the same request: the address, every header but the
+    // request id, the time-out and the waiting budget.
+    static QByteArray sharingKey(const PreparedRequest &prepared, const std::optional<double> &budget);
     // One attempt: send, map the status, renew once on 433. With `logged`
     // false (uploads) the resend writes no log line either.
     QCoro::Task<HttpReply> performRequestUnlogged(PreparedRequest prepared, RequestContext context,
@@ -124,4 +136,5 @@ private:
     TokenRefreshCoordinator &m_refresher;
     Sleeper &m_sleeper;
     ServiceRetryStatus &m_retryStatus;
+    SharedRuns<HttpReply> m_gets;
 };

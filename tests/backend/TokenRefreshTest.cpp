@@ -30,21 +30,25 @@ TEST_F(TokenRefresh, ExpiredTokenIsRenewedOnceAndTheRequestResent) {
 }
 
 TEST_F(TokenRefresh, ConcurrentExpiriesShareOneRefresh) {
-    server.routeHandler("GET", QStringLiteral("/api/v1/ping"), [](const RecordedRequest &request) {
-        return ScriptedResponse::json(request.header("authorization") == "Bearer new-token" ? 200 : 433,
-                                      R"({"name":"pong"})");
-    });
+    // Two different requests (identical ones would share one request anyway).
+    for (const QString path : {QStringLiteral("/api/v1/ping"), QStringLiteral("/api/v1/echo")}) {
+        server.routeHandler("GET", path, [](const RecordedRequest &request) {
+            return ScriptedResponse::json(request.header("authorization") == "Bearer new-token" ? 200 : 433,
+                                          R"({"name":"pong"})");
+        });
+    }
     ScriptedResponse slowRefresh = refreshed("new-token");
     slowRefresh.delay = std::chrono::milliseconds(100);
     server.route("POST", refreshPath, slowRefresh);
 
     Started<Pong> first(getPong());
-    Started<Pong> second(getPong());
+    Started<Pong> second(getPong(QStringLiteral("echo")));
     ASSERT_TRUE(waitUntil([&] { return first.done() && second.done(); }));
     EXPECT_EQ(first.result().name, QStringLiteral("pong"));
     EXPECT_EQ(second.result().name, QStringLiteral("pong"));
     EXPECT_EQ(server.requests("POST", refreshPath).size(), 1);
-    EXPECT_EQ(server.requests("GET", QStringLiteral("/api/v1/ping")).size(), 4);
+    EXPECT_EQ(server.requests("GET", QStringLiteral("/api/v1/ping")).size(), 2);
+    EXPECT_EQ(server.requests("GET", QStringLiteral("/api/v1/echo")).size(), 2);
 }
 
 TEST_F(TokenRefresh, ExpiryAgainAfterTheRenewalIsUnauthorized) {
