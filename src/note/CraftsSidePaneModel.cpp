@@ -237,6 +237,9 @@ QCoro::Task<int> CraftsSidePaneModel::generating(int index) {
     }
     setRefusalMessage(QString());
     const CraftTypeDTO type = tools->craftTypes().at(index);
+    // Counted before the request: a craft that arrives during the tools
+    // model's own wait ends the refreshing below before it starts.
+    const int startCount = craftCount();
     auto requesting = tools->generateCraft(type);
     const Outcome outcome = co_await std::move(requesting);
     if (!self) {
@@ -250,8 +253,8 @@ QCoro::Task<int> CraftsSidePaneModel::generating(int index) {
     // The craft reaches the note only through the library: refresh until it is there.
     const CancelToken lifetime = m_lifetime;
     Sleeper *sleeper = m_sleeper ? m_sleeper : &SystemSleeper::shared();
-    const int startCount = craftCount();
-    for (int pass = 0; pass < refreshPasses; ++pass) {
+    for (int pass = 0; pass < refreshPasses && outcome == Outcome::Accepted && craftCount() <= startCount;
+         ++pass) {
         try {
             auto waiting = sleeper->sleep(refreshWait, lifetime);
             co_await std::move(waiting);
@@ -269,7 +272,7 @@ QCoro::Task<int> CraftsSidePaneModel::generating(int index) {
             }
         }
         Q_EMIT refreshed();
-        if (!tools || craftCount() > startCount) {
+        if (!tools) {
             break;
         }
     }

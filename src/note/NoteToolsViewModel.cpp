@@ -180,6 +180,10 @@ QCoro::Task<NoteToolsViewModel::GenerateOutcome> NoteToolsViewModel::generateCra
                 co_return GenerateOutcome::Failed;
             }
         }
+        // The craft is here: the note no longer says it is being made.
+        if (craftCount() != startCount) {
+            setStatusMessage(QString());
+        }
     } catch (const std::exception &) {
         if (!*alive) {
             co_return GenerateOutcome::Failed;

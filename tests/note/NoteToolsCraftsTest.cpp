@@ -141,8 +141,9 @@ TEST_F(NoteToolsCrafts, GenerationAsksForReconciliationBeforeEachWaitUntilTheCra
         {"never arrives, default status", R"({"status":"queued"})", 99, 8,
          QStringLiteral("Your Quiz is being generated.")},
         {"backend message", R"({"message":"On its way"})", 99, 8, QStringLiteral("On its way")},
-        {"arrives after two waits", R"({})", 2, 2, QStringLiteral("Your Quiz is being generated.")},
-        {"already there", R"({})", 0, 0, QStringLiteral("Your Quiz is being generated.")},
+        // Once the craft is in the note, the note no longer says it is being made.
+        {"arrives after two waits", R"({})", 2, 2, QString()},
+        {"already there", R"({})", 0, 0, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
