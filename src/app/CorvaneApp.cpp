@@ -178,6 +178,7 @@ CorvaneApp::CorvaneApp(AppModelFactory makeAppModel, PageWriterFactory makePageW
     deps.defaults = &defaults;
     deps.session = m_session.get();
     deps.clock = &SystemClock::shared();
+    deps.sleeper = &SystemSleeper::shared();
     deps.pages = m_pages.get();
     deps.makePageWriter =
         makePageWriter ? std::move(makePageWriter) : [](QSharedPointer<StoreContainer> library) {

@@ -2,6 +2,7 @@
 
 #include "account/SessionStoring.h"
 #include "app/NotesPageSource.h"
+#include "app/ProcessingWatch.h"
 #include "app/ShellDictationSession.h"
 #include "app/ShellRecordingSession.h"
 #include "backend/APIError.h"
@@ -39,8 +40,9 @@ QString describe(const std::exception &error) {
 
 NotificationCoordinator::NotificationCoordinator(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_openMainWindow([] {}) {
-    Q_ASSERT(m_deps.defaults && m_deps.session && m_deps.clock && m_deps.pages && m_deps.push &&
-             m_deps.makePageWriter);
+    Q_ASSERT(m_deps.defaults && m_deps.session && m_deps.clock && m_deps.sleeper && m_deps.pages &&
+             m_deps.push && m_deps.makePageWriter);
+    m_processing = std::make_unique<ProcessingWatch>(*m_deps.sleeper, [this] { requestReconciliation(); });
 }
 
 NotificationCoordinator::~NotificationCoordinator() {
@@ -249,6 +251,7 @@ void NotificationCoordinator::configure(QSharedPointer<StoreContainer> container
         m_running->cancel.cancel();
     }
     m_container = container;
+    m_processing->watch(isSignedIn() ? container : QSharedPointer<StoreContainer>());
     if (m_deps.reminders) {
         const std::optional<qint64> userId = m_deps.session->userID();
         m_deps.reminders->start(container, userId ? QString::number(*userId) : QString());
@@ -297,6 +300,7 @@ QCoro::Task<void> NotificationCoordinator::runReconciliation(QSharedPointer<Stor
     if (m_running && m_running->run == run) {
         m_running.reset();
     }
+    m_processing->check();
     Q_EMIT reconciliationFinished(!failure);
 }
 

@@ -17,6 +17,8 @@
 
 class Clock;
 class Defaults;
+class ProcessingWatch;
+class Sleeper;
 class NotesPageSource;
 class SessionStoring;
 class ShellDictationSession;
@@ -31,8 +33,10 @@ class StoreContainer;
 // events, remote-notification payloads and the user's answers to shown
 // notifications. Turns content notifications and activations into a
 // reconciliation of the open library with the backend (or marks one pending
-// while no library is open) and guards the quit while a recording runs or is
-// being saved. Main thread.
+// while no library is open), reconciles on its own while a note of the open
+// library is being processed (ProcessingWatch: the finished work no push
+// brings), and guards the quit while a recording runs or is being saved.
+// Main thread.
 class NotificationCoordinator : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -55,6 +59,8 @@ public:
         Defaults *defaults = nullptr;
         SessionStoring *session = nullptr;
         Clock *clock = nullptr;
+        // The waits between the reconciliations of notes being processed.
+        Sleeper *sleeper = nullptr;
         NotesPageSource *pages = nullptr;
         // A writer of server notes into the given library.
         std::function<std::unique_ptr<NotePageWriting>(QSharedPointer<StoreContainer>)> makePageWriter;
@@ -114,6 +120,7 @@ public:
     // Starts a reconciliation, or marks one pending when no library is open.
     void requestReconciliation();
     bool isReconciling() const { return m_running.has_value(); }
+    const ProcessingWatch &processingWatch() const { return *m_processing; }
 
     // Every way of quitting ends here: runs the guard and terminates when it agrees.
     Q_INVOKABLE void requestQuit();
@@ -158,4 +165,5 @@ private:
     quint64 m_runCounter = 0;
     std::optional<QCoro::Task<void>> m_tokenUpload;
     bool m_observing = false;
+    std::unique_ptr<ProcessingWatch> m_processing;
 };

@@ -41,6 +41,9 @@ public:
     // Applies one page of server notes and saves; on failure the context is
     // rolled back before the error goes up.
     virtual void upsertServerNotes(const QList<FetchNoteDTO> &page) = 0;
+    // Applies the tasks the backend lists for `note`, matched by server id as
+    // a page's are (none removed); left unsaved.
+    virtual void upsertServerTasks(Note *note, const QList<FetchNoteTaskDTO> &tasks) = 0;
 
     virtual void insertNote(Note *note) = 0;
     virtual void insertTask(NoteTask *task) = 0;

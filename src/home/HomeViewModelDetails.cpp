@@ -59,6 +59,9 @@ void writeDetails(Note &note, const NoteDetailsData &data) {
                                 ? double(*data.recordingDetails->durationInSeconds)
                                 : wholeSeconds(note.audioLength()));
     }
+    if (data.status) {
+        note.setProcessingStatus(*data.status);
+    }
     if (data.segments) {
         QJsonArray segments;
         for (const SegmentDTO &segment : *data.segments) {
@@ -66,6 +69,28 @@ void writeDetails(Note &note, const NoteDetailsData &data) {
         }
         note.setTranscriptionJson(QString::fromUtf8(QJsonDocument(segments).toJson(QJsonDocument::Compact)));
     }
+}
+
+// The tasks of the details that can be matched to stored ones (those with an
+// id, a title and a status), in the form a library page carries them.
+QList<FetchNoteTaskDTO> pageTasks(const QList<TaskDTO> &tasks) {
+    QList<FetchNoteTaskDTO> page;
+    for (const TaskDTO &task : tasks) {
+        if (!task.id || !task.title || !task.status) {
+            continue;
+        }
+        FetchNoteTaskDTO item;
+        item.id = *task.id;
+        item.title = *task.title;
+        item.description = task.description;
+        item.reminderDateTime = task.reminderDateTime;
+        item.status = *task.status;
+        item.repeatRate = task.repeatRate;
+        item.createdAt = task.createdAt.value_or(QString());
+        item.updatedAt = task.updatedAt.value_or(QString());
+        page.append(item);
+    }
+    return page;
 }
 
 } // namespace
@@ -101,6 +126,11 @@ QCoro::Task<void> HomeViewModel::loadDetails(Note *target) {
         }
         writeDetails(*note, *answer.data);
         try {
+            // A note opened once its processing ended has its tasks here
+            // before any reconciliation brings them.
+            if (answer.data->tasks) {
+                m_library.upsertServerTasks(note, pageTasks(*answer.data->tasks));
+            }
             m_library.save();
         } catch (...) {
             // Nothing unsaved stays behind for a later, unrelated save.

@@ -97,12 +97,20 @@ NoteTask *ObjectStoreHomeLibraryStore::taskWithServerID(const QString &serverTas
     return found.value(0, nullptr);
 }
 
+NoteSyncStore &ObjectStoreHomeLibraryStore::syncer() {
+    if (!m_syncer) {
+        m_syncer = std::make_unique<NoteSyncStore>(m_context, untitledNoteTitle);
+    }
+    return *m_syncer;
+}
+
+void ObjectStoreHomeLibraryStore::upsertServerTasks(Note *note, const QList<FetchNoteTaskDTO> &tasks) {
+    syncer().upsertTasks(tasks, note);
+}
+
 void ObjectStoreHomeLibraryStore::upsertServerNotes(const QList<FetchNoteDTO> &page) {
     try {
-        if (!m_syncer) {
-            m_syncer = std::make_unique<NoteSyncStore>(m_context, untitledNoteTitle);
-        }
-        m_syncer->upsert(page);
+        syncer().upsert(page);
     } catch (...) {
         m_context.rollback();
         throw;

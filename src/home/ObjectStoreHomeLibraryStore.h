@@ -26,6 +26,7 @@ public:
     NoteTask *taskWithID(const QUuid &id) override;
     NoteTask *taskWithServerID(const QString &serverTaskID) override;
     void upsertServerNotes(const QList<FetchNoteDTO> &page) override;
+    void upsertServerTasks(Note *note, const QList<FetchNoteTaskDTO> &tasks) override;
 
     void insertNote(Note *note) override;
     void insertTask(NoteTask *task) override;
@@ -49,6 +50,7 @@ public:
     static Store::FetchDescriptor listDescriptor(const NoteLibraryQuery &query, std::optional<qint64> limit);
 
 private:
+    NoteSyncStore &syncer();
     StoreContext &m_context;
     std::unique_ptr<NoteSyncStore> m_syncer;
 };

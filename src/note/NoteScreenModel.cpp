@@ -3,6 +3,7 @@
 #include "app/services/AnalyticsManager.h"
 #include "app/services/ConfigService.h"
 #include "app/services/L10n.h"
+#include "home/AudioImportService.h"
 #include "home/HomeViewModel.h"
 #include "library/Craft.h"
 #include "library/Note.h"
@@ -187,6 +188,15 @@ void NoteScreenModel::watchNote() {
     connect(m_note, &Note::transcriptionJsonChanged, this, [this] {
         if (m_note) {
             m_detail->loadTranscript(m_note->transcriptionJson());
+        }
+    });
+    // Its processing ended while it was shown: what only the details carry
+    // (the transcript) is fetched now.
+    connect(m_note, &Note::processingStatusChanged, this, [this] {
+        if (m_note && m_home && m_appeared && !m_left &&
+            m_note->processingStatus() != std::optional<QString>(AudioImportService::processingStatus)) {
+            auto details = m_home->loadDetails(m_note);
+            Q_UNUSED(details);
         }
     });
     // A stored change reaches a field the user is not typing in and has no kept edit for.

@@ -81,6 +81,7 @@ protected:
         deps.defaults = &store;
         deps.session = &session;
         deps.clock = &clock;
+        deps.sleeper = &clock;
         deps.pages = &pages;
         deps.makePageWriter = [this](QSharedPointer<StoreContainer> library) {
             writtenTo = library;

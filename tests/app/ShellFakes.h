@@ -188,6 +188,7 @@ struct DelegateBasics {
         deps.defaults = &defaults;
         deps.session = &session;
         deps.clock = &clock;
+        deps.sleeper = &clock;
         deps.pages = &pages;
         deps.makePageWriter = [](QSharedPointer<StoreContainer>) {
             return std::unique_ptr<NotePageWriting>();

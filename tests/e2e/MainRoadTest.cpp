@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -237,31 +236,6 @@ protected:
         ASSERT_TRUE(AtSpiDriver::click(*target)) << "could not click " << qPrintable(name);
     }
 
-    // The user turns to another window, then back to the app's: the app
-    // becomes inactive, then active again.
-    void switchAwayAndBack() {
-        const QString appWindow = xdotool({QStringLiteral("getwindowfocus")});
-        ASSERT_FALSE(appWindow.isEmpty()) << "no window has the focus";
-        QWidget other;
-        other.setWindowTitle(QStringLiteral("Another window"));
-        other.resize(240, 120);
-        other.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 30000));
-        other.activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return other.isActiveWindow(); }, 30000)) << "the other window took no focus";
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), appWindow});
-        other.hide();
-    }
-
-    static QString xdotool(const QStringList &arguments) {
-        QProcess process;
-        process.start(QStringLiteral("xdotool"), arguments);
-        if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-            return {};
-        }
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
-
     // GET of the backend's `path`, as JSON.
     QJsonObject backendJson(const QString &path) {
         QNetworkAccessManager manager;
@@ -433,10 +407,8 @@ TEST_F(MainRoadTest, SignInSyncRecordUploadAndOpenTheProcessedNote) {
     const QString summary = upload.value(QStringLiteral("summary")).toString();
     ASSERT_TRUE(title.startsWith(QLatin1String("Recording of "))) << title.toStdString();
 
-    // The processing reaches the app at reconcile, which runs when the app
-    // becomes active again: the user looks at another window, then back.
-    switchAwayAndBack();
-    ASSERT_FALSE(HasFailure());
+    // The processing reaches the app by itself: while a note is being
+    // processed the app reconciles on its own, so the user only waits.
     waitForScreen("the processed note in the list",
                   [&](const Screen &screen) { return button(screen, title).has_value(); });
     ASSERT_FALSE(HasFailure());

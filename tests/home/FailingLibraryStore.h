@@ -36,6 +36,9 @@ public:
         return m_inner.taskWithServerID(serverTaskID);
     }
     void upsertServerNotes(const QList<FetchNoteDTO> &page) override { m_inner.upsertServerNotes(page); }
+    void upsertServerTasks(Note *note, const QList<FetchNoteTaskDTO> &tasks) override {
+        m_inner.upsertServerTasks(note, tasks);
+    }
     void insertNote(Note *note) override { m_inner.insertNote(note); }
     void insertTask(NoteTask *task) override { m_inner.insertTask(task); }
     void deleteNote(Note *note) override { m_inner.deleteNote(note); }
