@@ -753,6 +753,14 @@ void RootViewModel::windowActiveChanged(bool active) {
 }
 
 void RootViewModel::select(int kind, const QString &tagName) {
+    const HomeDestination chosen = static_cast<Kind>(kind) == Kind::tag
+                                       ? HomeDestination::tag(tagName)
+                                       : HomeDestination(static_cast<Kind>(kind));
+    // The destination shown already: choosing it again leaves an open note for its list.
+    if (m_home.selection() == chosen) {
+        setPath({});
+        return;
+    }
     m_home.selectDestination(static_cast<Kind>(kind), tagName);
 }
 

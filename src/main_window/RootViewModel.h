@@ -222,6 +222,7 @@ public:
     // Active: refreshes. Inactive: locks the unlocked note again, unless one
     // of the app's modal dialogs took the focus.
     Q_INVOKABLE void windowActiveChanged(bool active);
+    // Shows a sidebar destination; the one shown already closes its open note.
     Q_INVOKABLE void select(int kind, const QString &tagName = QString());
     Q_INVOKABLE void openTrashRequested();
 

@@ -2,16 +2,18 @@
 
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
+#include "backend/ServiceRetryStatus.h"
 #include "home/HomeDashboard.h"
 #include "home/HomeViewModel.h"
 #include "library/NoteTask.h"
+#include "note/NoteDraftKeeper.h"
 #include "platform/async/Clock.h"
 #include "platform/core/ShownText.h"
 
 SidebarModel::SidebarModel(HomeViewModel &home, QObject *connectivity, Clock &clock, QTimeZone zone,
                            AskAISwitch askAI, QObject *parent)
-    : QAbstractListModel(parent), m_home(home), m_connectivity(connectivity), m_clock(clock),
-      m_zone(std::move(zone)), m_askAI(std::move(askAI)) {
+    : QAbstractListModel(parent), m_home(home), m_drafts(NoteDraftKeeper::of(home)),
+      m_connectivity(connectivity), m_clock(clock), m_zone(std::move(zone)), m_askAI(std::move(askAI)) {
     m_rows = buildRows();
     for (auto signal : {&HomeViewModel::selectionChanged, &HomeViewModel::tagsChanged}) {
         connect(&m_home, signal, this, &SidebarModel::rebuild);
@@ -29,6 +31,10 @@ SidebarModel::SidebarModel(HomeViewModel &home, QObject *connectivity, Clock &cl
     if (m_connectivity) {
         connect(m_connectivity, SIGNAL(isOnlineChanged(bool)), this, SIGNAL(footerChanged()));
     }
+    // Edits on their way or kept for later, and requests waiting out a busy service.
+    connect(&m_drafts, &NoteDraftKeeper::draftChanged, this, &SidebarModel::footerChanged);
+    connect(&ServiceRetryStatus::shared(), &ServiceRetryStatus::isSlowChanged, this,
+            &SidebarModel::footerChanged);
     // The rows keep their titles: a language change builds them again.
     connect(&LanguageManager::shared(), &LanguageManager::retranslate, this, [this] {
         rebuild();
@@ -159,6 +165,20 @@ QString SidebarModel::syncText() const {
     if (m_home.recordingsUploading() >= 1) {
         return L10n::text(QStringLiteral("mac.home.sync.uploading"), QStringLiteral("Uploading recordings…"));
     }
+    if (m_drafts.isSending()) {
+        return L10n::text(QStringLiteral("mac.home.sync.savingEdits"), QStringLiteral("Saving changes…"));
+    }
+    if (const int unsent = m_drafts.unsentCount(); unsent == 1) {
+        return L10n::text(QStringLiteral("mac.home.sync.unsentEdit"),
+                          QStringLiteral("1 change not sent yet"));
+    } else if (unsent > 1) {
+        return L10n::formatWithDefault(QStringLiteral("mac.home.sync.unsentEdits"),
+                                       QStringLiteral("%d changes not sent yet"), unsent);
+    }
+    if (ServiceRetryStatus::shared().isSlow()) {
+        return L10n::text(QStringLiteral("mac.home.sync.retrying"),
+                          QStringLiteral("Waiting for the server…"));
+    }
     if (m_home.syncError()) {
         return L10n::text(QStringLiteral("mac.home.sync.failed"), QStringLiteral("Couldn’t refresh"));
     }
@@ -172,8 +192,11 @@ QString SidebarModel::syncSymbol() const {
     if (!isOnline()) {
         return QStringLiteral("wifi.slash");
     }
-    if (m_home.recordingsUploading() >= 1) {
+    if (m_home.recordingsUploading() >= 1 || m_drafts.isSending()) {
         return QStringLiteral("icloud.and.arrow.up");
+    }
+    if (m_drafts.unsentCount() > 0 || ServiceRetryStatus::shared().isSlow()) {
+        return QStringLiteral("icloud");
     }
     return m_home.syncError() ? QStringLiteral("icloud.slash") : QStringLiteral("checkmark.icloud");
 }

@@ -11,6 +11,7 @@
 
 class Clock;
 class HomeViewModel;
+class NoteDraftKeeper;
 
 // The sidebar's rows (destinations with their symbols and the tasks badge,
 // section headers, the tags) and its footer texts, all read from the home
@@ -72,6 +73,7 @@ private:
     void watchTasks();
 
     HomeViewModel &m_home;
+    NoteDraftKeeper &m_drafts;
     QPointer<QObject> m_connectivity;
     Clock &m_clock;
     QTimeZone m_zone;

@@ -192,6 +192,12 @@ bool NoteDraftKeeper::isUnsaved(const QUuid &noteID) const {
             found->status == Status::failed);
 }
 
+bool NoteDraftKeeper::isSending() const {
+    return std::any_of(m_drafts.cbegin(), m_drafts.cend(), [](const Draft &draft) {
+        return draft.status == Status::saving || draft.status == Status::editing;
+    });
+}
+
 void NoteDraftKeeper::edit(Note *note, const std::optional<QString> &title,
                            const std::optional<QString> &text, bool allowed) {
     if (!note || (!title && !text)) {

@@ -96,6 +96,11 @@ public:
     std::optional<Draft> draft(const QUuid &noteID) const;
     // A kept draft whose last save did not go through.
     bool isUnsaved(const QUuid &noteID) const;
+    // Edits the backend has not taken yet (typed, on their way, refused or failed).
+    int unsentCount() const { return int(m_drafts.size()); }
+    // Whether one of them is on its way: being typed (its save follows the
+    // pause) or being sent (waiting out a busy model or a slow service included).
+    bool isSending() const;
 
     // Records an edit of the title and/or the body; `allowed` is whether the
     // note may be changed right now (readable).

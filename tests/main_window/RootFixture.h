@@ -5,6 +5,7 @@
 
 #include "main_window/RootViewModel.h"
 #include "main_window/RouteRegistry.h"
+#include "note/NoteDraftKeeper.h"
 #include "platform/core/AppNotices.h"
 
 #include <QVariantMap>
@@ -22,9 +23,16 @@ protected:
     };
 
     RootFixture() {
+        // The window's draft keeper (made with its sidebar) on the fixture's clock and network.
+        NoteDraftKeeper::setDefaultDependencies({&draftDefaults, &clock, &connectivity});
         server.route("GET", "/api/v1/notes", notesPage(1, 0, 0, 1, true, 0));
         routeTail();
         makeRoot();
+    }
+    ~RootFixture() override {
+        root.reset();
+        model.reset();
+        NoteDraftKeeper::setDefaultDependencies({});
     }
 
     // `adjust` sets the collaborators a test adds to the fixture's own.
@@ -73,6 +81,7 @@ protected:
     }
 
     FakeConnectivity connectivity;
+    MemoryDefaults draftDefaults;
     RouteRegistry routes;
     std::optional<QString> askAISwitch;
     QList<Screen> screens;

@@ -5,6 +5,7 @@
 #include "RootFixture.h"
 
 #include "backend/APIError.h"
+#include "backend/ServiceRetryStatus.h"
 #include "home/HomeDestination.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
@@ -125,6 +126,26 @@ TEST_F(RootViewModelTest, NoteStackOpensGoesBackAndEmptiesOnADestinationChange) 
     EXPECT_EQ(root->pathDepth(), 0);
     EXPECT_EQ(screens, QList<Screen>{screen("Trash")});
 
+    // Choosing the destination shown already in the sidebar closes the open
+    // note, for the home pane too, without a second screen view.
+    const struct {
+        const char *name;
+        HomeDestination destination;
+        const char *route;
+    } shown[] = {{"all notes", HomeDestination(Kind::notes), "noteList"},
+                 {"home", HomeDestination(Kind::home), "homeDashboard"},
+                 {"tag", HomeDestination::tag("Work"), "noteList"}};
+    for (const auto &c : shown) {
+        SCOPED_TRACE(c.name);
+        model->setSelection(c.destination);
+        openAndWait(a);
+        screens.clear();
+        root->select(int(c.destination.kind()), c.destination.tagName());
+        EXPECT_EQ(root->pathDepth(), 0);
+        EXPECT_EQ(root->detailRoute(), c.route);
+        EXPECT_TRUE(screens.isEmpty());
+    }
+
     // A refused unlock leaves the stack as it was.
     model->setSelection(HomeDestination(Kind::notes));
     a->setIsLocked(true);
@@ -230,6 +251,15 @@ TEST_F(RootViewModelTest, SidebarFooterTellsTheSyncState) {
     EXPECT_EQ(sidebar.syncSymbol(), "checkmark.icloud");
     EXPECT_EQ(sidebar.avatarInitial(), "A");
     EXPECT_EQ(sidebar.accountName(), "Ada");
+
+    // A request waiting out a busy service keeps the footer from saying all is sent.
+    QSignalSpy footer(&sidebar, &SidebarModel::footerChanged);
+    ServiceRetryStatus::shared().beginSlowRequest();
+    EXPECT_EQ(footer.count(), 1);
+    EXPECT_EQ(sidebar.syncText(), "Waiting for the server…");
+    EXPECT_EQ(sidebar.syncSymbol(), "icloud");
+    ServiceRetryStatus::shared().endSlowRequest();
+    EXPECT_EQ(sidebar.syncText(), "Notes up to date");
 
     connectivity.setOnline(false);
     EXPECT_EQ(sidebar.syncText(), "Offline · saved on this computer");

@@ -5,6 +5,7 @@
 
 #include "NoteScreenFixture.h"
 
+#include "main_window/SidebarModel.h"
 #include "note/FloatingPlayerModel.h"
 #include "note/NoteDetailTab.h"
 #include "note/NoteDetailViewModel.h"
@@ -603,6 +604,51 @@ TEST_F(NoteScreenTest, KeptDraftsGoOutOnceTheLibraryIsOpenAgain) {
         pass(NoteDraftKeeper::writeInterval);
         EXPECT_FALSE(appDefaults.contains(QStringLiteral("mac.account.42.note_drafts"))) << "sent, so gone";
     }
+}
+
+// The window's sync footer tells of an edit the backend has not taken: while
+// it is typed and sent (also while a busy service makes it wait), and once
+// it is kept for later; "up to date" only when the backend has it.
+TEST_F(NoteScreenTest, TheSyncFooterCountsEditsTheBackendHasNotTaken) {
+    using namespace std::chrono_literals;
+    appear();
+    ASSERT_FALSE(HasFatalFailure());
+    SidebarModel &sidebar = *root->sidebar();
+    Note *plan = syncedNote(QStringLiteral("Plan"), 42);
+    EXPECT_EQ(sidebar.syncText(), QStringLiteral("Notes up to date"));
+    bool unavailable = true;
+    server.routeHandler("PUT", "/api/v1/notes/update", [&](const RecordedRequest &) {
+        return unavailable
+                   ? ScriptedResponse::json(503, "{}")
+                   : envelope(
+                         R"({"id":42,"title":"Plan B","text":"Body of Plan","isPinned":false,"isLocked":false})");
+    });
+
+    auto screen = open(plan);
+    QSignalSpy footer(&sidebar, &SidebarModel::footerChanged);
+    screen->editTitle(QStringLiteral("Plan B"));
+    EXPECT_GE(footer.count(), 1);
+    EXPECT_EQ(sidebar.syncText(), QStringLiteral("Saving changes…"));
+    pass(700ms);
+    ASSERT_TRUE(waitUntil([&] { return !sentUpdates().isEmpty() && clock.pendingSleeps() > 0; }));
+    EXPECT_EQ(sidebar.syncText(), QStringLiteral("Saving changes…")) << "while the service makes it wait";
+    EXPECT_EQ(sidebar.syncSymbol(), QStringLiteral("icloud.and.arrow.up"));
+
+    // The waiting ends without an answer: the edit is kept for later.
+    ASSERT_TRUE(driveUntil([&] {
+        const auto kept = keeper().draft(plan->id());
+        return kept && kept->status == NoteDraftKeeper::Status::failed;
+    }));
+    EXPECT_EQ(sidebar.syncText(), QStringLiteral("1 change not sent yet"));
+    EXPECT_EQ(sidebar.syncSymbol(), QStringLiteral("icloud"));
+
+    // The backend takes it once the network comes back.
+    unavailable = false;
+    connectivity.setOnline(false);
+    connectivity.setOnline(true);
+    ASSERT_TRUE(driveUntil([&] { return !keeper().draft(plan->id()); }));
+    EXPECT_EQ(plan->title(), QStringLiteral("Plan B"));
+    EXPECT_EQ(sidebar.syncText(), QStringLiteral("Notes up to date"));
 }
 
 TEST_F(NoteScreenTest, SaveSendsOnlyTheEditedFieldReadAfterTheBusyWait) {
