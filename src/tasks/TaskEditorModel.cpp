@@ -11,17 +11,28 @@ namespace {
 const QString editorDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString editorTimeFormat = QStringLiteral("HH:mm");
 
+// Reminders are set to the minute: the seconds of the moment the sheet opened
+// (or of a stored time) never reach the backend.
+QDateTime wholeMinute(const QDateTime &time) {
+    if (!time.isValid()) {
+        return time;
+    }
+    QDateTime whole = time;
+    whole.setTime(QTime(time.time().hour(), time.time().minute()));
+    return whole;
+}
+
 } // namespace
 
 TaskEditorModel::TaskEditorModel(const NoteTask *task, const QDateTime &now, Dependencies deps,
                                  QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_editing(task != nullptr) {
-    const QDateTime anHourAhead = now.addSecs(3600);
+    const QDateTime anHourAhead = wholeMinute(now.addSecs(3600));
     if (task) {
         m_title = task->title();
         m_details = task->taskDescription();
         m_hasReminder = task->reminderTime().has_value();
-        m_reminder = task->reminderTime().value_or(anHourAhead);
+        m_reminder = wholeMinute(task->reminderTime().value_or(anHourAhead));
         m_repeatRate = capitalizedWords(task->repeatRate());
     } else {
         m_reminder = anHourAhead;
@@ -62,7 +73,8 @@ void TaskEditorModel::setHasReminder(bool on) {
     }
 }
 
-void TaskEditorModel::setReminder(const QDateTime &reminder) {
+void TaskEditorModel::setReminder(const QDateTime &time) {
+    const QDateTime reminder = wholeMinute(time);
     if (reminder.isValid() && m_reminder != reminder) {
         m_reminder = reminder;
         Q_EMIT changed();

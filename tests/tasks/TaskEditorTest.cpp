@@ -40,7 +40,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !editor.isSaving(); }));
     }
 
-    const QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone::utc());
+    // The sheet opens at a moment with seconds: they must not reach a reminder.
+    const QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(10, 0, 54, 321), QTimeZone::utc());
+    const QDateTime anHourAhead = QDateTime(QDate(2026, 12, 16), QTime(11, 0), QTimeZone::utc());
     FakePermissionManager permissions;
     QList<Saved> saves;
     QList<bool> answers;
@@ -52,7 +54,7 @@ TEST_F(TaskEditorTest, StartingValuesForANewTaskAndForAnExistingOne) {
     EXPECT_FALSE(fresh->editing());
     EXPECT_TRUE(fresh->title().isEmpty());
     EXPECT_FALSE(fresh->hasReminder());
-    EXPECT_EQ(fresh->reminder(), now.addSecs(3600));
+    EXPECT_EQ(fresh->reminder(), anHourAhead);
     EXPECT_EQ(fresh->repeatRate(), QStringLiteral("None"));
     EXPECT_EQ(fresh->repeatIndex(), 0);
     EXPECT_FALSE(fresh->canSave());
@@ -71,7 +73,7 @@ TEST_F(TaskEditorTest, StartingValuesForANewTaskAndForAnExistingOne) {
         auto editor = make(&task);
         EXPECT_TRUE(editor->editing());
         EXPECT_FALSE(editor->hasReminder());
-        EXPECT_EQ(editor->reminder(), now.addSecs(3600));
+        EXPECT_EQ(editor->reminder(), anHourAhead);
         EXPECT_EQ(editor->repeatIndex(), rate.index);
         save(*editor);
         ASSERT_FALSE(saves.isEmpty());
@@ -100,6 +102,21 @@ TEST_F(TaskEditorTest, SaveHandsOverTrimmedTitleAndTheReminderOnlyWhenOn) {
     EXPECT_EQ(saves[0].repeatRate, QStringLiteral("Daily"));
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(reschedules, 1);
+
+    // A reminder whose time was left as offered is sent to the minute, and so
+    // is a stored one that came with seconds.
+    auto offered = make(nullptr);
+    offered->setTitle(QStringLiteral("Book the room"));
+    offered->setHasReminder(true);
+    save(*offered);
+    EXPECT_EQ(saves.last().reminder, anHourAhead);
+    NoteTask stored;
+    stored.setTitle(QStringLiteral("Water the plants"));
+    stored.setReminderTime(QDateTime(QDate(2026, 12, 18), QTime(7, 45, 12), QTimeZone::utc()));
+    auto kept = make(&stored);
+    ASSERT_TRUE(kept->setReminderDateText(QStringLiteral("2026-12-19")));
+    save(*kept);
+    EXPECT_EQ(saves.last().reminder, QDateTime(QDate(2026, 12, 19), QTime(7, 45), QTimeZone::utc()));
 
     // The reminder switched off: no reminder, the repeat rate still goes.
     auto off = make(nullptr);
