@@ -222,9 +222,11 @@ void NoteTasksModel::openEditor(NoteTask *task) {
 
 void NoteTasksModel::closeEditor() {
     if (m_editor) {
-        m_editor->deleteLater();
+        // The sheet goes first (the view drops it on the signal), then its model.
+        TaskEditorModel *closed = m_editor;
         m_editor = nullptr;
         Q_EMIT editorChanged();
+        closed->deleteLater();
     }
 }
 

@@ -148,9 +148,12 @@ void CreateTaskModel::closeEditor() {
     if (!m_editor) {
         return;
     }
-    m_editor->deleteLater();
+    // The view lets go of the editor first: it is deleted after the view's
+    // sheet, so no binding of that sheet reads it while it goes.
+    TaskEditorModel *closed = m_editor;
     m_editor = nullptr;
     Q_EMIT editorChanged();
+    closed->deleteLater();
 }
 
 void CreateTaskModel::cancel() {

@@ -22,6 +22,8 @@ class CreateTaskModel : public QAbstractListModel {
     Q_PROPERTY(bool canContinue READ canContinue NOTIFY changed)
     Q_PROPERTY(bool noNotes READ noNotes NOTIFY changed)
     Q_PROPERTY(TaskEditorModel *editor READ editor NOTIFY editorChanged)
+    // The note choice is shown; the task form takes its place while it is open.
+    Q_PROPERTY(bool showsChoice READ showsChoice NOTIFY editorChanged)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
     enum Role {
@@ -50,6 +52,7 @@ public:
     bool canContinue() const { return !m_selected.isNull(); }
     bool noNotes() const { return m_rows.isEmpty(); }
     TaskEditorModel *editor() const { return m_editor; }
+    bool showsChoice() const { return m_editor.isNull(); }
     QVariantMap texts() const;
 
     // Whether a note may receive a task: in the library, unlocked, with a usable server id.

@@ -435,9 +435,11 @@ QCoro::Task<bool> TasksScreenModel::saveEdit(QPointer<NoteTask> task, QString ti
 
 void TasksScreenModel::closeEditor() {
     if (m_editor) {
-        m_editor->deleteLater();
+        // The sheet goes first (the view drops it on the signal), then its model.
+        TaskEditorModel *closed = m_editor;
         m_editor = nullptr;
         Q_EMIT sheetsChanged();
+        closed->deleteLater();
     }
 }
 
@@ -509,8 +511,10 @@ void TasksScreenModel::showCreate() {
 
 void TasksScreenModel::closeCreate() {
     if (m_create) {
-        m_create->deleteLater();
+        // The sheet goes first (the view drops it on the signal), then its model.
+        CreateTaskModel *closed = m_create;
         m_create = nullptr;
         Q_EMIT sheetsChanged();
+        closed->deleteLater();
     }
 }

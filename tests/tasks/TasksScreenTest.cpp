@@ -533,6 +533,52 @@ TEST_F(TasksViewTest, HalfTypedDatesAreSaidAndHoldCreateBack) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+// Saving closes the sheets: the views go without reading their models while
+// those are torn down (any warning fails), and the note picker is not shown
+// behind the task form meanwhile.
+TEST_F(TasksViewTest, SavingATaskClosesItsSheetsCleanly) {
+    server.route("POST", tasksPath, taskAnswer(true, R"({"id":9,"title":"Call back","status":"pending"})"));
+    server.route("PUT", tasksPath, taskAnswer(true));
+    someTasks();
+    TasksScreenModel *tasks = &load(false);
+
+    // Add Task: pick the note, then the form over it.
+    click(item(QStringLiteral("addTaskButton")));
+    ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("noteChoice_Retro")) != nullptr; }));
+    click(overlayItem(QStringLiteral("noteChoice_Retro")));
+    click(overlayItem(QStringLiteral("continueButton")));
+    ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("taskTitleField")) != nullptr; }));
+    QQuickItem *picker = overlayItem(QStringLiteral("noteChoices"));
+    ASSERT_NE(picker, nullptr);
+    const auto shown = [](QQuickItem *shownItem) {
+        double opacity = 1;
+        for (QQuickItem *at = shownItem; at; at = at->parentItem()) {
+            opacity *= at->opacity();
+        }
+        return shownItem->isVisible() && opacity > 0.01;
+    };
+    EXPECT_TRUE(waitUntil([&] { return !shown(picker); })) << "the note picker shows behind the task form";
+    tasks->createSheet()->editor()->setTitle(QStringLiteral("Call back"));
+    click(overlayItem(QStringLiteral("editorConfirmButton")));
+    ASSERT_TRUE(waitUntil([&] { return tasks->createSheet() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("taskTitleField")) == nullptr; }));
+    QTest::qWait(300); // the closing sheets finish fading
+    EXPECT_EQ(sent("POST").size(), 1);
+
+    // Edit from a row's panel, saved.
+    click(row(QStringLiteral("Book the room")));
+    ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("closeDetailsButton")) != nullptr; }));
+    tasks->edit(tasks->selectedID());
+    ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("taskTitleField")) != nullptr; }));
+    click(overlayItem(QStringLiteral("editorConfirmButton")));
+    ASSERT_TRUE(waitUntil([&] { return tasks->editor() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("taskTitleField")) == nullptr; }));
+    QTest::qWait(300);
+    EXPECT_EQ(sent("PUT").size(), 1);
+
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(TasksViewTest, TheRowsButtonsReachTheHomeModel) {
     server.route("PUT", tasksPath, taskAnswer(true));
     server.route("PATCH", tasksPath, taskAnswer(true));

@@ -15,6 +15,13 @@ Sheet {
     objectName: "createTaskSheet"
     padding: 24
     width: 460
+    // The task form takes its place while it is open; the choice comes back when it is cancelled.
+    dim: sheet.model.showsChoice
+    Binding {
+        target: sheet.background
+        property: "opacity"
+        value: sheet.model.showsChoice ? 1 : 0
+    }
     onOpened: search.forceActiveFocus()
 
     Connections {
@@ -23,6 +30,7 @@ Sheet {
     }
 
     contentItem: ColumnLayout {
+        opacity: sheet.model.showsChoice ? 1 : 0
         spacing: 18
         Keys.onReturnPressed: if (sheet.model.canContinue) sheet.model.continueToEditor()
         Keys.onEnterPressed: if (sheet.model.canContinue) sheet.model.continueToEditor()
