@@ -26,7 +26,7 @@ void FloatingPlayerModel::setPlayer(NoteAudioPlayer *player) {
     if (m_player) {
         for (auto signal : {&NoteAudioPlayer::isPlayingChanged, &NoteAudioPlayer::currentTimeChanged,
                             &NoteAudioPlayer::durationChanged, &NoteAudioPlayer::isAvailableChanged,
-                            &NoteAudioPlayer::playbackRateChanged}) {
+                            &NoteAudioPlayer::playbackRateChanged, &NoteAudioPlayer::errorMessageChanged}) {
             connect(m_player, signal, this, &FloatingPlayerModel::stateChanged);
         }
     }
@@ -105,7 +105,11 @@ bool FloatingPlayerModel::isPlaying() const {
 }
 
 bool FloatingPlayerModel::canPlay() const {
-    return m_player && m_player->isAvailable();
+    return m_player && m_player->isAvailable() && m_player->errorMessage().isEmpty();
+}
+
+QString FloatingPlayerModel::errorText() const {
+    return m_player ? m_player->errorMessage() : QString();
 }
 
 bool FloatingPlayerModel::canScrub() const {
@@ -140,12 +144,19 @@ QVariantMap FloatingPlayerModel::texts() const {
         {QStringLiteral("expand"), L10n::text("mac.noteDetails.player.expand", "Expand player")},
         {QStringLiteral("speed"), L10n::text("mac.noteDetails.playbackSpeed", "Playback speed")},
         {QStringLiteral("position"), L10n::text("mac.recording.playbackPosition", "Playback position")},
+        {QStringLiteral("retry"), L10n::text(QStringLiteral("common.retry"))},
     };
 }
 
 void FloatingPlayerModel::togglePlayback() {
     if (m_player) {
         m_player->togglePlayback();
+    }
+}
+
+void FloatingPlayerModel::retry() {
+    if (m_player) {
+        m_player->retry();
     }
 }
 

@@ -33,6 +33,9 @@ class FloatingPlayerModel : public QObject {
     Q_PROPERTY(bool canScrub READ canScrub NOTIFY stateChanged)
     Q_PROPERTY(QString playSymbol READ playSymbol NOTIFY stateChanged)
     Q_PROPERTY(QString playLabel READ playLabel NOTIFY stateChanged)
+    // Why the recording cannot be played, with a retry beside it; empty while it can.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(bool showsError READ showsError NOTIFY stateChanged)
     // {rate, text, selected} for each offered speed.
     Q_PROPERTY(QVariantList speeds READ speeds NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
@@ -83,10 +86,14 @@ public:
     bool canScrub() const;
     QString playSymbol() const;
     QString playLabel() const;
+    QString errorText() const;
+    bool showsError() const { return !errorText().isEmpty(); }
     QVariantList speeds() const;
     QVariantMap texts() const;
 
     Q_INVOKABLE void togglePlayback();
+    // Fetches the recording again after it failed to play.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void skipBack();
     Q_INVOKABLE void skipForward();
     Q_INVOKABLE void setSpeed(double rate);

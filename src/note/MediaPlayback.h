@@ -29,6 +29,9 @@ Q_SIGNALS:
     void positionReported(double seconds);
     // The media played to its end.
     void reachedEnd();
+    // The media cannot be played (unreadable, not audio, an empty file, the
+    // stream refused); `reason` is the backend's own description, for logs.
+    void failed(const QString &reason);
 };
 
 // Opens media for playback; the player asks it once per loaded note.

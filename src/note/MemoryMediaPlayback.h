@@ -42,6 +42,10 @@ public:
         playing = false;
         Q_EMIT reachedEnd();
     }
+    void fail(const QString &reason) {
+        playing = false;
+        Q_EMIT failed(reason);
+    }
 
     QUrl url() const { return m_url; }
 

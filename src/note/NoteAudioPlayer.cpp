@@ -1,8 +1,10 @@
 #include "note/NoteAudioPlayer.h"
 
+#include "app/services/L10n.h"
 #include "library/Note.h"
 #include "note/MediaPlayback.h"
 #include "note/ModuleMediaPlaybackFactory.h"
+#include "platform/core/Log.h"
 #include "platform/core/WebAddress.h"
 
 #include <QDir>
@@ -48,6 +50,7 @@ void NoteAudioPlayer::load(Note *note) {
     }
     unload();
     m_loadedNoteID = note->id();
+    m_loadedNote = note;
     const std::optional<QUrl> url = audioURL(*note, m_documentsDir);
     if (!url) {
         return;
@@ -58,6 +61,7 @@ void NoteAudioPlayer::load(Note *note) {
     }
     connect(m_player, &MediaPlayback::positionReported, this, &NoteAudioPlayer::onPositionReported);
     connect(m_player, &MediaPlayback::reachedEnd, this, &NoteAudioPlayer::onReachedEnd);
+    connect(m_player, &MediaPlayback::failed, this, &NoteAudioPlayer::onFailed);
     setIsAvailable(true);
     setDuration(usableDuration(note->audioLength()).value_or(0));
 }
@@ -71,6 +75,8 @@ void NoteAudioPlayer::unload() {
         m_player = nullptr;
     }
     m_loadedNoteID.reset();
+    m_loadedNote = nullptr;
+    setErrorMessage(QString());
     setIsPlaying(false);
     setIsAvailable(false);
     setCurrentTime(0);
@@ -78,7 +84,7 @@ void NoteAudioPlayer::unload() {
 }
 
 void NoteAudioPlayer::togglePlayback() {
-    if (!m_player) {
+    if (!m_player || !m_errorMessage.isEmpty()) {
         return;
     }
     if (m_isPlaying) {
@@ -152,6 +158,37 @@ void NoteAudioPlayer::onPositionReported(double seconds) {
 void NoteAudioPlayer::onReachedEnd() {
     setIsPlaying(false);
     setCurrentTime(0);
+}
+
+void NoteAudioPlayer::onFailed(const QString &reason) {
+    Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Player"),
+                QStringLiteral("Recording failed to play: ") + reason);
+    if (m_player) {
+        m_player->pause();
+    }
+    setIsPlaying(false);
+    setCurrentTime(0);
+    setErrorMessage(L10n::text(QStringLiteral("mac.noteDetails.player.failed"),
+                               QStringLiteral("This recording couldn’t be played.")));
+}
+
+void NoteAudioPlayer::retry() {
+    const QPointer<Note> note = m_loadedNote;
+    if (!note || m_errorMessage.isEmpty()) {
+        return;
+    }
+    unload();
+    load(note);
+    if (m_player) {
+        togglePlayback();
+    }
+}
+
+void NoteAudioPlayer::setErrorMessage(const QString &message) {
+    if (m_errorMessage != message) {
+        m_errorMessage = message;
+        Q_EMIT errorMessageChanged();
+    }
 }
 
 void NoteAudioPlayer::setIsPlaying(bool value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -21,6 +22,8 @@ class NoteAudioPlayer : public QObject {
     Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(bool isAvailable READ isAvailable NOTIFY isAvailableChanged)
     Q_PROPERTY(double playbackRate READ playbackRate WRITE setPlaybackRate NOTIFY playbackRateChanged)
+    // Why the loaded recording cannot be played; empty while nothing failed.
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
 
 public:
     // `documentsDir` is where relative local paths are looked up; empty takes
@@ -36,6 +39,7 @@ public:
     double duration() const { return m_duration; }
     bool isAvailable() const { return m_isAvailable; }
     double playbackRate() const { return m_playbackRate; }
+    QString errorMessage() const { return m_errorMessage; }
     // Takes effect at once while playing, else at the next start.
     void setPlaybackRate(double rate);
 
@@ -44,7 +48,11 @@ public:
     Q_INVOKABLE void load(Note *note);
     Q_INVOKABLE void unload();
     // Pauses, or plays at playbackRate (from 0 when within 0.25 s of the end).
+    // Does nothing once the recording failed to play.
     Q_INVOKABLE void togglePlayback();
+    // Opens the loaded note's recording again (its server copy is fetched
+    // anew) after it failed to play, and plays it.
+    Q_INVOKABLE void retry();
     // Moves to `seconds`, clamped to 0 and (once known) the length.
     Q_INVOKABLE void seek(double seconds);
 
@@ -68,6 +76,7 @@ Q_SIGNALS:
     void durationChanged();
     void isAvailableChanged();
     void playbackRateChanged();
+    void errorMessageChanged();
 
 private:
     void setIsPlaying(bool value);
@@ -76,6 +85,8 @@ private:
     void setIsAvailable(bool value);
     void onPositionReported(double seconds);
     void onReachedEnd();
+    void onFailed(const QString &reason);
+    void setErrorMessage(const QString &message);
 
     MediaPlaybackFactory &m_factory;
     QString m_documentsDir;
@@ -86,4 +97,6 @@ private:
     double m_playbackRate = 1.0;
     MediaPlayback *m_player = nullptr; // owned; released with deleteLater
     std::optional<QUuid> m_loadedNoteID;
+    QPointer<Note> m_loadedNote;
+    QString m_errorMessage;
 };

@@ -22,8 +22,18 @@ QtMediaPlayback::QtMediaPlayback(const QUrl &url, QObject *parent)
         if (status == QMediaPlayer::EndOfMedia) {
             m_reports.stop();
             Q_EMIT reachedEnd();
+        } else if (status == QMediaPlayer::InvalidMedia) {
+            m_reports.stop();
+            Q_EMIT failed(m_player->errorString());
         }
     });
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString &description) {
+                if (error != QMediaPlayer::NoError && m_player->mediaStatus() != QMediaPlayer::InvalidMedia) {
+                    m_reports.stop();
+                    Q_EMIT failed(description);
+                }
+            });
 }
 
 QtMediaPlayback::~QtMediaPlayback() {

@@ -5,6 +5,7 @@
 
 #include "RunSync.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -62,5 +63,34 @@ TEST(NoteAudioPlaybackPulse, AShortRecordingPlaysToItsEndWithTimeReports) {
         << "the end of the recording was never reported";
     EXPECT_EQ(player.currentTime(), 0) << "the end shows the start";
     EXPECT_NEAR(player.duration(), 1.5, 0.1) << "the media's length replaced the stored one";
+    player.unload();
+}
+
+// An empty file (as a broken download leaves it) is reported as unplayable by
+// the real media backend, not played silently at 0:00.
+TEST(NoteAudioPlaybackPulse, AnEmptyRecordingIsReportedAsUnplayable) {
+    if (qEnvironmentVariableIsSet("CORVANE_PULSE_UNAVAILABLE")) {
+        GTEST_SKIP() << "no audio sink: " << qgetenv("CORVANE_PULSE_UNAVAILABLE").toStdString();
+    }
+    if (!qEnvironmentVariableIsSet("CORVANE_TEST_PULSE")) {
+        GTEST_SKIP() << "no audio sink: not run under tests/platform/audio/with-pulseaudio.sh";
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.m4a"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Note note;
+    note.setId(QUuid::createUuid());
+    note.setLocalAudioPath(path);
+    note.setAudioLength(11);
+    NoteAudioPlayer player;
+    player.load(&note);
+    ASSERT_TRUE(player.isAvailable());
+    player.togglePlayback();
+    ASSERT_TRUE(waitUntil([&] { return !player.errorMessage().isEmpty(); }, std::chrono::seconds(20)))
+        << "the empty recording was never reported";
+    EXPECT_FALSE(player.isPlaying());
     player.unload();
 }

@@ -1,4 +1,5 @@
 #include "note/NoteAudioPlayer.h"
+#include "note/FloatingPlayerModel.h"
 #include "note/MemoryMediaPlayback.h"
 
 #include "library/Note.h"
@@ -226,4 +227,41 @@ TEST_F(NoteAudioPlayerTest, TheEndStopsAndShowsTheStartAndUnloadForgetsEverythin
 
     player.togglePlayback(); // nothing loaded: nothing happens
     EXPECT_FALSE(player.isPlaying());
+}
+
+// A recording that cannot be played says so instead of seeming to play at
+// 0:00, and the user can fetch it again.
+TEST_F(NoteAudioPlayerTest, AFailedRecordingShowsItsErrorAndARetryOpensItAgain) {
+    FloatingPlayerModel bar;
+    bar.setPlayer(&player);
+    player.load(&note);
+    player.togglePlayback();
+    ASSERT_TRUE(player.isPlaying());
+    QSignalSpy errors(&player, &NoteAudioPlayer::errorMessageChanged);
+    media().fail(QStringLiteral("Could not demultiplex stream"));
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.currentTime(), 0);
+    EXPECT_EQ(player.errorMessage(), QStringLiteral("This recording couldn’t be played."));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_TRUE(bar.showsError());
+    EXPECT_EQ(bar.errorText(), player.errorMessage());
+    EXPECT_FALSE(bar.canPlay());
+    EXPECT_EQ(bar.playSymbol(), QStringLiteral("play.fill"));
+
+    // Play does not pretend to play the broken media.
+    player.togglePlayback();
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(media().playing);
+
+    // Retry opens the recording anew and plays it; the error goes.
+    QPointer<MemoryMediaPlayback> broken = factory.last();
+    bar.retry();
+    EXPECT_EQ(factory.opened.size(), 2);
+    EXPECT_NE(factory.last(), broken.data());
+    EXPECT_EQ(media().url(), QUrl(QStringLiteral("https://media.example/a.m4a")));
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_TRUE(media().playing);
+    EXPECT_TRUE(player.errorMessage().isEmpty());
+    EXPECT_FALSE(bar.showsError());
+    EXPECT_TRUE(bar.canPlay());
 }

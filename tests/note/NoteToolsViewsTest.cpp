@@ -115,6 +115,20 @@ TEST_F(NoteToolsViews, TheFloatingPlayerPlaysSkipsScrubsAndCollapses) {
         click(item(QStringLiteral("expandButton")));
         EXPECT_TRUE(shows(QStringLiteral("playerExpanded")));
 
+        // A recording that cannot be played says so over the bar, with a retry.
+        EXPECT_FALSE(shows(QStringLiteral("playerError")));
+        factory.last()->fail(QStringLiteral("no data"));
+        ASSERT_TRUE(shows(QStringLiteral("playerError")));
+        EXPECT_EQ(item(QStringLiteral("playerErrorText"))->property("text").toString(),
+                  QStringLiteral("This recording couldn’t be played."));
+        EXPECT_FALSE(item(QStringLiteral("playButton"))->isEnabled());
+        picture(QStringLiteral("player"), QStringLiteral("failed"));
+        const qsizetype opened = factory.opened.size();
+        click(item(QStringLiteral("playerRetryButton")));
+        EXPECT_EQ(factory.opened.size(), opened + 1);
+        EXPECT_FALSE(shows(QStringLiteral("playerError")));
+        EXPECT_TRUE(player.isPlaying());
+
         // Without audio, play and the track are off.
         player.unload();
         EXPECT_FALSE(item(QStringLiteral("playButton"))->isEnabled());

@@ -262,4 +262,36 @@ Item {
             }
         }
     }
+
+    // The recording cannot be played: why, and a way to fetch it again, over the bar.
+    FloatingGlass {
+        objectName: "playerError"
+        visible: playerModel.showsError
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: playerModel.isCollapsed ? collapsed.top : expanded.top
+        anchors.bottomMargin: 8
+        width: errorRow.implicitWidth + 24
+        height: Math.max(40, errorRow.implicitHeight + 12)
+        radius: height / 2
+        glassId: "playerError"
+
+        RowLayout {
+            id: errorRow
+            anchors.centerIn: parent
+            spacing: 8
+            Symbol { name: "exclamationmark.triangle"; size: Theme.callout; color: Theme.colors.destructive }
+            PlainText {
+                objectName: "playerErrorText"
+                text: playerModel.errorText
+                font.pixelSize: Theme.callout
+                color: Theme.colors.primary
+            }
+            PushButton {
+                objectName: "playerRetryButton"
+                text: playerModel.texts.retry
+                Accessible.name: playerModel.texts.retry
+                onClicked: playerModel.retry()
+            }
+        }
+    }
 }
