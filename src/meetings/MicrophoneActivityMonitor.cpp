@@ -2,11 +2,16 @@
 
 #include "meetings/MeetingLog.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
 
 MicrophoneActivityMonitor::MicrophoneActivityMonitor(MicrophoneUseSource &source, QObject *parent)
-    : QObject(parent), m_source(source) {}
+    : MicrophoneActivityMonitor(source, qint32(QCoreApplication::applicationPid()), parent) {}
+
+MicrophoneActivityMonitor::MicrophoneActivityMonitor(MicrophoneUseSource &source, qint32 ownProcess,
+                                                     QObject *parent)
+    : QObject(parent), m_source(source), m_ownProcess(ownProcess) {}
 
 // Listeners hold the monitor weakly: one that fires after it is gone does nothing.
 MicrophoneUseSource::Listener MicrophoneActivityMonitor::makeListener() {
@@ -63,7 +68,7 @@ void MicrophoneActivityMonitor::reload() {
             continue;
         }
         const std::optional<qint32> pid = m_source.processId(object);
-        if (!pid || *pid <= 0) {
+        if (!pid || *pid <= 0 || *pid == m_ownProcess) {
             continue;
         }
         users.append({*pid, m_source.bundleIdentifier(object).value_or(QString())});

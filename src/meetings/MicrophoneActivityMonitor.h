@@ -9,14 +9,18 @@
 #include <functional>
 #include <optional>
 
-// Which processes capture audio input right now, kept current from the
-// source's notifications and from the owner's regular reload(). A new list is
-// logged and handed to onChange only when it differs from the previous one
-// (order included). Main thread only.
+// Which other processes capture audio input right now, kept current from the
+// source's notifications and from the owner's regular reload(). The app's own
+// streams (its recorder, its dictation) are left out: the app is never a
+// meeting. A new list is logged and handed to onChange only when it differs
+// from the previous one (order included). Main thread only.
 class MicrophoneActivityMonitor : public QObject {
     Q_OBJECT
 public:
+    // Leaves out the streams of this process.
     explicit MicrophoneActivityMonitor(MicrophoneUseSource &source, QObject *parent = nullptr);
+    // Leaves out the streams of process `ownProcess`.
+    MicrophoneActivityMonitor(MicrophoneUseSource &source, qint32 ownProcess, QObject *parent = nullptr);
 
     std::function<void(const QList<MicrophoneUser> &)> onChange;
 
@@ -37,6 +41,7 @@ private:
     MicrophoneUseSource::Listener makeListener();
 
     MicrophoneUseSource &m_source;
+    qint32 m_ownProcess;
     QList<MicrophoneUser> m_users;
     std::optional<MicrophoneUseSource::Listener> m_listListener;
     QMap<quint32, MicrophoneUseSource::Listener> m_processListeners;

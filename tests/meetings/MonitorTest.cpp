@@ -3,6 +3,7 @@
 #include "platform/audio/MemoryMicrophoneUseSource.h"
 #include "platform/core/Log.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -59,15 +60,19 @@ TEST_F(MonitorTest, StartIsIdempotentAndAFailedStartStaysStopped) {
 }
 
 TEST_F(MonitorTest, ReadsDecideWhoIsAUser) {
-    setObjects({1, 2, 3, 4, 5, 6, 7}, {
-                                          {1, Object{1u, 100, QStringLiteral("a")}},
-                                          {2, Object{2u, 200, QStringLiteral("flag two")}},
-                                          {3, Object{0u, 300, QStringLiteral("idle")}},
-                                          {4, Object{std::nullopt, 400, QStringLiteral("flag unreadable")}},
-                                          {5, Object{1u, 0, QStringLiteral("pid zero")}},
-                                          {6, Object{1u, std::nullopt, QStringLiteral("pid unreadable")}},
-                                          {7, Object{1u, 700, std::nullopt}},
-                                      });
+    const auto own = qint32(QCoreApplication::applicationPid());
+    setObjects({1, 2, 3, 4, 5, 6, 7, 8},
+               {
+                   {1, Object{1u, 100, QStringLiteral("a")}},
+                   {2, Object{2u, 200, QStringLiteral("flag two")}},
+                   {3, Object{0u, 300, QStringLiteral("idle")}},
+                   {4, Object{std::nullopt, 400, QStringLiteral("flag unreadable")}},
+                   {5, Object{1u, 0, QStringLiteral("pid zero")}},
+                   {6, Object{1u, std::nullopt, QStringLiteral("pid unreadable")}},
+                   {7, Object{1u, 700, std::nullopt}},
+                   // The app's own recorder.
+                   {8, Object{1u, own, QStringLiteral("linux:corvane-app")}},
+               });
     monitor.start();
     EXPECT_EQ(monitor.users(), (QList<MicrophoneUser>{user(100, "a"), user(700, "")}));
     EXPECT_EQ(lines.last(), QStringLiteral("🎙️ [MeetingDetection] Mic users: a (100),  (700)"));
