@@ -155,7 +155,11 @@ void NoteSyncStore::apply(const FetchNoteDTO &item, Note *note, bool inserted) {
     }
 
     note->setProcessingStatus(item.status);
-    const auto edited = firstOf(dateOf(item.lastEditedAt), dateOf(item.updatedAt));
+    // A note the backend reports as never edited keeps the edit time stored
+    // here: its update time also moves when it is trashed, restored or
+    // processed, which are no edits. A new row starts from the update time.
+    const auto edited =
+        inserted ? firstOf(dateOf(item.lastEditedAt), dateOf(item.updatedAt)) : dateOf(item.lastEditedAt);
     note->setLastEdited(edited.value_or(note->lastEdited().value_or(note->timestamp())));
 
     if (item.userCrafts) {

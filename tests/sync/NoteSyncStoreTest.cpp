@@ -218,8 +218,12 @@ TEST_F(SyncStoreTest, DatesReadWithAndWithoutFractionsAndUnreadableOnesNeverMove
         {false, "2 Jan 2026", "soon", "later", now, now},
         {false, "2026-01-02T10:00:00Z", "soon", "later", utc("2026-01-02T10:00:00Z"),
          utc("2026-01-02T10:00:00Z")},
+        // Never edited, by the backend's word: its update time (a restore from
+        // the trash, a finished processing) is no edit of the stored note.
         {true, "2026-01-02T10:00:00Z", null(), "2026-01-03T10:00:00.5Z", utc("2026-01-02T10:00:00Z"),
-         utc("2026-01-03T10:00:00.500Z")},
+         storedEdit},
+        {true, "2026-01-02T10:00:00Z", "2026-01-04T10:00:00Z", "2026-01-05T10:00:00Z",
+         utc("2026-01-02T10:00:00Z"), utc("2026-01-04T10:00:00Z")},
         {true, "2 Jan 2026", "soon", "later", storedTime, storedEdit},
     };
     {
