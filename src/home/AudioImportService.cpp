@@ -3,6 +3,7 @@
 #include "backend/APIError.h"
 #include "backend/RecordingRepositoryProtocol.h"
 #include "home/AccountAudioFiles.h"
+#include "home/AudioImportLimits.h"
 #include "home/HomeDataError.h"
 #include "home/HomeLibraryStoring.h"
 #include "home/UploadProgressTracker.h"
@@ -17,12 +18,21 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
+#include <cmath>
 
 AudioImportService::AudioImportService(HomeLibraryStoring &library, RecordingRepositoryProtocol &recordings,
                                        UploadProgressTracker &progress, Clock &clock, QString dataDirectory,
-                                       QObject *parent)
+                                       QObject *parent, MeasureLength measureLength)
     : QObject(parent), m_library(library), m_recordings(recordings), m_progress(progress), m_clock(clock),
-      m_dataDirectory(std::move(dataDirectory)) {}
+      m_dataDirectory(std::move(dataDirectory)), m_measureLength(std::move(measureLength)) {
+    if (!m_measureLength) {
+        m_measureLength = [](QString path) -> QCoro::Task<std::optional<double>> {
+            auto measuring = AudioImportLimits::Details::load(std::move(path));
+            const AudioImportLimits::Details details = co_await std::move(measuring);
+            co_return details.seconds;
+        };
+    }
+}
 
 Note *AudioImportService::importFile(const QString &path, std::optional<qint64> accountID) {
     const QString folder = AccountAudioFiles::audioDirectory(accountID, m_dataDirectory);
@@ -108,6 +118,10 @@ QCoro::Task<void> AudioImportService::uploadAudio(Note *target) {
     LifetimeGuard alive(this);
     std::exception_ptr failure;
     try {
+        // The file's own length wins over the backend's figure, which may be an estimate.
+        auto measuring = m_measureLength(path);
+        const std::optional<double> measured = co_await std::move(measuring);
+        alive.check();
         auto uploading = m_recordings.uploadRecording(path, recordingType, onProgress);
         const UploadRecordingDTO record = co_await std::move(uploading);
         alive.check();
@@ -130,9 +144,13 @@ QCoro::Task<void> AudioImportService::uploadAudio(Note *target) {
                 throw CancelledError();
             }
         }
+        const bool known = measured && std::isfinite(*measured) && *measured > 0;
         note->setServerNoteId(serverID);
         note->setServerAudioUrl(record.recordingUrl);
-        note->setAudioLength(record.durationInSeconds.value_or(0));
+        if (known) {
+            note->setLocalAudioLength(*measured);
+        }
+        note->setReportedAudioLength(record.durationInSeconds.value_or(0));
         note->setProcessingStatus(processingStatus);
         note->setIsUploading(false);
         note->setIsUploadFailed(false);

@@ -55,9 +55,9 @@ void writeDetails(Note &note, const NoteDetailsData &data) {
         if (data.recordingDetails->recordingUrl) {
             note.setServerAudioUrl(data.recordingDetails->recordingUrl);
         }
-        note.setAudioLength(data.recordingDetails->durationInSeconds
-                                ? double(*data.recordingDetails->durationInSeconds)
-                                : wholeSeconds(note.audioLength()));
+        note.setReportedAudioLength(data.recordingDetails->durationInSeconds
+                                        ? double(*data.recordingDetails->durationInSeconds)
+                                        : wholeSeconds(note.audioLength()));
     }
     if (data.status) {
         note.setProcessingStatus(*data.status);

@@ -46,6 +46,11 @@ QString Note::formatDuration(double seconds) {
     return QString::asprintf("%lld:%02lld", static_cast<long long>(minutes), static_cast<long long>(rest));
 }
 
+void Note::setReportedAudioLength(double seconds) {
+    const double local = localAudioLength().value_or(0);
+    setAudioLength(std::isfinite(local) && local > 0 ? local : seconds);
+}
+
 bool Note::needsAudioUpload() const {
     if (isUploadFailed().value_or(false)) {
         return true;

@@ -8,7 +8,8 @@ class NoteTask;
 
 // One recording or text note of an account's library. `isTrashed` is kept in
 // the column "isDeleted"; `richTextData` lives outside the main row so list
-// fetches never load it. Deleting a note deletes its tasks, crafts and
+// fetches never load it. `localAudioLength` is the playing time read from the
+// recording on this computer, absent when it was not read. Deleting a note deletes its tasks, crafts and
 // attachments. `serverNoteId` is unique among stored notes (absent ones
 // aside): a save that would store a second note for one server id fails.
 #define CORVANE_NOTE_FIELDS(F)                                                                               \
@@ -37,7 +38,8 @@ class NoteTask;
     F(Optional, Text, publishedExpiresAt, setPublishedExpiresAt, "publishedExpiresAt", Store::NoFlags)       \
     F(Optional, Bool, viewOnce, setViewOnce, "viewOnce", Store::NoFlags)                                     \
     F(Optional, Text, publishedUrl, setPublishedUrl, "publishedUrl", Store::NoFlags)                         \
-    F(Optional, Bool, isPasswordProtected, setIsPasswordProtected, "isPasswordProtected", Store::NoFlags)
+    F(Optional, Bool, isPasswordProtected, setIsPasswordProtected, "isPasswordProtected", Store::NoFlags)    \
+    F(Optional, Double, localAudioLength, setLocalAudioLength, "localAudioLength", Store::NoFlags)
 
 class Note : public StoreObject {
     Q_OBJECT
@@ -57,4 +59,9 @@ public:
     // The audio still has to be uploaded: the last upload failed, or there is
     // a local file the backend does not know yet and no upload is running.
     Q_INVOKABLE bool needsAudioUpload() const;
+
+    // The playing time the backend reports. A note whose length was read from
+    // its recording on this computer keeps that length: the backend's figure
+    // may be an estimate.
+    void setReportedAudioLength(double seconds);
 };

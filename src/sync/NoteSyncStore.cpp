@@ -133,7 +133,8 @@ void NoteSyncStore::apply(const FetchNoteDTO &item, Note *note, bool inserted) {
                                                   : std::nullopt);
     note->setSummary(item.summary.value_or(QString()));
     note->setText(resolvedText(item, inserted ? nullptr : note));
-    note->setAudioLength(item.recordingDetails ? double(item.recordingDetails->durationInSeconds) : 0.0);
+    note->setReportedAudioLength(item.recordingDetails ? double(item.recordingDetails->durationInSeconds)
+                                                       : 0.0);
     note->setIsPinned(item.isPinned);
     note->setIsLocked(item.isLocked);
     note->setIsTrashed(trashed);

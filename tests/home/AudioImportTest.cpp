@@ -9,14 +9,17 @@
 #include "home/HomeDataError.h"
 #include "home/UploadProgressTracker.h"
 #include "platform/async/ManualClock.h"
+#include "sync/NoteSyncStore.h"
 
 #include "RunSync.h"
 
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <limits>
 
 namespace {
 
@@ -188,6 +191,57 @@ TEST_F(AudioImportTest, UploadOutcomesMarkTheNote) {
             EXPECT_TRUE(n->isUploadFailed().value_or(false));
         }
         failing.failingSaves = 0;
+    }
+}
+
+// The length a list shows is the recording's own, read from the file, while
+// the backend only reports an estimate; without a reading the backend's
+// figure serves. Later syncs and details keep a length read from the file.
+TEST_F(AudioImportTest, TheFilesOwnLengthWinsOverTheBackendsFigure) {
+    const struct {
+        const char *name;
+        std::optional<double> measured;
+        double stored;
+    } cases[] = {
+        {"read from the file", 11.4, 11.4},
+        {"unreadable file", std::nullopt, 5},
+        {"no length in the file", 0.0, 5},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), 5},
+    };
+    qint64 serverID = 300;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList measuredPaths;
+        AudioImportService measuring(failing, recordings, progress, clock, dataDir.path(), nullptr,
+                                     [&](QString path) -> QCoro::Task<std::optional<double>> {
+                                         measuredPaths.append(path);
+                                         co_return c.measured;
+                                     });
+        Note *n = measuring.importFile(source, 42);
+        recordings.record = answer(++serverID, 5);
+        runSync(measuring.uploadAudio(n));
+        EXPECT_EQ(measuredPaths, QStringList{*n->localAudioPath()});
+        EXPECT_EQ(n->audioLength(), c.stored);
+
+        // The backend reports its figure again with the processed note and its details.
+        NoteSyncStore sync(*context, QStringLiteral("Untitled Note"));
+        sync.upsert({FetchNoteDTO::fromJson(QJsonObject{
+            {"id", serverID},
+            {"title", "Team sync"},
+            {"status", "COMPLETED"},
+            {"createdAt", "2026-01-01T08:00:00Z"},
+            {"updatedAt", "2026-01-01T08:00:00Z"},
+            {"isPinned", false},
+            {"isLocked", false},
+            {"noteType", "AUDIO"},
+            {"recording_details", QJsonObject{{"id", 1},
+                                              {"mimeType", "audio/mp4"},
+                                              {"durationInSeconds", 6},
+                                              {"type", "AUDIO"},
+                                              {"createdAt", "2026-01-01T08:00:00Z"},
+                                              {"updatedAt", "2026-01-01T08:00:00Z"},
+                                              {"recordingUrl", "https://files.example/r.m4a"}}}})});
+        EXPECT_EQ(n->audioLength(), c.measured && *c.measured > 0 ? *c.measured : 6.0);
     }
 }
 

@@ -82,7 +82,7 @@ TEST_F(LibraryStoreTest, StoredTablesAndColumnsKeepTheirNames) {
              "id title timestamp lastEdited? localAudioPath? serverAudioUrl? serverNoteId? summary text "
              "transcriptionJson? audioLength isPinned isLocked? isDeleted? isUploading? "
              "isUploadFailed? deletedAt? processingStatus? tagName? tagId? isPublished? "
-             "publishedExpiresAt? viewOnce? publishedUrl? isPasswordProtected?")},
+             "publishedExpiresAt? viewOnce? publishedUrl? isPasswordProtected? localAudioLength?")},
         {accountPath(), QStringLiteral("NoteTask"),
          QStringLiteral(
              "id serverTaskId? title taskDescription timestamp reminderTime? repeatRate isCompleted?")},
