@@ -97,7 +97,11 @@ QVariantList OnboardingScreenModel::dots() const {
 }
 
 QVariantMap OnboardingScreenModel::illustration() const {
-    return illustrationOf(m_model->currentPage().illustration);
+    QVariantMap picture = illustrationOf(m_model->currentPage().illustration);
+    // The settings row shows the switch as the desktop has it for Corvane.
+    picture.insert(QStringLiteral("switchOn"),
+                   m_model->permissionStatus(Permission::Accessibility) == PermissionStatus::Authorized);
+    return picture;
 }
 
 QVariantMap OnboardingScreenModel::illustrationOf(Illustration type) {
@@ -155,7 +159,9 @@ QVariantMap OnboardingScreenModel::illustrationOf(Illustration type) {
         {QStringLiteral("restHeights"), restHeights},
         {QStringLiteral("raisedHeights"), raisedHeights},
         {QStringLiteral("chips"), chips},
-        {QStringLiteral("spaceKey"), text("mac.onboarding.illustration.spaceKey", "space")},
+        // The dictation shortcut of this desktop: holding the right Ctrl key.
+        {QStringLiteral("shortcutKeys"), QStringList{text("mac.dictation.shortcut.fnGlobe", "Right Ctrl")}},
+        {QStringLiteral("switchOn"), false},
         {QStringLiteral("accessibilityPath"),
          text("mac.onboarding.illustration.accessibilityPath", "Settings  ›  Accessibility")},
     };

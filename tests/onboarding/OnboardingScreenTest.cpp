@@ -78,6 +78,32 @@ TEST(OnboardingIllustration, EachPictureAndTheSoundBars) {
     for (int i = 0; i < raised.size(); ++i) {
         EXPECT_EQ(raised[i] - rest[i], 3 * (i % 3)) << i;
     }
+    // The dictation page draws this desktop's shortcut, not another platform's keys.
+    EXPECT_EQ(
+        OnboardingScreenModel::illustrationOf(Illustration::dictation).value("shortcutKeys").toStringList(),
+        QStringList{QStringLiteral("Right Ctrl")});
+}
+
+TEST_F(OnboardingScreenTest, TheSettingsRowsSwitchShowsTheAccessibilityGrant) {
+    auto screen = make();
+    int page = -1;
+    for (int i = 0; i < screen->pageCount(); ++i) {
+        if (OnboardingPage::defaultPages().at(i).illustration == Illustration::accessibilityPermission) {
+            page = i;
+        }
+    }
+    ASSERT_GE(page, 0);
+    screen->setCurrentIndex(page);
+    for (const PermissionStatus status :
+         {PermissionStatus::NotDetermined, PermissionStatus::Authorized, PermissionStatus::Denied}) {
+        SCOPED_TRACE(int(status));
+        permissions.statuses.insert(Permission::Accessibility, status);
+        runSync(screen->model().refreshPermissionStatuses());
+        EXPECT_EQ(screen->illustration().value("switchOn").toBool(), status == PermissionStatus::Authorized);
+        EXPECT_EQ(screen->permissionCards().value(0).toMap().value("statusText").toString() ==
+                      QLatin1String("Allowed"),
+                  status == PermissionStatus::Authorized);
+    }
 }
 
 TEST_F(OnboardingScreenTest, PermissionCardsFollowTheirStatusAndTheRequestInProgress) {
@@ -188,6 +214,13 @@ TEST_F(OnboardingViewTest, EveryPageInLightAndDark) {
             ASSERT_EQ(screen->currentIndex(), page);
             EXPECT_EQ(item(QStringLiteral("backButton"))->isVisible(), page > 0);
             QTest::qWait(200);
+            // A permission's explanation is read in full, never cut short.
+            for (QQuickItem *detail : harness->window()->contentItem()->findChildren<QQuickItem *>(
+                     QStringLiteral("permissionDetail"))) {
+                EXPECT_FALSE(detail->property("truncated").toBool())
+                    << screen->pageID().toStdString() << ": "
+                    << detail->property("text").toString().toStdString();
+            }
             EXPECT_FALSE(
                 harness
                     ->grab(QStringLiteral("onboarding/onboarding-%1-%2")

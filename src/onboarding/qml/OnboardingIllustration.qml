@@ -147,9 +147,23 @@ Item {
                     color: Theme.colors.primary
                 }
             }
-            Key { label: "fn" }
-            PlainText { anchors.verticalCenter: parent.verticalCenter; text: "+"; font.pixelSize: 15; color: Theme.colors.secondary }
-            Key { label: art.picture.spaceKey; minimumWidth: 92 }
+            Repeater {
+                model: art.picture.shortcutKeys
+                delegate: Row {
+                    id: keyEntry
+                    required property string modelData
+                    required property int index
+                    spacing: 10
+                    PlainText {
+                        visible: keyEntry.index > 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "+"
+                        font.pixelSize: 15
+                        color: Theme.colors.secondary
+                    }
+                    Key { objectName: "shortcutKey"; label: keyEntry.modelData; minimumWidth: 92 }
+                }
+            }
         }
     }
     Component {
@@ -209,14 +223,21 @@ Item {
                     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 8; height: 8; radius: 4; color: Theme.colors.success }
                     PlainText { text: "Corvane"; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.colors.primary }
                 }
-                // A switch drawn off; it never changes.
+                // A switch drawn as the desktop has it for Corvane; it cannot be changed here.
                 Rectangle {
+                    objectName: "illustrationSwitch"
+                    readonly property bool on: art.picture.switchOn
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     width: 30; height: 18; radius: 9
-                    color: Theme.colors.inkAt(0.15)
-                    Rectangle { x: 2; anchors.verticalCenter: parent.verticalCenter; width: 14; height: 14; radius: 7; color: "white" }
+                    color: on ? Theme.colors.accent : Theme.colors.inkAt(0.15)
+                    Rectangle {
+                        x: parent.on ? parent.width - width - 2 : 2
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14; height: 14; radius: 7
+                        color: Theme.colors.onAccent
+                    }
                 }
             }
             PlainText {

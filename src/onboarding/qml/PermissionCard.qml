@@ -52,11 +52,10 @@ Rectangle {
                 }
             }
             PlainText {
+                objectName: "permissionDetail"
                 Layout.fillWidth: true
                 text: card.card.detail
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
                 font.pixelSize: 13
                 color: Theme.colors.secondary
             }
