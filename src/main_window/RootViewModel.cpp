@@ -62,6 +62,10 @@ RootViewModel::RootViewModel(HomeViewModel &home, RootDependencies dependencies,
             AnalyticsManager::shared().screen(name, properties);
         };
     }
+    // The account's kept drafts: what an earlier run or session could not
+    // send goes out now that the library is open. Made before the sidebar,
+    // whose footer counts them.
+    NoteDraftKeeper::of(m_home, NoteDraftKeeperDependencies{nullptr, &sleeper, m_deps.connectivity});
     m_sidebar = std::make_unique<SidebarModel>(m_home, m_deps.connectivity, clock,
                                                m_deps.timeZone.value_or(QTimeZone::systemTimeZone()),
                                                m_deps.askAISwitch ? m_deps.askAISwitch : &cachedAskAISwitch);
@@ -109,9 +113,6 @@ RootViewModel::RootViewModel(HomeViewModel &home, RootDependencies dependencies,
     });
     connect(m_routes, &RouteRegistry::changed, this, &RootViewModel::changed);
     connect(m_deps.connectivity, SIGNAL(isOnlineChanged(bool)), this, SLOT(onlineChanged(bool)));
-    // The account's kept drafts: what an earlier run or session could not
-    // send goes out now that the library is open.
-    NoteDraftKeeper::of(m_home, NoteDraftKeeperDependencies{nullptr, &sleeper, m_deps.connectivity});
 }
 
 void RootViewModel::onlineChanged(bool online) {
