@@ -1,17 +1,16 @@
 #include "FilePlayer.h"
 
 #include "platform/audio/AudioError.h"
+#include "platform/audio/PlaybackEngine.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QFile>
+#include <algorithm>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
-FilePlayer::FilePlayer(QString path, QObject *parent)
-    : QObject(parent), m_path(std::move(path)), m_duration(readDuration(m_path)) {}
+FilePlayer::FilePlayer(QString path) : m_path(std::move(path)), m_duration(readDuration(m_path)) {}
 
 FilePlayer::~FilePlayer() = default;
 
@@ -45,48 +44,42 @@ double FilePlayer::readDuration(const QString &path) {
 }
 
 double FilePlayer::currentTime() const {
-    return m_player ? static_cast<double>(m_player->position()) / 1000.0 : m_position;
+    return m_engine ? m_engine->position() : m_position;
 }
 
 void FilePlayer::setCurrentTime(double seconds) {
     m_position = std::max(0.0, seconds);
-    if (m_player) {
-        m_player->setPosition(static_cast<qint64>(m_position * 1000.0));
+    if (m_engine) {
+        m_engine->seek(m_position);
     }
 }
 
 bool FilePlayer::play() {
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_output = new QAudioOutput(this);
-        m_player->setAudioOutput(m_output);
-        m_player->setSource(QUrl::fromLocalFile(m_path));
-        m_player->setPosition(static_cast<qint64>(m_position * 1000.0));
+    if (!m_engine) {
+        m_engine = std::make_unique<PlaybackEngine>(QFile::encodeName(m_path).toStdString(),
+                                                    PlaybackEngine::Callbacks{});
+        if (m_position > 0) {
+            m_engine->seek(m_position);
+        }
     }
-    if (m_player->error() != QMediaPlayer::NoError) {
-        return false;
-    }
-    m_player->play();
-    return m_player->error() == QMediaPlayer::NoError;
+    m_engine->play(1.0);
+    return m_engine->isPlaying();
 }
 
 void FilePlayer::pause() {
-    if (m_player) {
-        m_player->pause();
+    if (m_engine) {
+        m_engine->pause();
     }
 }
 
 void FilePlayer::stop() {
-    if (m_player) {
+    if (m_engine) {
         m_position = currentTime();
-        m_player->stop();
+        m_engine.reset();
     }
 }
 
 bool FilePlayer::isPlaying() const {
-    if (!m_player) {
-        return false;
-    }
-    // A media player that reached the end drops back to stopped by itself.
-    return m_player->playbackState() == QMediaPlayer::PlayingState;
+    // The engine stops by itself at the end and on a failure.
+    return m_engine && m_engine->isPlaying();
 }

@@ -2,20 +2,18 @@
 
 #include "capture/AudioPlayer.h"
 
-#include <QObject>
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
+class PlaybackEngine;
 
-// The review player on the desktop's media stack. Opening reads the file's
-// length at once (so a file that isn't audio fails there); the media player
-// itself is only made at the first play().
-class FilePlayer : public QObject, public AudioPlayer {
-    Q_OBJECT
+// The review player on the app's playback engine. Opening reads the file's
+// length at once (so a file that isn't audio fails there); the engine, and
+// with it the sound stream, is only made at the first play() and let go by
+// stop().
+class FilePlayer : public AudioPlayer {
 public:
     // Throws AudioError (fileOpen) when the file has no readable audio.
-    explicit FilePlayer(QString path, QObject *parent = nullptr);
+    explicit FilePlayer(QString path);
     ~FilePlayer() override;
 
     static std::unique_ptr<AudioPlayer> open(const QString &path);
@@ -35,6 +33,5 @@ private:
     QString m_path;
     double m_duration = 0;
     double m_position = 0;
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    std::unique_ptr<PlaybackEngine> m_engine;
 };

@@ -1,8 +1,8 @@
 // The entry of the media module: the one place that makes the objects built
-// on FFmpeg and Qt Multimedia. Linked into corvane-media.so, which the app
-// opens on first use, or straight into a test or tool.
+// on FFmpeg and the sound server's playback. Linked into corvane-media.so,
+// which the app opens on first use, or straight into a test or tool.
 #include "capture/FilePlayer.h"
-#include "note/QtMediaPlayback.h"
+#include "note/EngineMediaPlayback.h"
 #include "platform/audio/AacFileWriter.h"
 #include "platform/audio/AudioConverter.h"
 #include "platform/audio/MediaPlayingTime.h"
@@ -23,7 +23,7 @@ AudioPlayer *openFilePlayer(const QString &path) {
 }
 
 MediaPlayback *openPlayback(const QUrl &url) {
-    return new QtMediaPlayback(url);
+    return new EngineMediaPlayback(url);
 }
 
 const MediaModuleFunctions kFunctions{

@@ -2,7 +2,7 @@
 
 #include "note/MediaPlayback.h"
 
-// Playback on the media module (QMediaPlayer), opened at the first note
+// Playback on the media module (EngineMediaPlayback), opened at the first note
 // played. open() gives null when the module can't be opened.
 class ModuleMediaPlaybackFactory : public MediaPlaybackFactory {
 public:

@@ -30,7 +30,7 @@ public:
     // the user's Documents folder.
     explicit NoteAudioPlayer(MediaPlaybackFactory &factory, QString documentsDir = {},
                              QObject *parent = nullptr);
-    // Over QMediaPlayer.
+    // On the media module's playback engine.
     explicit NoteAudioPlayer(QObject *parent = nullptr);
     ~NoteAudioPlayer() override;
 

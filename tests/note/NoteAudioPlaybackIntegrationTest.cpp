@@ -1,5 +1,5 @@
+#include "note/EngineMediaPlayback.h"
 #include "note/NoteAudioPlayer.h"
-#include "note/QtMediaPlayback.h"
 
 #include "library/Note.h"
 
@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Real playback through QMediaPlayer into the private PulseAudio daemon that
-// the test wrapper starts for suites named *Pulse*.
+// Real playback through the media module's engine into the private PulseAudio
+// daemon that the test wrapper starts for suites named *Pulse*.
 TEST(NoteAudioPlaybackPulse, AShortRecordingPlaysToItsEndWithTimeReports) {
     if (qEnvironmentVariableIsSet("CORVANE_PULSE_UNAVAILABLE")) {
         GTEST_SKIP() << "no audio sink: " << qgetenv("CORVANE_PULSE_UNAVAILABLE").toStdString();

@@ -13,7 +13,7 @@ class MediaPlayback;
 class QUrl;
 
 // What the media module (corvane-media.so, next to the application) hands
-// out: everything that needs FFmpeg or Qt Multimedia. The application does
+// out: everything that needs FFmpeg or plays sound. The application does
 // not link those libraries; the module is opened at the first recording,
 // import or playback, so starting the app maps none of them. Each function
 // throws AudioError as the class it makes does.
