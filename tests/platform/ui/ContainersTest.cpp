@@ -141,3 +141,60 @@ TEST(PopupMenu, IsAsWideAsItsWidestEntryAlsoOneAddedOrLengthenedLater) {
     QTest::qWait(50);
     EXPECT_TRUE(fits());
 }
+
+// A menu opened below a button near the window's edge (the player's speed menu
+// at the bottom, a row's menu at the right) shows whole inside the window.
+TEST(PopupMenu, OpensInsideTheWindowNearItsEdges) {
+    struct Case {
+        const char *name;
+        QPointF button;
+    };
+    const Case cases[] = {
+        {"bottom", {150, 370}},
+        {"bottom right", {560, 370}},
+        {"right", {560, 40}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UiFixture ui;
+        QObject *root = ui.load(QStringLiteral(R"(
+            import QtQuick
+            import Corvane.Ui
+            Item {
+                property alias menu: menu
+                MenuButton {
+                    objectName: "button"
+                    x: %1; y: %2
+                    menu: menu
+                    contentItem: Rectangle { implicitWidth: 30; implicitHeight: 20 }
+                    PopupMenu {
+                        id: menu
+                        PopupMenuItem { text: "0.5x" }
+                        PopupMenuItem { text: "0.75x" }
+                        PopupMenuItem { text: "1x" }
+                        PopupMenuItem { text: "1.25x" }
+                        PopupMenuItem { text: "1.5x" }
+                        PopupMenuItem { text: "2x" }
+                    }
+                }
+            })")
+                                    .arg(c.button.x())
+                                    .arg(c.button.y())
+                                    .toUtf8(),
+                                QSize(600, 400));
+        ASSERT_NE(root, nullptr);
+        auto *menu = root->property("menu").value<QObject *>();
+        auto *button = ui.harness->find<QQuickItem>(QStringLiteral("button"));
+        QTest::mouseClick(ui.harness->window(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapToScene(QPointF(10, 10)).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+        auto *drawn = menu->property("background").value<QQuickItem *>();
+        ASSERT_NE(drawn, nullptr);
+        const QRectF placed = drawn->mapRectToScene(QRectF(0, 0, drawn->width(), drawn->height()));
+        EXPECT_TRUE(QRectF(0, 0, 600, 400).contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+        // Whole, not squeezed in: every entry shows.
+        EXPECT_GE(placed.height(), menu->property("implicitHeight").toReal() - 0.5);
+        EXPECT_GE(placed.width(), menu->property("implicitWidth").toReal() - 0.5);
+    }
+}

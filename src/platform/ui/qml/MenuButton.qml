@@ -32,8 +32,17 @@ T.AbstractButton {
         shown: button.visualFocus
     }
 
+    // Below the button where the menu fits, else above it; aligned to the
+    // button's right edge where it would pass the window's. Left to itself a
+    // menu squeezed in at an edge shrinks to a sliver.
     onClicked: {
-        if (menu)
-            menu.popup(button, 0, button.height)
+        if (!menu)
+            return
+        const below = button.mapToItem(null, 0, button.height)
+        const room = button.Window.window ? button.Window.window : null
+        const fitsBelow = !room || below.y + menu.implicitHeight <= room.height
+        const fitsRight = !room || below.x + menu.implicitWidth <= room.width
+        menu.popup(button, fitsRight ? 0 : button.width - menu.implicitWidth,
+                   fitsBelow ? button.height : -menu.implicitHeight)
     }
 }
