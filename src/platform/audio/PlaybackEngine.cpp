@@ -330,6 +330,7 @@ void PlaybackEngine::play(double rate) {
         return;
     }
     m_playing = true;
+    m_heldAt.reset();
     if (m_ended && !m_seekTo) {
         // Playing again after the end starts over; the position says so at once.
         m_seekTo = 0.0;
@@ -351,6 +352,11 @@ void PlaybackEngine::play(double rate) {
 
 void PlaybackEngine::pause() {
     const std::lock_guard lock(m_mutex);
+    // A pause keeps the place it stopped at, whatever the server's late
+    // timing reports say while the stream stands corked.
+    if (m_playing && !m_heldAt) {
+        m_heldAt = positionLocked();
+    }
     m_playing = false;
     if (m_streamReady) {
         m_stream->setCorked(true);
@@ -386,6 +392,7 @@ void PlaybackEngine::seek(double seconds) {
         return;
     }
     m_seekTo = seconds;
+    m_heldAt.reset();
     m_restart = true;
     m_wakeup.notify_all();
     if (m_streamReady) {
@@ -418,7 +425,16 @@ double PlaybackEngine::positionLocked() const {
     if (!m_streamReady) {
         return m_segmentStart;
     }
-    double heard = std::max(m_queuedEnd - m_stream->latency() * m_queuedRate, m_segmentStart);
+    if (m_heldAt) {
+        return *m_heldAt;
+    }
+    // Until the server reports its timing, nothing queued counts as heard:
+    // the position never runs ahead of the sound and then back.
+    const std::optional<double> latency = m_stream->latency();
+    if (!latency) {
+        return m_segmentStart;
+    }
+    double heard = std::max(m_queuedEnd - *latency * m_queuedRate, m_segmentStart);
     if (std::isfinite(m_duration)) {
         heard = std::min(heard, m_duration);
     }

@@ -230,18 +230,21 @@ void PulsePlaybackStream::wake() {
     pa_threaded_mainloop_signal(m_loop, 0);
 }
 
-double PulsePlaybackStream::latency() const {
+std::optional<double> PulsePlaybackStream::latency() const {
     if (!m_loop) {
-        return 0;
+        return std::nullopt;
     }
     const LoopLock lock(m_loop);
     if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY) {
-        return 0;
+        return std::nullopt;
     }
     pa_usec_t usec = 0;
     int negative = 0;
-    if (pa_stream_get_latency(m_stream, &usec, &negative) < 0 || negative) {
-        return 0;
+    if (pa_stream_get_latency(m_stream, &usec, &negative) < 0) {
+        return std::nullopt;
+    }
+    if (negative) {
+        return 0.0;
     }
     return double(usec) / double(PA_USEC_PER_SEC);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <cstddef>
 #include <string>
 
@@ -41,8 +42,9 @@ public:
     // drain() return at once.
     void wake();
     // Seconds until a frame queued now is heard (what is queued plus the
-    // output's own delay); 0 before anything was queued.
-    double latency() const;
+    // output's own delay); none while the server has not reported its
+    // timing yet.
+    std::optional<double> latency() const;
 
     int channels() const { return m_channels; }
 
