@@ -7,6 +7,7 @@
 
 #include "AccessiblePress.h"
 #include "AskAIResponses.h"
+#include "FrameCounter.h"
 #include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "RunSync.h"
@@ -14,6 +15,7 @@
 #include "backend/APIError.h"
 #include "home/HomeDestination.h"
 #include "platform/defaults/MemoryDefaults.h"
+#include "platform/json/Rfc3339.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
@@ -431,6 +433,43 @@ TEST_F(AskAIView, LongThreadKeepsItsPlaceWhenOlderMessagesLoad) {
     ASSERT_EQ(screen->messages()->count(), 540);
     QTest::qWait(50);
     EXPECT_EQ(topRow(), before);
+    expectNoWarnings();
+    harness.reset();
+}
+
+// A long thread stored on this computer, opened again while the server
+// sends its messages back with later times than the stored ones: once it is
+// laid out at its end, the screen draws nothing more (the list had been
+// gliding an unseen current-row marker towards the first message).
+TEST_F(AskAIView, AnOpenedThreadAtRestDrawsNoFrame) {
+    AIConversation *open = conversation(QStringLiteral("Long"), 11, at(20, 9));
+    QList<AIServerMessage> served;
+    for (int i = 0; i < 500; ++i) {
+        const QString role = i % 2 ? QStringLiteral("ASSISTANT") : QStringLiteral("USER");
+        const QString text = i % 2 ? answerText : QStringLiteral("Question %1 about the launch?").arg(i);
+        message(open, role, text, at(10, 0).addSecs(60 * i))->setServerId(5000 + i);
+        served.append({5000 + i, role, text, Rfc3339::format(at(12, 0).addSecs(60 * i)), std::nullopt});
+    }
+    context->save();
+    fake.detail = [served](qint64 id) {
+        return AIConversationDetailResponse{
+            200,
+            true,
+            QStringLiteral("ok"),
+            AIConversationDetailData{id, QStringLiteral("Long"), {}, {}, {}, served, {500, {}, 1, {}, 1}},
+            {}};
+    };
+    useScheme(false);
+    auto screen = makeScreen(&fake);
+    ASSERT_NE(loadView(screen.get()), nullptr);
+    FrameCounter frames(harness->window());
+    ASSERT_TRUE(frames.waitForRest());
+
+    runSync(screen->chat()->select(open));
+    ASSERT_EQ(screen->messages()->count(), 500);
+    ASSERT_EQ(callsOf(QStringLiteral("detail")), 1);
+    frames.waitForRest();
+    EXPECT_EQ(frames.framesDuring(), 0);
     expectNoWarnings();
     harness.reset();
 }

@@ -92,6 +92,9 @@ Rectangle {
             rightMargin: 8
             bottomMargin: 12
             model: sidebar.screen.history
+            // The current row's unseen highlight would glide after it whenever
+            // rows move, drawing a frame at every step.
+            highlightFollowsCurrentItem: false
             reuseItems: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 

@@ -39,6 +39,9 @@ Item {
         leftMargin: (width - thread.columnWidth) / 2
         rightMargin: leftMargin
         model: thread.screen.messages
+        // The current row's unseen highlight would glide after it whenever
+        // rows move, drawing a frame at every step.
+        highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: 800
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }

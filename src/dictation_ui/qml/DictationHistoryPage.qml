@@ -157,6 +157,9 @@ Rectangle {
                 objectName: "historyList"
                 clip: true
                 model: page.model.entries
+                // The current row's unseen highlight would glide after it whenever
+                // rows move, drawing a frame at every step.
+                highlightFollowsCurrentItem: false
                 spacing: 16
                 topMargin: 28
                 bottomMargin: 28

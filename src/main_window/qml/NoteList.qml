@@ -31,6 +31,9 @@ Item {
         cacheBuffer: 600
         boundsBehavior: Flickable.StopAtBounds
         model: listPane.root.noteRows
+        // The current row's unseen highlight would glide after it whenever
+        // rows move, drawing a frame at every step.
+        highlightFollowsCurrentItem: false
         activeFocusOnTab: true
         keyNavigationEnabled: true
         Accessible.role: Accessible.List

@@ -84,6 +84,9 @@ Item {
             clip: true
             spacing: 16
             model: crafts
+            // The current row's unseen highlight would glide after it whenever
+            // rows move, drawing a frame at every step.
+            highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             delegate: Rectangle {

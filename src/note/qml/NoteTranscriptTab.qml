@@ -84,6 +84,9 @@ Item {
             visible: !rowsModel.isContinuous
             clip: true
             model: rowsModel
+            // The current row's unseen highlight would glide after it whenever
+            // rows move, drawing a frame at every step.
+            highlightFollowsCurrentItem: false
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}

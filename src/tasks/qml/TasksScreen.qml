@@ -26,6 +26,9 @@ Item {
         anchors.fill: parent
         clip: true
         model: screen.model.rows
+        // The current row's unseen highlight would glide after it whenever
+        // rows move, drawing a frame at every step.
+        highlightFollowsCurrentItem: false
         spacing: 12
         leftMargin: Math.max(28, (width - 1250) / 2)
         rightMargin: leftMargin
