@@ -7,6 +7,7 @@
 #include "DashboardFixture.h"
 
 #include "AccessiblePress.h"
+#include "FrameCounter.h"
 #include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "home/UploadProgressTracker.h"
@@ -488,6 +489,20 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
 // Note and task titles and previews that look like markup are shown as
 // written in the recent rows, the starred cards and the due tasks, and their
 // images are never fetched.
+// The dashboard of a busy library, once laid out, draws nothing more.
+TEST_F(HomeDashboardViewTest, AtRestDrawsNoFrame) {
+    setTime(10, 15);
+    clearLibrary();
+    fillBusyLibrary();
+    ASSERT_NE(load(false), nullptr);
+    FrameCounter frames(harness->window());
+    ASSERT_TRUE(waitUntil([&] { return model->hasLoaded() && !model->isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return lookUp(QStringLiteral("completeButton-2")); }));
+    frames.waitForRest();
+    EXPECT_EQ(frames.framesDuring(), 0);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(HomeDashboardViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
     setTime(10, 15);
     MarkupProbe probe;

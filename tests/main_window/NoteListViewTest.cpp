@@ -5,6 +5,7 @@
 
 #include "RootFixture.h"
 
+#include "FrameCounter.h"
 #include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "home/AudioImporting.h"
@@ -373,6 +374,43 @@ TEST_F(NoteListViewTest, LoadMoreAddsThePageBelowWithoutMovingTheList) {
     ASSERT_EQ(root->noteRows()->count(), 40);
     EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), before);
     EXPECT_FALSE(item("loadMoreButton")->property("visible").toBool());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// All notes, at the top, scrolled down and after the next page came: once
+// the list is laid out, the screen draws nothing more.
+TEST_F(NoteListViewTest, AllNotesAtRestDrawsNoFrame) {
+    clearLibrary();
+    for (int i = 0; i < 40; ++i) {
+        note(QStringLiteral("Note %1").arg(i), i)->setText(QStringLiteral("A preview of note %1.").arg(i));
+    }
+    store->save();
+    ASSERT_NE(load(false), nullptr);
+    FrameCounter frames(harness->window());
+    ASSERT_TRUE(waitUntil([&] { return model->hasLoaded() && model->isIdle(); }));
+    root->select(int(Kind::notes));
+    ASSERT_TRUE(waitUntil([&] { return root->noteRows()->count() == 30; }));
+    QQuickItem *list = item("noteListView");
+    const std::pair<const char *, std::function<void()>> steps[] = {
+        {"at the top",
+         [] {
+         }},
+        {"scrolled down",
+         [&] {
+             list->setProperty("contentY", 900.0);
+         }},
+        {"with the next page",
+         [&] {
+             QMetaObject::invokeMethod(item("loadMoreButton"), "clicked");
+         }},
+    };
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        frames.waitForRest();
+        EXPECT_EQ(frames.framesDuring(), 0);
+    }
+    EXPECT_EQ(root->noteRows()->count(), 40);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

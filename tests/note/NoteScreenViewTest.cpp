@@ -6,6 +6,7 @@
 #include "NoteScreenFixture.h"
 
 #include "AskAIResponses.h"
+#include "FrameCounter.h"
 #include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "app/services/AnalyticsEvent.h"
@@ -332,6 +333,54 @@ TEST_F(NoteScreenViewTest, EveryStateInLightAndDark) {
 // Every text of a note that looks like markup (title, tag, summary,
 // transcript, tasks, crafts, study questions, file names) is shown as written
 // on each tab and in the study sheet, and none of its images is fetched.
+// An audio note with a long transcript, a task, a craft and a file: on each
+// tab, once the tab is laid out, the screen draws nothing more.
+TEST_F(NoteScreenViewTest, EachTabAtRestDrawsNoFrame) {
+    clearLibrary();
+    Note *talk = syncedNote(QStringLiteral("Quarterly review with the design team"), 42);
+    talk->setAudioLength(3 * 3600);
+    talk->setServerAudioUrl(QStringLiteral("https://example.test/review.m4a"));
+    QList<SegmentDTO> segments;
+    for (int i = 0; i < 3000; ++i) {
+        SegmentDTO segment;
+        segment.segmentIndex = i;
+        segment.startTime = QString::number(i * 3.6, 'f', 2);
+        segment.speakerLabel = QStringLiteral("Speaker %1").arg(i % 4);
+        segment.text =
+            QStringLiteral("Passage %1 of the review, long enough to wrap once or twice in the tab.").arg(i);
+        segments.append(segment);
+    }
+    talk->setTranscriptionJson(SegmentDTO::transcriptJson(segments));
+    task(talk, QStringLiteral("Send the deck"), 1)->setServerTaskId(QStringLiteral("7"));
+    auto *craft = new Craft;
+    craft->setId(QUuid::createUuid());
+    craft->setCraftType(QStringLiteral("outline"));
+    craft->setCraftText(QStringLiteral("1. Goals"));
+    craft->setTimestamp(clock.now());
+    talk->appendCraft(craft);
+    auto *file = new NoteAttachment;
+    file->setId(QUuid::createUuid());
+    file->setFileName(QStringLiteral("deck.pdf"));
+    file->setMimeType(QStringLiteral("application/pdf"));
+    file->setFileSize(1000);
+    file->setCreatedAt(clock.now());
+    talk->appendAttachment(file);
+    store->save();
+    ASSERT_NE(load(false), nullptr);
+    FrameCounter frames(harness->window());
+    openNote(talk);
+
+    const QVariantList tabs = page()->tabs();
+    ASSERT_GE(tabs.size(), 5);
+    for (int position = 0; position < tabs.size(); ++position) {
+        SCOPED_TRACE(tabs.at(position).toMap().value(QStringLiteral("name")).toString().toStdString());
+        page()->selectTabAt(position);
+        frames.waitForRest();
+        EXPECT_EQ(frames.framesDuring(), 0);
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(NoteScreenViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
     MarkupProbe probe;
     const auto data = [&](const char *field) {

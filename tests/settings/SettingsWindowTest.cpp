@@ -2,6 +2,7 @@
 // and when they can be used, the sign-out and deletion flows, the support
 // links, and the view with a picture of every tab under build/screens/settings/.
 
+#include "FrameCounter.h"
 #include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "RunSync.h"
@@ -363,6 +364,33 @@ public:
 
 // The profile's name and address, however much they look like markup, are
 // shown as written on the account tab and fetch nothing.
+// Each tab, once laid out, draws nothing more.
+TEST_F(SettingsViewTest, EachTabAtRestDrawsNoFrame) {
+    window = make();
+    QStringList warnings;
+    harness = std::make_unique<QmlHarness>();
+    UiKit::prepare(harness->engine());
+    harness->collectWarnings(warnings);
+    ASSERT_NE(harness->load(QUrl(QStringLiteral("qrc:/Corvane/Settings/qml/SettingsView.qml")),
+                            {{QStringLiteral("model"), QVariant::fromValue<QObject *>(window.get())}},
+                            QSize(640, 660)),
+              nullptr)
+        << harness->errors().join('\n').toStdString();
+    FrameCounter frames(harness->window());
+    ASSERT_TRUE(waitUntil([&] { return window->aiState() == QLatin1String("rows"); }));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        auto *tab = item(QStringLiteral("settingsTab%1").arg(i));
+        ASSERT_NE(tab, nullptr);
+        const QPoint centre = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint();
+        QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, centre);
+        ASSERT_EQ(window->selection(), i);
+        frames.waitForRest();
+        EXPECT_EQ(frames.framesDuring(), 0);
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(SettingsViewTest, AProfileThatLooksLikeMarkupIsShownAsWritten) {
     MarkupProbe probe;
     users.fullName = probe.text(QStringLiteral("fullName"));

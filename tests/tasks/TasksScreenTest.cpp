@@ -3,6 +3,7 @@
 // and create through the home model, and the view in light and dark with a
 // picture of each state under build/screens/tasks/.
 
+#include "FrameCounter.h"
 #include "HomeModelFixture.h"
 #include "MarkupProbe.h"
 #include "QmlHarness.h"
@@ -575,7 +576,22 @@ TEST_F(TasksViewTest, SavingATaskClosesItsSheetsCleanly) {
     ASSERT_TRUE(waitUntil([&] { return overlayItem(QStringLiteral("taskTitleField")) == nullptr; }));
     QTest::qWait(300);
     EXPECT_EQ(sent("PUT").size(), 1);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
 
+// The tasks grouped by day, and with a task's panel open: once laid out,
+// the screen draws nothing more.
+TEST_F(TasksViewTest, AtRestDrawsNoFrame) {
+    someTasks();
+    TasksScreenModel *tasks = &load(false);
+    FrameCounter frames(harness->window());
+    frames.waitForRest();
+    EXPECT_EQ(frames.framesDuring(), 0);
+
+    click(row(QStringLiteral("Book the room")));
+    ASSERT_FALSE(tasks->selectedID().isEmpty());
+    frames.waitForRest();
+    EXPECT_EQ(frames.framesDuring(), 0);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
