@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -7,6 +6,8 @@ import Corvane.AskAI
 
 // One message of the thread: the user's bubble (with "Try sending again"
 // when it failed) or an answer with its sources, copy and rating buttons.
+// Only the part the message's role needs is made (so not ComponentBehavior:
+// Bound, which Qt 6.4 refuses in a Loader).
 Item {
     id: row
 
@@ -25,209 +26,221 @@ Item {
     required property string downSymbol
 
     objectName: "messageRow" + index
-    implicitHeight: isAssistant ? answer.implicitHeight : question.implicitHeight
+    implicitHeight: part.implicitHeight
+
+    Loader {
+        id: part
+        width: parent.width
+        sourceComponent: row.isAssistant ? answerPart : questionPart
+    }
 
     // The user's question.
-    Column {
-        id: question
-        visible: !row.isAssistant
-        anchors.right: parent.right
-        width: parent.width - (row.screen.compact ? 40 : 120)
-        spacing: 6
+    Component {
+        id: questionPart
+        Item {
+            implicitHeight: question.implicitHeight
+            Column {
+                id: question
+                anchors.right: parent.right
+                width: parent.width - (row.screen.compact ? 40 : 120)
+                spacing: 6
 
-        Rectangle {
-            id: bubble
-            objectName: "userBubble"
-            anchors.right: parent.right
-            width: Math.min(parent.width, questionText.implicitWidth + 30)
-            height: questionText.implicitHeight + 20
-            color: "transparent"
-            // One faint shape: round corners, the one under the text less
-            // rounded (drawn as a layer so the two parts do not add up).
-            Item {
-                anchors.fill: parent
-                opacity: Theme.dark ? 0.09 : 0.05
-                layer.enabled: true
                 Rectangle {
-                    anchors.fill: parent
-                    radius: 18
-                    color: Theme.colors.inkAt(1)
-                }
-                Rectangle {
+                    id: bubble
+                    objectName: "userBubble"
                     anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    width: 18
-                    height: 18
-                    radius: 6
-                    color: Theme.colors.inkAt(1)
+                    width: Math.min(parent.width, questionText.implicitWidth + 30)
+                    height: questionText.implicitHeight + 20
+                    color: "transparent"
+                    // One faint shape: round corners, the one under the text less
+                    // rounded (drawn as a layer so the two parts do not add up).
+                    Item {
+                        anchors.fill: parent
+                        opacity: Theme.dark ? 0.09 : 0.05
+                        layer.enabled: true
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 18
+                            color: Theme.colors.inkAt(1)
+                        }
+                        Rectangle {
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            width: 18
+                            height: 18
+                            radius: 6
+                            color: Theme.colors.inkAt(1)
+                        }
+                    }
+                    TextEdit {
+                        id: questionText
+                        x: 15
+                        y: 10
+                        width: Math.min(implicitWidth, question.width - 30)
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        text: row.text
+                        font.pixelSize: 14
+                        color: Theme.colors.primary
+                    }
+                }
+                AbstractButton {
+                    id: retryButton
+                    objectName: "retryButton"
+                    visible: row.showsRetry
+                    enabled: row.retryEnabled
+                    anchors.right: parent.right
+                    hoverEnabled: true
+                    Accessible.name: row.screen.texts.retry
+                    Accessible.onPressAction: if (retryButton.enabled) retryButton.clicked()
+                    onClicked: row.screen.retry(row.index)
+                    opacity: enabled ? 1 : 0.4
+                    contentItem: Row {
+                        spacing: 4
+                        Symbol {
+                            name: "arrow.clockwise"
+                            size: Theme.caption
+                            color: Theme.colors.accent
+                        }
+                        PlainText {
+                            text: row.screen.texts.retry
+                            font.pixelSize: Theme.caption
+                            font.underline: parent.parent.hovered
+                            color: Theme.colors.accent
+                        }
+                    }
+                    LinkPointer {}
                 }
             }
-            TextEdit {
-                id: questionText
-                x: 15
-                y: 10
-                width: Math.min(implicitWidth, question.width - 30)
-                readOnly: true
-                selectByMouse: true
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                text: row.text
-                font.pixelSize: 14
-                color: Theme.colors.primary
-            }
-        }
-        AbstractButton {
-            id: retryButton
-            objectName: "retryButton"
-            visible: row.showsRetry
-            enabled: row.retryEnabled
-            anchors.right: parent.right
-            hoverEnabled: true
-            Accessible.name: row.screen.texts.retry
-            Accessible.onPressAction: if (retryButton.enabled) retryButton.clicked()
-            onClicked: row.screen.retry(row.index)
-            opacity: enabled ? 1 : 0.4
-            contentItem: Row {
-                spacing: 4
-                Symbol {
-                    name: "arrow.clockwise"
-                    size: Theme.caption
-                    color: Theme.colors.accent
-                }
-                PlainText {
-                    text: row.screen.texts.retry
-                    font.pixelSize: Theme.caption
-                    font.underline: parent.parent.hovered
-                    color: Theme.colors.accent
-                }
-            }
-            LinkPointer {}
         }
     }
 
     // An answer.
-    Column {
-        id: answer
-        visible: row.isAssistant
-        width: parent.width
-        spacing: 12
+    Component {
+        id: answerPart
+        Column {
+            id: answer
+            spacing: 12
 
-        AskAIAnswer {
-            width: parent.width
-            blocks: row.blocks
-            baseSize: row.screen.compact ? 13.5 : 14.5
-            onLinkActivated: (link) => row.screen.openLink(link)
-        }
-
-        Flow {
-            objectName: "sourcesRow"
-            visible: row.sources.length > 0
-            width: parent.width
-            spacing: 7
-            PlainText {
-                height: 28
-                verticalAlignment: Text.AlignVCenter
-                text: row.sourcesLabel
-                font.pixelSize: 12
-                color: Theme.colors.secondary
+            AskAIAnswer {
+                width: parent.width
+                blocks: row.blocks
+                baseSize: row.screen.compact ? 13.5 : 14.5
+                onLinkActivated: (link) => row.screen.openLink(link)
             }
-            Repeater {
-                objectName: "sourceChips"
-                model: row.sources
-                delegate: AbstractButton {
-                    id: chip
-                    required property var modelData
-                    required property int index
-                    objectName: "sourceChip" + index
-                    implicitHeight: 28
-                    implicitWidth: chipRow.implicitWidth + 15
-                    hoverEnabled: true
-                    Accessible.name: modelData.title
-                    Accessible.onPressAction: if (chip.enabled) chip.clicked()
-                    ToolTip.visible: hovered
-                    ToolTip.text: modelData.title
-                    ToolTip.delay: 600
-                    onClicked: row.screen.openSource(row.index, index)
-                    LinkPointer {}
-                    background: Rectangle {
-                        radius: 8
-                        color: Theme.colors.inkAt(chip.hovered ? 0.06 : 0.025)
-                        border.width: 1
-                        border.color: Theme.colors.inkAt(0.09)
-                    }
-                    contentItem: Item {
-                        Row {
-                            id: chipRow
-                            x: 5
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 7
-                            Rectangle {
-                                width: 18
-                                height: 18
-                                radius: 5
-                                color: Theme.colors.accentAt(Theme.dark ? 0.2 : 0.09)
-                                Symbol {
-                                    anchors.centerIn: parent
-                                    name: chip.modelData.symbol
-                                    size: 9.5
-                                    font.weight: Font.DemiBold
-                                    color: Theme.colors.accent
+
+            Flow {
+                objectName: "sourcesRow"
+                visible: row.sources.length > 0
+                width: parent.width
+                spacing: 7
+                PlainText {
+                    height: 28
+                    verticalAlignment: Text.AlignVCenter
+                    text: row.sourcesLabel
+                    font.pixelSize: 12
+                    color: Theme.colors.secondary
+                }
+                Repeater {
+                    objectName: "sourceChips"
+                    model: row.sources
+                    delegate: AbstractButton {
+                        id: chip
+                        required property var modelData
+                        required property int index
+                        objectName: "sourceChip" + index
+                        implicitHeight: 28
+                        implicitWidth: chipRow.implicitWidth + 15
+                        hoverEnabled: true
+                        Accessible.name: modelData.title
+                        Accessible.onPressAction: if (chip.enabled) chip.clicked()
+                        ToolTip.visible: hovered
+                        ToolTip.text: modelData.title
+                        ToolTip.delay: 600
+                        onClicked: row.screen.openSource(row.index, index)
+                        LinkPointer {}
+                        background: Rectangle {
+                            radius: 8
+                            color: Theme.colors.inkAt(chip.hovered ? 0.06 : 0.025)
+                            border.width: 1
+                            border.color: Theme.colors.inkAt(0.09)
+                        }
+                        contentItem: Item {
+                            Row {
+                                id: chipRow
+                                x: 5
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 7
+                                Rectangle {
+                                    width: 18
+                                    height: 18
+                                    radius: 5
+                                    color: Theme.colors.accentAt(Theme.dark ? 0.2 : 0.09)
+                                    Symbol {
+                                        anchors.centerIn: parent
+                                        name: chip.modelData.symbol
+                                        size: 9.5
+                                        font.weight: Font.DemiBold
+                                        color: Theme.colors.accent
+                                    }
                                 }
-                            }
-                            PlainText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, 260)
-                                elide: Text.ElideRight
-                                text: chip.modelData.title
-                                font.pixelSize: 12
-                                color: Theme.colors.primary
-                            }
-                            PlainText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: text !== ""
-                                text: chip.modelData.date
-                                font.pixelSize: 12
-                                color: Theme.colors.secondary
+                                PlainText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.min(implicitWidth, 260)
+                                    elide: Text.ElideRight
+                                    text: chip.modelData.title
+                                    font.pixelSize: 12
+                                    color: Theme.colors.primary
+                                }
+                                PlainText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: text !== ""
+                                    text: chip.modelData.date
+                                    font.pixelSize: 12
+                                    color: Theme.colors.secondary
+                                }
                             }
                         }
                     }
                 }
             }
-        }
 
-        Row {
-            objectName: "answerActions"
-            x: -6
-            spacing: 2
-            IconButton {
-                objectName: "copyButton"
-                symbol: row.copySymbol
-                textSize: 12
-                foreground: Theme.colors.secondary
-                Accessible.name: row.copyTip
-                ToolTip.visible: hovered
-                ToolTip.text: row.copyTip
-                onClicked: row.screen.copy(row.index)
-            }
-            IconButton {
-                objectName: "helpfulButton"
-                symbol: row.upSymbol
-                textSize: 12
-                foreground: Theme.colors.secondary
-                Accessible.name: row.screen.texts.helpful
-                ToolTip.visible: hovered
-                ToolTip.text: row.screen.texts.helpful
-                onClicked: row.screen.rate(row.index, true)
-            }
-            IconButton {
-                objectName: "unhelpfulButton"
-                symbol: row.downSymbol
-                textSize: 12
-                foreground: Theme.colors.secondary
-                Accessible.name: row.screen.texts.unhelpful
-                ToolTip.visible: hovered
-                ToolTip.text: row.screen.texts.unhelpful
-                onClicked: row.screen.rate(row.index, false)
+            Row {
+                objectName: "answerActions"
+                x: -6
+                spacing: 2
+                IconButton {
+                    objectName: "copyButton"
+                    symbol: row.copySymbol
+                    textSize: 12
+                    foreground: Theme.colors.secondary
+                    Accessible.name: row.copyTip
+                    ToolTip.visible: hovered
+                    ToolTip.text: row.copyTip
+                    onClicked: row.screen.copy(row.index)
+                }
+                IconButton {
+                    objectName: "helpfulButton"
+                    symbol: row.upSymbol
+                    textSize: 12
+                    foreground: Theme.colors.secondary
+                    Accessible.name: row.screen.texts.helpful
+                    ToolTip.visible: hovered
+                    ToolTip.text: row.screen.texts.helpful
+                    onClicked: row.screen.rate(row.index, true)
+                }
+                IconButton {
+                    objectName: "unhelpfulButton"
+                    symbol: row.downSymbol
+                    textSize: 12
+                    foreground: Theme.colors.secondary
+                    Accessible.name: row.screen.texts.unhelpful
+                    ToolTip.visible: hovered
+                    ToolTip.text: row.screen.texts.unhelpful
+                    onClicked: row.screen.rate(row.index, false)
+                }
             }
         }
     }

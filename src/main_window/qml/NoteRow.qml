@@ -79,11 +79,16 @@ Item {
         }
     }
 
-    NoteMenu {
+    // The note's menu, made when it first opens: a menu is a whole popup,
+    // too much to make with every card that scrolls into view.
+    Loader {
         id: noteMenu
-        objectName: "noteMenu"
-        root: row.root
-        note: row.note
+        function openAt(target, x, y) {
+            if (!item)
+                setSource(Qt.resolvedUrl("NoteMenu.qml"), { objectName: "noteMenu", root: row.root })
+            item.note = row.note
+            item.openAt(target, x, y)
+        }
     }
 
     Item {
@@ -91,6 +96,7 @@ Item {
         SoftShadow {
             anchors.fill: parent
             radius: 14
+            hollow: true
             blur: row.hovering ? 12 : 3
             offsetY: row.hovering ? 5 : 1
             color: Theme.colors.blackAt(Theme.dark ? (row.hovering ? 0.24 : 0.12) : (row.hovering ? 0.10 : 0.035))
@@ -215,57 +221,15 @@ Item {
                     Accessible.name: row.texts.regenerating
                 }
 
-                // Trailing actions: the trash's Restore and delete menu, else More actions.
-                RowLayout {
-                    objectName: "trashActions"
-                    visible: row.trashed
-                    spacing: 2
-                    enabled: row.root.listActionsEnabled
+                // Trailing actions: the trash's Restore and delete menu (made only
+                // for a trashed note: its menu is a whole popup), else More actions.
+                Loader {
+                    active: row.trashed
+                    visible: active
                     Layout.topMargin: -6
                     Layout.bottomMargin: -6
-                    IconButton {
-                        objectName: "restoreButton"
-                        size: 28
-                        symbol: "arrow.uturn.backward"
-                        text: row.texts.restore
-                        textSize: Theme.callout
-                        foreground: Theme.colors.accent
-                        Accessible.name: row.texts.restore
-                        onClicked: row.root.restoreNote(row.note)
-                    }
-                    Item {
-                        implicitWidth: 28
-                        implicitHeight: 28
-                        MenuButton {
-                            id: trashMenuButton
-                            objectName: "trashMenuButton"
-                            visible: row.highlighted
-                            menu: trashMenu
-                            Accessible.name: row.texts.moreActions
-                            ToolTip.visible: hovered
-                            ToolTip.text: row.texts.moreActions
-                            contentItem: HoverTarget {
-                                size: 28
-                                Symbol { name: "ellipsis"; color: Theme.colors.primary }
-                            }
-                        }
-                        PopupMenu {
-                            id: trashMenu
-                            PopupMenuItem {
-                                objectName: "trashMenu-deletePermanently"
-                                text: row.texts.deletePermanentlyEllipsis
-                                symbol: "trash"
-                                destructive: true
-                                onTriggered: row.root.askPermanentDelete(row.note)
-                            }
-                        }
-                        Symbol {
-                            anchors.centerIn: parent
-                            visible: !row.highlighted
-                            name: "ellipsis"
-                            color: Theme.colors.tertiary
-                        }
-                    }
+                    source: Qt.resolvedUrl("NoteRowTrashActions.qml")
+                    onLoaded: item.row = row
                 }
                 Item {
                     visible: !row.trashed

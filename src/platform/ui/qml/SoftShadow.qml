@@ -2,6 +2,9 @@ import QtQuick
 
 // A blurred shadow of a rounded rectangle, drawn as stacked translucent
 // outlines (works on every scene graph backend). Fill its parent's shape.
+// Under an opaque shape set `hollow`: each outline is then drawn only as the
+// ring that shows around the shape, not across the whole area the shape
+// covers anyway (what the software renderer would blend pixel by pixel).
 Item {
     id: shadow
 
@@ -10,6 +13,7 @@ Item {
     property real offsetX: 0
     property real offsetY: 0
     property color color: "black" // colour with the shadow's opacity
+    property bool hollow: false
 
     readonly property int layers: Math.max(2, Math.min(10, Math.ceil(blur)))
 
@@ -23,8 +27,15 @@ Item {
             width: shadow.width + 2 * spread
             height: shadow.height + 2 * spread
             radius: Math.max(0, shadow.radius + spread)
-            color: Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b,
-                           1 - Math.pow(1 - shadow.color.a, 1 / shadow.layers))
+            readonly property color tone: Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b,
+                                                  1 - Math.pow(1 - shadow.color.a, 1 / shadow.layers))
+            // Wide enough to reach under the shape on every side, its corners included.
+            readonly property real ring: Math.max(0, spread + Math.max(Math.abs(shadow.offsetX), Math.abs(shadow.offsetY)))
+                                         + 0.3 * shadow.radius + 1
+            readonly property bool ringOnly: shadow.hollow && 2 * ring < Math.min(width, height)
+            color: ringOnly ? "transparent" : tone
+            border.width: ringOnly ? ring : 0
+            border.color: tone
         }
     }
 }
