@@ -13,7 +13,9 @@ AskAIMessagesModel::AskAIMessagesModel(QTimeZone zone, QObject *parent)
     : AskAIRows({"message", "isAssistant", "text", "blocks", "showsRetry", "retryEnabled", "sources",
                  "sourcesLabel", "copySymbol", "copyTip", "upSymbol", "downSymbol"},
                 parent),
-      m_zone(std::move(zone)) {}
+      m_zone(std::move(zone)) {
+    m_blocksRole = roleNames().key("blocks", -1);
+}
 
 QString AskAIMessagesModel::noteSymbol(const Note &note) {
     if (note.audioLength() > 0 || note.localAudioPath() || note.serverAudioUrl()) {
@@ -66,7 +68,6 @@ QVariantMap AskAIMessagesModel::row(AIMessage *message, const State &state) {
         {QStringLiteral("key"), key},
         {QStringLiteral("message"), QVariant::fromValue<QObject *>(message)},
         {QStringLiteral("text"), message->message()},
-        {QStringLiteral("blocks"), QVariantList()},
         {QStringLiteral("sources"), QVariantList()},
         {QStringLiteral("sourcesLabel"), QString()},
         {QStringLiteral("copySymbol"), QString()},
@@ -81,16 +82,12 @@ QVariantMap AskAIMessagesModel::row(AIMessage *message, const State &state) {
         row.insert(QStringLiteral("retryEnabled"), failed && state.canAsk);
         return row;
     }
-    auto cached = m_blocks.constFind(message->id());
-    if (cached == m_blocks.constEnd() || cached->first != message->message()) {
-        const AIResponseText layout(message->message(), state.compact ? 13.5 : 14.5);
-        cached = m_blocks.insert(message->id(), {message->message(), layout.blocksForView()});
-    }
     const QList<AICitationDTO> citations = message->citations().value_or(QList<AICitationDTO>());
     const bool copied = state.copiedID == message->id();
     const QString feedback = message->feedback().value_or(QString());
     row.insert(QStringLiteral("isAssistant"), true);
-    row.insert(QStringLiteral("blocks"), withLinkColor(cached->second, state.linkColor));
+    // The blocks come from data(); a new link colour still changes the row.
+    row.insert(QStringLiteral("linkColor"), state.linkColor);
     row.insert(QStringLiteral("showsRetry"), false);
     row.insert(QStringLiteral("retryEnabled"), false);
     row.insert(QStringLiteral("sources"), sources(citations, state.notes, m_zone));
@@ -107,7 +104,28 @@ QVariantMap AskAIMessagesModel::row(AIMessage *message, const State &state) {
     return row;
 }
 
+QVariant AskAIMessagesModel::data(const QModelIndex &index, int role) const {
+    if (role != m_blocksRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return AskAIRows::data(index, role);
+    }
+    const auto *message = qobject_cast<const AIMessage *>(
+        rows().at(index.row()).value(QStringLiteral("message")).value<QObject *>());
+    if (!message || !message->isAssistant()) {
+        return QVariantList();
+    }
+    auto cached = m_blocks.constFind(message->id());
+    if (cached == m_blocks.constEnd() || cached->text != message->message() ||
+        cached->linkColor != m_linkColor) {
+        const AIResponseText layout(message->message(), m_compact ? 13.5 : 14.5);
+        cached = m_blocks.insert(message->id(), {message->message(), m_linkColor,
+                                                 withLinkColor(layout.blocksForView(), m_linkColor)});
+    }
+    return cached->blocks;
+}
+
 void AskAIMessagesModel::show(const State &state) {
+    m_compact = state.compact;
+    m_linkColor = state.linkColor;
     QList<QVariantMap> rows;
     rows.reserve(state.messages.size());
     QSet<QUuid> shown;

@@ -37,6 +37,10 @@ public:
 
     void show(const State &state);
 
+    // An answer's blocks are laid out when a row asks for them: only the
+    // rows in view are made, and a long thread has hundreds of answers.
+    QVariant data(const QModelIndex &index, int role) const override;
+
     // One chip per citation in list order: title, symbol, date (of a matched
     // note, else empty), noteId.
     static QVariantList sources(const QList<AICitationDTO> &citations, const QHash<qint64, Note *> &notes,
@@ -54,6 +58,15 @@ private:
     static QVariantList withLinkColor(QVariantList blocks, const QString &color);
 
     QTimeZone m_zone;
-    // Laid-out answers by message, with the text they were laid out from.
-    QHash<QUuid, std::pair<QString, QVariantList>> m_blocks;
+    int m_blocksRole = -1;
+    bool m_compact = false;
+    QString m_linkColor;
+    // Laid-out answers by message, with the text and link colour they were
+    // laid out with: a thread is shown again on every change of one message.
+    struct LaidOut {
+        QString text;
+        QString linkColor;
+        QVariantList blocks;
+    };
+    mutable QHash<QUuid, LaidOut> m_blocks;
 };
