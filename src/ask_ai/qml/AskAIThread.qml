@@ -14,8 +14,9 @@ Item {
     readonly property real columnWidth: Math.min(680, width - 2 * sideMargin)
     readonly property real sideMargin: screen.compact ? 18 : 32
 
+    // Straight to the end: a layout at the list's top first would make the
+    // first rows only to drop them.
     function showEnd() {
-        list.forceLayout()
         list.positionViewAtEnd()
     }
 
@@ -43,7 +44,8 @@ Item {
         // rows move, drawing a frame at every step.
         highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
-        cacheBuffer: 800
+        // Only the rows in view are made: an answer is a costly row.
+        cacheBuffer: 0
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         Component.onCompleted: positionViewAtEnd()
 
