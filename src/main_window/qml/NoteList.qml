@@ -28,7 +28,8 @@ Item {
         clip: true
         spacing: 12
         reuseItems: true
-        cacheBuffer: 600
+        // Only the rows in view are made (scrolling reuses the rows that leave).
+        cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
         model: listPane.root.noteRows
         // The current row's unseen highlight would glide after it whenever
