@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Start-up of the app against the minimal Qt Quick window, both started the
-# same way under one private Xvfb in the same run:
+# same way under one private Xvfb in the same run, on the same scene renderer:
 #
 #   bench/startup/measure-startup.sh [build dir] [runs]
 #
-# Prints, per program, the time to the first mapped window, the processor time
+# For each renderer (CORVANE_STARTUP_RENDERERS, default "software opengl";
+# OpenGL only where the minimal window can draw with it), both programs are
+# started in interleaved rounds (minimal, app, minimal, app, ...) after one
+# warm-up round that is discarded, so each figure covers exactly <runs> starts.
+# Printed per program: the time to the first mapped window, the processor time
 # its threads (all, and the main one) had used by then and, after 5 s of idle,
-# the resident memory and the number of shared libraries mapped (median of the
-# runs); then a forwarding launch (the app's launcher handing a URL to
-# the running app) against the minimal socket-connect program. Each program
-# gets a fresh home (XDG folders) and its own session bus, so no sign-in,
-# keyring or running instance of the user's is touched.
+# the resident memory and the number of shared libraries mapped, as the median
+# with its range; then the app's ratio to the minimal window (the median and
+# range of the ratios of each round). The machine's load is printed before and
+# after. Last, a forwarding launch (the app's launcher handing a URL to the
+# running app) against the minimal socket-connect program. Each program gets a
+# fresh home (XDG folders) and its own session bus, so no sign-in, keyring or
+# running instance of the user's is touched.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -55,35 +61,94 @@ fresh_home() {
 
 # median of the numbers on stdin
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
-
-measure_window() { # name program...
-    local name=$1; shift
-    for _ in $(seq "$runs"); do
-        # shellcheck disable=SC2046
-        env $(fresh_home) DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-            dbus-run-session -- "$probe" 5 "$@" >>"$work/$name.txt" 2>>"$work/$name.log" || true
-    done
-    local ms cpu main kb libs
-    ms=$(field first_window_ms <"$work/$name.txt" | median)
-    cpu=$(field ' cpu_ms' <"$work/$name.txt" | median)
-    main=$(field main_cpu_ms <"$work/$name.txt" | median)
-    kb=$(field rss_kb <"$work/$name.txt" | median)
-    libs=$(field libraries <"$work/$name.txt" | median)
-    printf '%-16s first window %8s ms   cpu %8s ms (main thread %8s ms)   resident %8s kB   libraries %4s   (%s runs)\n' \
-        "$name" "$ms" "$cpu" "$main" "$kb" "$libs" "$(grep -c first_window_ms "$work/$name.txt")"
+# "median (least–most)" of the numbers on stdin
+spread() {
+    local values
+    values=$(sort -n)
+    printf '%s (%s–%s)' "$(median <<<"$values")" "$(head -1 <<<"$values")" "$(tail -1 <<<"$values")"
 }
 
-# Interleaved, so a change in the machine's load hits both alike.
-: >"$work/minimal.txt"
-: >"$work/app.txt"
-for _ in 1 2; do
-    measure_window minimal "$minimal" >/dev/null
-    measure_window app "$launcher" >/dev/null
+field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
+
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# The environment that puts Qt Quick on one renderer, the same for both programs.
+renderer_env() {
+    case $1 in
+    software) echo "QT_QUICK_BACKEND=software" ;;
+    opengl) echo "QSG_RHI_BACKEND=opengl" ;;
+    *)
+        echo "unknown renderer: $1" >&2
+        exit 64
+        ;;
+    esac
+}
+
+start_once() { # renderer name program... ; appends one probe line to $work/<renderer>-<name>.txt
+    local renderer=$1 name=$2
+    shift 2
+    # shellcheck disable=SC2046
+    env $(fresh_home) $(renderer_env "$renderer") QSG_INFO=1 DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+        dbus-run-session -- "$probe" 5 "$@" >>"$work/$renderer-$name.txt" 2>>"$work/$renderer-$name.log" || true
+}
+
+# Whether the minimal window draws on the renderer here (OpenGL needs a GL
+# implementation the X server offers).
+renderer_works() {
+    local renderer=$1
+    : >"$work/$renderer-check.txt"
+    start_once "$renderer" check "$minimal"
+    grep -q first_window_ms "$work/$renderer-check.txt" || return 1
+    [[ $renderer != opengl ]] || grep -qi 'GL_RENDERER\|OpenGL' "$work/$renderer-check.log"
+}
+
+measure_renderer() {
+    local renderer=$1 name metric
+    # The warm-up round fills the page cache and the font caches; it is not counted.
+    start_once "$renderer" minimal "$minimal"
+    start_once "$renderer" app "$launcher"
+    : >"$work/$renderer-minimal.txt"
+    : >"$work/$renderer-app.txt"
+    local before
+    before=$(load)
+    # Interleaved, so a change in the machine's load hits both alike.
+    for _ in $(seq "$runs"); do
+        start_once "$renderer" minimal "$minimal"
+        start_once "$renderer" app "$launcher"
+    done
+    printf '\n== renderer %s: %s runs each; load before %s, after %s\n' "$renderer" "$runs" "$before" "$(load)"
+    for name in minimal app; do
+        printf '%-8s first window %s ms   cpu %s ms   main thread %s ms   resident %s kB   libraries %s   (%s runs)\n' \
+            "$name" \
+            "$(field first_window_ms <"$work/$renderer-$name.txt" | spread)" \
+            "$(field cpu_ms <"$work/$renderer-$name.txt" | spread)" \
+            "$(field main_cpu_ms <"$work/$renderer-$name.txt" | spread)" \
+            "$(field rss_kb <"$work/$renderer-$name.txt" | spread)" \
+            "$(field libraries <"$work/$renderer-$name.txt" | spread)" \
+            "$(grep -c first_window_ms "$work/$renderer-$name.txt")"
+    done
+    # The ratio of each round (app over the minimal window started just before it).
+    for metric in first_window_ms cpu_ms rss_kb; do
+        printf 'ratio    %-16s %s\n' "$metric" "$(paste <(field "$metric" <"$work/$renderer-app.txt") \
+            <(field "$metric" <"$work/$renderer-minimal.txt") |
+            awk '$2 > 0 { printf "%.2f\n", $1 / $2 }' | spread)"
+    done
+    local missing
+    missing=$(( runs * 2 - $(cat "$work/$renderer-minimal.txt" "$work/$renderer-app.txt" | grep -c first_window_ms) ))
+    if (( missing > 0 )); then
+        echo "warning: $missing starts showed no window (see the logs)" >&2
+    fi
+}
+
+renderers=${CORVANE_STARTUP_RENDERERS:-software opengl}
+for renderer in $renderers; do
+    if ! renderer_works "$renderer"; then
+        printf '\n== renderer %s: not available on this machine (the minimal window does not draw with it)\n' "$renderer"
+        continue
+    fi
+    measure_renderer "$renderer"
 done
-measure_window minimal "$minimal"
-measure_window app "$launcher"
+echo
 
 # Forwarding: the app runs (its own home); each launch hands it a URL.
 home_env=$(fresh_home)

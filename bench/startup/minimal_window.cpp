@@ -1,5 +1,6 @@
 // The yardstick for the app's start: the least Qt Quick program that shows a
-// window (one Window with one Text), built and started like the app.
+// window (one Window with one Text) of the size of the app's main window, built
+// and started like the app.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
@@ -7,7 +8,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
     engine.loadData(QByteArrayLiteral("import QtQuick\n"
-                                      "Window { width: 640; height: 480; visible: true\n"
+                                      "Window { width: 1180; height: 760; visible: true\n"
                                       "    Text { anchors.centerIn: parent; text: \"Minimal\" } }\n"));
     if (engine.rootObjects().isEmpty()) {
         return 1;

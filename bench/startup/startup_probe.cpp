@@ -5,6 +5,7 @@
 //   startup_probe <idle seconds> <program> [arguments...]
 //   first_window_ms=231.4 cpu_ms=310.2 main_cpu_ms=201.7 rss_kb=98765 libraries=61 pid=1234
 //
+// A program whose window has not mapped after 60 s is ended (exit status 1).
 // The clock starts just before the program is started, and the X server is
 // asked for map events on the root window first, so nothing is missed.
 // cpu_ms is the processor time the program's threads (all of them, and its
@@ -28,6 +29,16 @@
 #include <unistd.h>
 
 namespace {
+
+pid_t probed = 0;
+
+// A program that shows no window within the wait is ended, and the start counts as failed.
+void giveUp(int) {
+    if (probed > 0) {
+        kill(probed, SIGKILL);
+    }
+    std::_Exit(1);
+}
 
 double nowMs() {
     timespec time{};
@@ -116,6 +127,9 @@ int main(int argc, char *argv[]) {
         execvp(argv[2], argv + 2);
         std::_Exit(127);
     }
+    probed = child;
+    std::signal(SIGALRM, giveUp);
+    alarm(60);
     double mapped = -1;
     std::pair<double, double> cpu{-1, -1};
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
@@ -128,6 +142,7 @@ int main(int argc, char *argv[]) {
             break;
         }
     }
+    alarm(0);
     xcb_disconnect(connection);
     if (mapped < 0) {
         kill(child, SIGKILL);
