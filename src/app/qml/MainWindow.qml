@@ -111,51 +111,59 @@ ApplicationWindow {
         Accessible.name: window.statusMenu ? window.statusMenu.windowButtonText : ""
         ToolTip.visible: hovered
         ToolTip.text: Accessible.name
-        onClicked: statusMenuPopup.popup(statusMenuButton, 0, statusMenuButton.height)
+        onClicked: {
+            statusMenuHolder.shown = true
+            statusMenuHolder.item.popup(statusMenuButton, 0, statusMenuButton.height)
+        }
     }
-    PopupMenu {
-        id: statusMenuPopup
-        objectName: "statusMenu"
-        // Kept inside the window: the button sits at its right edge.
-        margins: 8
-        Instantiator {
-            model: window.statusMenu ? window.statusMenu.windowEntries : null
-            delegate: PopupMenuItem {
-                id: entry
-                required property int index
-                required property string label
-                required property bool usable
-                required property bool toggle
-                required property bool isOn
-                required property bool separatorBefore
-                objectName: "statusMenuEntry-" + index
-                text: label
-                enabled: usable
-                Accessible.checkable: toggle
-                Accessible.checked: isOn
-                // Room for the check mark on every entry, so the texts line up.
-                leftPadding: 26
-                topPadding: separatorBefore ? 13 : 4
-                indicator: Symbol {
-                    x: 8
-                    y: entry.topPadding + (entry.availableHeight - height) / 2
-                    visible: entry.isOn
-                    name: "checkmark"
-                    size: Theme.caption
-                    color: entry.ink
+    // The status-area menu and the alerts are made when first shown, not
+    // with the window: most starts show none of them.
+    LazyPopup {
+        id: statusMenuHolder
+        PopupMenu {
+            id: statusMenuPopup
+            objectName: "statusMenu"
+            // Kept inside the window: the button sits at its right edge.
+            margins: 8
+            Instantiator {
+                model: window.statusMenu ? window.statusMenu.windowEntries : null
+                delegate: PopupMenuItem {
+                    id: entry
+                    required property int index
+                    required property string label
+                    required property bool usable
+                    required property bool toggle
+                    required property bool isOn
+                    required property bool separatorBefore
+                    objectName: "statusMenuEntry-" + index
+                    text: label
+                    enabled: usable
+                    Accessible.checkable: toggle
+                    Accessible.checked: isOn
+                    // Room for the check mark on every entry, so the texts line up.
+                    leftPadding: 26
+                    topPadding: separatorBefore ? 13 : 4
+                    indicator: Symbol {
+                        x: 8
+                        y: entry.topPadding + (entry.availableHeight - height) / 2
+                        visible: entry.isOn
+                        name: "checkmark"
+                        size: Theme.caption
+                        color: entry.ink
+                    }
+                    Rectangle {
+                        visible: entry.separatorBefore
+                        x: 8
+                        y: 4
+                        width: entry.width - 16
+                        height: 1
+                        color: Theme.colors.separator
+                    }
+                    onTriggered: window.statusMenu.windowEntries.trigger(index)
                 }
-                Rectangle {
-                    visible: entry.separatorBefore
-                    x: 8
-                    y: 4
-                    width: entry.width - 16
-                    height: 1
-                    color: Theme.colors.separator
-                }
-                onTriggered: window.statusMenu.windowEntries.trigger(index)
+                onObjectAdded: (index, object) => statusMenuPopup.insertItem(index, object)
+                onObjectRemoved: (index, object) => statusMenuPopup.removeItem(object)
             }
-            onObjectAdded: (index, object) => statusMenuPopup.insertItem(index, object)
-            onObjectRemoved: (index, object) => statusMenuPopup.removeItem(object)
         }
     }
 
@@ -310,44 +318,67 @@ ApplicationWindow {
         Item {}
     }
 
-    Alert {
-        objectName: "sessionExpiredAlert"
-        title: window.tr("mac.auth.error.sessionExpired", "Your session has expired. Please sign in again.")
-        confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-        visible: window.root.sessionExpiredAlertVisible
-        onConfirmed: window.root.dismissSessionExpired()
-        onCancelled: window.root.dismissSessionExpired()
+    // Each alert is made the first time it shows and kept afterwards.
+    LazyPopup {
+        shown: window.root.sessionExpiredAlertVisible
+        Alert {
+            objectName: "sessionExpiredAlert"
+            title: window.tr("mac.auth.error.sessionExpired", "Your session has expired. Please sign in again.")
+            confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+            visible: window.root.sessionExpiredAlertVisible
+            onConfirmed: window.root.dismissSessionExpired()
+            onCancelled: window.root.dismissSessionExpired()
+        }
     }
-    Alert {
-        objectName: "signedOutDeviceAlert"
-        title: window.root.signedOutDeviceTitle
-        confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-        visible: window.root.signedOutDeviceAlertVisible
-        onConfirmed: window.root.dismissSignedOutDevice()
-        onCancelled: window.root.dismissSignedOutDevice()
+    LazyPopup {
+        shown: window.root.signedOutDeviceAlertVisible
+        Alert {
+            objectName: "signedOutDeviceAlert"
+            title: window.root.signedOutDeviceTitle
+            confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+            visible: window.root.signedOutDeviceAlertVisible
+            onConfirmed: window.root.dismissSignedOutDevice()
+            onCancelled: window.root.dismissSignedOutDevice()
+        }
     }
-    Alert {
-        objectName: "libraryReplacedAlert"
-        title: window.tr("mac.storage.libraryReplaced.title", "Your library is being downloaded again")
-        message: window.tr("mac.storage.libraryReplaced.message",
-                           "The library on this computer was damaged and couldn’t be read. Corvane kept it aside in its data folder and is downloading your notes again.")
-        confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-        visible: window.root.libraryReplacedAlertVisible
-        onConfirmed: window.root.dismissLibraryReplaced()
-        onCancelled: window.root.dismissLibraryReplaced()
+    LazyPopup {
+        shown: window.root.libraryReplacedAlertVisible
+        Alert {
+            objectName: "libraryReplacedAlert"
+            title: window.tr("mac.storage.libraryReplaced.title", "Your library is being downloaded again")
+            message: window.tr("mac.storage.libraryReplaced.message",
+                               "The library on this computer was damaged and couldn’t be read. Corvane kept it aside in its data folder and is downloading your notes again.")
+            confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+            visible: window.root.libraryReplacedAlertVisible
+            onConfirmed: window.root.dismissLibraryReplaced()
+            onCancelled: window.root.dismissLibraryReplaced()
+        }
     }
-    Alert {
-        objectName: "keyringNotice"
-        title: window.tr("mac.auth.keyringUnavailable.title", "Sign-in kept for this session only")
-        message: window.tr("mac.auth.keyringUnavailable.message",
-                           "Your system keyring is locked or not available, so Corvane can’t store your sign-in securely. You’ll need to sign in again the next time you start Corvane.")
-        confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-        visible: window.root.keyringNoticeVisible
-        onConfirmed: window.root.dismissKeyringNotice()
-        onCancelled: window.root.dismissKeyringNotice()
+    LazyPopup {
+        shown: window.root.keyringNoticeVisible
+        Alert {
+            objectName: "keyringNotice"
+            title: window.tr("mac.auth.keyringUnavailable.title", "Sign-in kept for this session only")
+            message: window.tr("mac.auth.keyringUnavailable.message",
+                               "Your system keyring is locked or not available, so Corvane can’t store your sign-in securely. You’ll need to sign in again the next time you start Corvane.")
+            confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+            visible: window.root.keyringNoticeVisible
+            onConfirmed: window.root.dismissKeyringNotice()
+            onCancelled: window.root.dismissKeyringNotice()
+        }
     }
-    QuitAlert {
-        objectName: "quitAlert"
-        coordinator: window.coordinator
+    LazyPopup {
+        id: quitAlert
+        QuitAlert {
+            objectName: "quitAlert"
+            coordinator: window.coordinator
+        }
+    }
+    Connections {
+        target: window.coordinator
+        function onQuitAlertRequested(kind) {
+            quitAlert.shown = true
+            quitAlert.item.ask(kind)
+        }
     }
 }

@@ -26,11 +26,9 @@ Alert {
     onConfirmed: coordinator.answerQuitAlert(losing)
     onCancelled: coordinator.answerQuitAlert(false)
 
-    Connections {
-        target: alert.coordinator
-        function onQuitAlertRequested(kind) {
-            alert.losing = kind === NotificationCoordinator.LoseRecording
-            alert.open()
-        }
+    // Opens the alert for `kind` (a NotificationCoordinator quit alert kind).
+    function ask(kind) {
+        losing = kind === NotificationCoordinator.LoseRecording
+        open()
     }
 }
