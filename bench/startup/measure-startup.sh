@@ -149,6 +149,8 @@ for renderer in $renderers; do
     measure_renderer "$renderer"
 done
 echo
+# CORVANE_STARTUP_FORWARDING=0 leaves the forwarding launch out.
+[[ ${CORVANE_STARTUP_FORWARDING:-1} == 0 ]] && exit 0
 
 # Forwarding: the app runs (its own home); each launch hands it a URL.
 home_env=$(fresh_home)

@@ -1,4 +1,5 @@
-// Starts a program under X and reports when its first window maps, then,
+// Starts a program under X and reports when its first window (one whose
+// _NET_WM_PID is the program's) maps, then,
 // after an idle wait, its resident memory and the shared libraries it maps;
 // ends it after that. One line of key=value pairs on stdout:
 //
@@ -70,6 +71,26 @@ size_t mappedLibraries(pid_t pid) {
     return libraries.size();
 }
 
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// The process that says it owns `window` (_NET_WM_PID), or -1.
+pid_t windowPid(xcb_connection_t *connection, xcb_atom_t pidAtom, xcb_window_t window) {
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    pid_t pid = -1;
+    if (reply && xcb_get_property_value_length(reply) >= 4) {
+        pid = pid_t(*static_cast<const uint32_t *>(xcb_get_property_value(reply)));
+    }
+    std::free(reply);
+    return pid;
+}
+
 // Processor time in ms of one thread, from its scheduler statistics (-1 when gone).
 double threadCpuMs(const std::string &statPath) {
     std::ifstream stat(statPath);
@@ -121,6 +142,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
+    const xcb_atom_t pidAtom = internAtom(connection, "_NET_WM_PID");
     const double started = nowMs();
     const pid_t child = fork();
     if (child == 0) {
@@ -133,10 +155,13 @@ int main(int argc, char *argv[]) {
     double mapped = -1;
     std::pair<double, double> cpu{-1, -1};
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
-        const bool isMap = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                           !reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect;
+        const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+        const bool isMap = (event->response_type & 0x7f) == XCB_MAP_NOTIFY && !map->override_redirect;
+        const xcb_window_t window = isMap ? map->window : XCB_NONE;
         std::free(event);
-        if (isMap) {
+        // Only a window of the program counts: a keyring's prompt the program
+        // caused, say, is another process's.
+        if (isMap && windowPid(connection, pidAtom, window) == child) {
             mapped = nowMs() - started;
             cpu = processCpuMs(child);
             break;

@@ -7,6 +7,7 @@
 
 #include "AskAIResponses.h"
 #include "FrameCounter.h"
+#include "LiveObjects.h"
 #include "MarkupProbe.h"
 #include "QmlHarness.h"
 #include "app/services/AnalyticsEvent.h"
@@ -189,6 +190,38 @@ TEST_F(NoteScreenViewTest, TypedTextReachesTheServerAfterGoingOfflineAndLeavingT
     ASSERT_TRUE(driveUntil([&] { return !keeper().draft(plan->id()) && model->isIdle(); }));
     EXPECT_EQ(sentUpdates().last().value("text").toString(), QStringLiteral("Body of Launch plan and more"));
     EXPECT_EQ(plan->text(), QStringLiteral("Body of Launch plan and more"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Opening notes and going back, again and again, leaves nothing behind: each
+// page's items, models and helpers go with it (what JavaScript still holds is
+// collected first, as the engine does by itself).
+TEST_F(NoteScreenViewTest, OpeningAndLeavingNotesLeavesNoObjectsBehind) {
+    Note *talk = syncedNote(QStringLiteral("Quarterly review"), 42);
+    talk->setAudioLength(1865);
+    talk->setServerAudioUrl(QStringLiteral("https://example.test/review.m4a"));
+    talk->setTranscriptionJson(QStringLiteral("[]"));
+    Note *plan = syncedNote(QStringLiteral("Launch plan"), 43);
+    ASSERT_NE(load(false), nullptr);
+    LiveObjects objects;
+    const auto cycles = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            openNote(i % 2 ? plan : talk);
+            QQuickItem *back = item("noteBackButton");
+            ASSERT_NE(back, nullptr);
+            click(back);
+            ASSERT_TRUE(waitUntil([&] { return !page(); }));
+        }
+        for (int round = 0; round < 3; ++round) {
+            harness->engine().collectGarbage();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    };
+    cycles(6);
+    const qint64 settled = objects.count();
+    cycles(20);
+    EXPECT_EQ(objects.count() - settled, 0) << "objects left by 20 openings";
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
