@@ -21,6 +21,7 @@ EntityDescriptor &EntityDescriptor::attribute(const char *name, QString column, 
     }
     m_attributes.append({QString::fromLatin1(name), std::move(column), kind, optional, flags, -1});
     m_emptyValues.append(Values::normalized(kind, optional, {}));
+    m_allLoaded.append(true);
     return *this;
 }
 

@@ -77,6 +77,8 @@ public:
     const QList<QStringList> &indexes() const { return m_indexes; }
     // The value of each attribute on a new object: absent, or the empty value of a required one.
     const QList<QVariant> &emptyValues() const { return m_emptyValues; }
+    // True for each attribute: the loaded flags of an object read whole (shared until one changes).
+    const QList<bool> &allLoaded() const { return m_allLoaded; }
     const QMetaObject *metaObject() const { return m_metaObject; }
     StoreObject *create() const { return m_factory(); }
 
@@ -98,6 +100,7 @@ private:
     Factory m_factory;
     QList<AttributeDescriptor> m_attributes;
     QList<QVariant> m_emptyValues;
+    QList<bool> m_allLoaded;
     QList<RelationDescriptor> m_relations;
     QList<QStringList> m_indexes;
 };

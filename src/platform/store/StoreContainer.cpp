@@ -17,6 +17,7 @@
 #include <QUuid>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Store;
@@ -75,6 +76,51 @@ QString fillLiteral(Kind kind) {
 
 // Text SQLite holds as plain ASCII reads the same from its bytes as through
 // SQLite's own UTF-16 conversion.
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The usual text of a UUID ("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", in braces
+// or not) read directly: a home load reads tens of thousands. Anything else
+// is left to QUuid's own reading.
+std::optional<QUuid> canonicalUuid(const char *bytes, qsizetype size) {
+    if (size == 38 && bytes[0] == '{' && bytes[37] == '}') {
+        ++bytes;
+        size = 36;
+    }
+    if (size != 36) {
+        return std::nullopt;
+    }
+    char raw[16];
+    int filled = 0;
+    for (int i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (bytes[i] != '-') {
+                return std::nullopt;
+            }
+            ++i;
+            continue;
+        }
+        const int high = hexValue(bytes[i]);
+        const int low = hexValue(bytes[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        raw[filled++] = char(high << 4 | low);
+        i += 2;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(raw, sizeof raw));
+}
+
 bool isAscii(const char *bytes, qsizetype size) {
     quint64 seen = 0;
     qsizetype i = 0;
@@ -378,6 +424,8 @@ qint64 StoreContainer::Statement::key(int column) const {
 }
 
 QVariant StoreContainer::Statement::field(Kind kind, int column) const {
+    // Each value is made by its own QVariant constructor, not through its
+    // meta type: a home load makes tens of thousands.
     const int type = sqlite3_column_type(m_statement, column);
     if (type == SQLITE_NULL) {
         return {};
@@ -386,27 +434,32 @@ QVariant StoreContainer::Statement::field(Kind kind, int column) const {
         const qint64 number = sqlite3_column_int64(m_statement, column);
         switch (kind) {
         case Kind::Int64:
-            return QVariant::fromValue(number);
+            return QVariant(qlonglong(number));
         case Kind::Bool:
-            return QVariant::fromValue(number != 0);
+            return QVariant(number != 0);
         case Kind::Date:
-            return QVariant::fromValue(QDateTime::fromMSecsSinceEpoch(number, Qt::UTC));
+            return QVariant(QDateTime::fromMSecsSinceEpoch(number, Qt::UTC));
         case Kind::Double:
-            return QVariant::fromValue(double(number));
+            return QVariant(double(number));
         case Kind::Uuid:
         case Kind::Text:
         case Kind::Bytes:
             break;
         }
     } else if (type == SQLITE_FLOAT && kind == Kind::Double) {
-        return QVariant::fromValue(sqlite3_column_double(m_statement, column));
+        return QVariant(sqlite3_column_double(m_statement, column));
     } else if (type == SQLITE_TEXT && kind == Kind::Text) {
-        return QVariant::fromValue(text(column));
+        return QVariant(text(column));
     } else if (type == SQLITE_TEXT && kind == Kind::Uuid) {
         const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
         const int size = sqlite3_column_bytes(m_statement, column);
-        if (bytes && isAscii(bytes, size)) {
-            return QVariant::fromValue(QUuid::fromString(QLatin1StringView(bytes, size)));
+        if (bytes) {
+            if (const std::optional<QUuid> uuid = canonicalUuid(bytes, size)) {
+                return QVariant(*uuid);
+            }
+            if (isAscii(bytes, size)) {
+                return QVariant(QUuid::fromString(QLatin1StringView(bytes, size)));
+            }
         }
     }
     return Values::fromColumn(kind, value(column));

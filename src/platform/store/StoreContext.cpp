@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <algorithm>
 
 using namespace Store;
@@ -224,23 +225,29 @@ StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const Sto
     }
     const auto &attributes = entity.attributes();
     const auto &relations = entity.relations();
-    QList<QVariant> values(attributes.size());
-    QList<qint64> toOneKeys(relations.size());
+    // Each value made in its place: a home load makes tens of thousands.
+    QList<QVariant> values;
+    values.reserve(attributes.size());
     int column = 1;
     for (qsizetype i = 0; i < attributes.size(); ++i) {
-        if (!(attributes[i].flags & External)) {
-            values[i] = row.field(attributes[i].kind, column++);
+        if (attributes[i].flags & External) {
+            values.emplace_back();
+        } else {
+            values.emplace_back(row.field(attributes[i].kind, column++));
         }
     }
+    QVarLengthArray<qint64, 8> toOneKeys(relations.size(), 0);
     for (qsizetype i = 0; i < relations.size(); ++i) {
         if (!relations[i].toMany()) {
             toOneKeys[i] = row.key(column++);
         }
     }
     auto &registered = m_registry[&entity];
-    if (auto *object = registered.value(pk)) {
+    const auto known = registered.constFind(pk);
+    if (known != registered.cend()) {
+        StoreObject *object = known.value();
         if (!object->hasUnsavedChanges()) {
-            object->applyStored(values, toOneKeys);
+            object->applyStored(values, QList<qint64>(toOneKeys.cbegin(), toOneKeys.cend()));
         }
         return object;
     }
@@ -408,6 +415,9 @@ QList<StoreObject *> StoreContext::selectByKeys(const EntityDescriptor &entity, 
             return hashedSlots.value(pk, -1);
         };
         objects.resize(order.size());
+        // Room for every row at once, not grown row by row.
+        auto &registered = m_registry[&entity];
+        registered.reserve(registered.size() + order.size());
         {
             StoreContainer::Statement query(*m_container, rowSql, values, StoreError::Kind::Fetch);
             while (query.next()) {
@@ -691,6 +701,7 @@ QList<StoreObject *> StoreContext::filterByRelated(const QList<StoreObject *> &o
     return withPendingChanges([&](const Keys &keys) {
         QHash<const EntityDescriptor *, QSet<qint64>> matching; // by target entity
         QList<StoreObject *> kept;
+        kept.reserve(objects.size());
         const EntityDescriptor *lastEntity = nullptr; // the objects are usually of one entity
         int index = -1;
         for (StoreObject *object : objects) {

@@ -10,10 +10,8 @@
 using namespace Store;
 
 StoreObject::StoreObject(const EntityDescriptor &entity, QObject *parent)
-    : QObject(parent), m_entity(&entity), m_values(entity.emptyValues()),
-      m_loaded(entity.attributes().size(), true) {
-    m_relations.resize(entity.relations().size());
-}
+    : QObject(parent), m_entity(&entity), m_values(entity.emptyValues()), m_loaded(entity.allLoaded()),
+      m_relations(entity.relations().size()) {}
 
 StoreObject::~StoreObject() = default;
 
