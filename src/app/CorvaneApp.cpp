@@ -82,10 +82,10 @@
 
 #include <QCursor>
 #include <QDesktopServices>
-#include <QPointer>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include <QPointer>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSessionManager>
 
@@ -242,6 +242,7 @@ CorvaneApp::~CorvaneApp() {
     }
     m_menuBar.reset();
     delete m_settingsWindow;
+    delete m_mainWindow;
     m_dictationOverlays.reset();
     m_engine.reset();
     m_rootModel.reset();
@@ -409,7 +410,7 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
                                 QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteRoute.qml")));
     RouteRegistry::shared().add(MainWindowRoutes::noteEditor.name,
                                 QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteEditorRoute.qml")));
-    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine = std::make_unique<QQmlEngine>();
     UiKit::prepare(*m_engine);
     wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);
     if (auto *dictation = dynamic_cast<DictationSessionAdapter *>(m_appModel->dictationSession())) {
@@ -545,24 +546,31 @@ void CorvaneApp::openMainWindow() {
     if (!m_engine) {
         return;
     }
-    m_engine->setInitialProperties({
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")));
+    QObject *made = component.createWithInitialProperties({
         {QStringLiteral("root"), QVariant::fromValue<QObject *>(m_rootModel.get())},
         {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(m_coordinator.get())},
         {QStringLiteral("retries"), QVariant::fromValue<QObject *>(&ServiceRetryStatus::shared())},
         {QStringLiteral("statusMenu"), QVariant::fromValue<QObject *>(m_menuBar.get())},
     });
-    m_engine->load(QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")));
-    const QList<QObject *> roots = m_engine->rootObjects();
-    m_mainWindow = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.last());
-    if (m_mainWindow) {
-        WindowPlacement::apply(m_mainWindow); // before it shows, when the event loop runs next
-        connect(m_mainWindow, SIGNAL(settingsRequested()), this, SLOT(openSettings()));
-        connect(m_mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
-            if (visible) {
-                wireMainWindowContent();
-            }
-        });
+    m_mainWindow = qobject_cast<QQuickWindow *>(made);
+    if (!m_mainWindow) {
+        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("MainWindow"), component.errorString());
+        delete made;
+        return;
     }
+    WindowPlacement::apply(m_mainWindow); // before it shows, when the event loop runs next
+    // The window runs what the engine makes asynchronously (list rows,
+    // loaders) between its frames, as an application engine has it do.
+    if (!m_engine->incubationController()) {
+        m_engine->setIncubationController(m_mainWindow->incubationController());
+    }
+    connect(m_mainWindow, SIGNAL(settingsRequested()), this, SLOT(openSettings()));
+    connect(m_mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible) {
+            wireMainWindowContent();
+        }
+    });
 }
 
 void CorvaneApp::openSettings() {

@@ -22,7 +22,7 @@ class SyncPushProcessing;
 class TaskReminderScheduler;
 class SystemPermissionManager;
 class Updates;
-class QQmlApplicationEngine;
+class QQmlEngine;
 
 class QSessionManager;
 class UrlOpenRouter;
@@ -50,7 +50,7 @@ public:
     ShellAppModel &appModel() const { return *m_appModel; }
     Updates &updates() const;
     UrlOpenRouter &urlEvents() const { return *m_urlEvents; }
-    QQmlApplicationEngine &engine() const { return *m_engine; }
+    QQmlEngine &engine() const { return *m_engine; }
     TrayItem &menuBarItem() const { return *m_menuBar; }
     QQuickWindow *mainWindow() const { return m_mainWindow; }
     QQuickWindow *settingsWindow() const { return m_settingsWindow; }
@@ -90,7 +90,10 @@ private:
     std::unique_ptr<UrlOpenRouter> m_urlEvents;
     std::unique_ptr<NotificationCoordinator> m_coordinator;
     std::unique_ptr<ShellAppModel> m_appModel;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    // A plain engine: an application engine would also put every address the
+    // windows resolve (images, components) through a file selector, which
+    // costs the start more than anything it offers this app.
+    std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<DictationOverlays> m_dictationOverlays;
     std::unique_ptr<AppRootModel> m_rootModel;
     std::unique_ptr<TrayItem> m_menuBar;
