@@ -5,7 +5,17 @@
 #include "app/services/L10n.h"
 #include "app/services/LanguageManager.h"
 
+#include <QQuickWindow>
+#include <QTimer>
+#include <chrono>
 #include <utility>
+
+namespace {
+
+// A window that is shown but never drawn (no compositor answering) starts the app after this.
+constexpr std::chrono::seconds notDrawnStartDelay{3};
+
+} // namespace
 
 AppRootModel::AppRootModel(ShellAppModel &model, Updates *updates,
                            AuthenticationModelFactory makeAuthentication, OpenUrl openUrl, QObject *parent)
@@ -145,8 +155,21 @@ QString AppRootModel::placeholderName() const {
     }
 }
 
-void AppRootModel::appeared() {
-    m_model->startOnce();
+void AppRootModel::appeared(QQuickWindow *window) {
+    if (!window || !window->isVisible()) {
+        m_model->startOnce();
+        return;
+    }
+    // After the first frame, or after a while where the window is never drawn.
+    const QPointer<AppRootModel> self(this);
+    const auto start = [self] {
+        if (self && self->m_model) {
+            self->m_model->startOnce();
+        }
+    };
+    connect(window, &QQuickWindow::frameSwapped, this, start,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(notDrawnStartDelay, this, start);
 }
 
 void AppRootModel::retryStart() {

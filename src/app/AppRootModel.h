@@ -4,8 +4,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSharedPointer>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSharedPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -80,7 +81,10 @@ public:
     Q_INVOKABLE void dismissKeyringNotice();
 
     // The root view came on screen: starts the app model once per process.
-    Q_INVOKABLE void appeared();
+    // Given its window, once the window has shown its first frame, so the
+    // start's work (the device's registration, the first requests, the
+    // keyring) does not hold the window back.
+    Q_INVOKABLE void appeared(QQuickWindow *window = nullptr);
     // "Try again" (maintenance) and "Check again" (forced update).
     Q_INVOKABLE void retryStart();
     // "Update now" of the forced-update screen.

@@ -131,6 +131,7 @@ TEST_F(MainWindowTest, OpensAsCorvaneAtItsSizesAndStartsTheAppModel) {
     EXPECT_EQ(window->title(), QStringLiteral("Corvane"));
     EXPECT_EQ(window->size(), QSize(1180, 760));
     EXPECT_EQ(window->minimumSize(), QSize(900, 620));
+    ASSERT_TRUE(waitUntil([&] { return !model.calls.isEmpty(); }));
     EXPECT_EQ(model.calls, QStringList{"start"});
     EXPECT_NE(visibleItem("startupScreen"), nullptr);
     EXPECT_NE(visibleItem("appLogo"), nullptr);

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -263,6 +264,19 @@ TEST_F(RootModelTest, ScreensAnswerThroughTheAppModel) {
     m_root->finishSync();
     EXPECT_EQ(model.calls, (QStringList{"start", "start", "retryLibrary", "signInAgain", "finishOnboarding",
                                         "finishSync"}));
+}
+
+// The start's work waits for the window's first frame, so it does not hold the window back.
+TEST_F(RootModelTest, AShownWindowStartsTheAppModelAfterItsFirstFrame) {
+    QQuickWindow window;
+    window.resize(320, 200);
+    window.show();
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    root().appeared(&window);
+    EXPECT_TRUE(model.calls.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !model.calls.isEmpty(); }));
+    EXPECT_EQ(model.calls, QStringList{"start"});
+    EXPECT_GE(frames.count(), 1);
 }
 
 TEST_F(RootModelTest, TheMaintenanceMessageIsShownAsReceived) {

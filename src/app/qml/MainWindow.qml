@@ -30,7 +30,7 @@ ApplicationWindow {
     visible: true
     color: Theme.colors.background
 
-    Component.onCompleted: root.appeared()
+    Component.onCompleted: root.appeared(window)
     onClosing: (close) => { close.accepted = window.coordinator.mainWindowClosing() }
 
     // The menu bar: note commands act on the open library's window, Help opens links.
