@@ -1,7 +1,9 @@
 // Memory per note opened and closed: the note screen in the real root view
 // (the note screen tests' fixture: a home model over a temporary library and
 // the local test server) opens a note and goes back, 200 times: two notes in
-// turn, and each time another of 200 notes (a quarter with audio). Printed: the heap
+// turn, and each time another of 200 notes (a quarter with audio); last, each
+// of the 200 notes once and then again, which shows whether what a different
+// note each time adds is kept once per note or once per opening. Printed: the heap
 // in use and the resident memory after 20 and after 200 cycles, per cycle
 // between the two, beside the floor: a Loader that makes and drops a 30-row
 // ListView in the same engine, 200 times. Goal: flat after the first 20
@@ -89,8 +91,7 @@ void settle(QQmlEngine &engine) {
     malloc_trim(0);
 }
 
-void report(const char *name, const Memory &warm, const Memory &last) {
-    const int counted = cycles - warmCycles;
+void report(const char *name, const Memory &warm, const Memory &last, int counted = cycles - warmCycles) {
     std::printf(
         "%-34s resident %7.0f -> %7.0f kB: %6.2f kB per cycle   (heap in use %7.0f -> %7.0f kB:"
         " %6.2f; resident: JavaScript heap %6.0f -> %6.0f kB: %6.2f, allocator %7.0f -> %7.0f kB: %6.2f)\n",
@@ -118,9 +119,10 @@ protected:
         return found ? found->property("screen").value<NoteScreenModel *>() : nullptr;
     }
 
-    // Opens and closes `cycles` notes, taking them in turn from the first
-    // `distinct` of a library of `cycles` notes (a quarter with audio).
-    void openAndClose(const char *name, int distinct) {
+    // Opens and closes notes, taking them in turn from the first `distinct`
+    // of a library of `cycles` notes (a quarter with audio): `warm` times
+    // before the first measure, then `cycles - warmCycles` times more.
+    void openAndClose(const char *name, int distinct, int warm = warmCycles) {
         QList<Note *> notes;
         for (int i = 0; i < cycles; ++i) {
             Note *n = syncedNote(QStringLiteral("Meeting %1").arg(i), 1000 + i);
@@ -146,8 +148,9 @@ protected:
 
         LiveObjects objects;
         qint64 warmObjects = 0;
-        Memory warm;
-        for (int i = 0; i < cycles; ++i) {
+        Memory warmMemory;
+        const int counted = cycles - warmCycles;
+        for (int i = 0; i < warm + counted; ++i) {
             Note *n = notes[i % distinct];
             root->open(n);
             ASSERT_TRUE(waitUntil([&] { return page() && page()->note() == n; }));
@@ -158,16 +161,16 @@ protected:
             noteScreens.clear();
             screens.clear();
             server.clearRequests();
-            if (i + 1 == warmCycles) {
+            if (i + 1 == warm) {
                 settle(harness->engine());
-                warm = memoryNow();
+                warmMemory = memoryNow();
                 warmObjects = objects.count();
             }
         }
         settle(harness->engine());
-        report(name, warm, memoryNow());
+        report(name, warmMemory, memoryNow(), counted);
         std::printf("%-34s objects alive: %+lld after %d cycles more\n", "", objects.count() - warmObjects,
-                    cycles - warmCycles);
+                    counted);
     }
 
     MemoryDefaults themeDefaults;
@@ -186,6 +189,12 @@ TEST_F(NoteMemory, TheSameTwoNotes) {
 // and binding records, its loaded relations) adds up here.
 TEST_F(NoteMemory, ADifferentNoteEachTime) {
     openAndClose("a different note each time", cycles);
+}
+
+// Each note opened once before the measure, then again: what a note keeps
+// once shown is paid once per note, so this stays as flat as two notes in turn.
+TEST_F(NoteMemory, EveryNoteASecondTime) {
+    openAndClose("every note a second time", cycles, cycles);
 }
 
 // The floor: the least a Qt Quick page made and dropped costs in this engine.
