@@ -221,7 +221,9 @@ TEST_F(NoteScreenViewTest, OpeningAndLeavingNotesLeavesNoObjectsBehind) {
     cycles(6);
     const qint64 settled = objects.count();
     cycles(20);
-    EXPECT_EQ(objects.count() - settled, 0) << "objects left by 20 openings";
+    // A request still on its way when the count settled may end meanwhile;
+    // what stays behind is counted as growth.
+    EXPECT_LE(objects.count() - settled, 0) << "objects left by 20 openings";
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 

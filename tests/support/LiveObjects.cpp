@@ -1,7 +1,8 @@
 #include "LiveObjects.h"
 
 #include <QObject>
-#include <atomic>
+#include <mutex>
+#include <unordered_set>
 
 // Qt's table of debugging hooks (exported by QtCore; the index of each entry
 // is fixed: 3 is called for every QObject made, 4 for every one destroyed).
@@ -12,21 +13,29 @@ namespace {
 constexpr int addObjectHook = 3;
 constexpr int removeObjectHook = 4;
 
-std::atomic<qint64> live{0};
+// Only objects made since the counter count: one made before it and
+// destroyed meanwhile (a cache entry replaced) is not a negative leak.
+std::mutex guard;
+std::unordered_set<const QObject *> live;
 
-void added(QObject *) {
-    live.fetch_add(1, std::memory_order_relaxed);
+void added(QObject *object) {
+    const std::lock_guard lock(guard);
+    live.insert(object);
 }
 
-void removed(QObject *) {
-    live.fetch_sub(1, std::memory_order_relaxed);
+void removed(QObject *object) {
+    const std::lock_guard lock(guard);
+    live.erase(object);
 }
 
 } // namespace
 
 LiveObjects::LiveObjects() {
     Q_ASSERT(!qtHookData[addObjectHook] && !qtHookData[removeObjectHook]);
-    live = 0;
+    {
+        const std::lock_guard lock(guard);
+        live.clear();
+    }
     qtHookData[addObjectHook] = reinterpret_cast<quintptr>(&added);
     qtHookData[removeObjectHook] = reinterpret_cast<quintptr>(&removed);
 }
@@ -37,5 +46,6 @@ LiveObjects::~LiveObjects() {
 }
 
 qint64 LiveObjects::count() const {
-    return live.load(std::memory_order_relaxed);
+    const std::lock_guard lock(guard);
+    return qint64(live.size());
 }
