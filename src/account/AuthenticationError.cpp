@@ -1,6 +1,6 @@
 #include "AuthenticationError.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 AuthenticationError::AuthenticationError(Kind kind) : AppError(QString()), m_kind(kind) {}
 

@@ -4,14 +4,14 @@
 #include "account/AuthTokenStore.h"
 #include "account/AuthenticationError.h"
 #include "account/GuestToken.h"
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/AnalyticsManager.h"
 #include "backend/APIError.h"
 #include "backend/APIService.h"
 #include "backend/NetworkError.h"
 #include "platform/core/AppError.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/json/Json.h"
+#include "services/AnalyticsEvent.h"
+#include "services/AnalyticsManager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 
 #include "app/Updates.h"
 #include "app/Website.h"
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
 
 #include <QQuickWindow>
 #include <QTimer>

@@ -6,11 +6,11 @@
 #include "app/ShellDictationSession.h"
 #include "app/ShellRecordingSession.h"
 #include "app/Updates.h"
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/Theme.h"
 #include "recording_ui/RecordingMenuActions.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,7 +3,7 @@
 #include "app/ShellAppModel.h"
 #include "app/ShellDictationSession.h"
 #include "app/ShellRecordingSession.h"
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 Updates::Updates(QObject *parent) : QObject(parent) {}
 

@@ -1,6 +1,5 @@
 #include "ask_ai/AIConversationService.h"
 
-#include "app/services/L10n.h"
 #include "ask_ai/AIConversationError.h"
 #include "ask_ai/AIDatabaseServiceProtocol.h"
 #include "ask_ai/AIRepository.h"
@@ -11,6 +10,7 @@
 #include "platform/async/LifetimeGuard.h"
 #include "platform/json/Rfc3339.h"
 #include "platform/store/StoreContext.h"
+#include "services/L10n.h"
 
 #include <QPointer>
 

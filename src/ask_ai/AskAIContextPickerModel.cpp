@@ -1,9 +1,9 @@
 #include "ask_ai/AskAIContextPickerModel.h"
 
-#include "app/services/L10n.h"
 #include "ask_ai/AskAIMessagesModel.h"
 #include "library/Note.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 #include "tasks/LocalizedSearch.h"
 
 AskAIContextPickerModel::AskAIContextPickerModel(QTimeZone zone, QObject *parent)

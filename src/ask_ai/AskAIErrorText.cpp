@@ -1,9 +1,9 @@
 #include "ask_ai/AskAIErrorText.h"
 
-#include "app/services/L10n.h"
 #include "ask_ai/AIConversationError.h"
 #include "backend/APIError.h"
 #include "backend/NetworkError.h"
+#include "services/L10n.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
 #include "ask_ai/AskAIHistoryModel.h"
 
-#include "app/services/L10n.h"
 #include "ask_ai/AskAIViewModel.h"
 #include "library/AIConversation.h"
 #include "platform/async/Clock.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 
 #include <array>
 

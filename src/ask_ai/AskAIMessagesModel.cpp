@@ -1,10 +1,10 @@
 #include "ask_ai/AskAIMessagesModel.h"
 
-#include "app/services/L10n.h"
 #include "ask_ai/AIResponseText.h"
 #include "library/AIMessage.h"
 #include "library/Note.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 
 #include <QLocale>
 #include <QSet>

@@ -1,7 +1,5 @@
 #include "ask_ai/AskAIScreenModel.h"
 
-#include "app/services/Connectivity.h"
-#include "app/services/L10n.h"
 #include "ask_ai/AskAIContextPickerModel.h"
 #include "ask_ai/AskAIHistoryModel.h"
 #include "ask_ai/AskAIMessagesModel.h"
@@ -17,6 +15,8 @@
 #include "platform/core/ShownText.h"
 #include "platform/store/StoreContext.h"
 #include "platform/ui/Theme.h"
+#include "services/Connectivity.h"
+#include "services/L10n.h"
 #include "sync/ConversationSyncStore.h"
 
 #include <QClipboard>

@@ -1,7 +1,5 @@
 #include "ask_ai/AskAIViewModel.h"
 
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
 #include "ask_ai/AskAIErrorText.h"
 #include "library/AIConversation.h"
 #include "library/AIMessage.h"
@@ -10,6 +8,8 @@
 #include "platform/async/LifetimeGuard.h"
 #include "platform/core/AppNotices.h"
 #include "platform/store/StoreContext.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
 #include "tasks/LocalizedSearch.h"
 
 #include <QTextBoundaryFinder>

@@ -1,6 +1,6 @@
 #include "CaptureStartError.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 CaptureStartError::CaptureStartError(QString domain, int code, QString description)
     : AppError(std::move(description)), m_domain(std::move(domain)), m_code(code) {}

@@ -1,6 +1,5 @@
 #include "MeetingRecorder.h"
 
-#include "app/services/L10n.h"
 #include "capture/CaptureStartError.h"
 #include "capture/MeetingAudioSink.h"
 #include "capture/MicrophoneCatalog.h"
@@ -10,6 +9,7 @@
 #include "platform/audio/AudioCaptureStream.h"
 #include "platform/audio/AudioDevices.h"
 #include "platform/audio/AudioFileWriter.h"
+#include "services/L10n.h"
 
 #include <QMetaObject>
 #include <QTimer>

@@ -1,10 +1,5 @@
 #include "MicrophoneRecorder.h"
 
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/ConfigService.h"
-#include "app/services/L10n.h"
-#include "app/services/SystemPermissionManager.h"
 #include "capture/AudioPlayer.h"
 #include "capture/AudioRecorder.h"
 #include "capture/CaptureDependencies.h"
@@ -19,6 +14,11 @@
 #include "platform/core/AppError.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/media/MediaModule.h"
+#include "services/AnalyticsEvent.h"
+#include "services/AnalyticsManager.h"
+#include "services/ConfigService.h"
+#include "services/L10n.h"
+#include "services/SystemPermissionManager.h"
 
 #include <QFile>
 #include <QPointer>

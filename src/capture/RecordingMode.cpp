@@ -1,6 +1,6 @@
 #include "RecordingMode.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 namespace RecordingModes {
 

@@ -1,9 +1,5 @@
 #include "RecordingSession.h"
 
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "capture/MeetingConsentQuestion.h"
 #include "capture/RecordingImporting.h"
 #include "capture/RecordingPanel.h"
@@ -13,6 +9,10 @@
 #include "platform/core/Log.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "services/AnalyticsEvent.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
+#include "services/PrivacyConsentManager.h"
 
 #include <QCoroSignal>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "SinkEngine.h"
 
-#include "app/services/L10n.h"
 #include "capture/MeetingAudioSink.h"
 #include "capture/SleepWatcher.h"
 #include "platform/audio/AudioCaptureStream.h"
 #include "platform/audio/AudioFileWriter.h"
+#include "services/L10n.h"
 
 #include <cmath>
 

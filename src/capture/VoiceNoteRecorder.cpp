@@ -1,6 +1,5 @@
 #include "VoiceNoteRecorder.h"
 
-#include "app/services/L10n.h"
 #include "capture/CaptureStartError.h"
 #include "capture/MeetingAudioSink.h"
 #include "capture/MicrophoneCatalog.h"
@@ -9,6 +8,7 @@
 #include "platform/audio/AudioCaptureStream.h"
 #include "platform/audio/AudioDevices.h"
 #include "platform/audio/AudioFileWriter.h"
+#include "services/L10n.h"
 
 VoiceNoteRecorder::VoiceNoteRecorder(const QString &path, CaptureDependencies dependencies, QObject *parent)
     : SinkEngine(path, std::move(dependencies), 1.0f, parent) {

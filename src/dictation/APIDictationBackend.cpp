@@ -2,8 +2,6 @@
 
 #include "account/AccountStorage.h"
 #include "account/DefaultsSessionStore.h"
-#include "app/services/L10n.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "backend/APIService.h"
 #include "backend/DictationAPIError.h"
 #include "backend/DictationCreateResponse.h"
@@ -23,6 +21,8 @@
 #include "platform/core/Log.h"
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/json/Json.h"
+#include "services/L10n.h"
+#include "services/PrivacyConsentManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "dictation/DictationError.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QString DictationError::localizedDescription() const {
     switch (m_code) {

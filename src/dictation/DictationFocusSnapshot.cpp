@@ -1,6 +1,6 @@
 #include "DictationFocusSnapshot.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 std::optional<QString> DictationFocusSnapshot::changeReason(const DictationFocusSnapshot &current) const {
     if (current.pid != pid) {

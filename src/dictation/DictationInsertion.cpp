@@ -1,10 +1,10 @@
 #include "DictationInsertion.h"
 
-#include "app/services/L10n.h"
 #include "platform/async/Clock.h"
 #include "platform/desktop/AccessibilityReader.h"
 #include "platform/desktop/SessionLockState.h"
 #include "platform/desktop/WindowFocusReader.h"
+#include "services/L10n.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "DictationPasteTransport.h"
 
-#include "app/services/L10n.h"
 #include "dictation/DictationClipboard.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
+#include "services/L10n.h"
 
 namespace {
 

@@ -1,11 +1,5 @@
 #include "dictation/DictationSession.h"
 
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/Connectivity.h"
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
-#include "app/services/SystemPermissionManager.h"
 #include "backend/NetworkError.h"
 #include "capture/SleepWatcher.h"
 #include "dictation/DictationError.h"
@@ -17,6 +11,12 @@
 #include "platform/core/AppError.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/sounds/CanberraEventSoundPlayer.h"
+#include "services/AnalyticsEvent.h"
+#include "services/AnalyticsManager.h"
+#include "services/Connectivity.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
+#include "services/SystemPermissionManager.h"
 
 #include <QClipboard>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "DictationShortcut.h"
 
-#include "app/services/L10n.h"
 #include "platform/desktop/GlobalInputMonitor.h"
+#include "services/L10n.h"
 
 namespace {
 

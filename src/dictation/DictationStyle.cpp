@@ -1,6 +1,6 @@
 #include "dictation/DictationStyle.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QString DictationStyles::title(DictationStyle style) {
     return style == DictationStyle::pill

@@ -1,7 +1,7 @@
 #include "dictation_ui/DictationHistoryListModel.h"
 
-#include "app/services/L10n.h"
 #include "dictation_ui/DictationHistoryTexts.h"
+#include "services/L10n.h"
 
 #include <QSet>
 

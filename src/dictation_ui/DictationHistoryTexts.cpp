@@ -1,6 +1,6 @@
 #include "dictation_ui/DictationHistoryTexts.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/services/L10n.h"
 #include "dictation/DictationEntry.h"
+#include "services/L10n.h"
 
 #include <QList>
 #include <QLocale>

@@ -1,10 +1,10 @@
 #include "dictation_ui/DictationHistoryViewModel.h"
 
-#include "app/services/L10n.h"
 #include "dictation/DictationSession.h"
 #include "dictation/DictationShortcut.h"
 #include "dictation_ui/DictationHistoryListModel.h"
 #include "dictation_ui/DictationHistoryTexts.h"
+#include "services/L10n.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "DictationOverlayModel.h"
 
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
 #include "dictation_ui/DictationOverlayTexts.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "DictationOverlayTexts.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QString DictationOverlayTexts::idleHint(const DictationOverlayState &state) {
     if (!state.online) {

@@ -1,11 +1,11 @@
 #include "dictation_ui/DictationSettingsViewModel.h"
 
-#include "app/services/L10n.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "dictation/DictationSession.h"
 #include "dictation/DictationShortcut.h"
 #include "dictation/DictationStyle.h"
 #include "platform/async/Sleeper.h"
+#include "services/L10n.h"
+#include "services/PrivacyConsentManager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "home/AttachmentUploadError.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 AttachmentUploadError::AttachmentUploadError(Kind kind) : m_kind(kind) {}
 

@@ -1,9 +1,9 @@
 #include "home/AudioImportLimits.h"
 
-#include "app/services/ConfigServiceProtocol.h"
-#include "app/services/L10n.h"
 #include "platform/audio/AudioError.h"
 #include "platform/media/MediaModule.h"
+#include "services/ConfigServiceProtocol.h"
+#include "services/L10n.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "home/HomeDataError.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 HomeDataError::HomeDataError(Kind kind) : m_kind(kind) {}
 

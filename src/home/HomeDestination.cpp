@@ -1,6 +1,6 @@
 #include "home/HomeDestination.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QString HomeDestination::title() const {
     // The keys without an English text belong to the string tables shared

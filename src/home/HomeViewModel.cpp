@@ -2,9 +2,6 @@
 
 #include "account/DefaultsSessionStore.h"
 #include "account/UserRepository.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/ConfigService.h"
-#include "app/services/L10n.h"
 #include "backend/APIError.h"
 #include "backend/APIService.h"
 #include "backend/NetworkError.h"
@@ -33,6 +30,9 @@
 #include "platform/defaults/JsonFileDefaults.h"
 #include "platform/json/Json.h"
 #include "platform/json/Rfc3339.h"
+#include "services/AnalyticsManager.h"
+#include "services/ConfigService.h"
+#include "services/L10n.h"
 #include "study/CraftRepository.h"
 #include "sync/SyncRepository.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "account/UserDetailsData.h"
-#include "app/services/AnalyticsEvent.h"
 #include "backend/TagItem.h"
 #include "home/HomeDestination.h"
 #include "home/HomeLibraryStoring.h"
 #include "library/wire/RegenerateType.h"
 #include "platform/async/CancelToken.h"
+#include "services/AnalyticsEvent.h"
 
 #include <QCoroTask>
 #include <QDateTime>

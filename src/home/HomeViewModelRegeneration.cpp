@@ -2,7 +2,6 @@
 
 #include "home/HomeViewModel.h"
 
-#include "app/services/L10n.h"
 #include "home/RecordIDs.h"
 #include "home/UsableServerID.h"
 #include "library/Note.h"
@@ -10,6 +9,7 @@
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
+#include "services/L10n.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "home/SystemNoteUnlocker.h"
 
-#include "app/services/L10n.h"
 #include "home/OwnerPasswordPrompt.h"
 #include "platform/owner_auth/PamOwnerAuthenticator.h"
+#include "services/L10n.h"
 
 #include <QCoroSignal>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "home/UploadProgressTracker.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "home_dashboard/DashboardRowText.h"
 
-#include "app/services/L10n.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
+#include "services/L10n.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/services/L10n.h"
 #include "home/HomeDashboard.h"
+#include "services/L10n.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "home_dashboard/ExampleNote.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QVariantMap ExampleNote::texts() const {
     const QStringList tasks{L10n::text("mac.home.example.task1", "Finish the checkout design"),

@@ -1,12 +1,12 @@
 #include "home_dashboard/HomeDashboardEnvironment.h"
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
-#include "app/services/ConfigService.h"
-#include "app/services/SystemPermissionManager.h"
 #include "home_dashboard/SetupChecklist.h"
 #include "platform/async/Clock.h"
 #include "platform/async/Sleeper.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "services/ConfigService.h"
+#include "services/SystemPermissionManager.h"
 
 #include <QDesktopServices>
 

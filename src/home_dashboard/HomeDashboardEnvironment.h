@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/ConfigList.h"
+#include "services/ConfigList.h"
 
 #include <QLocale>
 #include <QObject>

@@ -1,6 +1,5 @@
 #include "home_dashboard/HomeDashboardViewModel.h"
 
-#include "app/services/L10n.h"
 #include "home/HomeDashboard.h"
 #include "home/HomeViewModel.h"
 #include "home/UploadProgressTracker.h"
@@ -16,6 +15,7 @@
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>

@@ -1,12 +1,12 @@
 #include "home_dashboard/HomeWelcomeViewModel.h"
 
-#include "app/services/L10n.h"
 #include "dictation/DictationShortcut.h"
 #include "home/HomeViewModel.h"
 #include "home_dashboard/HomeCaptureActions.h"
 #include "home_dashboard/HomeDashboardEnvironment.h"
 #include "home_dashboard/SetupChecklist.h"
 #include "main_window/RootViewModel.h"
+#include "services/L10n.h"
 
 #include <QGuiApplication>
 #include <QMetaProperty>

@@ -1,8 +1,8 @@
 #include "home_dashboard/IPhoneAppButtonModel.h"
 
-#include "app/services/L10n.h"
 #include "home_dashboard/HomeDashboardEnvironment.h"
 #include "platform/defaults/Defaults.h"
+#include "services/L10n.h"
 
 IPhoneAppButtonModel::IPhoneAppButtonModel(QObject *parent)
     : IPhoneAppButtonModel(HomeDashboardEnvironment::shared().defaults(), parent) {}

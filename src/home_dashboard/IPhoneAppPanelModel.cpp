@@ -1,7 +1,7 @@
 #include "home_dashboard/IPhoneAppPanelModel.h"
 
-#include "app/services/L10n.h"
 #include "home_dashboard/HomeDashboardEnvironment.h"
+#include "services/L10n.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "home_dashboard/SetupChecklist.h"
 
-#include "app/services/L10n.h"
-#include "app/services/PermissionManaging.h"
+#include "services/L10n.h"
+#include "services/PermissionManaging.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "main_window/AttachmentPreviewModel.h"
 
-#include "app/services/L10n.h"
 #include "platform/core/AppError.h"
 #include "platform/documents/DocumentModule.h"
+#include "services/L10n.h"
 
 #include <QDesktopServices>
 #include <QFile>

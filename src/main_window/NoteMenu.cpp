@@ -1,7 +1,7 @@
 #include "main_window/NoteMenu.h"
 
-#include "app/services/L10n.h"
 #include "library/Note.h"
+#include "services/L10n.h"
 
 namespace {
 using Entry = NoteMenu::Entry;

@@ -1,11 +1,11 @@
 #include "main_window/NoteRow.h"
 
-#include "app/services/L10n.h"
 #include "home/TrashCountdown.h"
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
 #include "main_window/NoteRowsModel.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 #include <QDateTime>
 #include <QLocale>
 #include <QString>

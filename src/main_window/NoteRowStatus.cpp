@@ -1,8 +1,8 @@
 #include "main_window/NoteRowStatus.h"
 
-#include "app/services/L10n.h"
 #include "home/UploadProgressTracker.h"
 #include "library/Note.h"
+#include "services/L10n.h"
 
 NoteRowStatus NoteRowStatus::of(const Note &note, bool isOnline, const UploadProgressTracker &uploads) {
     NoteRowStatus status;

@@ -2,10 +2,6 @@
 
 #include "main_window/MainWindowRoutes.h"
 
-#include "app/services/AnalyticsManager.h"
-#include "app/services/ConfigService.h"
-#include "app/services/Connectivity.h"
-#include "app/services/L10n.h"
 #include "home/HomeViewModel.h"
 #include "home/UploadProgressTracker.h"
 #include "library/Note.h"
@@ -27,6 +23,10 @@
 #include "platform/core/AppError.h"
 #include "platform/core/AppNotices.h"
 #include "platform/core/Paths.h"
+#include "services/AnalyticsManager.h"
+#include "services/ConfigService.h"
+#include "services/Connectivity.h"
+#include "services/L10n.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "main_window/RouteRegistry.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 RouteRegistry &RouteRegistry::shared() {
     static auto *registry = new RouteRegistry;

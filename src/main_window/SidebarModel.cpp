@@ -1,7 +1,5 @@
 #include "main_window/SidebarModel.h"
 
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
 #include "backend/ServiceRetryStatus.h"
 #include "home/HomeDashboard.h"
 #include "home/HomeViewModel.h"
@@ -9,6 +7,8 @@
 #include "note/NoteDraftKeeper.h"
 #include "platform/async/Clock.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
 
 SidebarModel::SidebarModel(HomeViewModel &home, QObject *connectivity, Clock &clock, QTimeZone zone,
                            AskAISwitch askAI, QObject *parent)

@@ -1,6 +1,5 @@
 #include "meetings/MeetingCard.h"
 
-#include "app/services/L10n.h"
 #include "capture/MicrophoneRecorder.h"
 #include "capture/RecordingSession.h"
 #include "meetings/DesktopAppIcons.h"
@@ -8,6 +7,7 @@
 #include "meetings/MeetingOptionsMenu.h"
 #include "platform/windows/FloatingWindow.h"
 #include "recording_ui/RecordingDurationText.h"
+#include "services/L10n.h"
 
 #include <QFont>
 #include <QFontMetricsF>

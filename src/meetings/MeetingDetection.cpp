@@ -1,8 +1,5 @@
 #include "meetings/MeetingDetection.h"
 
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
 #include "capture/RecordingSession.h"
 #include "capture/UserNotification.h"
 #include "meetings/MeetingLog.h"
@@ -16,6 +13,9 @@
 #include "platform/defaults/Defaults.h"
 #include "platform/json/Json.h"
 #include "platform/json/Rfc3339.h"
+#include "services/AnalyticsEvent.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "meetings/MeetingDetectionSettingsModel.h"
 
-#include "app/services/L10n.h"
 #include "meetings/MeetingDetection.h"
 #include "platform/windows/EwmhWindowTitles.h"
+#include "services/L10n.h"
 
 namespace {
 

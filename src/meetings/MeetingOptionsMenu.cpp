@@ -1,9 +1,9 @@
 #include "meetings/MeetingOptionsMenu.h"
 
-#include "app/services/L10n.h"
 #include "meetings/MeetingCard.h"
 #include "platform/core/ShownText.h"
 #include "platform/ui/Theme.h"
+#include "services/L10n.h"
 
 #include <QCursor>
 #include <QMenu>

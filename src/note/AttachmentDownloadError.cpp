@@ -1,6 +1,6 @@
 #include "note/AttachmentDownloadError.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 AttachmentDownloadError::AttachmentDownloadError(Kind kind, QString detail)
     : m_kind(kind), m_detail(std::move(detail)) {}

@@ -1,6 +1,5 @@
 #include "note/AttachmentsTabModel.h"
 
-#include "app/services/L10n.h"
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
@@ -9,6 +8,7 @@
 #include "platform/core/AppError.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>

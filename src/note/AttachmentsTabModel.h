@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/services/L10n.h"
 #include "note/AttachmentDownloader.h"
+#include "services/L10n.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

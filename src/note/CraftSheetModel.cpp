@@ -1,11 +1,11 @@
 #include "note/CraftSheetModel.h"
 
-#include "app/services/L10n.h"
 #include "home/HomeViewModel.h"
 #include "library/Craft.h"
 #include "note/CraftsSidePaneModel.h"
 #include "note/NoteToolsViewModel.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 
 CraftSheetModel::CraftSheetModel(QObject *parent) : QObject(parent) {}
 

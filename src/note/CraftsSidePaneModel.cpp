@@ -1,6 +1,5 @@
 #include "note/CraftsSidePaneModel.h"
 
-#include "app/services/L10n.h"
 #include "home/HomeViewModel.h"
 #include "library/Craft.h"
 #include "library/Note.h"
@@ -8,6 +7,7 @@
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 #include "note/FloatingPlayerModel.h"
 
-#include "app/services/L10n.h"
 #include "note/NoteAudioPlayer.h"
 #include "note/PlayerTimeTexts.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "services/L10n.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "note/NoteAudioPlayer.h"
 
-#include "app/services/L10n.h"
 #include "library/Note.h"
 #include "note/MediaPlayback.h"
 #include "note/ModuleMediaPlaybackFactory.h"
 #include "platform/core/Log.h"
 #include "platform/core/WebAddress.h"
+#include "services/L10n.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "note/NoteCraftsModel.h"
 
-#include "app/services/L10n.h"
 #include "library/Craft.h"
 #include "library/Note.h"
 #include "note/NoteToolsViewModel.h"
+#include "services/L10n.h"
 #include "study/FlashcardContent.h"
 #include "study/QuizContent.h"
 

@@ -1,6 +1,6 @@
 #include "note/NoteDetailTab.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QString NoteDetailTab::rawValue(Value tab) {
     switch (tab) {

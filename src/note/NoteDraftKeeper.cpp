@@ -1,7 +1,6 @@
 #include "note/NoteDraftKeeper.h"
 
 #include "account/DefaultsSessionStore.h"
-#include "app/services/Connectivity.h"
 #include "backend/NetworkError.h"
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
@@ -10,6 +9,7 @@
 #include "platform/core/AppNotices.h"
 #include "platform/core/Log.h"
 #include "platform/defaults/Defaults.h"
+#include "services/Connectivity.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>

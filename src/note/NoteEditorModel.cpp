@@ -1,10 +1,10 @@
 #include "note/NoteEditorModel.h"
 
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
 #include "platform/async/LifetimeGuard.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
 
 NoteEditorModel::NoteEditorModel(QObject *parent) : NoteEditorModel(Dependencies(), parent) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/AnalyticsEvent.h"
+#include "services/AnalyticsEvent.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,8 +1,5 @@
 #include "note/NoteScreenModel.h"
 
-#include "app/services/AnalyticsManager.h"
-#include "app/services/ConfigService.h"
-#include "app/services/L10n.h"
 #include "home/AudioImportService.h"
 #include "home/HomeViewModel.h"
 #include "library/Craft.h"
@@ -16,6 +13,9 @@
 #include "platform/core/ShownText.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "services/AnalyticsManager.h"
+#include "services/ConfigService.h"
+#include "services/L10n.h"
 #include "study/StudyCraft.h"
 
 #include <QLocale>

@@ -1,12 +1,12 @@
 #include "note/NoteShareModel.h"
 
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
 #include "library/Note.h"
 #include "note/NoteHomeActions.h"
 #include "note/NoteToolsViewModel.h"
 #include "platform/core/FileNames.h"
+#include "services/AnalyticsEvent.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
 
 #include <QSaveFile>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "note/NoteTagsModel.h"
 
-#include "app/services/L10n.h"
 #include "backend/TagItem.h"
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 
 namespace {
 

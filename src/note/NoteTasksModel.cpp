@@ -1,11 +1,11 @@
 #include "note/NoteTasksModel.h"
 
-#include "app/services/L10n.h"
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
 #include "platform/core/AppError.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 #include "tasks/TaskEditorModel.h"
 #include "tasks/TaskRepeatTitle.h"
 

@@ -1,8 +1,5 @@
 #include "note/NoteToolsViewModel.h"
 
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
 #include "library/Craft.h"
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
@@ -15,6 +12,9 @@
 #include "platform/core/AppNotices.h"
 #include "platform/core/ShownText.h"
 #include "platform/json/Rfc3339.h"
+#include "services/AnalyticsEvent.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
 #include "study/CraftInputSchema.h"
 #include "study/CraftRepository.h"
 #include "study/CraftTypeRepository.h"

@@ -1,8 +1,5 @@
 #include "note/SharePopoverModel.h"
 
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
 #include "note/NoteHomeActions.h"
@@ -10,6 +7,9 @@
 #include "note/NoteToolsViewModel.h"
 #include "platform/core/AppError.h"
 #include "platform/documents/DocumentModule.h"
+#include "services/AnalyticsEvent.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "note/SummaryDocument.h"
 
-#include "app/services/L10n.h"
 #include "ask_ai/AIResponseText.h"
 #include "ask_ai/InlineMarkdown.h"
 #include "ask_ai/MarkdownBlock.h"
+#include "services/L10n.h"
 
 #include <QDesktopServices>
 #include <QUrl>

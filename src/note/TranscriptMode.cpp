@@ -1,6 +1,6 @@
 #include "note/TranscriptMode.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QString TranscriptMode::rawValue(Value mode) {
     return mode == Timeline ? QStringLiteral("Timeline") : QStringLiteral("Continuous");

@@ -1,9 +1,9 @@
 #include "note/TranscriptRowsModel.h"
 
-#include "app/services/L10n.h"
 #include "library/wire/SegmentDTO.h"
 #include "note/NoteDetailViewModel.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 
 #include <cmath>
 #include <limits>

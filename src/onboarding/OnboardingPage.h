@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/Permission.h"
+#include "services/Permission.h"
 
 #include <QList>
 #include <QString>

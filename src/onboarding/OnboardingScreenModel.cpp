@@ -1,8 +1,8 @@
 #include "onboarding/OnboardingScreenModel.h"
 
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
+#include "services/AnalyticsEvent.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
 
 #include <QPointer>
 

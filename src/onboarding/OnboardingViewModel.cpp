@@ -1,10 +1,10 @@
 #include "onboarding/OnboardingViewModel.h"
 
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
-#include "app/services/SystemPermissionManager.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
+#include "services/SystemPermissionManager.h"
 
 #include <stdexcept>
 

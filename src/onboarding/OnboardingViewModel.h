@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/services/PermissionManaging.h"
 #include "onboarding/OnboardingPage.h"
+#include "services/PermissionManaging.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,11 +1,11 @@
 #include "recording_ui/AudioImportViewModel.h"
 
-#include "app/services/ConfigServiceProtocol.h"
-#include "app/services/L10n.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "capture/RecordingImporting.h"
 #include "home/UploadProgressTracker.h"
 #include "recording_ui/HomeBusyChanges.h"
+#include "services/ConfigServiceProtocol.h"
+#include "services/L10n.h"
+#include "services/PrivacyConsentManager.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

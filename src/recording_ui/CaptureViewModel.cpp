@@ -2,12 +2,12 @@
 
 #include "recording_ui/RecordingExport.h"
 
-#include "app/services/L10n.h"
 #include "capture/MicrophoneCatalog.h"
 #include "capture/RecordingImporting.h"
 #include "capture/RecordingSession.h"
 #include "recording_ui/HomeBusyChanges.h"
 #include "recording_ui/RecordingDurationText.h"
+#include "services/L10n.h"
 
 #include <QFile>
 #include <QFileInfo>

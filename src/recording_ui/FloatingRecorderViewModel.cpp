@@ -2,12 +2,12 @@
 
 #include "recording_ui/RecordingExport.h"
 
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
 #include "capture/RecordingSession.h"
 #include "recording_ui/CaptureViewModel.h"
 #include "recording_ui/RecordingDurationText.h"
 #include "recording_ui/RecordingPanelPlacement.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
 
 #include <QFile>
 #include <QFileInfo>

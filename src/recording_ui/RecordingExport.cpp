@@ -1,6 +1,6 @@
 #include "recording_ui/RecordingExport.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 #include <QFile>
 #include <QFileDialog>

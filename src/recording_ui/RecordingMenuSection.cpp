@@ -1,7 +1,7 @@
 #include "recording_ui/RecordingMenuSection.h"
 
-#include "app/services/L10n.h"
 #include "capture/RecordingSession.h"
+#include "services/L10n.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "recording_ui/RecordingNotchRowModel.h"
 
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
 #include "capture/RecordingSession.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
 #include "recording_ui/RecordingDurationText.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
 
 namespace {
 

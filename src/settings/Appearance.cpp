@@ -1,7 +1,7 @@
 #include "settings/Appearance.h"
 
-#include "app/services/L10n.h"
 #include "platform/defaults/Defaults.h"
+#include "services/L10n.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "settings/HomeCommands.h"
 
-#include "app/services/ConfigServiceProtocol.h"
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
+#include "services/ConfigServiceProtocol.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
 #include "settings/SettingsLinks.h"
 
 using L10n::text;

@@ -1,6 +1,6 @@
 #include "settings/SettingsTab.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QString SettingsTab::rawValue(Value tab) {
     switch (tab) {

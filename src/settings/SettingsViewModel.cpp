@@ -3,14 +3,14 @@
 #include "account/AuthTokenStore.h"
 #include "account/DefaultsSessionStore.h"
 #include "account/UserRepository.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/L10n.h"
-#include "app/services/SystemPermissionManager.h"
 #include "backend/APIError.h"
 #include "backend/APIService.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/core/AppNotices.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "services/AnalyticsManager.h"
+#include "services/L10n.h"
+#include "services/SystemPermissionManager.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

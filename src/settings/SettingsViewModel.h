@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/UserDetailsData.h"
-#include "app/services/PermissionManaging.h"
+#include "services/PermissionManaging.h"
 #include "settings/SessionEndData.h"
 
 #include <QCoroTask>

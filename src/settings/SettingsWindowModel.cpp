@@ -1,9 +1,9 @@
 #include "settings/SettingsWindowModel.h"
 
-#include "app/services/ConfigServiceProtocol.h"
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
 #include "platform/core/ShownText.h"
+#include "services/ConfigServiceProtocol.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
 #include "settings/SettingsLinks.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "study/FlashcardsScreenModel.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 #include "study/StudyPalette.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "study/QuizQuestionRows.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 #include "study/QuizViewModel.h"
 #include "study/StudyPalette.h"
 

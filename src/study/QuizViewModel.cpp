@@ -1,6 +1,6 @@
 #include "study/QuizViewModel.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 #include <QVariantList>
 #include <cmath>

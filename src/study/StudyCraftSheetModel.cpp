@@ -1,9 +1,9 @@
 #include "study/StudyCraftSheetModel.h"
 
-#include "app/services/L10n.h"
 #include "library/Craft.h"
 #include "platform/core/Log.h"
 #include "platform/store/StoreContext.h"
+#include "services/L10n.h"
 #include "study/CraftDetailsRepository.h"
 #include "study/FlashcardContent.h"
 #include "study/QuizContent.h"

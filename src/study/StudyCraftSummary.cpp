@@ -1,6 +1,6 @@
 #include "study/StudyCraftSummary.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 #include "study/StudyCraft.h"
 
 void StudyCraftSummary::setCraft(Craft *craft) {

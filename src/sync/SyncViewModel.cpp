@@ -1,7 +1,6 @@
 #include "sync/SyncViewModel.h"
 
 #include "account/DefaultsSessionStore.h"
-#include "app/services/L10n.h"
 #include "ask_ai/AIRepository.h"
 #include "backend/APIError.h"
 #include "backend/NetworkError.h"
@@ -10,6 +9,7 @@
 #include "platform/defaults/Defaults.h"
 #include "platform/json/Rfc3339.h"
 #include "platform/store/StoreContext.h"
+#include "services/L10n.h"
 #include "sync/ConversationSyncStore.h"
 #include "sync/NoteSyncStore.h"
 #include "sync/SyncRepository.h"

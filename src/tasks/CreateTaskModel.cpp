@@ -1,12 +1,12 @@
 #include "tasks/CreateTaskModel.h"
 
-#include "app/services/L10n.h"
 #include "home/HomeViewModel.h"
 #include "home/UsableServerID.h"
 #include "library/Note.h"
 #include "library/NoteLibraryQuery.h"
 #include "platform/core/AppError.h"
 #include "platform/core/ShownText.h"
+#include "services/L10n.h"
 #include "tasks/LocalizedSearch.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "tasks/TaskDateFilter.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QString TaskDateFilter::rawValue(Value value) {
     switch (value) {

@@ -1,7 +1,7 @@
 #include "tasks/TaskEditorModel.h"
 
-#include "app/services/L10n.h"
 #include "library/NoteTask.h"
+#include "services/L10n.h"
 #include "tasks/TaskRepeatTitle.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/PermissionManaging.h"
+#include "services/PermissionManaging.h"
 
 #include <QCoroTask>
 #include <QDateTime>

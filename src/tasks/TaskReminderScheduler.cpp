@@ -1,6 +1,5 @@
 #include "tasks/TaskReminderScheduler.h"
 
-#include "app/services/L10n.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
 #include "platform/core/AppError.h"
@@ -9,6 +8,7 @@
 #include "platform/store/StoreBus.h"
 #include "platform/store/StoreContainer.h"
 #include "platform/store/StoreContext.h"
+#include "services/L10n.h"
 
 #include <QPointer>
 #include <QRegularExpression>

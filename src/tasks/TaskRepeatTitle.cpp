@@ -1,6 +1,6 @@
 #include "tasks/TaskRepeatTitle.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 std::optional<QString> taskRepeatTitle(const QString &repeatRate) {
     const QString rate = repeatRate.toLower();

@@ -1,6 +1,6 @@
 #include "tasks/TaskRowContent.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 #include "tasks/TaskRepeatTitle.h"
 
 namespace {

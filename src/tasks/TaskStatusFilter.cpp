@@ -1,6 +1,6 @@
 #include "tasks/TaskStatusFilter.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 QString TaskStatusFilter::rawValue(Value value) {
     switch (value) {

@@ -1,10 +1,10 @@
 #include "tasks/TasksScreenModel.h"
 
-#include "app/services/L10n.h"
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
 #include "platform/core/AppError.h"
+#include "services/L10n.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "account/AuthenticationRepository.h"
 #include "account/AuthTokenStore.h"
 #include "account/AuthenticationError.h"
-#include "app/services/AnalyticsManager.h"
 #include "backend/APIService.h"
 #include "backend/DefaultTokenProvider.h"
 #include "backend/DeviceUUIDProvider.h"
@@ -14,6 +13,7 @@
 #include "platform/async/ManualClock.h"
 #include "platform/core/AppError.h"
 #include "platform/defaults/MemoryDefaults.h"
+#include "services/AnalyticsManager.h"
 
 #include "LocalHttpServer.h"
 #include "RunSync.h"

@@ -10,7 +10,6 @@
 #include "app/model/MeetingDetectionAdapter.h"
 #include "app/model/MeetingPromptSlot.h"
 #include "app/model/RecordingSessionAdapter.h"
-#include "app/services/SystemPermissionManager.h"
 #include "capture/RecordingSession.h"
 #include "dictation/DictationSession.h"
 #include "dictation_ui/DictationOverlayModel.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/windows/FloatingWindow.h"
 #include "recording_ui/RecordingPanelController.h"
+#include "services/SystemPermissionManager.h"
 #include "settings/SettingsTab.h"
 #include "settings/SettingsWindowModel.h"
 

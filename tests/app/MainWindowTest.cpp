@@ -10,7 +10,6 @@
 #include "app/NotificationCoordinator.h"
 #include "app/TrayItem.h"
 #include "app/Updates.h"
-#include "app/services/FakePermissionManager.h"
 #include "platform/async/ManualClock.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/store/StoreContainer.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 #include "platform/web_auth/MemoryWebAuthBrowser.h"
+#include "services/FakePermissionManager.h"
 #include "settings/SettingsWindowModel.h"
 
 #include "QmlHarness.h"

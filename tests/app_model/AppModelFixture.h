@@ -6,10 +6,6 @@
 #include "account/AuthTokenStore.h"
 #include "account/DefaultsSessionStore.h"
 #include "app/model/AppModel.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/ConfigServiceProtocol.h"
-#include "app/services/Connectivity.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
@@ -19,6 +15,10 @@
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/store/StoreContext.h"
 #include "platform/store/StoreError.h"
+#include "services/AnalyticsManager.h"
+#include "services/ConfigServiceProtocol.h"
+#include "services/Connectivity.h"
+#include "services/PrivacyConsentManager.h"
 
 #include <QDir>
 #include <QUuid>

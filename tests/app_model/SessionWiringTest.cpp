@@ -8,7 +8,6 @@
 #include "app/model/MeetingPromptSlot.h"
 #include "app/model/MicrophoneDictationRecorder.h"
 #include "app/model/RecordingSessionAdapter.h"
-#include "app/services/FakePermissionManager.h"
 #include "capture/RecordingImporting.h"
 #include "capture/RecordingSession.h"
 #include "capture/SleepWatcher.h"
@@ -22,6 +21,7 @@
 #include "platform/desktop/MemoryWindowFocusReader.h"
 #include "platform/desktop/SessionLockState.h"
 #include "platform/sounds/MemoryEventSoundPlayer.h"
+#include "services/FakePermissionManager.h"
 
 #include "dictation_ui/DictationNotchController.h"
 #include "dictation_ui/DictationOverlayModel.h"

@@ -7,7 +7,6 @@
 #include "account/PersistentDeviceUUID.h"
 #include "app/model/DeviceService.h"
 #include "app/model/VersionCheckService.h"
-#include "app/services/ConfigServiceProtocol.h"
 #include "library/CraftType.h"
 #include "library/LibrarySchema.h"
 #include "platform/async/ManualClock.h"
@@ -18,6 +17,7 @@
 #include "platform/store/StoreContainer.h"
 #include "platform/store/StoreContext.h"
 #include "platform/store/StoreError.h"
+#include "services/ConfigServiceProtocol.h"
 #include "study/CraftTypeRepositoryProtocol.h"
 
 #include "QStringPrinter.h"

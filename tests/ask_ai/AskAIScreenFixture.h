@@ -3,13 +3,13 @@
 #include "FakeAIRepository.h"
 #include "RootFixture.h"
 
-#include "app/services/AnalyticsEvent.h"
 #include "ask_ai/AIRepository.h"
 #include "ask_ai/AskAIScreenModel.h"
 #include "ask_ai/AskAIScreens.h"
 #include "library/AIConversation.h"
 #include "library/AIMessage.h"
 #include "library/Note.h"
+#include "services/AnalyticsEvent.h"
 
 #include <QUrl>
 #include <QUuid>

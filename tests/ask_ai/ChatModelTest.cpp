@@ -1,7 +1,6 @@
 #include "FakeAIRepository.h"
 
 #include "RunSync.h"
-#include "app/services/AnalyticsEvent.h"
 #include "ask_ai/AIConversationError.h"
 #include "ask_ai/AskAIErrorText.h"
 #include "ask_ai/AskAIViewModel.h"
@@ -12,6 +11,7 @@
 #include "library/Note.h"
 #include "platform/async/ManualClock.h"
 #include "platform/store/Store.h"
+#include "services/AnalyticsEvent.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/services/AnalyticsManager.h"
 #include "capture/AudioPlayer.h"
 #include "capture/MicrophoneRecorder.h"
 #include "capture/RecordingImporting.h"
@@ -11,6 +10,7 @@
 #include "platform/audio/AudioError.h"
 #include "platform/core/AppError.h"
 #include "platform/defaults/MemoryDefaults.h"
+#include "services/AnalyticsManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,12 +5,12 @@
 // 4 s are on the timeline and then runs until a signal ends it. It ends on SIGTERM, SIGINT and SIGHUP as
 // the app does: the event loop stops and tearing the recorder down completes
 // the file.
-#include "app/services/AnalyticsManager.h"
 #include "capture/MicrophoneRecorder.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/async/PendingSleeps.h"
 #include "platform/core/Paths.h"
 #include "platform/core/TerminationSignals.h"
+#include "services/AnalyticsManager.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -7,7 +7,6 @@
 #include "account/AuthenticationRepository.h"
 #include "account/DeviceRegistrationRepository.h"
 #include "account/WebSignInSession.h"
-#include "app/services/AnalyticsManager.h"
 #include "ask_ai/AIRepository.h"
 #include "backend/APIError.h"
 #include "backend/DictationHistoryResponse.h"
@@ -22,6 +21,7 @@
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/json/Json.h"
 #include "platform/store/Store.h"
+#include "services/AnalyticsManager.h"
 #include "sync/SyncRepository.h"
 #include "sync/SyncViewModel.h"
 

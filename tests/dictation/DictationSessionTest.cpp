@@ -1,8 +1,4 @@
 #include "dictation/DictationSession.h"
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/FakePermissionManager.h"
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
 #include "backend/DictationAPIError.h"
 #include "backend/NetworkError.h"
 #include "capture/SleepWatcher.h"
@@ -15,6 +11,10 @@
 #include "platform/desktop/MemoryWindowFocusReader.h"
 #include "platform/desktop/SessionLockState.h"
 #include "platform/sounds/MemoryEventSoundPlayer.h"
+#include "services/AnalyticsEvent.h"
+#include "services/FakePermissionManager.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
 
 #include "RunSync.h"
 

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "QmlHarness.h"
-#include "app/services/ConfigServiceProtocol.h"
-#include "app/services/FakePermissionManager.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "capture/SleepWatcher.h"
 #include "dictation/DictationInsertion.h"
 #include "dictation/DictationSession.h"
@@ -15,6 +12,9 @@
 #include "platform/desktop/SessionLockState.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
+#include "services/ConfigServiceProtocol.h"
+#include "services/FakePermissionManager.h"
+#include "services/PrivacyConsentManager.h"
 
 #include <QMap>
 #include <functional>

@@ -2,13 +2,13 @@
 
 #include "RootFixture.h"
 
-#include "app/services/FakePermissionManager.h"
 #include "home_dashboard/HomeDashboardEnvironment.h"
 #include "home_dashboard/HomeDashboardScreens.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
 #include "platform/async/ManualClock.h"
 #include "platform/defaults/MemoryDefaults.h"
+#include "services/FakePermissionManager.h"
 
 #include <QObject>
 

@@ -4,7 +4,6 @@
 
 #include "DashboardFixture.h"
 
-#include "app/services/L10n.h"
 #include "backend/APIError.h"
 #include "home/HomeDashboard.h"
 #include "home/UploadProgressTracker.h"
@@ -12,6 +11,7 @@
 #include "home_dashboard/HomeWelcomeViewModel.h"
 #include "home_dashboard/SetupChecklist.h"
 #include "note/MemoryMediaPlayback.h"
+#include "services/L10n.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

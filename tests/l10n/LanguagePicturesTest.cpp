@@ -12,7 +12,7 @@ namespace {
 class LanguagePicturesTest : public LanguageViewsFixture {
 protected:
     static QJsonObject table(const QString &code) {
-        QFile file(QStringLiteral(CORVANE_SOURCE_DIR "/src/app/services/l10n/") + code + QStringLiteral(".json"));
+        QFile file(QStringLiteral(CORVANE_SOURCE_DIR "/src/services/l10n/") + code + QStringLiteral(".json"));
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
     static QSet<QString> texts(const QJsonObject &table) {

@@ -12,16 +12,16 @@
 #include "app/AppRootModel.h"
 #include "app/NotificationCoordinator.h"
 #include "app/Updates.h"
-#include "app/services/ConfigServiceProtocol.h"
-#include "app/services/FakePermissionManager.h"
-#include "app/services/L10n.h"
-#include "app/services/LanguageManager.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "dictation_ui/DictationSettingsViewModel.h"
 #include "home_dashboard/HomeDashboardScreens.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
+#include "services/ConfigServiceProtocol.h"
+#include "services/FakePermissionManager.h"
+#include "services/L10n.h"
+#include "services/LanguageManager.h"
+#include "services/PrivacyConsentManager.h"
 #include "settings/SettingsRoute.h"
 #include "settings/SettingsTab.h"
 #include "settings/SettingsWindowModel.h"
@@ -80,7 +80,7 @@ protected:
     }
 
     static QJsonObject englishTable() {
-        QFile file(QStringLiteral(CORVANE_SOURCE_DIR "/src/app/services/l10n/en.json"));
+        QFile file(QStringLiteral(CORVANE_SOURCE_DIR "/src/services/l10n/en.json"));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QJsonDocument::fromJson(file.readAll()).object();
     }

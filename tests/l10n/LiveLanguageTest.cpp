@@ -3,9 +3,9 @@
 // checked with a pseudo-language that marks and lengthens every English text,
 // and nothing is cut off.
 
-#include "app/services/L10n.h"
 #include "LanguageViewsFixture.h"
 #include "RecordingUiFixture.h"
+#include "services/L10n.h"
 
 #include "capture/RecordingSession.h"
 #include "dictation_ui/DictationOverlayModel.h"

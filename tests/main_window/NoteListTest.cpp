@@ -7,7 +7,6 @@
 #include "RootFixture.h"
 
 #include "RunSync.h"
-#include "app/services/L10n.h"
 #include "home/UploadProgressTracker.h"
 #include "library/NoteAttachment.h"
 #include "main_window/AttachmentPreviewModel.h"
@@ -15,6 +14,7 @@
 #include "note/AttachmentDownloadError.h"
 #include "note/MemoryMediaPlayback.h"
 #include "note/NoteAudioPlayer.h"
+#include "services/L10n.h"
 
 #include <QBuffer>
 #include <QDir>

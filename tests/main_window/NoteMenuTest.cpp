@@ -2,8 +2,8 @@
 // of the note and the window model.
 
 #include "main_window/NoteMenu.h"
-#include "app/services/L10n.h"
 #include "library/Note.h"
+#include "services/L10n.h"
 
 #include <functional>
 #include <gtest/gtest.h>

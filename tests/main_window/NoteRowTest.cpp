@@ -3,12 +3,12 @@
 // chip, the attachment strip, and the upload line.
 
 #include "main_window/NoteRow.h"
-#include "app/services/L10n.h"
 #include "home/UploadProgressTracker.h"
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
 #include "main_window/NoteRowStatus.h"
 #include "main_window/NoteRowsModel.h"
+#include "services/L10n.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -6,8 +6,6 @@
 #include "RootFixture.h"
 
 #include "QmlHarness.h"
-#include "app/services/ConfigServiceProtocol.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "home/UploadProgressTracker.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
@@ -16,6 +14,8 @@
 #include "recording_ui/AudioImportViewModel.h"
 #include "recording_ui/CaptureViewModel.h"
 #include "recording_ui/RecordingSheetModels.h"
+#include "services/ConfigServiceProtocol.h"
+#include "services/PrivacyConsentManager.h"
 
 #include <QQmlEngine>
 #include <QSignalSpy>

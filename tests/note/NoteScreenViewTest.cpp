@@ -10,7 +10,6 @@
 #include "LiveObjects.h"
 #include "MarkupProbe.h"
 #include "QmlHarness.h"
-#include "app/services/AnalyticsEvent.h"
 #include "ask_ai/AIRepository.h"
 #include "ask_ai/AskAIScreens.h"
 #include "library/AIConversation.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
+#include "services/AnalyticsEvent.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,7 +5,6 @@
 #include "HomeModelFixture.h"
 #include "NoteToolsFixture.h"
 
-#include "app/services/L10n.h"
 #include "home/AttachmentUploadService.h"
 #include "library/NoteAttachment.h"
 #include "library/NoteTask.h"
@@ -14,6 +13,7 @@
 #include "note/NoteTagsModel.h"
 #include "note/NoteTasksModel.h"
 #include "note/PickedFileUploader.h"
+#include "services/L10n.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

@@ -6,7 +6,6 @@
 #include "HomeModelFixture.h"
 #include "QmlHarness.h"
 
-#include "app/services/AnalyticsManager.h"
 #include "library/Craft.h"
 #include "library/NoteTask.h"
 #include "library/PublishWebService.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
+#include "services/AnalyticsManager.h"
 #include "study/CraftTypeRepository.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "NoteToolsFixture.h"
 
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "BackendFixture.h"
 
-#include "app/services/AnalyticsManager.h"
 #include "library/Craft.h"
 #include "library/Note.h"
 #include "library/NoteAttachment.h"
@@ -11,6 +10,7 @@
 #include "note/PickedFileUploading.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "platform/core/AppNotices.h"
+#include "services/AnalyticsManager.h"
 #include "study/CraftRepository.h"
 #include "study/CraftTypeRepository.h"
 

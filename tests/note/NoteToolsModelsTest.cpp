@@ -4,13 +4,13 @@
 // publish options of the share popover round-tripping through the server.
 #include "NoteToolsUiFixture.h"
 
-#include "app/services/L10n.h"
 #include "note/CraftSheetModel.h"
 #include "note/CraftsSidePaneModel.h"
 #include "note/FloatingPlayerModel.h"
 #include "note/MemoryMediaPlayback.h"
 #include "note/NoteAudioPlayer.h"
 #include "note/SharePopoverModel.h"
+#include "services/L10n.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

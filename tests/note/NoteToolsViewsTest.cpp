@@ -3,7 +3,6 @@
 // pictures of each named state in light and dark under build/screens/note.
 #include "NoteToolsUiFixture.h"
 
-#include "app/services/L10n.h"
 #include "library/NoteAttachment.h"
 #include "main_window/AttachmentPreviewModel.h"
 #include "note/AttachmentsTabModel.h"
@@ -11,6 +10,7 @@
 #include "note/MemoryMediaPlayback.h"
 #include "note/NoteAudioPlayer.h"
 #include "note/SharePopoverModel.h"
+#include "services/L10n.h"
 
 #include <QApplication>
 #include <QClipboard>

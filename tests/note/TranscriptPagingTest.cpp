@@ -1,7 +1,7 @@
 #include "note/NoteDetailViewModel.h"
 
-#include "app/services/L10n.h"
 #include "platform/async/ManualClock.h"
+#include "services/L10n.h"
 
 #include "RunSync.h"
 

@@ -4,13 +4,13 @@
 
 #include "QmlHarness.h"
 #include "RunSync.h"
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/FakePermissionManager.h"
 #include "onboarding/OnboardingScreenModel.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
+#include "services/AnalyticsEvent.h"
+#include "services/FakePermissionManager.h"
 
 #include <QAccessible>
 #include <QQuickItem>

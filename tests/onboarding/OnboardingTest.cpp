@@ -1,7 +1,7 @@
 #include "RunSync.h"
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/FakePermissionManager.h"
 #include "onboarding/OnboardingViewModel.h"
+#include "services/AnalyticsEvent.h"
+#include "services/FakePermissionManager.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "RecordingUiFixture.h"
 
-#include "app/services/PrivacyConsentManager.h"
 #include "home/UploadProgressTracker.h"
 #include "platform/async/ManualClock.h"
 #include "recording_ui/AudioImportViewModel.h"
+#include "services/PrivacyConsentManager.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "HomeModelFixture.h"
 #include "PulseTestEnvironment.h"
 
-#include "app/services/AnalyticsManager.h"
 #include "backend/RecordingRepository.h"
 #include "capture/RecordingImporting.h"
 #include "capture/RecordingSession.h"
@@ -10,6 +9,7 @@
 #include "home/UploadProgressTracker.h"
 #include "platform/analytics/RecordingAnalyticsClient.h"
 #include "recording_ui/CaptureViewModel.h"
+#include "services/AnalyticsManager.h"
 
 #include <QFile>
 #include <QSignalSpy>

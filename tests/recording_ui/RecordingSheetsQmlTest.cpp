@@ -1,11 +1,11 @@
 #include "RecordingUiFixture.h"
 
-#include "app/services/PrivacyConsentManager.h"
 #include "home/UploadProgressTracker.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
 #include "recording_ui/AudioImportViewModel.h"
+#include "services/PrivacyConsentManager.h"
 
 #include "RecordingScreen.h"
 

@@ -3,10 +3,10 @@
 #include "RecorderFixture.h"
 #include "RunSync.h"
 
-#include "app/services/ConfigServiceProtocol.h"
 #include "capture/MicrophoneCatalog.h"
 #include "platform/audio/MemoryAudioDevices.h"
 #include "recording_ui/CaptureViewModel.h"
+#include "services/ConfigServiceProtocol.h"
 
 #include <QObject>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "RunSync.h"
 #include "account/AuthTokenStore.h"
 #include "account/UserRepositoryProtocol.h"
-#include "app/services/AnalyticsEvent.h"
-#include "app/services/FakePermissionManager.h"
 #include "backend/APIError.h"
 #include "platform/defaults/MemoryDefaults.h"
+#include "services/AnalyticsEvent.h"
+#include "services/FakePermissionManager.h"
 #include "settings/SettingsLinks.h"
 #include "settings/SettingsViewModel.h"
 

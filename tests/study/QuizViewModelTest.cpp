@@ -1,5 +1,5 @@
 #include "study/QuizViewModel.h"
-#include "app/services/L10n.h"
+#include "services/L10n.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -2,8 +2,8 @@
 // retry, and the notification grant a reminder needs.
 
 #include "RunSync.h"
-#include "app/services/FakePermissionManager.h"
 #include "library/NoteTask.h"
+#include "services/FakePermissionManager.h"
 #include "tasks/TaskEditorModel.h"
 
 #include <QSignalSpy>

@@ -7,13 +7,13 @@
 #include "HomeModelFixture.h"
 #include "MarkupProbe.h"
 #include "QmlHarness.h"
-#include "app/services/FakePermissionManager.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 #include "platform/ui/UiKit.h"
+#include "services/FakePermissionManager.h"
 #include "tasks/TasksScreenModel.h"
 
 #include <QAbstractItemModelTester>

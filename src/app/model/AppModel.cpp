@@ -5,9 +5,6 @@
 #include "account/AuthTokenStore.h"
 #include "account/GuestToken.h"
 #include "app/model/StartupService.h"
-#include "app/services/AnalyticsManager.h"
-#include "app/services/Connectivity.h"
-#include "app/services/PrivacyConsentManager.h"
 #include "library/LibrarySchema.h"
 #include "library/Note.h"
 #include "platform/async/Clock.h"
@@ -21,6 +18,9 @@
 #include "platform/store/StoreContainer.h"
 #include "platform/store/StoreContext.h"
 #include "platform/store/StoreError.h"
+#include "services/AnalyticsManager.h"
+#include "services/Connectivity.h"
+#include "services/PrivacyConsentManager.h"
 
 #include <QDir>
 #include <QGuiApplication>

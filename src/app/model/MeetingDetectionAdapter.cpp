@@ -3,7 +3,6 @@
 #include "app/model/DictationSessionAdapter.h"
 #include "app/model/MeetingPromptSlot.h"
 #include "app/model/RecordingSessionAdapter.h"
-#include "app/services/AnalyticsManager.h"
 #include "meetings/LinuxAppAliases.h"
 #include "meetings/LinuxRunningApplications.h"
 #include "meetings/MeetingDetection.h"
@@ -11,6 +10,7 @@
 #include "platform/async/Sleeper.h"
 #include "platform/audio/PulseMicrophoneUseSource.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "services/AnalyticsManager.h"
 
 #include <QCoreApplication>
 
