@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/FirstDownloadProtocol.h"
+#include "sync/FirstDownloadProtocol.h"
 
 class AIRepositoryProtocol;
 class Clock;

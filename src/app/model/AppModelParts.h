@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/model/DictationSessionProtocol.h"
-#include "app/model/FirstDownloadProtocol.h"
 #include "app/model/HomeModelProtocol.h"
 #include "app/model/MeetingDetectionProtocol.h"
 #include "app/model/RecordingSessionProtocol.h"
+#include "sync/FirstDownloadProtocol.h"
 
 #include <functional>
 #include <memory>
