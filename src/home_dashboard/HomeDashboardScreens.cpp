@@ -11,11 +11,11 @@ QUrl HomeDashboardScreens::welcome() {
 }
 
 QUrl HomeDashboardScreens::phoneAppSheet() {
-    return QUrl(QStringLiteral("qrc:/Corvane/HomeDashboard/qml/IPhoneAppRoute.qml"));
+    return QUrl(QStringLiteral("qrc:/Corvane/HomeDashboard/qml/PhoneAppRoute.qml"));
 }
 
 void HomeDashboardScreens::registerRoutes(RouteRegistry &routes) {
     routes.add(QStringLiteral("homeDashboard"), dashboard());
     routes.add(QStringLiteral("welcome"), welcome());
-    routes.add(QStringLiteral("iPhoneApp"), phoneAppSheet());
+    routes.add(QStringLiteral("phoneApp"), phoneAppSheet());
 }

@@ -10,6 +10,6 @@ struct HomeDashboardScreens {
     static QUrl dashboard();
     static QUrl welcome();
     static QUrl phoneAppSheet();
-    // Adds "homeDashboard", "welcome" and "iPhoneApp".
+    // Adds "homeDashboard", "welcome" and "phoneApp".
     static void registerRoutes(RouteRegistry &routes);
 };

@@ -32,7 +32,7 @@ public:
     static inline const Sheet capture{QStringLiteral("capture"), QStringLiteral("RecordVoiceNote")};
     static inline const Sheet noteEditor{QStringLiteral("noteEditor"), QString()};
     static inline const Sheet audioImport{QStringLiteral("audioImport"), QStringLiteral("UploadAudio")};
-    static inline const Sheet phoneApp{QStringLiteral("iPhoneApp"), QString()};
+    static inline const Sheet phoneApp{QStringLiteral("phoneApp"), QString()};
 
     // The column's routes that a registered screen shows.
     static QStringList screenRoutes();

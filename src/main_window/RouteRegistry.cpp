@@ -32,7 +32,7 @@ QString RouteRegistry::displayName(const QString &route) {
         {QStringLiteral("capture"), {"mac.route.capture", "Record"}},
         {QStringLiteral("noteEditor"), {"mac.route.noteEditor", "New note"}},
         {QStringLiteral("audioImport"), {"mac.route.audioImport", "Import audio"}},
-        {QStringLiteral("iPhoneApp"), {"mac.route.iPhoneApp", "Phone app"}},
+        {QStringLiteral("phoneApp"), {"mac.route.iPhoneApp", "Phone app"}},
     };
     const auto found = names.constFind(route);
     if (found == names.constEnd()) {

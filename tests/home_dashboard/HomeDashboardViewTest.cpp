@@ -12,7 +12,7 @@
 #include "QmlHarness.h"
 #include "home/UploadProgressTracker.h"
 #include "home_dashboard/HomeDashboardViewModel.h"
-#include "home_dashboard/IPhoneAppButtonModel.h"
+#include "home_dashboard/PhoneAppButtonModel.h"
 #include "home_dashboard/SetupChecklist.h"
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
@@ -168,7 +168,7 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         clearLibrary();
-        paneDefaults.remove(IPhoneAppButtonModel::hiddenKey);
+        paneDefaults.remove(PhoneAppButtonModel::hiddenKey);
         permissions.statuses = {{Permission::Microphone, PermissionStatus::Authorized},
                                 {Permission::SystemAudio, PermissionStatus::NotDetermined},
                                 {Permission::Notifications, PermissionStatus::Denied}};
@@ -347,7 +347,7 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         closeSheet();
 
         // ---- the companion app: popover from the button, then the sheet ----------------
-        click(item("iPhoneAppButton"));
+        click(item("phoneAppButton"));
         ASSERT_TRUE(waitUntil([&] { return shows("copyLink"); }));
         EXPECT_TRUE(item("qrCode")->property("hasCode").toBool());
         EXPECT_TRUE(item("hideButton")->isVisible());
@@ -359,8 +359,8 @@ TEST_F(HomeDashboardViewTest, EveryStateInLightAndDark) {
         ASSERT_FALSE(openedUrls.isEmpty());
         EXPECT_EQ(openedUrls.last(), QUrl(QStringLiteral("https://apps.example.test/app/corvane?id=42")));
         click(item("hideButton"));
-        EXPECT_TRUE(paneDefaults.value(IPhoneAppButtonModel::hiddenKey).toBool());
-        ASSERT_TRUE(waitUntil([&] { return !item("iPhoneAppButton")->isVisible(); }));
+        EXPECT_TRUE(paneDefaults.value(PhoneAppButtonModel::hiddenKey).toBool());
+        ASSERT_TRUE(waitUntil([&] { return !item("phoneAppButton")->isVisible(); }));
 
         root->showPhoneApp();
         ASSERT_TRUE(waitUntil([&] { return shows("doneButton"); }));
@@ -534,7 +534,7 @@ TEST_F(HomeDashboardViewTest, DataThatLooksLikeMarkupIsShownAsWritten) {
 TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
     setTime(10, 15);
     clearLibrary();
-    paneDefaults.remove(IPhoneAppButtonModel::hiddenKey);
+    paneDefaults.remove(PhoneAppButtonModel::hiddenKey);
     permissions.statuses = {{Permission::Microphone, PermissionStatus::Authorized},
                             {Permission::SystemAudio, PermissionStatus::NotDetermined}};
     detection.setEnabled(true);
@@ -555,7 +555,7 @@ TEST_F(HomeDashboardViewTest, EveryButtonActsOnAnAccessiblePress) {
          "recentRow-2",
          {QStringLiteral("HomeDashboardView.qml"), QStringLiteral("DueTaskRow.qml"),
           QStringLiteral("StarredCard.qml"), QStringLiteral("RecentNoteRow.qml"),
-          QStringLiteral("TextLinkButton.qml"), QStringLiteral("IPhoneAppButton.qml")}},
+          QStringLiteral("TextLinkButton.qml"), QStringLiteral("PhoneAppButton.qml")}},
     };
     for (const auto &p : panes) {
         SCOPED_TRACE(p.pane);

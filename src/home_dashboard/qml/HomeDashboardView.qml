@@ -73,7 +73,7 @@ Flickable {
                 }
             }
             Item { Layout.fillWidth: true }
-            IPhoneAppButton {
+            PhoneAppButton {
                 id: phoneButton
                 Layout.alignment: Qt.AlignTop
             }

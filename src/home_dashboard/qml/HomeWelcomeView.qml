@@ -49,7 +49,7 @@ Flickable {
                 font.letterSpacing: -0.6
                 color: Theme.colors.primary
             }
-            IPhoneAppButton {
+            PhoneAppButton {
                 Layout.alignment: Qt.AlignTop
             }
         }

@@ -10,7 +10,7 @@
 // the menu command): the store link for the QR code, opening it, and copying
 // it with the button reading "Copied" afterwards. A new panel starts with
 // "Copy link". Main thread.
-class IPhoneAppPanelModel : public QObject {
+class PhoneAppPanelModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString storeLink READ storeLink CONSTANT)
@@ -18,7 +18,7 @@ class IPhoneAppPanelModel : public QObject {
     Q_PROPERTY(QString copyText READ copyText NOTIFY copiedChanged)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
-    explicit IPhoneAppPanelModel(QObject *parent = nullptr);
+    explicit PhoneAppPanelModel(QObject *parent = nullptr);
 
     // The absolute text of the store link.
     QString storeLink() const;

@@ -15,7 +15,7 @@ Item {
     implicitWidth: 300
     implicitHeight: rows.implicitHeight
 
-    IPhoneAppPanelModel { id: panelModel }
+    PhoneAppPanelModel { id: panelModel }
 
     ColumnLayout {
         id: rows

@@ -9,7 +9,7 @@ class Defaults;
 // The companion phone app's button: whether the user hid it for good
 // ("mac.home.iphoneButtonHidden" in the defaults) and whether its popover
 // shows. Main thread.
-class IPhoneAppButtonModel : public QObject {
+class PhoneAppButtonModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool hidden READ hidden NOTIFY changed)
@@ -19,8 +19,8 @@ class IPhoneAppButtonModel : public QObject {
 public:
     static inline const QString hiddenKey = QStringLiteral("mac.home.iphoneButtonHidden");
 
-    explicit IPhoneAppButtonModel(QObject *parent = nullptr);
-    IPhoneAppButtonModel(Defaults &defaults, QObject *parent = nullptr);
+    explicit PhoneAppButtonModel(QObject *parent = nullptr);
+    PhoneAppButtonModel(Defaults &defaults, QObject *parent = nullptr);
 
     bool hidden() const;
     bool showing() const { return m_showing; }

@@ -4,11 +4,11 @@ import QtQuick.Templates as T
 import Corvane.Ui
 import Corvane.HomeDashboard
 
-// The "Get iPhone app" button: toggles its popover with the companion app
+// The "Get the phone app" button: toggles its popover with the companion app
 // panel; gone for good once the user hides it there.
 T.AbstractButton {
     id: button
-    objectName: "iPhoneAppButton"
+    objectName: "phoneAppButton"
 
     visible: !buttonModel.hidden
     hoverEnabled: true
@@ -23,7 +23,7 @@ T.AbstractButton {
     ToolTip.delay: 600
     onClicked: buttonModel.toggle()
 
-    IPhoneAppButtonModel { id: buttonModel }
+    PhoneAppButtonModel { id: buttonModel }
 
     contentItem: HoverTarget {
         id: target
@@ -47,15 +47,15 @@ T.AbstractButton {
     }
 
     Popover {
-        objectName: "iPhoneAppPopover"
+        objectName: "phoneAppPopover"
         padding: 0
         topPadding: arrowSize
         visible: buttonModel.showing
         // Kept inside the window: the button sits at its trailing edge.
         margins: 8
         onClosed: buttonModel.showing = false
-        contentItem: IPhoneAppPanel {
-            objectName: "iPhoneAppPopoverPanel"
+        contentItem: PhoneAppPanel {
+            objectName: "phoneAppPopoverPanel"
             offersHide: true
             onHideRequested: buttonModel.hide()
         }

@@ -2,11 +2,11 @@ import QtQuick
 import Corvane.Ui
 import Corvane.HomeDashboard
 
-// The "iPhoneApp" route of the main window: the companion app panel in a
+// The "phoneApp" route of the main window: the companion app panel in a
 // sheet with Done; closing the sheet ends the route.
 Item {
     id: route
-    objectName: "iPhoneAppRoute"
+    objectName: "phoneAppRoute"
 
     property var root: null
 
@@ -18,16 +18,16 @@ Item {
 
     Sheet {
         id: sheet
-        objectName: "iPhoneAppSheet"
+        objectName: "phoneAppSheet"
         padding: 0
         onClosed: {
             if (route.root) {
-                route.root.endSheet("iPhoneApp")
+                route.root.endSheet("phoneApp")
             }
         }
         contentItem: Column {
-            IPhoneAppPanel {
-                objectName: "iPhoneAppSheetPanel"
+            PhoneAppPanel {
+                objectName: "phoneAppSheetPanel"
             }
             PushButton {
                 objectName: "doneButton"
@@ -42,6 +42,6 @@ Item {
             }
             Item { width: 1; height: 16 }
         }
-        IPhoneAppPanelModel { id: doneTexts }
+        PhoneAppPanelModel { id: doneTexts }
     }
 }

@@ -1,39 +1,39 @@
-#include "home_dashboard/IPhoneAppButtonModel.h"
+#include "home_dashboard/PhoneAppButtonModel.h"
 
 #include "home_dashboard/HomeDashboardEnvironment.h"
 #include "platform/defaults/Defaults.h"
 #include "services/L10n.h"
 
-IPhoneAppButtonModel::IPhoneAppButtonModel(QObject *parent)
-    : IPhoneAppButtonModel(HomeDashboardEnvironment::shared().defaults(), parent) {}
+PhoneAppButtonModel::PhoneAppButtonModel(QObject *parent)
+    : PhoneAppButtonModel(HomeDashboardEnvironment::shared().defaults(), parent) {}
 
-IPhoneAppButtonModel::IPhoneAppButtonModel(Defaults &defaults, QObject *parent)
+PhoneAppButtonModel::PhoneAppButtonModel(Defaults &defaults, QObject *parent)
     : QObject(parent), m_defaults(defaults) {}
 
-bool IPhoneAppButtonModel::hidden() const {
+bool PhoneAppButtonModel::hidden() const {
     return m_defaults.value(hiddenKey).toBool();
 }
 
-void IPhoneAppButtonModel::setShowing(bool showing) {
+void PhoneAppButtonModel::setShowing(bool showing) {
     if (showing != m_showing) {
         m_showing = showing;
         Q_EMIT changed();
     }
 }
 
-QString IPhoneAppButtonModel::title() const {
+QString PhoneAppButtonModel::title() const {
     return L10n::text("mac.home.iphone.button", "Get the phone app");
 }
 
-QString IPhoneAppButtonModel::help() const {
+QString PhoneAppButtonModel::help() const {
     return L10n::text("mac.home.iphone.title", "Get Corvane on your phone");
 }
 
-void IPhoneAppButtonModel::toggle() {
+void PhoneAppButtonModel::toggle() {
     setShowing(!m_showing);
 }
 
-void IPhoneAppButtonModel::hide() {
+void PhoneAppButtonModel::hide() {
     setShowing(false);
     m_defaults.set(hiddenKey, true);
     Q_EMIT changed();

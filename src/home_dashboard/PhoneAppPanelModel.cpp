@@ -1,4 +1,4 @@
-#include "home_dashboard/IPhoneAppPanelModel.h"
+#include "home_dashboard/PhoneAppPanelModel.h"
 
 #include "home_dashboard/HomeDashboardEnvironment.h"
 #include "services/L10n.h"
@@ -7,18 +7,18 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 
-IPhoneAppPanelModel::IPhoneAppPanelModel(QObject *parent)
+PhoneAppPanelModel::PhoneAppPanelModel(QObject *parent)
     : QObject(parent), m_storeUrl(HomeDashboardEnvironment::shared().storeUrl()) {}
 
-QString IPhoneAppPanelModel::storeLink() const {
+QString PhoneAppPanelModel::storeLink() const {
     return m_storeUrl.toString(QUrl::FullyEncoded);
 }
 
-QString IPhoneAppPanelModel::copyText() const {
+QString PhoneAppPanelModel::copyText() const {
     return m_copied ? L10n::text("mac.home.iphone.copied", "Copied") : L10n::text("mac.home.iphone.copyLink", "Copy link");
 }
 
-QVariantMap IPhoneAppPanelModel::texts() const {
+QVariantMap PhoneAppPanelModel::texts() const {
     return {
         {QStringLiteral("qr"), L10n::text("mac.home.iphone.qr", "QR code for Corvane on the App Store")},
         {QStringLiteral("title"), L10n::text("mac.home.iphone.title", "Get Corvane on your phone")},
@@ -32,7 +32,7 @@ QVariantMap IPhoneAppPanelModel::texts() const {
     };
 }
 
-void IPhoneAppPanelModel::openAppStore() {
+void PhoneAppPanelModel::openAppStore() {
     const auto &open = HomeDashboardEnvironment::shared().services().openUrl;
     if (open) {
         open(m_storeUrl);
@@ -41,7 +41,7 @@ void IPhoneAppPanelModel::openAppStore() {
     }
 }
 
-void IPhoneAppPanelModel::copyLink() {
+void PhoneAppPanelModel::copyLink() {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(storeLink());
