@@ -6,7 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <memory>
+
+// GIO's headers name a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gdesktopappinfo.h>
+#pragma pop_macro("signals")
 
 namespace {
 
@@ -27,22 +36,26 @@ QStringList candidateIds(const LinuxAppAliases::Row &row) {
     return ids;
 }
 
-// The StartupWMClass of an entry, lowercase (empty without one).
-QString entryWindowClass(const QString &desktopFile) {
-    QFile file(desktopFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return {};
+struct AppInfoUnref {
+    void operator()(GDesktopAppInfo *info) const { g_object_unref(info); }
+};
+using AppInfo = std::unique_ptr<GDesktopAppInfo, AppInfoUnref>;
+
+// The entry as the desktop reads it: null for one the desktop does not offer
+// (hidden, not an application, or its program is not installed).
+AppInfo loadEntry(const QString &desktopFile) {
+    AppInfo info(g_desktop_app_info_new_from_filename(QFile::encodeName(desktopFile).constData()));
+    if (info && g_desktop_app_info_get_is_hidden(info.get())) {
+        info.reset();
     }
-    bool inMain = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMain = line == QStringLiteral("[Desktop Entry]");
-        } else if (inMain && line.startsWith(QStringLiteral("StartupWMClass="))) {
-            return line.mid(15).trimmed().toLower();
-        }
-    }
-    return {};
+    return info;
+}
+
+QString entryString(GDesktopAppInfo *info, const char *key) {
+    char *value = g_desktop_app_info_get_string(info, key);
+    const QString text = QString::fromUtf8(value).trimmed();
+    g_free(value);
+    return text;
 }
 
 bool iconExists(const QString &icon) {
@@ -76,7 +89,9 @@ QString DesktopAppIcons::iconName(const QString &key, const QStringList &folders
     if (row == rows.cend()) {
         return {};
     }
-    // The entry named like the application first, in the folders' order.
+    // The entry named like the application first. As on the desktop, the
+    // first folder holding an id decides: a hidden entry there hides the
+    // application's entries of the same id further down.
     for (const QString &id : candidateIds(*row)) {
         for (const QString &folder : folders) {
             const QString path = folder + QLatin1Char('/') + id + QStringLiteral(".desktop");
@@ -85,20 +100,28 @@ QString DesktopAppIcons::iconName(const QString &key, const QStringList &folders
                 if (iconExists(icon)) {
                     return icon;
                 }
+                break;
             }
         }
     }
-    // Else an entry that claims one of its window classes.
+    // Else an entry that claims one of its window classes, again only the
+    // first of each id.
     QStringList classes;
     for (const QString &windowClass : row->windowClasses) {
         classes.append(windowClass.toLower());
     }
+    QSet<QString> seen;
     for (const QString &folder : folders) {
         const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.desktop")},
                                                                  QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo &entry : entries) {
-            if (classes.contains(entryWindowClass(entry.filePath()))) {
-                const QString icon = entryIcon(entry.filePath());
+            if (seen.contains(entry.fileName())) {
+                continue;
+            }
+            seen.insert(entry.fileName());
+            const AppInfo info = loadEntry(entry.filePath());
+            if (info && classes.contains(entryString(info.get(), "StartupWMClass").toLower())) {
+                const QString icon = entryString(info.get(), "Icon");
                 if (iconExists(icon)) {
                     return icon;
                 }
@@ -109,18 +132,6 @@ QString DesktopAppIcons::iconName(const QString &key, const QStringList &folders
 }
 
 QString DesktopAppIcons::entryIcon(const QString &desktopFile) {
-    QFile file(desktopFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return {};
-    }
-    bool inMain = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMain = line == QStringLiteral("[Desktop Entry]");
-        } else if (inMain && line.startsWith(QStringLiteral("Icon="))) {
-            return line.mid(5).trimmed();
-        }
-    }
-    return {};
+    const AppInfo info = loadEntry(desktopFile);
+    return info ? entryString(info.get(), "Icon") : QString();
 }

@@ -225,16 +225,25 @@ TEST(MeetingCard, AppIconComesFromTheDesktopEntryElseTheSymbol) {
     const QString icon = dir.path() + QStringLiteral("/icons/zoom.png");
     QDir().mkpath(QFileInfo(icon).absolutePath());
     QImage(16, 16, QImage::Format_ARGB32).save(icon);
-    // Zoom by its Flatpak id; Chrome only by its window class; Firefox names an icon nobody has.
+    // Read as the desktop reads them: spaces around "=" (Zoom by its Flatpak
+    // id, Chrome only by its window class); Firefox names an icon nobody has;
+    // a hidden entry offers nothing and hides the system's entry of its id
+    // (Discord), also when it claims a window class (Teams).
+    const QString app = QStringLiteral("[Desktop Entry]\nType=Application\nExec=true\n");
     writeEntry(system + QStringLiteral("/us.zoom.Zoom.desktop"),
-               QStringLiteral("[Desktop Entry]\nName=Zoom\nIcon=%1\n[Desktop Action x]\nIcon=/nope.png\n")
-                   .arg(icon));
-    writeEntry(
-        local + QStringLiteral("/browser-x.desktop"),
-        QStringLiteral("[Desktop Entry]\nName=Chrome\nStartupWMClass=Google-chrome\nIcon=%1\n").arg(icon));
+               app + QStringLiteral("Name=Zoom\nIcon = %1\n[Desktop Action x]\nIcon=/nope.png\n").arg(icon));
+    writeEntry(local + QStringLiteral("/browser-x.desktop"),
+               app + QStringLiteral("Name=Chrome\nStartupWMClass = Google-chrome\nIcon=%1\n").arg(icon));
     writeEntry(local + QStringLiteral("/firefox.desktop"),
-               QStringLiteral("[Desktop Entry]\nName=Firefox\nIcon=/no/such/icon.png\n"));
+               app + QStringLiteral("Name=Firefox\nIcon=/no/such/icon.png\n"));
     writeEntry(local + QStringLiteral("/slack.desktop"), QStringLiteral("[Other]\nIcon=%1\n").arg(icon));
+    writeEntry(local + QStringLiteral("/com.discordapp.Discord.desktop"),
+               app + QStringLiteral("Name=Discord\nIcon=%1\nHidden=true\n").arg(icon));
+    writeEntry(system + QStringLiteral("/com.discordapp.Discord.desktop"),
+               app + QStringLiteral("Name=Discord\nIcon=%1\n").arg(icon));
+    writeEntry(
+        local + QStringLiteral("/teams-x.desktop"),
+        app + QStringLiteral("Name=Teams\nStartupWMClass=teams-for-linux\nIcon=%1\nHidden=true\n").arg(icon));
     const QStringList folders{local, system};
 
     struct Case {
@@ -246,6 +255,8 @@ TEST(MeetingCard, AppIconComesFromTheDesktopEntryElseTheSymbol) {
         {QStringLiteral("com.google.Chrome"), icon},
         {QStringLiteral("org.mozilla.firefox"), QString()},
         {QStringLiteral("com.tinyspeck.slackmacgap"), QString()},
+        {QStringLiteral("com.hnc.Discord"), QString()},
+        {QStringLiteral("com.microsoft.teams2"), QString()},
         {QStringLiteral("linux:pacat"), QString()},
         {QStringLiteral("no.such.app"), QString()},
     };
