@@ -977,20 +977,6 @@ void NoteScreenModel::closeCraft() {
     }
 }
 
-void NoteScreenModel::regenerateSelectedCraft() {
-    if (m_selectedCraft) {
-        auto regenerating = regenerateCraftAndWait(m_selectedCraft);
-        Q_UNUSED(regenerating);
-    }
-}
-
-void NoteScreenModel::deleteSelectedCraft() {
-    if (m_selectedCraft) {
-        auto removing = removeCraft(m_selectedCraft);
-        Q_UNUSED(removing);
-    }
-}
-
 QCoro::Task<void> NoteScreenModel::regenerateCraftAndWait(QPointer<Craft> craft) {
     LifetimeGuard alive(this);
     auto regenerating = m_tools->regenerateCraft(craft);

@@ -310,8 +310,6 @@ public:
     Q_INVOKABLE void closeStudySheet();
     StudyCraftSheetModel *studySheet() const { return m_studySheet.data(); }
     Q_INVOKABLE void closeCraft();
-    Q_INVOKABLE void regenerateSelectedCraft();
-    Q_INVOKABLE void deleteSelectedCraft();
     Q_INVOKABLE void confirmDelete();
     Q_INVOKABLE void cancelDelete();
     Q_INVOKABLE void dismissToolsError();

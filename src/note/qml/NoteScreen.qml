@@ -421,7 +421,6 @@ Rectangle {
                 }
             }
             Loader {
-                id: craftsPane
                 objectName: "noteCraftsPane"
                 anchors.fill: parent
                 active: screen.showsInspector && screen.activeInspector === "crafts"
@@ -434,12 +433,8 @@ Rectangle {
                     connectivity: page.root ? page.root.connectivity : null
                     onCraftOpened: craft => screen.openCraft(craft)
                     onStudyCraftRequested: craft => screen.openStudyCraft(craft)
+                    onCloseRequested: screen.closeInspector()
                 }
-            }
-            Connections {
-                target: craftsPane.item
-                ignoreUnknownSignals: true
-                function onCloseRequested() { screen.closeInspector() }
             }
         }
     }
@@ -469,7 +464,6 @@ Rectangle {
         }
     }
     CraftDetailSheet {
-        id: craftSheet
         visible: screen.selectedCraft !== null
         craft: screen.selectedCraft
         note: screen.note
@@ -479,12 +473,6 @@ Rectangle {
         tools: screen.tools
         onClosed: screen.closeCraft()
         onDismissed: screen.closeCraft()
-    }
-    Connections {
-        target: craftSheet
-        ignoreUnknownSignals: true
-        function onRegenerateRequested() { screen.regenerateSelectedCraft() }
-        function onDeleteRequested() { screen.deleteSelectedCraft() }
     }
     Alert {
         objectName: "noteToolsErrorAlert"
