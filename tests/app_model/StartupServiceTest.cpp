@@ -429,7 +429,11 @@ TEST_F(StartupServiceTest, AnUnansweredKeyringHoldsTheStartNoLongerThanTheLimit)
     EXPECT_EQ(device->calls, 1);
     EXPECT_FALSE(token.survivesRestart());
 
+    // The reads the start stopped waiting for still fill the token and the
+    // UUID here: they end before those go.
     keychain.prompt.release(10);
+    ASSERT_TRUE(waitUntil([&] { return token.survivesRestart(); }));
+    runSync(uuid.load());
     worker.reset();
 }
 
