@@ -1,4 +1,5 @@
 #include "account/AccountServices.h"
+#include "app/AppQmlModules.h"
 #include "app/CorvaneApp.h"
 #include "app/DesktopIdentity.h"
 #include "backend/HttpTransport.h"
@@ -9,24 +10,6 @@
 #include "platform/web_auth/UrlOpenRouter.h"
 
 #include <QApplication>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_ServicesPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_AskAIPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_TasksPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_NotePlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_StudyPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_MeetingsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_HomeDashboardPlugin)
 
 int main(int argc, char *argv[]) {
     // A later launch (the browser handing back the sign-in, or the user

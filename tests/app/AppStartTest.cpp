@@ -1,4 +1,6 @@
+#include "AskAIResponses.h"
 #include "BackendFixture.h"
+#include "NotesResponses.h"
 
 #include "account/DefaultsSessionStore.h"
 #include "app/AppModelShell.h"
@@ -235,24 +237,8 @@ protected:
                                {"isPinned", false},
                                {"isLocked", false},
                                {"noteType", "TEXT"}};
-        const QJsonObject notes{
-            {"status_code", 200},
-            {"success", true},
-            {"message", "ok"},
-            {"data",
-             QJsonObject{{"items", QJsonArray{note}},
-                         {"meta", QJsonObject{{"total_count", 1}, {"current_page", 1}, {"totalPages", 1}}}}}};
-        const QJsonObject conversations{
-            {"status_code", 200},
-            {"success", true},
-            {"message", "ok"},
-            {"errors", QJsonArray{}},
-            {"data", QJsonObject{{"data", QJsonArray{}},
-                                 {"pagination",
-                                  QJsonObject{{"total_count", 0}, {"current_page", 1}, {"totalPages", 1}}}}}};
-        server.route("GET", "/api/v1/notes", ScriptedResponse::json(200, QJsonDocument(notes).toJson()));
-        server.route("GET", "/api/v1/ask-ai/conversations",
-                     ScriptedResponse::json(200, QJsonDocument(conversations).toJson()));
+        server.route("GET", "/api/v1/notes", NotesResponses::page(QJsonArray{note}));
+        server.route("GET", "/api/v1/ask-ai/conversations", AskAIResponses::noConversations());
     }
 
     QTemporaryDir libraries;

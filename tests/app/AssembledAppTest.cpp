@@ -10,6 +10,7 @@
 
 #include "account/AccountServices.h"
 #include "account/DefaultsSessionStore.h"
+#include "app/AppQmlModules.h"
 #include "app/AppRootModel.h"
 #include "app/CorvaneApp.h"
 #include "app/ShellAppModel.h"
@@ -47,25 +48,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
-
-Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_ServicesPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_AskAIPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_TasksPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_NotePlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_StudyPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_MeetingsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_HomeDashboardPlugin)
 
 namespace {
 

@@ -5,6 +5,7 @@
 // one library and a local test server; the waits run on a manual clock.
 
 #include "NoteScreenFixture.h"
+#include "NotesResponses.h"
 #include "ShellFakes.h"
 
 #include "account/AccountService.h"
@@ -61,15 +62,6 @@ QJsonObject serverTask(qint64 id, const QString &title) {
             {"updatedAt", "2023-11-14T22:13:30Z"}};
 }
 
-ScriptedResponse page(const QJsonArray &items) {
-    const QJsonObject meta{{"total_count", items.size()}, {"current_page", 1}, {"totalPages", 1}};
-    const QJsonObject body{{"status_code", 200},
-                           {"success", true},
-                           {"message", "ok"},
-                           {"data", QJsonObject{{"items", items}, {"meta", meta}}}};
-    return ScriptedResponse::json(200, QJsonDocument(body).toJson(QJsonDocument::Compact));
-}
-
 class ProcessingRoadTest : public NoteScreenFixture {
 protected:
     ProcessingRoadTest() {
@@ -112,10 +104,11 @@ protected:
                                serverTask(72, QStringLiteral("Book the room"))};
         server.routeHandler("GET", "/api/v1/notes", [this, tasks](const RecordedRequest &) {
             if (!uploaded) {
-                return page({});
+                return NotesResponses::page({});
             }
-            return processed ? page({serverNote("COMPLETED", "Standup", "We agreed on the plan.", tasks)})
-                             : page({serverNote("PROCESSING", "Voice Note 8D1C", "", {})});
+            return processed ? NotesResponses::page(
+                                   {serverNote("COMPLETED", "Standup", "We agreed on the plan.", tasks)})
+                             : NotesResponses::page({serverNote("PROCESSING", "Voice Note 8D1C", "", {})});
         });
         server.routeHandler("POST", "/api/v1/notes/get-details", [this, tasks](const RecordedRequest &) {
             QJsonObject details{{"status", processed ? "COMPLETED" : "PROCESSING"}};
@@ -224,7 +217,8 @@ TEST_F(ProcessingRoadTest, TheWatchWaitsLongerEachTimeAndStartsOverForANewRecord
     // A note stays in processing: the reconciliations come after 5, 10, 20,
     // 40 s and then every 60 s; a second note beginning brings the next one 5 s later.
     QJsonArray processing{serverNote("PROCESSING", "First", "", {})};
-    server.routeHandler("GET", "/api/v1/notes", [&](const RecordedRequest &) { return page(processing); });
+    server.routeHandler("GET", "/api/v1/notes",
+                        [&](const RecordedRequest &) { return NotesResponses::page(processing); });
     // Brought in by the window's first refresh.
     appear();
     ASSERT_FALSE(HasFatalFailure());
@@ -259,7 +253,7 @@ TEST_F(ProcessingRoadTest, TheWatchWaitsLongerEachTimeAndStartsOverForANewRecord
 }
 
 TEST_F(ProcessingRoadTest, AnActivationAsksTheBackendOnceForEachResource) {
-    server.route("GET", "/api/v1/notes", page({}));
+    server.route("GET", "/api/v1/notes", NotesResponses::page({}));
     appear();
     ASSERT_FALSE(HasFatalFailure());
     // The profile answers slowly, as a busy backend does: the home model's
@@ -315,7 +309,7 @@ TEST_F(ProcessingRoadTest, ARequestedCraftEndsTheWaitOnceItIsInTheNote) {
                             {"craftTypeId", 1},
                             {"craftType", QJsonObject{{"slug", "outline"}, {"name", "Outline"}}}}});
         }
-        return page({item});
+        return NotesResponses::page({item});
     });
     appear();
     ASSERT_FALSE(HasFatalFailure());

@@ -2,7 +2,9 @@
 // has to be downloaded again: the app model, its first download, the home and
 // root models, the note screen and its draft keeper over the backend client,
 // against a local server.
+#include "AskAIResponses.h"
 #include "BackendFixture.h"
+#include "NotesResponses.h"
 #include "QStringPrinter.h"
 
 #include "account/AccountStorage.h"
@@ -88,24 +90,8 @@ protected:
                                {"isPinned", false},
                                {"isLocked", false},
                                {"noteType", "TEXT"}};
-        const QJsonObject notes{
-            {"status_code", 200},
-            {"success", true},
-            {"message", "ok"},
-            {"data",
-             QJsonObject{{"items", QJsonArray{note}},
-                         {"meta", QJsonObject{{"total_count", 1}, {"current_page", 1}, {"totalPages", 1}}}}}};
-        const QJsonObject conversations{
-            {"status_code", 200},
-            {"success", true},
-            {"message", "ok"},
-            {"errors", QJsonArray{}},
-            {"data", QJsonObject{{"data", QJsonArray{}},
-                                 {"pagination",
-                                  QJsonObject{{"total_count", 0}, {"current_page", 1}, {"totalPages", 1}}}}}};
-        server.route("GET", "/api/v1/notes", ScriptedResponse::json(200, QJsonDocument(notes).toJson()));
-        server.route("GET", "/api/v1/ask-ai/conversations",
-                     ScriptedResponse::json(200, QJsonDocument(conversations).toJson()));
+        server.route("GET", "/api/v1/notes", NotesResponses::page(QJsonArray{note}));
+        server.route("GET", "/api/v1/ask-ai/conversations", AskAIResponses::noConversations());
         server.route("GET", "/api/v1/notes/tags",
                      ScriptedResponse::json(
                          200, R"({"status_code":200,"success":true,"message":"ok","errors":[],"data":[]})"));

@@ -7,6 +7,7 @@
 #include "RecordingUiFixture.h"
 #include "services/L10n.h"
 
+#include "app/AppQmlModules.h"
 #include "capture/RecordingSession.h"
 #include "dictation_ui/DictationOverlayModel.h"
 #include "recording_ui/FloatingRecorderViewModel.h"
@@ -19,24 +20,6 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_ServicesPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_SyncPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_AskAIPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_DictationUiPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_RecordingUiPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_TasksPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_NotePlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_StudyPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_OnboardingPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_MeetingsPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_HomeDashboardPlugin)
 
 namespace {
 
