@@ -4,10 +4,11 @@
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
 
+#include <algorithm>
 #include <cmath>
 
 NoteDetailViewModel::NoteDetailViewModel(Sleeper &sleeper, QObject *parent)
-    : QObject(parent), m_sleeper(sleeper) {}
+    : QObject(parent), m_sleeper(sleeper), m_transcript(decoded(std::nullopt)) {}
 
 NoteDetailViewModel::NoteDetailViewModel(QObject *parent)
     : NoteDetailViewModel(SystemSleeper::shared(), parent) {}
@@ -21,27 +22,52 @@ void NoteDetailViewModel::setTranscriptMode(TranscriptMode::Value mode) {
     }
 }
 
+std::shared_ptr<const NoteDetailViewModel::Decoded>
+NoteDetailViewModel::decoded(const std::optional<QString> &text) {
+    static const auto none = std::make_shared<const Decoded>();
+    if (!text) {
+        return none;
+    }
+    // The last few texts decoded, newest first: going back to a note shows
+    // its transcript without reading thousands of segments again.
+    static std::vector<std::pair<QString, std::shared_ptr<const Decoded>>> recent;
+    constexpr size_t kept = 4;
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->first == *text) {
+            std::rotate(recent.begin(), it, std::next(it));
+            return recent.front().second;
+        }
+    }
+    auto fresh = std::make_shared<Decoded>();
+    try {
+        fresh->segments = SegmentDTO::fromTranscriptJson(*text);
+    } catch (const std::exception &) {
+        fresh->segments.clear();
+    }
+    fresh->starts.reserve(size_t(fresh->segments.size()));
+    for (const SegmentDTO &segment : std::as_const(fresh->segments)) {
+        fresh->starts.push_back(segmentStart(segment));
+    }
+    recent.insert(recent.begin(), {*text, fresh});
+    if (recent.size() > kept) {
+        recent.pop_back();
+    }
+    return fresh;
+}
+
 void NoteDetailViewModel::loadTranscript(const std::optional<QString> &text) {
     if (text == m_loadedTranscriptJSON) {
         return;
     }
     m_loadedTranscriptJSON = text;
-    QList<SegmentDTO> decoded;
-    if (text) {
-        try {
-            decoded = SegmentDTO::fromTranscriptJson(*text);
-        } catch (const std::exception &) {
-            decoded.clear();
-        }
-    }
-    m_segments = decoded;
+    m_transcript = decoded(text);
     Q_EMIT segmentsChanged();
     setDisplayedSegmentCount(pageSize);
     setIsLoadingMoreSegments(false);
 }
 
 QList<SegmentDTO> NoteDetailViewModel::visibleSegments() const {
-    return m_segments.mid(0, std::min<qsizetype>(m_displayedSegmentCount, m_segments.size()));
+    return segments().mid(0, std::min<qsizetype>(m_displayedSegmentCount, segments().size()));
 }
 
 QCoro::Task<void> NoteDetailViewModel::showMoreSegments() {
@@ -83,8 +109,8 @@ double NoteDetailViewModel::segmentStart(const SegmentDTO &segment) {
 }
 
 int NoteDetailViewModel::currentSegmentIndex(double seconds) const {
-    for (qsizetype i = m_segments.size() - 1; i >= 0; --i) {
-        if (segmentStart(m_segments[i]) <= seconds) {
+    for (int i = segmentCount() - 1; i >= 0; --i) {
+        if (startOf(i) <= seconds) {
             return int(i);
         }
     }

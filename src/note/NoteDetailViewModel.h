@@ -7,13 +7,16 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class Sleeper;
 
-// The transcript of the shown note: decoded once per distinct stored text and
-// shown 30 segments at a time, plus the screen's choice of presentation.
-// Main thread only; never writes to the note.
+// The transcript of the shown note: decoded once per distinct stored text (a
+// note opened again finds its recent transcript decoded) and shown 30
+// segments at a time, plus the screen's choice of presentation. Main thread
+// only; never writes to the note.
 class NoteDetailViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(int segmentCount READ segmentCount NOTIFY segmentsChanged)
@@ -28,8 +31,10 @@ public:
     explicit NoteDetailViewModel(QObject *parent = nullptr);
     ~NoteDetailViewModel() override;
 
-    const QList<SegmentDTO> &segments() const { return m_segments; }
-    int segmentCount() const { return int(m_segments.size()); }
+    const QList<SegmentDTO> &segments() const { return m_transcript->segments; }
+    int segmentCount() const { return int(m_transcript->segments.size()); }
+    // segmentStart of the segment at `index`, read once when decoded.
+    double startOf(int index) const { return m_transcript->starts[size_t(index)]; }
     int displayedSegmentCount() const { return m_displayedSegmentCount; }
     bool isLoadingMoreSegments() const { return m_isLoadingMoreSegments; }
     TranscriptMode::Value transcriptMode() const { return m_transcriptMode; }
@@ -66,8 +71,15 @@ private:
     void setDisplayedSegmentCount(int count);
     void setIsLoadingMoreSegments(bool value);
 
+    // A stored text decoded, with each segment's start.
+    struct Decoded {
+        QList<SegmentDTO> segments;
+        std::vector<double> starts;
+    };
+    static std::shared_ptr<const Decoded> decoded(const std::optional<QString> &text);
+
     Sleeper &m_sleeper;
-    QList<SegmentDTO> m_segments;
+    std::shared_ptr<const Decoded> m_transcript;
     int m_displayedSegmentCount = pageSize;
     bool m_isLoadingMoreSegments = false;
     TranscriptMode::Value m_transcriptMode = TranscriptMode::Timeline;

@@ -23,18 +23,23 @@ QVariant TranscriptRowsModel::data(const QModelIndex &index, int role) const {
     }
     const int row = index.row();
     const Row &item = m_rows[size_t(row)];
+    // The texts are made for the rows a view asks for, not for every segment.
+    const SegmentDTO &segment = m_detail->segments().at(row);
     switch (role) {
     case TimeTextRole:
-        return item.timeText;
-    case SpeakerRole:
-        return ShownText::title(item.speaker);
+        return formatPassageTime(item.start);
+    case SpeakerRole: {
+        const QString speaker = segment.speakerLabel.value_or(QString());
+        return ShownText::title(speaker.isEmpty() ? L10n::text(QStringLiteral("mac.noteDetails.speaker"),
+                                                               QStringLiteral("Speaker"))
+                                                  : speaker);
+    }
     case HtmlRole:
-        return segmentHtml(m_detail->segments().at(row), m_markedWords[size_t(row)] >= 0 ? wordTimeMs() : -1,
-                           m_markColor);
+        return segmentHtml(segment, m_markedWords[size_t(row)] >= 0 ? wordTimeMs() : -1, m_markColor);
     case CopyTextRole:
-        return item.copyText;
+        return segmentCopyText(segment);
     case CanCopyRole:
-        return !item.copyText.isEmpty();
+        return !segmentCopyText(segment).isEmpty();
     case CopyIdRole:
         return QStringLiteral("transcript-%1").arg(row);
     case AnchorRole:
@@ -93,16 +98,11 @@ void TranscriptRowsModel::rebuild() {
     if (m_detail) {
         const QList<SegmentDTO> &segments = m_detail->segments();
         m_rows.reserve(size_t(segments.size()));
-        const QString fallbackSpeaker =
-            L10n::text(QStringLiteral("mac.noteDetails.speaker"), QStringLiteral("Speaker"));
-        for (const SegmentDTO &segment : segments) {
+        for (int i = 0; i < int(segments.size()); ++i) {
+            const SegmentDTO &segment = segments[i];
             Row row;
-            row.start = NoteDetailViewModel::segmentStart(segment);
+            row.start = m_detail->startOf(i);
             row.key = segment.segmentIndex.value_or(segment.id.value_or(0));
-            row.timeText = formatPassageTime(row.start);
-            const QString speaker = segment.speakerLabel.value_or(QString());
-            row.speaker = speaker.isEmpty() ? fallbackSpeaker : speaker;
-            row.copyText = segmentCopyText(segment);
             if (segment.words && !segment.words->isEmpty()) {
                 row.firstWordStart = std::numeric_limits<qint64>::max();
                 for (const WordDTO &word : *segment.words) {

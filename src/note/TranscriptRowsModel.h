@@ -117,12 +117,11 @@ Q_SIGNALS:
     void scrollRequested(int row);
 
 private:
+    // What every segment's row needs at once (the playing segment, the
+    // marks); the texts are made when a view asks for a row.
     struct Row {
         double start = 0;
         qint64 key = 0;
-        QString timeText;
-        QString speaker;
-        QString copyText;
         qint64 firstWordStart = 0; // span of the timed words, for a quick "any word marked?"
         qint64 lastWordEnd = -1;
     };

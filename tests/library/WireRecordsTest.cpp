@@ -101,6 +101,12 @@ TEST(WireRecords, AnswersThatFailAsAWhole) {
         {"details segment with text words",
          [] { decodeEnvelope<NoteDetailsData>(envelope(R"({"segments":[{"words":"none"}]})")); },
          QStringLiteral("segments[0].words: expected")},
+        {"details word with a text start",
+         [] {
+             decodeEnvelope<NoteDetailsData>(
+                 envelope(R"({"segments":[{"text":"a"},{"words":[{"start":1},{"start":"2"}]}]})"));
+         },
+         QStringLiteral("segments[1].words[1].start: expected")},
         {"publish data without isPasswordProtected",
          [] { decodeEnvelope<PublishData>(envelope(R"({"isPublished":true})")); },
          QStringLiteral("isPasswordProtected: missing")},

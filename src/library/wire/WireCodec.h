@@ -61,7 +61,13 @@ template <typename T> struct Codec<QList<T>> {
         QList<T> out;
         out.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
-            out.append(Codec<T>::read(array.at(i), QStringLiteral("%1[%2]").arg(key).arg(i)));
+            // An element's key is spelled out only when it fails: a stored
+            // transcript holds thousands of segments and words.
+            try {
+                out.append(Codec<T>::read(array.at(i), QString()));
+            } catch (const JsonError &error) {
+                throw JsonError(QStringLiteral("%1[%2]").arg(key).arg(i) + error.key(), error.problem());
+            }
         }
         return out;
     }
