@@ -93,6 +93,9 @@ Item {
             onMovementStarted: rowsModel.userScrolled()
             onContentYChanged: rowsModel.scrolledTo(contentHeight - contentY - height)
             footer: pagingFooter
+            // Only the rows in view are made; a row is placed by anchors (no
+            // layouts), as a transcript has thousands of them.
+            cacheBuffer: 0
             delegate: Item {
                 id: row
                 required property int index
@@ -108,87 +111,80 @@ Item {
 
                 objectName: "transcriptRow_" + index
                 width: ListView.view.width
-                implicitHeight: body.implicitHeight + 36 + 1
+                // 18 above and below the body (time, speaker over text, copy button), then the divider.
+                implicitHeight: Math.max(passage.y + passage.implicitHeight, copyButton.implicitHeight + 18,
+                                         time.implicitHeight + 18) + 18 + 1
 
                 Rectangle {
-                    anchors.fill: body
-                    anchors.margins: -12
-                    anchors.topMargin: -18
-                    anchors.bottomMargin: -18
+                    visible: row.isCurrent
+                    width: row.width
+                    height: row.height - 1
                     radius: 10
-                    color: row.isCurrent ? Theme.colors.accentAt(0.08) : "transparent"
+                    color: Theme.colors.accentAt(0.08)
                 }
                 TapHandler {
                     cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.ArrowCursor
                     onTapped: rowsModel.activateRow(row.index)
                 }
-                RowLayout {
-                    id: body
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.margins: 12
-                    anchors.topMargin: 18
-                    spacing: 8
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignTop
-                        spacing: 24
-                        PlainText {
-                            Layout.preferredWidth: 58
-                            Layout.alignment: Qt.AlignTop
-                            text: row.timeText
-                            font.family: "monospace"
-                            font.pixelSize: Theme.callout
-                            color: Theme.colors.secondary
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 6
-                            PlainText {
-                                text: row.speaker
-                                font.pixelSize: Theme.callout
-                                font.weight: Font.DemiBold
-                                color: Theme.colors.secondary
-                            }
-                            RichDocument {
-                                Layout.fillWidth: true
-                                readOnly: true
-                                selectByMouse: true
-                                wrapMode: TextEdit.Wrap
-                                text: row.html
-                                font.pixelSize: 17
-                                color: Theme.colors.primary
-                                selectionColor: Theme.colors.accentAt(0.35)
-                                // The text takes presses for selecting; a click still seeks.
-                                TapHandler {
-                                    cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.IBeamCursor
-                                    onTapped: rowsModel.activateRow(row.index)
-                                }
-                            }
-                        }
+                PlainText {
+                    id: time
+                    x: 12
+                    y: 18
+                    width: 58
+                    text: row.timeText
+                    font.family: "monospace"
+                    font.pixelSize: Theme.callout
+                    color: Theme.colors.secondary
+                }
+                PlainText {
+                    id: speakerName
+                    x: 94
+                    y: 18
+                    width: passage.width
+                    text: row.speaker
+                    font.pixelSize: Theme.callout
+                    font.weight: Font.DemiBold
+                    color: Theme.colors.secondary
+                }
+                RichDocument {
+                    id: passage
+                    x: 94
+                    y: speakerName.y + speakerName.implicitHeight + 6
+                    width: copyButton.x - 8 - x
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    text: row.html
+                    font.pixelSize: 17
+                    color: Theme.colors.primary
+                    selectionColor: Theme.colors.accentAt(0.35)
+                    // The text takes presses for selecting; a click still seeks.
+                    TapHandler {
+                        cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.IBeamCursor
+                        onTapped: rowsModel.activateRow(row.index)
                     }
-                    IconButton {
-                        objectName: "copyPassageButton_" + row.index
-                        Layout.alignment: Qt.AlignTop
-                        symbol: row.copied ? "checkmark" : "doc.on.doc"
-                        foreground: row.copied ? Theme.colors.success : Theme.colors.accent
-                        enabled: row.canCopy
-                        Accessible.name: row.copied ? tab.t.copied : tab.t.copy
-                        ToolTip.visible: hovered
-                        ToolTip.text: tab.t.copy
-                        onClicked: {
-                            tab.tools.copyToClipboard(row.copyText)
-                            tab.itemCopied(row.copyId)
-                        }
+                }
+                IconButton {
+                    id: copyButton
+                    objectName: "copyPassageButton_" + row.index
+                    x: row.width - 12 - width
+                    y: 18
+                    symbol: row.copied ? "checkmark" : "doc.on.doc"
+                    foreground: row.copied ? Theme.colors.success : Theme.colors.accent
+                    enabled: row.canCopy
+                    Accessible.name: row.copied ? tab.t.copied : tab.t.copy
+                    ToolTip.visible: hovered
+                    ToolTip.text: tab.t.copy
+                    onClicked: {
+                        tab.tools.copyToClipboard(row.copyText)
+                        tab.itemCopied(row.copyId)
                     }
                 }
                 Rectangle {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 94
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    implicitHeight: 1
+                    x: 94
+                    y: row.height - 1
+                    width: row.width - 94
+                    height: 1
                     visible: !row.isLast
                     color: Theme.colors.separator
                 }
