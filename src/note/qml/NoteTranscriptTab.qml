@@ -191,31 +191,35 @@ Item {
             }
         }
 
-        Flickable {
-            objectName: "continuousTranscript"
+        // The whole text is made only while it is the mode shown.
+        Loader {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: rowsModel.isContinuous
-            clip: true
-            contentHeight: continuousColumn.implicitHeight
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            Column {
-                id: continuousColumn
-                width: parent.width
-                RichDocument {
+            active: rowsModel.isContinuous
+            sourceComponent: Flickable {
+                objectName: "continuousTranscript"
+                clip: true
+                contentHeight: continuousColumn.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                Column {
+                    id: continuousColumn
                     width: parent.width
-                    topPadding: 20
-                    bottomPadding: 20
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
-                    text: rowsModel.isContinuous ? rowsModel.continuousHtml : ""
-                    font.pixelSize: 17
-                    color: Theme.colors.primary
-                    selectionColor: Theme.colors.accentAt(0.35)
+                    RichDocument {
+                        width: parent.width
+                        topPadding: 20
+                        bottomPadding: 20
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        text: rowsModel.continuousHtml
+                        font.pixelSize: 17
+                        color: Theme.colors.primary
+                        selectionColor: Theme.colors.accentAt(0.35)
+                    }
+                    Loader { width: parent.width; sourceComponent: pagingFooter }
                 }
-                Loader { width: parent.width; sourceComponent: pagingFooter }
             }
         }
     }
@@ -225,11 +229,13 @@ Item {
         Item {
             width: parent ? parent.width : 0
             implicitHeight: rowsModel.isLoadingMore || rowsModel.showsMoreButton ? 44 + moreButton.implicitHeight : 0
-            RowLayout {
+            Loader {
                 anchors.centerIn: parent
-                visible: rowsModel.isLoadingMore
-                Spinner { running: rowsModel.isLoadingMore }
-                PlainText { text: tab.t.loadingMore; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+                active: rowsModel.isLoadingMore
+                sourceComponent: RowLayout {
+                    Spinner { running: rowsModel.isLoadingMore }
+                    PlainText { text: tab.t.loadingMore; font.pixelSize: Theme.callout; color: Theme.colors.secondary }
+                }
             }
             MoreButton {
                 id: moreButton
