@@ -474,6 +474,64 @@ TEST_F(AskAIView, AnOpenedThreadAtRestDrawsNoFrame) {
     harness.reset();
 }
 
+// A long thread of answers opened: once its rows have their real heights, the
+// list shows its very end, the last answer's buttons whole above the
+// composer (the rows' first guessed heights had left it some 50 px short).
+TEST_F(AskAIView, ALongThreadOpensAtItsVeryEnd) {
+    AIConversation *open = conversation(QStringLiteral("Long"), 11, at(20, 9));
+    QList<AIServerMessage> served;
+    for (int i = 0; i < 500; ++i) {
+        const QString role = i % 2 ? QStringLiteral("ASSISTANT") : QStringLiteral("USER");
+        const QString text = i % 2 ? answerText : QStringLiteral("Question %1 about the launch?").arg(i);
+        message(open, role, text, at(10, 0).addSecs(60 * i))->setServerId(5000 + i);
+        served.append({5000 + i, role, text, Rfc3339::format(at(12, 0).addSecs(60 * i)), std::nullopt});
+    }
+    context->save();
+    fake.detail = [served](qint64 id) {
+        return AIConversationDetailResponse{
+            200,
+            true,
+            QStringLiteral("ok"),
+            AIConversationDetailData{id, QStringLiteral("Long"), {}, {}, {}, served, {500, {}, 1, {}, 1}},
+            {}};
+    };
+    useScheme(false);
+    auto screen = makeScreen(&fake);
+    ASSERT_NE(loadView(screen.get()), nullptr);
+    FrameCounter frames(harness->window());
+    runSync(screen->chat()->select(open));
+    ASSERT_EQ(screen->messages()->count(), 500);
+    ASSERT_TRUE(frames.waitForRest());
+
+    auto *list = item("messageList");
+    const auto expectLastButtonsShown = [&] {
+        QQuickItem *last = delegate("messageList", 499);
+        ASSERT_NE(last, nullptr);
+        QQuickItem *actions = inside(last, "answerActions");
+        ASSERT_NE(actions, nullptr);
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF buttons = actions->mapRectToScene(QRectF(0, 0, actions->width(), actions->height()));
+        EXPECT_GE(buttons.top(), shown.top());
+        EXPECT_LE(buttons.bottom(), shown.bottom())
+            << "buttons end at " << buttons.bottom() << ", the list at " << shown.bottom();
+    };
+    {
+        SCOPED_TRACE("opened");
+        expectLastButtonsShown();
+    }
+    // The pane gets lower (a taller composer, a smaller window): the end stays in view.
+    auto *view = qobject_cast<QQuickItem *>(harness->root());
+    ASSERT_NE(view, nullptr);
+    view->setHeight(view->height() - 120);
+    ASSERT_TRUE(frames.waitForRest());
+    {
+        SCOPED_TRACE("pane lower");
+        expectLastButtonsShown();
+    }
+    expectNoWarnings();
+    harness.reset();
+}
+
 TEST_F(AskAIView, AsksTheServerAndOpensTheCitedNote) {
     Note *standup = libraryNote(QStringLiteral("Weekly standup"), QStringLiteral("7"), 3, true);
     ASSERT_NO_FATAL_FAILURE(openInTheMainWindow());

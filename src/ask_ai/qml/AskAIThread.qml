@@ -14,10 +14,23 @@ Item {
     readonly property real columnWidth: Math.min(680, width - 2 * sideMargin)
     readonly property real sideMargin: screen.compact ? 18 : 32
 
+    // From a jump to the end the list keeps to its end until it is moved away:
+    // the rows made there take their real heights (an answer is laid out at
+    // its width) and the pane its size only after the jump.
+    property bool keepsEnd: false
+    property bool jumping: false
+
     // Straight to the end: a layout at the list's top first would make the
     // first rows only to drop them.
     function showEnd() {
+        thread.jumping = true
         list.positionViewAtEnd()
+        thread.jumping = false
+        thread.keepsEnd = true
+    }
+    function followEnd() {
+        if (thread.keepsEnd)
+            thread.showEnd()
     }
 
     onVisibleChanged: if (visible) Qt.callLater(thread.showEnd)
@@ -47,7 +60,11 @@ Item {
         // Only the rows in view are made: an answer is a costly row.
         cacheBuffer: 0
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        Component.onCompleted: positionViewAtEnd()
+        Component.onCompleted: thread.showEnd()
+        // Moved up far enough that its last row is gone from view: the list stays where it was moved.
+        onContentYChanged: if (thread.keepsEnd && !thread.jumping && count > 0 && itemAtIndex(count - 1) === null) thread.keepsEnd = false
+        onContentHeightChanged: if (thread.keepsEnd) Qt.callLater(thread.followEnd)
+        onHeightChanged: if (thread.keepsEnd) Qt.callLater(thread.followEnd)
 
         header: Item {
             width: thread.columnWidth
