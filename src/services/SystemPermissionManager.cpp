@@ -19,23 +19,25 @@ PermissionStatus SystemPermissionManager::missing(Permission permission) const {
 }
 
 QCoro::Task<PermissionStatus> SystemPermissionManager::status(Permission permission) {
-    // The probes are held for the whole await, whatever happens to the manager's copy.
+    // The probes are held for the whole await, and the requested flag is read
+    // before it: the manager may be gone when the probe answers.
     const auto probes = m_probes;
+    const PermissionStatus ifMissing = missing(permission);
     switch (permission) {
     case Permission::Microphone: {
         const AudioSourceState audio = co_await probes->audioSources();
         if (!audio.serverAnswered) {
             co_return PermissionStatus::Denied;
         }
-        co_return audio.hasInputSource ? PermissionStatus::Authorized : missing(permission);
+        co_return audio.hasInputSource ? PermissionStatus::Authorized : ifMissing;
     }
     case Permission::SystemAudio: {
         const AudioSourceState audio = co_await probes->audioSources();
-        co_return audio.hasDefaultOutputMonitor ? PermissionStatus::Authorized : missing(permission);
+        co_return audio.hasDefaultOutputMonitor ? PermissionStatus::Authorized : ifMissing;
     }
     case Permission::Notifications: {
         const bool answers = co_await probes->notificationServerAnswers();
-        co_return answers ? PermissionStatus::Authorized : missing(permission);
+        co_return answers ? PermissionStatus::Authorized : ifMissing;
     }
     case Permission::Accessibility: {
         // Under XWayland the X11 applications are within reach, which is what
@@ -44,7 +46,7 @@ QCoro::Task<PermissionStatus> SystemPermissionManager::status(Permission permiss
         if (display.inputReach() != InputReach::none) {
             co_return PermissionStatus::Authorized;
         }
-        co_return display.wayland && !display.x11 ? PermissionStatus::Denied : missing(permission);
+        co_return display.wayland && !display.x11 ? PermissionStatus::Denied : ifMissing;
     }
     }
     co_return PermissionStatus::Denied;
@@ -52,11 +54,13 @@ QCoro::Task<PermissionStatus> SystemPermissionManager::status(Permission permiss
 
 QCoro::Task<PermissionStatus> SystemPermissionManager::request(Permission permission) {
     m_defaults.set(permissionRequestedKey(permission), true);
+    // The analytics outlive the manager, which may be gone after the wait.
+    AnalyticsManager &analytics = m_analytics;
     // No desktop prompts for these grants: the answer is the state read now.
     const PermissionStatus result = co_await status(permission);
     if (permission == Permission::Microphone || permission == Permission::Notifications) {
-        m_analytics.track(AnalyticsEvent::permissionResult(permissionRawValue(permission),
-                                                           result == PermissionStatus::Authorized));
+        analytics.track(AnalyticsEvent::permissionResult(permissionRawValue(permission),
+                                                         result == PermissionStatus::Authorized));
     }
     co_return result;
 }

@@ -9,6 +9,8 @@
 #include "QStringPrinter.h"
 #include "RunSync.h"
 
+#include <QCoroSignal>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +36,19 @@ protected:
 AudioSourceState audio(bool server, bool input, bool monitor) {
     return {server, input, monitor};
 }
+
+// Probes that answer once their gate fires, as the sound server answers from its thread.
+struct GatedProbes : FakePermissionProbes {
+    QCoro::Task<AudioSourceState> audioSources() override {
+        co_await qCoro(&gate, &QTimer::timeout);
+        co_return audio;
+    }
+    QCoro::Task<bool> notificationServerAnswers() override {
+        co_await qCoro(&gate, &QTimer::timeout);
+        co_return notificationServer;
+    }
+    QTimer gate;
+};
 
 } // namespace
 
@@ -223,4 +238,26 @@ TEST_F(PermissionsFixture, OpenSettingsPicksTheDesktopPaneOrTheDictationSetup) {
     manager.openSettings(Permission::Accessibility);
     EXPECT_EQ(probes->openedSettings.size(), 3);
     EXPECT_EQ(setupRequests, 1);
+}
+
+// The app may close (its manager deleted) while a probe is still out: the
+// answer still comes, from the flags as they were when it was asked, and the
+// manager's members are not read after it is gone.
+TEST(PermissionsLifetime, AnAnswerAfterTheManagerIsGoneStillCompletesTheAsk) {
+    MemoryDefaults defaults;
+    auto probes = std::make_shared<GatedProbes>();
+    probes->gate.setSingleShot(true);
+    probes->audio = audio(true, false, false);
+    auto client = std::make_shared<RecordingAnalyticsClient>();
+    AnalyticsManager analytics(QStringLiteral("phc_0123456789abcdefghijklmnopqrstuvwxyzABCDEFG"),
+                               QUrl("https://ingest.example"), client);
+    auto manager = std::make_unique<SystemPermissionManager>(defaults, probes, analytics);
+    QCoro::Task<Status> asked = manager->status(Permission::SystemAudio);
+    QCoro::Task<Status> requested = manager->request(Permission::Microphone);
+    manager.reset();
+    probes->gate.start(0);
+    EXPECT_EQ(runSync(std::move(asked)), Status::NotDetermined);
+    EXPECT_EQ(runSync(std::move(requested)), Status::Denied);
+    ASSERT_EQ(client->calls.size(), 1);
+    EXPECT_EQ(client->calls[0].properties, (QVariantMap{{"permission", "microphone"}, {"granted", false}}));
 }
