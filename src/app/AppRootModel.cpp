@@ -157,19 +157,29 @@ QString AppRootModel::placeholderName() const {
 
 void AppRootModel::appeared(QQuickWindow *window) {
     if (!window || !window->isVisible()) {
-        m_model->startOnce();
+        firstFrameDone();
         return;
     }
     // After the first frame, or after a while where the window is never drawn.
     const QPointer<AppRootModel> self(this);
-    const auto start = [self] {
-        if (self && self->m_model) {
-            self->m_model->startOnce();
+    const auto done = [self] {
+        if (self) {
+            self->firstFrameDone();
         }
     };
-    connect(window, &QQuickWindow::frameSwapped, this, start,
+    connect(window, &QQuickWindow::frameSwapped, this, done,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QTimer::singleShot(notDrawnStartDelay, this, start);
+    QTimer::singleShot(notDrawnStartDelay, this, done);
+}
+
+void AppRootModel::firstFrameDone() {
+    if (m_model) {
+        m_model->startOnce();
+    }
+    if (!m_firstFrameShown) {
+        m_firstFrameShown = true;
+        Q_EMIT firstFrameShownChanged();
+    }
 }
 
 void AppRootModel::retryStart() {

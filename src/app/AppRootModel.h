@@ -34,6 +34,7 @@ class AppRootModel : public QObject {
     Q_PROPERTY(QString placeholderName READ placeholderName NOTIFY changed)
     Q_PROPERTY(bool keyringNoticeVisible READ keyringNoticeVisible NOTIFY changed)
     Q_PROPERTY(QObject *homeViewModel READ homeViewModel NOTIFY homeViewModelChanged)
+    Q_PROPERTY(bool firstFrameShown READ firstFrameShown NOTIFY firstFrameShownChanged)
 
 public:
     // Makes the sign-in model of one visit of the authentication route.
@@ -85,6 +86,10 @@ public:
     // start's work (the device's registration, the first requests, the
     // keyring) does not hold the window back.
     Q_INVOKABLE void appeared(QQuickWindow *window = nullptr);
+    // Whether the start's wait for the first frame is over (the window drew
+    // it, or never will): what the window's first frame does without (its
+    // menu bar) is made from then on.
+    bool firstFrameShown() const { return m_firstFrameShown; }
     // "Try again" (maintenance) and "Check again" (forced update).
     Q_INVOKABLE void retryStart();
     // "Update now" of the forced-update screen.
@@ -107,11 +112,13 @@ Q_SIGNALS:
     void changed();
     void authenticationModelChanged();
     void homeViewModelChanged();
+    void firstFrameShownChanged();
 
 private:
     void onModelChanged();
     void updateKeyringNotice();
     void updateHome();
+    void firstFrameDone();
 
     QPointer<ShellAppModel> m_model;
     QPointer<Updates> m_updates;
@@ -125,4 +132,5 @@ private:
     HomeModelFactory m_makeHome;
     std::unique_ptr<QObject> m_home;
     QSharedPointer<StoreContainer> m_homeLibrary;
+    bool m_firstFrameShown = false;
 };

@@ -411,7 +411,17 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
     RouteRegistry::shared().add(MainWindowRoutes::noteEditor.name,
                                 QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteEditorRoute.qml")));
     m_engine = std::make_unique<QQmlEngine>();
-    UiKit::prepare(*m_engine);
+    // Qt Quick Controls (the tooltips, the menu bar) comes after the main
+    // window's first frame.
+    UiKit::prepareWithoutControls(*m_engine);
+    connect(
+        m_rootModel.get(), &AppRootModel::firstFrameShownChanged, this,
+        [this] {
+            if (m_engine) {
+                UiKit::plainToolTips(*m_engine);
+            }
+        },
+        Qt::SingleShotConnection);
     wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);
     if (auto *dictation = dynamic_cast<DictationSessionAdapter *>(m_appModel->dictationSession())) {
         m_dictationOverlays =

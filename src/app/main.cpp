@@ -6,6 +6,7 @@
 #include "platform/async/PendingSleeps.h"
 #include "platform/core/TerminationSignals.h"
 #include "platform/ui/SceneRendererChoice.h"
+#include "platform/ui/SymbolFont.h"
 #include "platform/web_auth/SingleInstance.h"
 #include "platform/web_auth/UrlOpenRouter.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char *argv[]) {
     }
     SceneRendererChoice::applyForThisMachine();
     QApplication app(argc, argv);
+    // Read while the rest of the start runs; the start-up screen's logo is its first symbol.
+    SymbolFont::loadInBackground();
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));

@@ -131,8 +131,20 @@ TEST_F(MainWindowTest, OpensAsCorvaneAtItsSizesAndStartsTheAppModel) {
     EXPECT_EQ(window->title(), QStringLiteral("Corvane"));
     EXPECT_EQ(window->size(), QSize(1180, 760));
     EXPECT_EQ(window->minimumSize(), QSize(900, 620));
+    // The first frame shows the start-up screen; the menu bar comes after it,
+    // in the room kept for it.
+    EXPECT_NE(visibleItem("startupScreen"), nullptr);
+    if (!root->firstFrameShown()) {
+        EXPECT_EQ(harness.find<QObject>(QStringLiteral("menuBar")), nullptr);
+    }
+    auto *screen = harness.find<QQuickItem>(QStringLiteral("routeScreen"));
+    ASSERT_NE(screen, nullptr);
+    const qreal screenTop = screen->mapToScene({0, 0}).y();
     ASSERT_TRUE(waitUntil([&] { return !model.calls.isEmpty(); }));
     EXPECT_EQ(model.calls, QStringList{"start"});
+    ASSERT_TRUE(waitUntil([&] { return visibleItem("menuBar") != nullptr; }));
+    EXPECT_EQ(screen->mapToScene({0, 0}).y(), screenTop);
+    EXPECT_EQ(visibleItem("menuBar")->height(), screenTop);
     EXPECT_NE(visibleItem("startupScreen"), nullptr);
     EXPECT_NE(visibleItem("appLogo"), nullptr);
     harness.grab(QStringLiteral("app-startup"));
@@ -243,8 +255,9 @@ TEST_F(MainWindowTest, WithoutAStatusAreaTheMenuBarOpensTheStatusAreaMenu) {
                        {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(coordinator.get())},
                        {QStringLiteral("statusMenu"), QVariant::fromValue<QObject *>(&item)}});
         ASSERT_NE(made, nullptr) << view.errors().join('\n').toStdString();
+        // The menu bar, which holds the button, comes after the window's first frame.
+        ASSERT_TRUE(waitUntil([&] { return view.find<QQuickItem>(QStringLiteral("statusMenuButton")); }));
         auto *button = view.find<QQuickItem>(QStringLiteral("statusMenuButton"));
-        ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->isVisible(), !row.statusArea);
         if (row.statusArea) {
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
@@ -312,8 +325,8 @@ TEST_F(MainWindowTest, TheMenuBarFollowsTheAppsScheme) {
                       {{QStringLiteral("root"), QVariant::fromValue<QObject *>(root.get())},
                        {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(coordinator.get())}});
         ASSERT_NE(made, nullptr) << view.errors().join('\n').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return view.find<QQuickItem>(QStringLiteral("menuBar")); }));
         auto *bar = view.find<QQuickItem>(QStringLiteral("menuBar"));
-        ASSERT_NE(bar, nullptr);
         auto *barBackground = bar->property("background").value<QQuickItem *>();
         ASSERT_NE(barBackground, nullptr);
         EXPECT_EQ(barBackground->property("color").value<QColor>(), theme.colors()->background());
@@ -329,6 +342,30 @@ TEST_F(MainWindowTest, TheMenuBarFollowsTheAppsScheme) {
         EXPECT_FALSE(view.grab(QStringLiteral("app/main-window-menu-bar-") + scheme).isEmpty());
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
+}
+
+// A menu of the bar, opened and closed with the pointer and the keys, gives
+// the keys back to the screen (the onboarding's Return and Escape).
+TEST_F(MainWindowTest, AClosedMenuGivesTheKeysBackToTheScreen) {
+    QQuickWindow *window = load();
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window; }));
+    ASSERT_TRUE(waitUntil([&] { return harness.find<QQuickItem>(QStringLiteral("menuBar")); }));
+    auto *screen = harness.find<QQuickItem>(QStringLiteral("routeScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->hasActiveFocus(); }));
+    QObject *bar = harness.find<QObject>(QStringLiteral("menuBar"));
+    QQuickItem *fileEntry = nullptr;
+    QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem *, fileEntry), Q_ARG(int, 0));
+    ASSERT_NE(fileEntry, nullptr);
+    QObject *fileMenu = harness.find<QObject>(QStringLiteral("menuFile"));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      fileEntry->mapToScene({fileEntry->width() / 2, fileEntry->height() / 2}).toPoint());
+    ASSERT_TRUE(waitUntil([&] { return fileMenu->property("opened").toBool(); }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !fileMenu->property("visible").toBool(); }));
+    EXPECT_TRUE(waitUntil([&] { return screen->hasActiveFocus(); }, std::chrono::seconds(2)));
 }
 
 TEST_F(MainWindowTest, CtrlQAsksTheQuitGuard) {

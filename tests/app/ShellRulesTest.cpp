@@ -272,11 +272,18 @@ TEST_F(RootModelTest, AShownWindowStartsTheAppModelAfterItsFirstFrame) {
     window.resize(320, 200);
     window.show();
     QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
-    root().appeared(&window);
+    AppRootModel &view = root();
+    QSignalSpy shown(&view, &AppRootModel::firstFrameShownChanged);
+    view.appeared(&window);
     EXPECT_TRUE(model.calls.isEmpty());
+    EXPECT_FALSE(view.firstFrameShown());
     ASSERT_TRUE(waitUntil([&] { return !model.calls.isEmpty(); }));
     EXPECT_EQ(model.calls, QStringList{"start"});
     EXPECT_GE(frames.count(), 1);
+    // What the window's first frame did without is made now, once.
+    EXPECT_TRUE(view.firstFrameShown());
+    view.appeared();
+    EXPECT_EQ(shown.count(), 1);
 }
 
 TEST_F(RootModelTest, TheMaintenanceMessageIsShownAsReceived) {

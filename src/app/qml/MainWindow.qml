@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane.Ui
 import Corvane.Services
 import Corvane.Account
@@ -8,7 +7,9 @@ import Corvane.Settings
 
 // The main window: one screen per route of the app model, the slow-service
 // notice on top, the two route alerts, the keyring notice and the quit guard's alert.
-ApplicationWindow {
+// A plain Qt Quick window: its first frame (the start-up screen) needs none of
+// Qt Quick Controls, which the menu bar brings right after that frame.
+Window {
     id: window
     objectName: "mainWindow"
 
@@ -33,352 +34,299 @@ ApplicationWindow {
     Component.onCompleted: root.appeared(window)
     onClosing: (close) => { close.accepted = window.coordinator.mainWindowClosing() }
 
-    // The menu bar: note commands act on the open library's window, Help opens links.
-    HomeCommands {
-        id: commands
-        actions: window.root.route === ShellAppModel.Home ? window.root.homeViewModel : null
-    }
-    menuBar: MenuBar {
-        objectName: "menuBar"
-        // The bar and its menus take the app's colours, light or dark, not the desktop's.
-        palette.window: Theme.colors.background
-        palette.base: Theme.colors.card
-        palette.button: Theme.colors.background
-        palette.active.windowText: Theme.colors.primary
-        palette.active.text: Theme.colors.primary
-        palette.active.buttonText: Theme.colors.primary
-        palette.inactive.windowText: Theme.colors.primary
-        palette.inactive.text: Theme.colors.primary
-        palette.inactive.buttonText: Theme.colors.primary
-        palette.highlight: Theme.colors.accent
-        palette.highlightedText: Theme.colors.onAccent
-        palette.light: Theme.colors.inkAt(0.06)
-        palette.midlight: Theme.colors.inkAt(0.1)
-        palette.mid: Theme.colors.inkAt(0.14)
-        palette.dark: Theme.colors.separator
-        palette.shadow: Theme.colors.blackAt(0.4)
-        palette.disabled.text: Theme.colors.tertiary
-        palette.disabled.windowText: Theme.colors.tertiary
-        palette.disabled.buttonText: Theme.colors.tertiary
-        Menu { // fixed text
-            objectName: "menuFile"
-            title: commands.texts.file
-            MenuItem { objectName: "menuNewNote"; text: commands.texts.newNote; enabled: commands.hasActions; onTriggered: commands.newNote() } // fixed text
-            Action { // fixed text
-                text: commands.texts.importAudio
-                enabled: commands.hasActions
-                shortcut: "Shift+Ctrl+I"
-                onTriggered: commands.importAudio()
-            }
-        }
-        Menu { // fixed text
-            objectName: "menuEdit"
-            title: commands.texts.edit
-            MenuItem { objectName: "menuFindNotes"; text: commands.texts.findNotes; enabled: commands.hasActions; onTriggered: commands.findNotes() } // fixed text
-        }
-        Menu { // fixed text
-            title: commands.texts.view
-            MenuItem { objectName: "menuRefreshNotes"; text: commands.texts.refreshNotes; enabled: commands.hasActions; onTriggered: commands.refreshNotes() } // fixed text
-        }
-        Menu { // fixed text
-            title: commands.texts.help
-            MenuItem { text: commands.texts.corvaneHelp; onTriggered: commands.openHelp() } // fixed text
-            MenuItem { text: commands.texts.visitWebsite; onTriggered: commands.openWebsite() } // fixed text
-            MenuSeparator {}
-            MenuItem { text: commands.texts.contactSupport; onTriggered: commands.contactSupport() } // fixed text
-            MenuItem { text: commands.texts.requestFeature; onTriggered: commands.openCommunity() } // fixed text
-            MenuItem { text: commands.texts.joinCommunity; onTriggered: commands.openCommunity() } // fixed text
-            MenuSeparator {}
-            MenuItem { text: commands.texts.privacy; onTriggered: commands.openPrivacy() } // fixed text
-            MenuItem { text: commands.texts.terms; onTriggered: commands.openTerms() } // fixed text
-            MenuSeparator {}
-            MenuItem { objectName: "menuPhoneApp"; text: commands.texts.phoneApp; enabled: commands.hasActions; onTriggered: commands.phoneApp() } // fixed text
-        }
-    }
-
-    IconButton {
-        id: statusMenuButton
-        objectName: "statusMenuButton"
-        parent: window.menuBar
-        visible: window.statusMenu !== null && window.statusMenu.inWindow
-        anchors.right: parent ? parent.right : undefined
-        anchors.rightMargin: 8
-        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        size: 24
-        symbol: "waveform"
-        // Drawn on the menu bar, in its ink.
-        foreground: Theme.colors.primary
-        Accessible.name: window.statusMenu ? window.statusMenu.windowButtonText : ""
-        ToolTip.visible: hovered
-        ToolTip.text: Accessible.name
-        onClicked: {
-            statusMenuHolder.shown = true
-            statusMenuHolder.item.popup(statusMenuButton, 0, statusMenuButton.height)
-        }
-    }
-    // The status-area menu and the alerts are made when first shown, not
-    // with the window: most starts show none of them.
-    LazyPopup {
-        id: statusMenuHolder
-        PopupMenu {
-            id: statusMenuPopup
-            objectName: "statusMenu"
-            // Kept inside the window: the button sits at its right edge.
-            margins: 8
-            Instantiator {
-                model: window.statusMenu ? window.statusMenu.windowEntries : null
-                delegate: PopupMenuItem {
-                    id: entry
-                    required property int index
-                    required property string label
-                    required property bool usable
-                    required property bool toggle
-                    required property bool isOn
-                    required property bool separatorBefore
-                    objectName: "statusMenuEntry-" + index
-                    text: label
-                    enabled: usable
-                    Accessible.checkable: toggle
-                    Accessible.checked: isOn
-                    // Room for the check mark on every entry, so the texts line up.
-                    leftPadding: 26
-                    topPadding: separatorBefore ? 13 : 4
-                    indicator: Symbol {
-                        x: 8
-                        y: entry.topPadding + (entry.availableHeight - height) / 2
-                        visible: entry.isOn
-                        name: "checkmark"
-                        size: Theme.caption
-                        color: entry.ink
-                    }
-                    Rectangle {
-                        visible: entry.separatorBefore
-                        x: 8
-                        y: 4
-                        width: entry.width - 16
-                        height: 1
-                        color: Theme.colors.separator
-                    }
-                    onTriggered: window.statusMenu.windowEntries.trigger(index)
-                }
-                onObjectAdded: (index, object) => statusMenuPopup.insertItem(index, object)
-                onObjectRemoved: (index, object) => statusMenuPopup.removeItem(object)
-            }
-        }
-    }
-
-    Shortcut {
-        sequence: "Ctrl+Q"
-        context: Qt.ApplicationShortcut
-        onActivated: window.coordinator.requestQuit()
-    }
-    Shortcut {
-        sequence: "Ctrl+,"
-        context: Qt.ApplicationShortcut
-        onActivated: window.settingsRequested()
-    }
-
+    // Room for the menu bar from the first frame, so the screen below does
+    // not move when the bar comes.
     Loader {
-        id: screen
-        objectName: "routeScreen"
-        anchors.fill: parent
-        // The screen gets the keys (Return and Escape of the onboarding).
-        focus: true
-        // A language change builds the screen again, so every text it shows
-        // (most come from its models) is read in the new language.
+        id: menuBar
+        objectName: "menuBarLoader"
+        width: parent.width
+        height: item ? item.implicitHeight : 26
+        active: window.root.firstFrameShown
+        Component.onCompleted: setSource(Qt.resolvedUrl("MainMenuBar.qml"),
+                                         { root: window.root, statusMenu: window.statusMenu })
         Connections {
-            target: LanguageManager
-            function onRetranslate() {
-                screen.active = false
-                screen.active = true
+            target: menuBar.item
+            function onStatusMenuRequested(button) {
+                statusMenuHolder.shown = true
+                statusMenuHolder.item.popup(button, 0, button.height)
             }
-        }
-        sourceComponent: {
-            switch (window.root.route) {
-            case ShellAppModel.Startup: return startupScreen
-            case ShellAppModel.Maintenance: return maintenanceScreen
-            case ShellAppModel.ForceUpdate: return forceUpdateScreen
-            case ShellAppModel.Authentication: return authenticationScreen
-            case ShellAppModel.StorageError: return storageErrorScreen
-            case ShellAppModel.Sync: return window.root.syncViewModel !== null ? syncScreen : emptyScreen
-            case ShellAppModel.Onboarding: return onboardingScreen
-            case ShellAppModel.Home:
-                if (window.root.homeViewModel !== null)
-                    return homeScreen
-                return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
-            default: return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
-            }
+            function onMenuClosed() { Qt.callLater(content.forceActiveFocus) }
         }
     }
 
-    ServiceRetryNotice {
+    // The screens and their popups, below the menu bar. A menu that closes
+    // gives the keys back to the screen, not to the bar.
+    FocusScope {
+        id: content
         anchors.fill: parent
-        retries: window.retries
-        text: window.tr("mac.billing.slow", "Taking longer than usual, we’ll keep trying.")
-    }
+        anchors.topMargin: menuBar.height
+        focus: true
 
-    Component {
-        id: startupScreen
-        StartupScreen { title: "Corvane"; status: window.tr("mac.app.gettingReady", "Getting ready…") }
-    }
-    Component {
-        id: maintenanceScreen
-        UnavailableScreen {
-            objectName: "maintenanceScreen"
-            symbol: "wrench.and.screwdriver"
-            title: window.tr("mac.app.maintenance.title", "We’ll be back soon")
-            description: window.root.maintenanceDescription
-            primaryText: window.tr("mac.app.tryAgain", "Try again")
-            onPrimaryClicked: window.root.retryStart()
-        }
-    }
-    Component {
-        id: forceUpdateScreen
-        UnavailableScreen {
-            objectName: "forceUpdateScreen"
-            symbol: "arrow.down.app"
-            title: window.tr("mac.app.forceUpdate.title", "Update required")
-            description: window.tr("mac.app.forceUpdate.message",
-                                   "Please install the latest version of Corvane for Linux to continue.")
-            primaryText: window.tr("mac.app.forceUpdate.updateNow", "Update now")
-            secondaryText: window.tr("mac.app.forceUpdate.checkAgain", "Check again")
-            onPrimaryClicked: window.root.updateNow()
-            onSecondaryClicked: window.root.retryStart()
-        }
-    }
-    Component {
-        id: storageErrorScreen
-        UnavailableScreen {
-            objectName: "storageErrorScreen"
-            symbol: "externaldrive.badge.exclamationmark"
-            title: window.tr("mac.app.storageError.title", "Unable to open your library")
-            description: window.tr("mac.app.storageError.message",
-                                   "Corvane couldn’t open its local storage. Check available disk space and try again.")
-            primaryText: window.tr("mac.app.tryAgain", "Try again")
-            secondaryText: window.tr("mac.app.signInAgain", "Sign in again")
-            onPrimaryClicked: window.root.retryLibrary()
-            onSecondaryClicked: window.root.signInAgain()
-        }
-    }
-    Component {
-        id: authenticationScreen
-        Item {
-            AuthenticationView {
-                anchors.fill: parent
-                visible: window.root.authenticationModel !== null
-                viewModel: window.root.authenticationModel
-                translate: (key, fallback) => window.tr(key, fallback)
-                onAuthenticated: (notesExist, signedOutDevice) => window.root.authenticated(notesExist, signedOutDevice)
+        // The status-area menu and the alerts are made when first shown, not
+        // with the window: most starts show none of them.
+        LazyPopup {
+            id: statusMenuHolder
+            PopupMenu {
+                id: statusMenuPopup
+                objectName: "statusMenu"
+                onClosed: Qt.callLater(content.forceActiveFocus)
+                // Kept inside the window: the button sits at its right edge.
+                margins: 8
+                Instantiator {
+                    model: window.statusMenu ? window.statusMenu.windowEntries : null
+                    delegate: PopupMenuItem {
+                        id: entry
+                        required property int index
+                        required property string label
+                        required property bool usable
+                        required property bool toggle
+                        required property bool isOn
+                        required property bool separatorBefore
+                        objectName: "statusMenuEntry-" + index
+                        text: label
+                        enabled: usable
+                        Accessible.checkable: toggle
+                        Accessible.checked: isOn
+                        // Room for the check mark on every entry, so the texts line up.
+                        leftPadding: 26
+                        topPadding: separatorBefore ? 13 : 4
+                        indicator: Symbol {
+                            x: 8
+                            y: entry.topPadding + (entry.availableHeight - height) / 2
+                            visible: entry.isOn
+                            name: "checkmark"
+                            size: Theme.caption
+                            color: entry.ink
+                        }
+                        Rectangle {
+                            visible: entry.separatorBefore
+                            x: 8
+                            y: 4
+                            width: entry.width - 16
+                            height: 1
+                            color: Theme.colors.separator
+                        }
+                        onTriggered: window.statusMenu.windowEntries.trigger(index)
+                    }
+                    onObjectAdded: (index, object) => statusMenuPopup.insertItem(index, object)
+                    onObjectRemoved: (index, object) => statusMenuPopup.removeItem(object)
+                }
             }
         }
-    }
-    // The sync, home and onboarding screens are loaded by address, not named
-    // here as types: the files of their modules are read when they first
-    // show, not at every start (most starts show only one of them, or none).
-    Component {
-        id: syncScreen
-        Loader {
-            objectName: "syncScreenLoader"
-            Component.onCompleted: setSource(Qt.resolvedUrl("SyncScreen.qml"), { app: window.root })
+
+        Shortcut {
+            sequence: "Ctrl+Q"
+            context: Qt.ApplicationShortcut
+            onActivated: window.coordinator.requestQuit()
         }
-    }
-    Component {
-        id: homeScreen
-        Loader {
-            id: home
-            objectName: "homeScreenLoader"
-            Component.onCompleted: setSource(Qt.resolvedUrl("HomeScreen.qml"), { app: window.root })
-            Connections {
-                target: home.item
-                function onSettingsRequested() { window.settingsRequested() }
-            }
+        Shortcut {
+            sequence: "Ctrl+,"
+            context: Qt.ApplicationShortcut
+            onActivated: window.settingsRequested()
         }
-    }
-    Component {
-        id: onboardingScreen
+
         Loader {
-            objectName: "onboardingScreenLoader"
+            id: screen
+            objectName: "routeScreen"
+            anchors.fill: parent
+            // The screen gets the keys (Return and Escape of the onboarding).
             focus: true
-            Component.onCompleted: setSource(Qt.resolvedUrl("OnboardingRoute.qml"), { app: window.root })
-        }
-    }
-    Component {
-        id: placeholderScreen
-        PlaceholderScreen {
-            name: window.root.placeholderName
-            onContinueClicked: {
-                if (window.root.route === ShellAppModel.Onboarding)
-                    window.root.finishOnboarding()
+            // A language change builds the screen again, so every text it shows
+            // (most come from its models) is read in the new language.
+            Connections {
+                target: LanguageManager
+                function onRetranslate() {
+                    screen.active = false
+                    screen.active = true
+                }
             }
-            showsContinue: window.root.route === ShellAppModel.Onboarding
+            sourceComponent: {
+                switch (window.root.route) {
+                case ShellAppModel.Startup: return startupScreen
+                case ShellAppModel.Maintenance: return maintenanceScreen
+                case ShellAppModel.ForceUpdate: return forceUpdateScreen
+                case ShellAppModel.Authentication: return authenticationScreen
+                case ShellAppModel.StorageError: return storageErrorScreen
+                case ShellAppModel.Sync: return window.root.syncViewModel !== null ? syncScreen : emptyScreen
+                case ShellAppModel.Onboarding: return onboardingScreen
+                case ShellAppModel.Home:
+                    if (window.root.homeViewModel !== null)
+                        return homeScreen
+                    return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
+                default: return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
+                }
+            }
         }
-    }
-    Component {
-        id: emptyScreen
-        Item {}
-    }
 
-    // Each alert is made the first time it shows and kept afterwards.
-    LazyPopup {
-        shown: window.root.sessionExpiredAlertVisible
-        Alert {
-            objectName: "sessionExpiredAlert"
-            title: window.tr("mac.auth.error.sessionExpired", "Your session has expired. Please sign in again.")
-            confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-            visible: window.root.sessionExpiredAlertVisible
-            onConfirmed: window.root.dismissSessionExpired()
-            onCancelled: window.root.dismissSessionExpired()
+        ServiceRetryNotice {
+            anchors.fill: parent
+            retries: window.retries
+            text: window.tr("mac.billing.slow", "Taking longer than usual, we’ll keep trying.")
         }
-    }
-    LazyPopup {
-        shown: window.root.signedOutDeviceAlertVisible
-        Alert {
-            objectName: "signedOutDeviceAlert"
-            title: window.root.signedOutDeviceTitle
-            confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-            visible: window.root.signedOutDeviceAlertVisible
-            onConfirmed: window.root.dismissSignedOutDevice()
-            onCancelled: window.root.dismissSignedOutDevice()
+
+        Component {
+            id: startupScreen
+            StartupScreen { title: "Corvane"; status: window.tr("mac.app.gettingReady", "Getting ready…") }
         }
-    }
-    LazyPopup {
-        shown: window.root.libraryReplacedAlertVisible
-        Alert {
-            objectName: "libraryReplacedAlert"
-            title: window.tr("mac.storage.libraryReplaced.title", "Your library is being downloaded again")
-            message: window.tr("mac.storage.libraryReplaced.message",
-                               "The library on this computer was damaged and couldn’t be read. Corvane kept it aside in its data folder and is downloading your notes again.")
-            confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-            visible: window.root.libraryReplacedAlertVisible
-            onConfirmed: window.root.dismissLibraryReplaced()
-            onCancelled: window.root.dismissLibraryReplaced()
+        Component {
+            id: maintenanceScreen
+            UnavailableScreen {
+                objectName: "maintenanceScreen"
+                symbol: "wrench.and.screwdriver"
+                title: window.tr("mac.app.maintenance.title", "We’ll be back soon")
+                description: window.root.maintenanceDescription
+                primaryText: window.tr("mac.app.tryAgain", "Try again")
+                onPrimaryClicked: window.root.retryStart()
+            }
         }
-    }
-    LazyPopup {
-        shown: window.root.keyringNoticeVisible
-        Alert {
-            objectName: "keyringNotice"
-            title: window.tr("mac.auth.keyringUnavailable.title", "Sign-in kept for this session only")
-            message: window.tr("mac.auth.keyringUnavailable.message",
-                               "Your system keyring is locked or not available, so Corvane can’t store your sign-in securely. You’ll need to sign in again the next time you start Corvane.")
-            confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-            visible: window.root.keyringNoticeVisible
-            onConfirmed: window.root.dismissKeyringNotice()
-            onCancelled: window.root.dismissKeyringNotice()
+        Component {
+            id: forceUpdateScreen
+            UnavailableScreen {
+                objectName: "forceUpdateScreen"
+                symbol: "arrow.down.app"
+                title: window.tr("mac.app.forceUpdate.title", "Update required")
+                description: window.tr("mac.app.forceUpdate.message",
+                                       "Please install the latest version of Corvane for Linux to continue.")
+                primaryText: window.tr("mac.app.forceUpdate.updateNow", "Update now")
+                secondaryText: window.tr("mac.app.forceUpdate.checkAgain", "Check again")
+                onPrimaryClicked: window.root.updateNow()
+                onSecondaryClicked: window.root.retryStart()
+            }
         }
-    }
-    LazyPopup {
-        id: quitAlert
-        QuitAlert {
-            objectName: "quitAlert"
-            coordinator: window.coordinator
+        Component {
+            id: storageErrorScreen
+            UnavailableScreen {
+                objectName: "storageErrorScreen"
+                symbol: "externaldrive.badge.exclamationmark"
+                title: window.tr("mac.app.storageError.title", "Unable to open your library")
+                description: window.tr("mac.app.storageError.message",
+                                       "Corvane couldn’t open its local storage. Check available disk space and try again.")
+                primaryText: window.tr("mac.app.tryAgain", "Try again")
+                secondaryText: window.tr("mac.app.signInAgain", "Sign in again")
+                onPrimaryClicked: window.root.retryLibrary()
+                onSecondaryClicked: window.root.signInAgain()
+            }
         }
-    }
-    Connections {
-        target: window.coordinator
-        function onQuitAlertRequested(kind) {
-            quitAlert.shown = true
-            quitAlert.item.ask(kind)
+        Component {
+            id: authenticationScreen
+            Item {
+                AuthenticationView {
+                    anchors.fill: parent
+                    visible: window.root.authenticationModel !== null
+                    viewModel: window.root.authenticationModel
+                    translate: (key, fallback) => window.tr(key, fallback)
+                    onAuthenticated: (notesExist, signedOutDevice) => window.root.authenticated(notesExist, signedOutDevice)
+                }
+            }
+        }
+        // The sync, home and onboarding screens are loaded by address, not named
+        // here as types: the files of their modules are read when they first
+        // show, not at every start (most starts show only one of them, or none).
+        Component {
+            id: syncScreen
+            Loader {
+                objectName: "syncScreenLoader"
+                Component.onCompleted: setSource(Qt.resolvedUrl("SyncScreen.qml"), { app: window.root })
+            }
+        }
+        Component {
+            id: homeScreen
+            Loader {
+                id: home
+                objectName: "homeScreenLoader"
+                Component.onCompleted: setSource(Qt.resolvedUrl("HomeScreen.qml"), { app: window.root })
+                Connections {
+                    target: home.item
+                    function onSettingsRequested() { window.settingsRequested() }
+                }
+            }
+        }
+        Component {
+            id: onboardingScreen
+            Loader {
+                objectName: "onboardingScreenLoader"
+                focus: true
+                Component.onCompleted: setSource(Qt.resolvedUrl("OnboardingRoute.qml"), { app: window.root })
+            }
+        }
+        Component {
+            id: placeholderScreen
+            PlaceholderScreen {
+                name: window.root.placeholderName
+                onContinueClicked: {
+                    if (window.root.route === ShellAppModel.Onboarding)
+                        window.root.finishOnboarding()
+                }
+                showsContinue: window.root.route === ShellAppModel.Onboarding
+            }
+        }
+        Component {
+            id: emptyScreen
+            Item {}
+        }
+
+        // Each alert is made the first time it shows and kept afterwards.
+        LazyPopup {
+            shown: window.root.sessionExpiredAlertVisible
+            Alert {
+                objectName: "sessionExpiredAlert"
+                title: window.tr("mac.auth.error.sessionExpired", "Your session has expired. Please sign in again.")
+                confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+                visible: window.root.sessionExpiredAlertVisible
+                onConfirmed: window.root.dismissSessionExpired()
+                onCancelled: window.root.dismissSessionExpired()
+            }
+        }
+        LazyPopup {
+            shown: window.root.signedOutDeviceAlertVisible
+            Alert {
+                objectName: "signedOutDeviceAlert"
+                title: window.root.signedOutDeviceTitle
+                confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+                visible: window.root.signedOutDeviceAlertVisible
+                onConfirmed: window.root.dismissSignedOutDevice()
+                onCancelled: window.root.dismissSignedOutDevice()
+            }
+        }
+        LazyPopup {
+            shown: window.root.libraryReplacedAlertVisible
+            Alert {
+                objectName: "libraryReplacedAlert"
+                title: window.tr("mac.storage.libraryReplaced.title", "Your library is being downloaded again")
+                message: window.tr("mac.storage.libraryReplaced.message",
+                                   "The library on this computer was damaged and couldn’t be read. Corvane kept it aside in its data folder and is downloading your notes again.")
+                confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+                visible: window.root.libraryReplacedAlertVisible
+                onConfirmed: window.root.dismissLibraryReplaced()
+                onCancelled: window.root.dismissLibraryReplaced()
+            }
+        }
+        LazyPopup {
+            shown: window.root.keyringNoticeVisible
+            Alert {
+                objectName: "keyringNotice"
+                title: window.tr("mac.auth.keyringUnavailable.title", "Sign-in kept for this session only")
+                message: window.tr("mac.auth.keyringUnavailable.message",
+                                   "Your system keyring is locked or not available, so Corvane can’t store your sign-in securely. You’ll need to sign in again the next time you start Corvane.")
+                confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
+                visible: window.root.keyringNoticeVisible
+                onConfirmed: window.root.dismissKeyringNotice()
+                onCancelled: window.root.dismissKeyringNotice()
+            }
+        }
+        LazyPopup {
+            id: quitAlert
+            QuitAlert {
+                objectName: "quitAlert"
+                coordinator: window.coordinator
+            }
+        }
+        Connections {
+            target: window.coordinator
+            function onQuitAlertRequested(kind) {
+                quitAlert.shown = true
+                quitAlert.item.ask(kind)
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <future>
 
 namespace SymbolFont {
 
@@ -22,8 +23,24 @@ QString load() {
     return {};
 }
 
+namespace {
+
+std::future<QString> &background() {
+    static std::future<QString> loading;
+    return loading;
+}
+
+} // namespace
+
+void loadInBackground() {
+    if (!background().valid()) {
+        // The font database may be used from any thread.
+        background() = std::async(std::launch::async, &load);
+    }
+}
+
 QString family() {
-    static const QString loaded = load();
+    static const QString loaded = background().valid() ? background().get() : load();
     return loaded;
 }
 

@@ -13,6 +13,12 @@ void prepare(QQmlEngine &engine) {
     plainToolTips(engine);
 }
 
+void prepareWithoutControls(QQmlEngine &engine) {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    // Loaded meanwhile, for the first symbol drawn.
+    SymbolFont::loadInBackground();
+}
+
 void plainToolTips(QQmlEngine &engine) {
     // Every `ToolTip.text` of an engine is drawn by one shared tooltip, whose
     // text the style reads as markup when it looks like some. Tooltips show
