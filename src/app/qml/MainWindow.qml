@@ -40,6 +40,7 @@ Window {
         id: menuBar
         objectName: "menuBarLoader"
         width: parent.width
+        // 26: the bar's height in the desktop's usual font.
         height: item ? item.implicitHeight : 26
         active: window.root.firstFrameShown
         Component.onCompleted: setSource(Qt.resolvedUrl("MainMenuBar.qml"),
@@ -207,15 +208,33 @@ Window {
                 onSecondaryClicked: window.root.signInAgain()
             }
         }
+        // The sign-in screen too: most starts are signed in.
         Component {
             id: authenticationScreen
-            Item {
-                AuthenticationView {
-                    anchors.fill: parent
-                    visible: window.root.authenticationModel !== null
-                    viewModel: window.root.authenticationModel
+            Loader {
+                id: authentication
+                objectName: "authenticationScreenLoader"
+                Component.onCompleted: setSource("qrc:/Corvane/Account/qml/AuthenticationView.qml", {
+                    viewModel: window.root.authenticationModel,
                     translate: (key, fallback) => window.tr(key, fallback)
-                    onAuthenticated: (notesExist, signedOutDevice) => window.root.authenticated(notesExist, signedOutDevice)
+                })
+                Binding {
+                    target: authentication.item
+                    when: authentication.item !== null
+                    property: "viewModel"
+                    value: window.root.authenticationModel
+                }
+                Binding {
+                    target: authentication.item
+                    when: authentication.item !== null
+                    property: "visible"
+                    value: window.root.authenticationModel !== null
+                }
+                Connections {
+                    target: authentication.item
+                    function onAuthenticated(notesExist, signedOutDevice) {
+                        window.root.authenticated(notesExist, signedOutDevice)
+                    }
                 }
             }
         }
