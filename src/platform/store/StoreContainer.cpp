@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlResult>
 #include <QUuid>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -74,20 +75,19 @@ QString fillLiteral(Kind kind) {
     return {};
 }
 
-// Text SQLite holds as plain ASCII reads the same from its bytes as through
-// SQLite's own UTF-16 conversion.
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The value of each hexadecimal digit, -1 for any other byte.
+constexpr std::array<signed char, 256> hexDigits = [] {
+    std::array<signed char, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i) {
+        digits['0' + i] = static_cast<signed char>(i);
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
+    for (int i = 0; i < 6; ++i) {
+        digits['a' + i] = static_cast<signed char>(10 + i);
+        digits['A' + i] = static_cast<signed char>(10 + i);
     }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+    return digits;
+}();
 
 // The usual text of a UUID ("xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", in braces
 // or not) read directly: a home load reads tens of thousands. Anything else
@@ -100,27 +100,27 @@ std::optional<QUuid> canonicalUuid(const char *bytes, qsizetype size) {
     if (size != 36) {
         return std::nullopt;
     }
+    if (bytes[8] != '-' || bytes[13] != '-' || bytes[18] != '-' || bytes[23] != '-') {
+        return std::nullopt;
+    }
+    // Where each of the 16 bytes' two digits start.
+    static constexpr int starts[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     char raw[16];
-    int filled = 0;
-    for (int i = 0; i < 36;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (bytes[i] != '-') {
-                return std::nullopt;
-            }
-            ++i;
-            continue;
-        }
-        const int high = hexValue(bytes[i]);
-        const int low = hexValue(bytes[i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        raw[filled++] = char(high << 4 | low);
-        i += 2;
+    int invalid = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int high = hexDigits[quint8(bytes[starts[i]])];
+        const int low = hexDigits[quint8(bytes[starts[i] + 1])];
+        invalid |= high | low; // negative once any digit is not one
+        raw[i] = char(high << 4 | low);
+    }
+    if (invalid < 0) {
+        return std::nullopt;
     }
     return QUuid::fromRfc4122(QByteArrayView(raw, sizeof raw));
 }
 
+// Text SQLite holds as plain ASCII reads the same from its bytes as through
+// SQLite's own UTF-16 conversion.
 bool isAscii(const char *bytes, qsizetype size) {
     quint64 seen = 0;
     qsizetype i = 0;
@@ -388,50 +388,61 @@ bool StoreContainer::Statement::next() {
     return false;
 }
 
-QString StoreContainer::Statement::text(int column) const {
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    const int size = sqlite3_column_bytes(m_statement, column);
+sqlite3_value *StoreContainer::Statement::cell(int column) const {
+    // One call under the connection's lock per cell, not one for its type and
+    // one for each reading of it: the cell's value stays as it is until the
+    // next step, and the statement is only used on its container's thread.
+    return sqlite3_column_value(m_statement, column);
+}
+
+QString StoreContainer::Statement::text(sqlite3_value *cell) {
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+    const int size = sqlite3_value_bytes(cell);
     if (bytes && isAscii(bytes, size)) {
         return QString::fromLatin1(bytes, size);
     }
     // Anything else is decoded by SQLite, as Qt's driver has it decoded.
-    const void *units = sqlite3_column_text16(m_statement, column);
+    const void *units = sqlite3_value_text16(cell);
     return QString(static_cast<const QChar *>(units),
-                   qsizetype(sqlite3_column_bytes16(m_statement, column)) / qsizetype(sizeof(QChar)));
+                   qsizetype(sqlite3_value_bytes16(cell)) / qsizetype(sizeof(QChar)));
 }
 
 QVariant StoreContainer::Statement::value(int column) const {
-    switch (sqlite3_column_type(m_statement, column)) {
+    sqlite3_value *const value = cell(column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(m_statement, column)));
+        return QVariant(qint64(sqlite3_value_int64(value)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_statement, column));
+        return QVariant(sqlite3_value_double(value));
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
-                                   sqlite3_column_bytes(m_statement, column)));
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
+        return QVariant(QByteArray(data, sqlite3_value_bytes(value)));
+    }
     default:
-        return QVariant(text(column));
+        return QVariant(text(value));
     }
 }
 
 qint64 StoreContainer::Statement::key(int column) const {
-    if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER) {
-        return sqlite3_column_int64(m_statement, column);
+    sqlite3_value *const value = cell(column);
+    if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+        return sqlite3_value_int64(value);
     }
-    return value(column).toLongLong();
+    return this->value(column).toLongLong();
 }
 
 QVariant StoreContainer::Statement::field(Kind kind, int column) const {
     // Each value is made by its own QVariant constructor, not through its
     // meta type: a home load makes tens of thousands.
-    const int type = sqlite3_column_type(m_statement, column);
+    sqlite3_value *const value = cell(column);
+    const int type = sqlite3_value_type(value);
     if (type == SQLITE_NULL) {
         return {};
     }
     if (type == SQLITE_INTEGER) {
-        const qint64 number = sqlite3_column_int64(m_statement, column);
+        const qint64 number = sqlite3_value_int64(value);
         switch (kind) {
         case Kind::Int64:
             return QVariant(qlonglong(number));
@@ -447,12 +458,12 @@ QVariant StoreContainer::Statement::field(Kind kind, int column) const {
             break;
         }
     } else if (type == SQLITE_FLOAT && kind == Kind::Double) {
-        return QVariant(sqlite3_column_double(m_statement, column));
+        return QVariant(sqlite3_value_double(value));
     } else if (type == SQLITE_TEXT && kind == Kind::Text) {
-        return QVariant(text(column));
+        return QVariant(text(value));
     } else if (type == SQLITE_TEXT && kind == Kind::Uuid) {
-        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-        const int size = sqlite3_column_bytes(m_statement, column);
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const int size = sqlite3_value_bytes(value);
         if (bytes) {
             if (const std::optional<QUuid> uuid = canonicalUuid(bytes, size)) {
                 return QVariant(*uuid);
@@ -462,7 +473,7 @@ QVariant StoreContainer::Statement::field(Kind kind, int column) const {
             }
         }
     }
-    return Values::fromColumn(kind, value(column));
+    return Values::fromColumn(kind, this->value(column));
 }
 
 void StoreContainer::createTables(bool checkIntegrity) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // One opened store file with its schema: a SQLite connection of its own (WAL,
 // foreign keys on, busy timeout). Every open() answers a new container, also
@@ -122,7 +123,9 @@ public:
 
     private:
         void attach(StoreError::Kind failure);
-        QString text(int column) const;
+        // The column's value in the current row, valid until the next step.
+        sqlite3_value *cell(int column) const;
+        static QString text(sqlite3_value *cell);
 
         // Where the rows stand after QSqlQuery::exec(), which may already have
         // stepped to the first row (and reset the statement after the last).

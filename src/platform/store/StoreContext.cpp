@@ -704,6 +704,7 @@ QList<StoreObject *> StoreContext::filterByRelated(const QList<StoreObject *> &o
         kept.reserve(objects.size());
         const EntityDescriptor *lastEntity = nullptr; // the objects are usually of one entity
         int index = -1;
+        const QSet<qint64> *targets = nullptr; // the matching keys of the last entity's target
         for (StoreObject *object : objects) {
             if (!object || object->m_context != this) {
                 continue;
@@ -712,6 +713,7 @@ QList<StoreObject *> StoreContext::filterByRelated(const QList<StoreObject *> &o
                 lastEntity = &object->entity();
                 index = lastEntity->requireRelation(relation);
                 object->checkedRelation(index, false);
+                targets = nullptr;
             }
             const auto &state = std::as_const(object->m_relations)[index];
             const std::optional<qint64> target =
@@ -720,13 +722,16 @@ QList<StoreObject *> StoreContext::filterByRelated(const QList<StoreObject *> &o
             if (!target) {
                 continue;
             }
-            const EntityDescriptor *entity = &object->entity().relations()[index].target();
-            auto found = matching.find(entity);
-            if (found == matching.end()) {
-                checkEntity(*entity);
-                found = matching.insert(entity, matchingKeys(*entity, predicate, keys));
+            if (!targets) {
+                const EntityDescriptor *entity = &lastEntity->relations()[index].target();
+                auto found = matching.find(entity);
+                if (found == matching.end()) {
+                    checkEntity(*entity);
+                    found = matching.insert(entity, matchingKeys(*entity, predicate, keys));
+                }
+                targets = &found.value();
             }
-            if (found->contains(*target)) {
+            if (targets->contains(*target)) {
                 kept.append(object);
             }
         }

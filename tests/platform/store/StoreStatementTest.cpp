@@ -77,6 +77,8 @@ TEST_F(StoreStatementTest, RowsReadAsQtsDriverReadsThem) {
         {"uuid in braces, upper case", QStringLiteral("'{6F1C2B9E-3A4D-4E5F-8A7B-1C2D3E4F5A6B}'")},
         {"uuid with a non-ascii letter", QStringLiteral("'6f1c2b9e-3a4d-4e5f-8a7b-1c2d3e4f5a6é'")},
         {"uuid with a letter past f", QStringLiteral("'6f1c2b9e-3a4d-4e5f-8a7b-1c2d3e4f5a6g'")},
+        {"uuid with the signs beside the digits", QStringLiteral("':f1c2b9e-3a4d-4e5f-8a7b-1c2d3e4f5a6/'")},
+        {"uuid with the signs beside the letters", QStringLiteral("'6f1c2b9e-3a4d-@e5f-8a7b-1c2d3e4f5a6`'")},
         {"uuid with a dash moved", QStringLiteral("'6f1c2b9e3-a4d-4e5f-8a7b-1c2d3e4f5a6b'")},
         {"uuid with one brace", QStringLiteral("'{6f1c2b9e-3a4d-4e5f-8a7b-1c2d3e4f5a6b'")},
         {"uuid without dashes", QStringLiteral("'6f1c2b9e3a4d4e5f8a7b1c2d3e4f5a6b'")},
