@@ -437,28 +437,38 @@ TEST_F(AskAIView, LongThreadKeepsItsPlaceWhenOlderMessagesLoad) {
     harness.reset();
 }
 
+// A fixture with a thread of 500 messages stored on this computer, which the
+// server sends back with later times than the stored ones.
+class AskAILongThread : public AskAIView {
+protected:
+    AIConversation *longThread() {
+        AIConversation *open = conversation(QStringLiteral("Long"), 11, at(20, 9));
+        QList<AIServerMessage> served;
+        for (int i = 0; i < 500; ++i) {
+            const QString role = i % 2 ? QStringLiteral("ASSISTANT") : QStringLiteral("USER");
+            const QString text = i % 2 ? answerText : QStringLiteral("Question %1 about the launch?").arg(i);
+            message(open, role, text, at(10, 0).addSecs(60 * i))->setServerId(5000 + i);
+            served.append({5000 + i, role, text, Rfc3339::format(at(12, 0).addSecs(60 * i)), std::nullopt});
+        }
+        context->save();
+        fake.detail = [served](qint64 id) {
+            return AIConversationDetailResponse{
+                200,
+                true,
+                QStringLiteral("ok"),
+                AIConversationDetailData{id, QStringLiteral("Long"), {}, {}, {}, served, {500, {}, 1, {}, 1}},
+                {}};
+        };
+        return open;
+    }
+};
+
 // A long thread stored on this computer, opened again while the server
 // sends its messages back with later times than the stored ones: once it is
 // laid out at its end, the screen draws nothing more (the list had been
 // gliding an unseen current-row marker towards the first message).
-TEST_F(AskAIView, AnOpenedThreadAtRestDrawsNoFrame) {
-    AIConversation *open = conversation(QStringLiteral("Long"), 11, at(20, 9));
-    QList<AIServerMessage> served;
-    for (int i = 0; i < 500; ++i) {
-        const QString role = i % 2 ? QStringLiteral("ASSISTANT") : QStringLiteral("USER");
-        const QString text = i % 2 ? answerText : QStringLiteral("Question %1 about the launch?").arg(i);
-        message(open, role, text, at(10, 0).addSecs(60 * i))->setServerId(5000 + i);
-        served.append({5000 + i, role, text, Rfc3339::format(at(12, 0).addSecs(60 * i)), std::nullopt});
-    }
-    context->save();
-    fake.detail = [served](qint64 id) {
-        return AIConversationDetailResponse{
-            200,
-            true,
-            QStringLiteral("ok"),
-            AIConversationDetailData{id, QStringLiteral("Long"), {}, {}, {}, served, {500, {}, 1, {}, 1}},
-            {}};
-    };
+TEST_F(AskAILongThread, AnOpenedThreadAtRestDrawsNoFrame) {
+    AIConversation *open = longThread();
     useScheme(false);
     auto screen = makeScreen(&fake);
     ASSERT_NE(loadView(screen.get()), nullptr);
@@ -477,24 +487,8 @@ TEST_F(AskAIView, AnOpenedThreadAtRestDrawsNoFrame) {
 // A long thread of answers opened: once its rows have their real heights, the
 // list shows its very end, the last answer's buttons whole above the
 // composer (the rows' first guessed heights had left it some 50 px short).
-TEST_F(AskAIView, ALongThreadOpensAtItsVeryEnd) {
-    AIConversation *open = conversation(QStringLiteral("Long"), 11, at(20, 9));
-    QList<AIServerMessage> served;
-    for (int i = 0; i < 500; ++i) {
-        const QString role = i % 2 ? QStringLiteral("ASSISTANT") : QStringLiteral("USER");
-        const QString text = i % 2 ? answerText : QStringLiteral("Question %1 about the launch?").arg(i);
-        message(open, role, text, at(10, 0).addSecs(60 * i))->setServerId(5000 + i);
-        served.append({5000 + i, role, text, Rfc3339::format(at(12, 0).addSecs(60 * i)), std::nullopt});
-    }
-    context->save();
-    fake.detail = [served](qint64 id) {
-        return AIConversationDetailResponse{
-            200,
-            true,
-            QStringLiteral("ok"),
-            AIConversationDetailData{id, QStringLiteral("Long"), {}, {}, {}, served, {500, {}, 1, {}, 1}},
-            {}};
-    };
+TEST_F(AskAILongThread, ALongThreadOpensAtItsVeryEnd) {
+    AIConversation *open = longThread();
     useScheme(false);
     auto screen = makeScreen(&fake);
     ASSERT_NE(loadView(screen.get()), nullptr);
