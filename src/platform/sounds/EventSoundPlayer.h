@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Plays sounds of the desktop's sound theme, named as the freedesktop sound
-// naming specification names them ("device-added", "message-new-instant", …).
+// Plays sounds of the desktop's sound theme, by the freedesktop sound names
+// ("device-added", "message-new-instant", …).
 // Both calls return at once and never wait for the sound or its server.
 class EventSoundPlayer {
 public:
