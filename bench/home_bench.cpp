@@ -7,6 +7,7 @@
 // (target under 20 ms) and later loads in the same one (under 5 ms).
 
 #include "AccountLibraryFill.h"
+#include "BenchHome.h"
 #include "account/SessionStoring.h"
 #include "home/AudioImporting.h"
 #include "home/HomeViewModel.h"
@@ -24,23 +25,6 @@
 
 namespace {
 
-struct Session : SessionStoring {
-    std::optional<qint64> userID() const override { return 42; }
-    bool isLoggedIn() const override { return true; }
-    QString accountKey(const QString &item) const override {
-        return QStringLiteral("mac.account.42.") + item;
-    }
-};
-
-struct NoImporter : AudioImporting {
-    Note *importFile(const QString &, std::optional<qint64>) override { throw AppError(); }
-    QCoro::Task<void> uploadAudio(Note *) override { throw AppError(); }
-};
-
-struct NoUnlocker : NoteUnlocking {
-    QCoro::Task<bool> unlock(QString) override { co_return false; }
-};
-
 void BM_ModelReloadLibrary(benchmark::State &state) {
     QTemporaryDir dir;
     auto container = makeBenchAccountLibrary(dir.filePath(QStringLiteral("Library.store")));
@@ -51,18 +35,7 @@ void BM_ModelReloadLibrary(benchmark::State &state) {
     ManualClock clock;
     NoImporter importer;
     NoUnlocker unlocker;
-    HomeDependencies deps;
-    deps.session = &session;
-    deps.defaults = &defaults;
-    deps.clock = &clock;
-    deps.sleeper = &clock;
-    deps.audioImporter = &importer;
-    deps.noteUnlocker = &unlocker;
-    deps.tagsEnabled = [] {
-        return true;
-    };
-    deps.track = [](const AnalyticsEvent &) {
-    };
+    HomeDependencies deps = benchHomeDependencies(session, defaults, clock, importer, unlocker);
     HomeViewModel model(store, deps);
     model.selectDestination(HomeDestination::Kind::notes);
     for (auto _ : state) {

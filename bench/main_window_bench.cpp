@@ -7,6 +7,7 @@
 // the home model's page read is measured on its own for comparison).
 
 #include "AccountLibraryFill.h"
+#include "BenchHome.h"
 #include "account/SessionStoring.h"
 #include "home/AudioImporting.h"
 #include "home/HomeViewModel.h"
@@ -27,39 +28,13 @@
 
 namespace {
 
-struct Session : SessionStoring {
-    std::optional<qint64> userID() const override { return 42; }
-    bool isLoggedIn() const override { return true; }
-    QString accountKey(const QString &item) const override { return QStringLiteral("mac.account.42.") + item; }
-};
-
-struct NoImporter : AudioImporting {
-    Note *importFile(const QString &, std::optional<qint64>) override { throw AppError(); }
-    QCoro::Task<void> uploadAudio(Note *) override { throw AppError(); }
-};
-
-struct NoUnlocker : NoteUnlocking {
-    QCoro::Task<bool> unlock(QString) override { co_return false; }
-};
-
 // The library, a home model on All notes and the rows over it.
 struct Library {
     Library() {
         container = makeBenchAccountLibrary(dir.filePath(QStringLiteral("Library.store")));
         context = std::make_unique<StoreContext>(container);
         store = std::make_unique<ObjectStoreHomeLibraryStore>(*context);
-        HomeDependencies deps;
-        deps.session = &session;
-        deps.defaults = &defaults;
-        deps.clock = &clock;
-        deps.sleeper = &clock;
-        deps.audioImporter = &importer;
-        deps.noteUnlocker = &unlocker;
-        deps.tagsEnabled = [] {
-            return true;
-        };
-        deps.track = [](const AnalyticsEvent &) {
-        };
+        HomeDependencies deps = benchHomeDependencies(session, defaults, clock, importer, unlocker);
         home = std::make_unique<HomeViewModel>(*store, deps);
         home->selectDestination(HomeDestination::Kind::notes);
         home->reloadFromLibrary(false, true);

@@ -26,6 +26,7 @@
 // network errors in the output are expected.
 
 #include "AccountLibraryFill.h"
+#include "BenchHome.h"
 #include "account/SessionStoring.h"
 #include "ask_ai/AIRepositoryProtocol.h"
 #include "ask_ai/AskAIScreenModel.h"
@@ -184,23 +185,6 @@ template <typename Action> Cost measure(Scene &scene, Action action) {
     return {processMs() - start, scene.frames - frames};
 }
 
-struct Session : SessionStoring {
-    std::optional<qint64> userID() const override { return 42; }
-    bool isLoggedIn() const override { return true; }
-    QString accountKey(const QString &item) const override {
-        return QStringLiteral("mac.account.42.") + item;
-    }
-};
-
-struct NoImporter : AudioImporting {
-    Note *importFile(const QString &, std::optional<qint64>) override { throw AppError(); }
-    QCoro::Task<void> uploadAudio(Note *) override { throw AppError(); }
-};
-
-struct NoUnlocker : NoteUnlocking {
-    QCoro::Task<bool> unlock(QString) override { co_return false; }
-};
-
 // The backend of an Ask AI thread: its messages sent back at later times
 // than the stored ones.
 struct ThreadBackend : AIRepositoryProtocol {
@@ -239,18 +223,7 @@ struct App {
         context = std::make_unique<StoreContext>(container);
         addTheNotesAndTheThread();
         store = std::make_unique<ObjectStoreHomeLibraryStore>(*context);
-        HomeDependencies deps;
-        deps.session = &session;
-        deps.defaults = &defaults;
-        deps.clock = &clock;
-        deps.sleeper = &clock;
-        deps.audioImporter = &importer;
-        deps.noteUnlocker = &unlocker;
-        deps.tagsEnabled = [] {
-            return true;
-        };
-        deps.track = [](const AnalyticsEvent &) {
-        };
+        HomeDependencies deps = benchHomeDependencies(session, defaults, clock, importer, unlocker);
         home = std::make_unique<HomeViewModel>(*store, deps);
         new NoteDraftKeeper(*home, {&defaults, &clock, nullptr}, home.get());
         home->reloadFromLibrary(false, true);
