@@ -325,6 +325,12 @@ TEST_F(ProcessingRoadTest, ARequestedCraftEndsTheWaitOnceItIsInTheNote) {
     inspector.setHomeObject(model.get());
     inspector.setSleeper(&clock);
     ASSERT_TRUE(waitUntil([&] { return !notePage->tools()->craftTypes().isEmpty(); }));
+    // The window's first refresh has reached the server (on a loaded machine
+    // its requests can arrive after the page opened) before counting starts.
+    ASSERT_TRUE(waitUntil([&] {
+        return requestsTo("GET", QStringLiteral("users/me")) > 0 &&
+               requestsTo("GET", QStringLiteral("notes/tags")) > 0;
+    }));
     server.clearRequests();
 
     Started<int> asking(inspector.generating(0));
