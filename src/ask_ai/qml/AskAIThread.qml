@@ -19,11 +19,24 @@ Item {
     // its width) and the pane its size only after the jump.
     property bool keepsEnd: false
     property bool jumping: false
+    // A thread coming into the empty list: the list has no height until it
+    // stands at its end, so that its first layout makes no rows at its top
+    // (only the rows at the end are made; the rest as they scroll into view).
+    property bool filling: false
 
     // Straight to the end: a layout at the list's top first would make the
     // first rows only to drop them.
     function showEnd() {
         thread.jumping = true
+        if (thread.filling) {
+            // Given its rows anew the list drops what it guessed from the thread
+            // shown before (those guesses had it make the first rows on the way
+            // down); with no height it stands at the end with one row made there.
+            list.model = null
+            list.model = thread.screen.messages
+            list.positionViewAtEnd()
+            thread.filling = false
+        }
         list.positionViewAtEnd()
         thread.jumping = false
         thread.keepsEnd = true
@@ -41,11 +54,21 @@ Item {
             Qt.callLater(thread.showEnd)
         }
     }
+    Connections {
+        target: thread.screen.messages
+        function onRowsAboutToBeInserted() {
+            if (thread.screen.messages.count === 0) {
+                thread.filling = true
+                Qt.callLater(thread.showEnd)
+            }
+        }
+    }
 
     ListView {
         id: list
         objectName: "messageList"
-        anchors.fill: parent
+        width: parent.width
+        height: thread.filling ? 0 : parent.height
         clip: true
         spacing: 22
         topMargin: thread.screen.compact ? 18 : 30
