@@ -1,11 +1,10 @@
 #pragma once
 
-#include "ask_ai/AskAIRows.h"
-
-#include <QtQml/qqmlregistration.h>
 #include "library/AICitationDTO.h"
 
+#include <QAbstractListModel>
 #include <QHash>
+#include <QtQml/qqmlregistration.h>
 #include <QTimeZone>
 #include <QUuid>
 #include <optional>
@@ -17,11 +16,13 @@ class Note;
 // key, message (the AIMessage), isAssistant, text, blocks (an answer laid out
 // by AIResponseText), showsRetry, retryEnabled, sources and sourcesLabel
 // (the cited notes as chips), copySymbol, copyTip, upSymbol, downSymbol.
-// A change of one message (its status, its rating) updates that row only.
-class AskAIMessagesModel : public AskAIRows {
+// A change of one message (its status, its rating) updates that row only;
+// a thread shown again with nothing changed announces nothing.
+class AskAIMessagesModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the Ask AI screen model")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     struct State {
         QList<AIMessage *> messages;
@@ -37,9 +38,15 @@ public:
 
     void show(const State &state);
 
+    int rowCount(const QModelIndex &parent = {}) const override;
     // An answer's blocks are laid out when a row asks for them: only the
     // rows in view are made, and a long thread has hundreds of answers.
     QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    // The value of `role` in `row`; invalid outside the list.
+    Q_INVOKABLE QVariant value(int row, const QString &role) const;
 
     // One chip per citation in list order: title, symbol, date (of a matched
     // note, else empty), noteId.
@@ -51,14 +58,46 @@ public:
     // A note's date as the chips and the picker show it: abbreviated month and day.
     static QString shortDate(const QDateTime &date, const QTimeZone &zone);
 
+Q_SIGNALS:
+    void countChanged();
+
 private:
-    QVariantMap row(AIMessage *message, const State &state);
+    // One row as shown, compared field by field: a thread shown again
+    // announces only the rows whose fields differ.
+    struct Row {
+        QUuid id;
+        AIMessage *message = nullptr;
+        bool isAssistant = false;
+        QString text;
+        bool showsRetry = false;
+        bool retryEnabled = false;
+        QVariantList sources;
+        QString sourcesLabel;
+        QString copySymbol;
+        QString copyTip;
+        QString upSymbol;
+        QString downSymbol;
+        QString linkColor; // the blocks come from data(); a new link colour still changes the row
+        bool operator==(const Row &) const = default;
+    };
+    // The texts every answer row shows, looked up once a showing.
+    struct Texts {
+        QString source;
+        QString sources;
+        QString copied;
+        QString copy;
+    };
+    Row row(AIMessage *message, const State &state, const Texts &texts) const;
+    void setRows(const QList<Row> &next);
+    int indexOf(const QUuid &id, int from) const;
+    QVariant field(const Row &row, int role) const;
+    QVariantList blocks(const Row &row) const;
     // The blocks with their links drawn in `color`. Only the renderer's own
     // link tags are touched: text from the answer is escaped and cannot form one.
     static QVariantList withLinkColor(QVariantList blocks, const QString &color);
 
     QTimeZone m_zone;
-    int m_blocksRole = -1;
+    QList<Row> m_rows;
     bool m_compact = false;
     QString m_linkColor;
     // Laid-out answers by message, with the text and link colour they were

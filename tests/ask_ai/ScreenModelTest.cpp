@@ -27,7 +27,11 @@ protected:
         return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
     }
     QVariantMap row(const AskAIScreenModel &screen, int index) const {
-        return screen.messages()->rows().value(index);
+        QVariantMap shown;
+        for (const QByteArray &role : screen.messages()->roleNames()) {
+            shown.insert(QString::fromLatin1(role), screen.messages()->value(index, QString::fromLatin1(role)));
+        }
+        return shown;
     }
 };
 
@@ -504,7 +508,7 @@ TEST_F(AskAIScreen, ThreadRowsChangeOneByOne) {
     screen->rate(7, true);
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 7);
-    EXPECT_EQ(rows.rows().at(7).value(QStringLiteral("upSymbol")), QStringLiteral("hand.thumbsup.fill"));
+    EXPECT_EQ(rows.value(7, QStringLiteral("upSymbol")), QStringLiteral("hand.thumbsup.fill"));
 
     // A new message at the end: one insertion and a move to the end.
     message(open, QStringLiteral("USER"), QStringLiteral("New"), at(5, 9));
