@@ -493,6 +493,14 @@ TEST_F(AskAIScreen, ThreadRowsChangeOneByOne) {
     QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
     QSignalSpy toEnd(screen.get(), &AskAIScreenModel::scrollToEndRequested);
 
+    // Opened again with nothing new (the rows are shown again as it loads and
+    // when it has loaded): nothing is announced.
+    runSync(screen->chat()->select(open));
+    EXPECT_TRUE(inserted.isEmpty());
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_TRUE(toEnd.isEmpty());
+
     // Older messages come in above: one insertion at the top, no jump to the end.
     for (int i = 0; i < 3; ++i) {
         message(open, QStringLiteral("USER"), QStringLiteral("Old%1").arg(i), at(4, 8, i));
