@@ -1,8 +1,5 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
-import QtQuick.Templates as T
 import Corvane.Ui
 import Corvane.MainWindow
 
@@ -11,6 +8,14 @@ import Corvane.MainWindow
 // upload status and the attachment chips. A click opens the note; the
 // context menu and the More actions menu list the note's actions; rows of
 // the trash offer Restore and Delete Permanently… instead.
+//
+// A card is made for every row that scrolls into view and for every row of a
+// list shown anew, so it stays light: plain anchors and positioners instead
+// of layouts, and what only some cards show (the spinner, the upload line,
+// the chips, the highlight, tooltips) or what only the pointer or keyboard
+// needs (the More actions button) is made when it first shows. (Not
+// ComponentBehavior: Bound: Qt 6.4 refuses to make a bound component in a
+// Loader.)
 Item {
     id: row
 
@@ -41,7 +46,7 @@ Item {
 
     objectName: "noteRow-" + index
     activeFocusOnTab: true
-    implicitHeight: content.implicitHeight + 32
+    implicitHeight: Math.max(badge.height, column.height) + 32
     scale: hovering ? 1.004 : 1
     Accessible.role: Accessible.Button
     Accessible.name: title
@@ -91,115 +96,134 @@ Item {
         }
     }
 
-    Item {
+    // The card: its shadow (deeper under the pointer), face, highlight and outline.
+    SoftShadow {
         anchors.fill: parent
-        SoftShadow {
-            anchors.fill: parent
+        radius: 14
+        hollow: true
+        blur: row.hovering ? 12 : 3
+        offsetY: row.hovering ? 5 : 1
+        color: Theme.colors.blackAt(Theme.dark ? (row.hovering ? 0.24 : 0.12) : (row.hovering ? 0.10 : 0.035))
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: Theme.colors.card
+    }
+    Loader {
+        anchors.fill: parent
+        active: row.highlighted
+        sourceComponent: Rectangle {
             radius: 14
-            hollow: true
-            blur: row.hovering ? 12 : 3
-            offsetY: row.hovering ? 5 : 1
-            color: Theme.colors.blackAt(Theme.dark ? (row.hovering ? 0.24 : 0.12) : (row.hovering ? 0.10 : 0.035))
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 14
-            color: Theme.colors.card
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 14
-            visible: row.highlighted
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.colors.accentAt(row.selected ? 0.13 : 0.075) }
                 GradientStop { position: 1; color: Theme.colors.accentAt(row.selected ? 0.055 : 0.02) }
             }
         }
-        Rectangle {
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: "transparent"
+        border.width: row.activeFocus ? 2 : 1
+        border.color: row.highlighted ? Theme.colors.accentAt(row.activeFocus ? 0.6 : 0.22)
+                                      : Theme.colors.inkAt(0.065)
+    }
+
+    // Badge.
+    Rectangle {
+        id: badge
+        objectName: "rowBadge"
+        x: 18
+        y: 16
+        width: 42
+        height: 42
+        radius: 21
+        color: row.highlighted ? Theme.colors.accentAt(0.12) : Theme.colors.inkAt(0.045)
+        border.width: 1
+        border.color: Theme.colors.inkAt(row.hovering ? 0.10 : 0.06)
+        Accessible.role: Accessible.Graphic
+        Accessible.name: row.iconLabel
+        Symbol {
+            anchors.centerIn: parent
+            name: row.iconSymbol
+            size: 15
+            color: row.highlighted ? Theme.colors.accent : Theme.colors.secondary
+        }
+        // Its label as a tooltip, only for the card under the pointer.
+        Loader {
             anchors.fill: parent
-            radius: 14
-            color: "transparent"
-            border.width: row.activeFocus ? 2 : 1
-            border.color: row.highlighted ? Theme.colors.accentAt(row.activeFocus ? 0.6 : 0.22)
-                                          : Theme.colors.inkAt(0.065)
+            active: row.hovering && row.iconLabel !== ""
+            sourceComponent: Item {
+                HoverHandler { id: badgeHover }
+                ToolTip.visible: badgeHover.hovered
+                ToolTip.text: row.iconLabel
+                ToolTip.delay: 600
+            }
         }
     }
 
-    RowLayout {
-        id: content
-        anchors.fill: parent
-        anchors.leftMargin: 18
-        anchors.rightMargin: 18
-        anchors.topMargin: 16
-        anchors.bottomMargin: 16
-        spacing: 16
+    Column {
+        id: column
+        x: 76
+        y: 16
+        width: row.width - 94
+        spacing: 8
 
-        // Badge.
-        Rectangle {
-            objectName: "rowBadge"
-            Layout.alignment: Qt.AlignTop
-            Layout.preferredWidth: 42
-            Layout.preferredHeight: 42
-            radius: 21
-            color: row.highlighted ? Theme.colors.accentAt(0.12) : Theme.colors.inkAt(0.045)
-            border.width: 1
-            border.color: Theme.colors.inkAt(row.hovering ? 0.10 : 0.06)
-            Accessible.role: Accessible.Graphic
-            Accessible.name: row.iconLabel
-            Symbol {
-                anchors.centerIn: parent
-                name: row.iconSymbol
-                size: 15
-                color: row.highlighted ? Theme.colors.accent : Theme.colors.secondary
-            }
-            HoverHandler { id: badgeHover }
-            ToolTip.visible: badgeHover.hovered && row.iconLabel !== ""
-            ToolTip.text: row.iconLabel
-            ToolTip.delay: 600
-        }
+        // Header line: the title at its width (cut short when the line is
+        // full) with the star right after it, then the tag, the spinner and
+        // the trailing actions at the end, all centred on one line. Sizes
+        // are whole pixels (rounded up) and so are positions, as a layout
+        // places them; the actions reach 6 above and below the line.
+        Item {
+            id: header
+            width: column.width
+            height: Math.max(Math.ceil(titleText.implicitHeight),
+                             tag.visible ? tag.height : 0,
+                             regeneratingLoader.active ? 12 : 0,
+                             trashActions.active ? Math.ceil(trashActions.implicitHeight) - 12 : 16)
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
-            spacing: 8
-
-            // Header line.
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 6
-                // The title at its width (cut short when the line is full), the star right after it.
-                Item {
-                    id: titleArea
-                    Layout.fillWidth: true
-                    Layout.rightMargin: 4
-                    implicitHeight: titleText.implicitHeight
-                    PlainText {
-                        id: titleText
-                        objectName: "rowTitle"
-                        width: Math.min(implicitWidth, titleArea.width - (star.visible ? star.width + 6 : 0))
-                        text: row.title
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font.pixelSize: 16
-                        font.weight: Font.DemiBold
-                        color: Theme.colors.primary
-                    }
-                    Symbol {
-                        id: star
-                        objectName: "rowStar"
-                        x: titleText.width + 6
-                        anchors.verticalCenter: titleText.verticalCenter
-                        visible: row.pinned
-                        name: "star.fill"
-                        size: Theme.caption
-                        color: Theme.colors.accent
-                    }
+            Item {
+                id: titleArea
+                width: trailing.x - 10
+                height: Math.ceil(titleText.implicitHeight)
+                y: Math.round((header.height - height) / 2)
+                PlainText {
+                    id: titleText
+                    objectName: "rowTitle"
+                    width: Math.min(implicitWidth, titleArea.width - (star.visible ? star.width + 6 : 0))
+                    text: row.title
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    color: Theme.colors.primary
                 }
+                Symbol {
+                    id: star
+                    objectName: "rowStar"
+                    x: titleText.width + 6
+                    anchors.verticalCenter: titleText.verticalCenter
+                    visible: row.pinned
+                    name: "star.fill"
+                    size: Theme.caption
+                    color: Theme.colors.accent
+                }
+            }
+
+            Row {
+                id: trailing
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+
                 Rectangle {
+                    id: tag
                     objectName: "rowTag"
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: row.tagName !== ""
-                    implicitWidth: tagText.implicitWidth + 16
-                    implicitHeight: tagText.implicitHeight + 8
+                    width: Math.ceil(tagText.implicitWidth + 16)
+                    height: Math.ceil(tagText.implicitHeight + 8)
                     radius: height / 2
                     color: Theme.colors.inkAt(0.07)
                     PlainText {
@@ -211,43 +235,55 @@ Item {
                         color: Theme.colors.secondary
                     }
                 }
-                Spinner {
-                    objectName: "rowRegenerating"
-                    visible: row.regenerating
-                    size: 12
-                    HoverHandler { id: spinnerHover }
-                    ToolTip.visible: spinnerHover.hovered
-                    ToolTip.text: row.texts.regenerating
-                    Accessible.name: row.texts.regenerating
+                Loader {
+                    id: regeneratingLoader
+                    anchors.verticalCenter: parent.verticalCenter
+                    active: row.regenerating
+                    visible: active
+                    sourceComponent: Spinner {
+                        objectName: "rowRegenerating"
+                        size: 12
+                        HoverHandler { id: spinnerHover }
+                        ToolTip.visible: spinnerHover.hovered
+                        ToolTip.text: row.texts.regenerating
+                        Accessible.name: row.texts.regenerating
+                    }
                 }
 
                 // Trailing actions: the trash's Restore and delete menu (made only
                 // for a trashed note: its menu is a whole popup), else More actions.
                 Loader {
+                    id: trashActions
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.ceil(implicitWidth)
                     active: row.trashed
                     visible: active
-                    Layout.topMargin: -6
-                    Layout.bottomMargin: -6
                     source: Qt.resolvedUrl("NoteRowTrashActions.qml")
                     onLoaded: item.row = row
                 }
                 Item {
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: !row.trashed
-                    implicitWidth: 28
-                    implicitHeight: 28
-                    Layout.topMargin: -6
-                    Layout.bottomMargin: -6
-                    MenuButton {
-                        id: moreButton
-                        objectName: "moreActionsButton"
-                        visible: row.highlighted
-                        Accessible.name: row.texts.moreActions
-                        ToolTip.visible: hovered
-                        ToolTip.text: row.texts.moreActions
-                        onClicked: noteMenu.openAt(moreButton, 0, moreButton.height)
-                        contentItem: HoverTarget {
-                            size: 28
-                            Symbol { name: "ellipsis"; color: Theme.colors.primary }
+                    width: 28
+                    height: 28
+                    // Made when the card is first highlighted; it stays (hidden
+                    // at rest) so that a menu it opened keeps its anchor.
+                    Loader {
+                        property bool made: false
+                        active: row.highlighted || made
+                        onLoaded: made = true
+                        sourceComponent: MenuButton {
+                            id: moreButton
+                            objectName: "moreActionsButton"
+                            visible: row.highlighted
+                            Accessible.name: row.texts.moreActions
+                            ToolTip.visible: hovered
+                            ToolTip.text: row.texts.moreActions
+                            onClicked: noteMenu.openAt(moreButton, 0, moreButton.height)
+                            contentItem: HoverTarget {
+                                size: 28
+                                Symbol { name: "ellipsis"; color: Theme.colors.primary }
+                            }
                         }
                     }
                     Symbol {
@@ -258,35 +294,43 @@ Item {
                     }
                 }
             }
+        }
 
-            PlainText {
-                objectName: "rowPreview"
-                Layout.fillWidth: true
-                visible: text !== ""
-                text: row.preview
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                lineHeight: 1.15
-                font.pixelSize: Theme.callout
-                color: Theme.colors.secondary
-            }
+        PlainText {
+            objectName: "rowPreview"
+            width: column.width
+            height: Math.ceil(implicitHeight)
+            visible: text !== ""
+            text: row.preview
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            lineHeight: 1.15
+            font.pixelSize: Theme.callout
+            color: Theme.colors.secondary
+        }
 
-            Row {
-                objectName: "rowMeta"
-                spacing: 6
-                Repeater {
-                    model: row.metaParts
-                    PlainText {
-                        required property string modelData
-                        text: modelData
-                        font.pixelSize: Theme.caption
-                        color: Theme.colors.secondary
-                    }
+        // The meta line: up to four parts, set apart as words are.
+        Row {
+            objectName: "rowMeta"
+            height: Math.ceil(implicitHeight)
+            spacing: 6
+            Repeater {
+                model: row.metaParts
+                PlainText {
+                    required property string modelData
+                    text: modelData
+                    font.pixelSize: Theme.caption
+                    color: Theme.colors.secondary
                 }
             }
+        }
 
-            NoteRowStatus {
+        Loader {
+            height: item ? Math.ceil(item.implicitHeight) : 0
+            active: row.uploadState !== "none"
+            visible: active
+            sourceComponent: NoteRowStatus {
                 objectName: "rowStatus"
                 kind: row.uploadState
                 fraction: row.uploadFraction
@@ -294,12 +338,15 @@ Item {
                 symbol: row.uploadSymbol
                 onRetryClicked: row.root.retryUpload(row.note)
             }
+        }
 
-            Flickable {
+        Loader {
+            width: column.width
+            active: row.attachments.length > 0
+            visible: active
+            sourceComponent: Flickable {
                 objectName: "rowAttachments"
-                visible: row.attachments.length > 0
-                Layout.fillWidth: true
-                Layout.preferredHeight: chips.implicitHeight
+                height: Math.ceil(chips.implicitHeight)
                 contentWidth: chips.implicitWidth
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
