@@ -96,14 +96,44 @@ Item {
         }
     }
 
-    // The card: its shadow (deeper under the pointer), face, highlight and outline.
-    SoftShadow {
+    // One outline of the resting shadow: SoftShadow's three at a blur of 3
+    // and an offset of 1 under the card's corner radius of 14, drawn as the
+    // ring that shows around the card.
+    component RestingShadowRing: Rectangle {
+        required property real spread
+        readonly property color shade: Theme.colors.blackAt(Theme.dark ? 0.12 : 0.035)
+        x: -spread
+        y: 1 - spread
+        width: parent.width + 2 * spread
+        height: parent.height + 2 * spread
+        radius: 14 + spread
+        color: "transparent"
+        border.width: Math.max(0, spread + 1) + 0.3 * 14 + 1
+        border.color: Qt.rgba(shade.r, shade.g, shade.b, 1 - Math.pow(1 - shade.a, 1 / 3))
+    }
+
+    component MetaPart: PlainText {
+        visible: text !== ""
+        font.pixelSize: Theme.caption
+        color: Theme.colors.secondary
+    }
+
+    // The card: its shadow (deeper under the pointer), face, highlight and
+    // outline. Every card has the resting shadow, so it is made of three
+    // plain outlines rather than a SoftShadow's repeater.
+    RestingShadowRing { spread: -1; visible: !row.hovering }
+    RestingShadowRing { spread: 0; visible: !row.hovering }
+    RestingShadowRing { spread: 1; visible: !row.hovering }
+    Loader {
         anchors.fill: parent
-        radius: 14
-        hollow: true
-        blur: row.hovering ? 12 : 3
-        offsetY: row.hovering ? 5 : 1
-        color: Theme.colors.blackAt(Theme.dark ? (row.hovering ? 0.24 : 0.12) : (row.hovering ? 0.10 : 0.035))
+        active: row.hovering
+        sourceComponent: SoftShadow {
+            radius: 14
+            hollow: true
+            blur: 12
+            offsetY: 5
+            color: Theme.colors.blackAt(Theme.dark ? 0.24 : 0.10)
+        }
     }
     Rectangle {
         anchors.fill: parent
@@ -310,20 +340,15 @@ Item {
             color: Theme.colors.secondary
         }
 
-        // The meta line: up to four parts, set apart as words are.
+        // The meta line: its parts (at most four) side by side.
         Row {
             objectName: "rowMeta"
             height: Math.ceil(implicitHeight)
             spacing: 6
-            Repeater {
-                model: row.metaParts
-                PlainText {
-                    required property string modelData
-                    text: modelData
-                    font.pixelSize: Theme.caption
-                    color: Theme.colors.secondary
-                }
-            }
+            MetaPart { text: row.metaParts[0] ?? "" }
+            MetaPart { text: row.metaParts[1] ?? "" }
+            MetaPart { text: row.metaParts[2] ?? "" }
+            MetaPart { text: row.metaParts[3] ?? "" }
         }
 
         Loader {
