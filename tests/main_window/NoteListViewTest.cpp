@@ -377,6 +377,44 @@ TEST_F(NoteListViewTest, LoadMoreAddsThePageBelowWithoutMovingTheList) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+// Another destination's list replaces the rows shown (the view reuses the
+// cards): it shows from its top with its own rows, wherever the last list
+// was scrolled to.
+TEST_F(NoteListViewTest, AnotherDestinationShowsItsListFromTheTop) {
+    clearLibrary();
+    for (int i = 0; i < 40; ++i) {
+        Note *made = note(QStringLiteral("Note %1").arg(i), i);
+        made->setIsPinned(i % 4 == 0);
+    }
+    store->save();
+    ASSERT_NE(load(false), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return model->hasLoaded() && model->isIdle(); }));
+    root->select(int(Kind::notes));
+    ASSERT_TRUE(waitUntil([&] { return root->noteRows()->count() == 30 && row(0); }));
+    QQuickItem *list = item("noteListView");
+    const double top = list->property("contentY").toDouble();
+    const int current = list->property("currentIndex").toInt();
+    list->setProperty("contentY", 900.0);
+    QTest::qWait(50);
+
+    root->select(int(Kind::pinned));
+    ASSERT_TRUE(waitUntil([&] { return root->noteRows()->count() == 10; }));
+    QTest::qWait(50);
+    EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), top);
+    EXPECT_EQ(list->property("currentIndex").toInt(), current);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        QQuickItem *card = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, index));
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(findItem(card, QStringLiteral("rowTitle"))->property("text").toString(),
+                  QStringLiteral("Note %1").arg(39 - 3 - 4 * index));
+        EXPECT_TRUE(findItem(card, QStringLiteral("rowStar"))->isVisible());
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 // All notes, at the top, scrolled down and after the next page came: once
 // the list is laid out, the screen draws nothing more.
 TEST_F(NoteListViewTest, AllNotesAtRestDrawsNoFrame) {
