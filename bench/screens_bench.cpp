@@ -14,7 +14,8 @@
 //                            and settled against 500 wrapped rows shown at
 //                            their end (≤ 3×)
 //   BM_OpenTranscriptTab     the transcript section of a note of 3,000
-//                            passages shown against 3,000 wrapped rows (≤ 3×)
+//                            passages shown the first time (and again)
+//                            against 3,000 wrapped rows (≤ 3×)
 //   BM_TypingIntoANoteBody   frames and processor time per key in a text
 //                            note's body against a bare TextEdit (≤ 2 frames,
 //                            ≤ 2× the processor time)
@@ -214,8 +215,7 @@ const QString answerText =
                    "Details are in [the brief](https://example.com/brief).");
 
 // The app's screens over one account library of 10,000 notes, with a
-// text note, an audio note with a transcript of 3,000 passages and an Ask AI
-// thread of 500 messages.
+// text note and an Ask AI thread of 500 messages.
 struct App {
     App() {
         Theme::setShared(&theme);
@@ -267,19 +267,6 @@ struct App {
         textNote->setText(QStringLiteral("The body of the note, a few lines long before the typing starts."));
         context->insert(textNote);
 
-        QList<SegmentDTO> segments;
-        for (int i = 0; i < 3000; ++i) {
-            SegmentDTO segment;
-            segment.segmentIndex = i;
-            segment.startTime = QString::number(i * 3.6, 'f', 2);
-            segment.speakerLabel = QStringLiteral("Speaker %1").arg(i % 4);
-            segment.text =
-                QStringLiteral("Passage %1 of the review, long enough to wrap once or twice in the tab.")
-                    .arg(i);
-            segments.append(segment);
-        }
-        transcript = SegmentDTO::transcriptJson(segments);
-
         thread = new AIConversation;
         thread->setId(QUuid::createUuid());
         thread->setServerId(11);
@@ -324,7 +311,6 @@ struct App {
     std::unique_ptr<HomeViewModel> home;
     std::unique_ptr<RootViewModel> root;
     Note *textNote = nullptr;
-    QString transcript;
     AIConversation *thread = nullptr;
     ThreadBackend threadBackend;
     QQmlEngine engine;
@@ -487,8 +473,28 @@ void BM_OpenAskAIThread(benchmark::State &state) {
 }
 BENCHMARK(BM_OpenAskAIThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A stored transcript of 3,000 passages; each `recording` reads differently,
+// so that its text has not been read before in this process.
+QString storedTranscript(int recording) {
+    QList<SegmentDTO> segments;
+    for (int i = 0; i < 3000; ++i) {
+        SegmentDTO segment;
+        segment.segmentIndex = i;
+        segment.startTime = QString::number(i * 3.6, 'f', 2);
+        segment.speakerLabel = QStringLiteral("Speaker %1").arg(i % 4);
+        segment.text =
+            QStringLiteral("Passage %1 of review %2, long enough to wrap once or twice in the tab.")
+                .arg(i)
+                .arg(recording);
+        segments.append(segment);
+    }
+    return SegmentDTO::transcriptJson(segments);
+}
+
 // The transcript section as the note screen makes it when it is chosen: the
-// passages decoded, the section made and laid out.
+// passages decoded, the section made and laid out. Each round opens a
+// transcript not read before (as a user meets a note's transcript first),
+// then closes it and opens it again (reported as reopen_cpu_ms).
 void BM_OpenTranscriptTab(benchmark::State &state) {
     App &a = app();
     Scene floor(a.engine, plainList(3000), {}, {}, QSize(820, 640));
@@ -504,24 +510,32 @@ void BM_OpenTranscriptTab(benchmark::State &state) {
                  "}\n",
                  {}, {{QStringLiteral("home"), QVariant::fromValue<QObject *>(a.home.get())}},
                  QSize(820, 640));
-    double appMs = 0, floorMs = 0;
-    int rounds = 0;
-    for (auto _ : state) {
+    const auto open = [&](const QString &transcript) {
         NoteDetailViewModel detail(a.clock);
         screen.root()->setProperty("detail", QVariant::fromValue<QObject *>(&detail));
         const Cost s = measure(screen, [&] {
-            detail.loadTranscript(a.transcript);
+            detail.loadTranscript(transcript);
             screen.root()->setProperty("active", true);
         });
         screen.root()->setProperty("active", false);
         screen.root()->setProperty("detail", QVariant());
         screen.settle();
+        return s;
+    };
+    static int recordings = 0;
+    double appMs = 0, reopenMs = 0, floorMs = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const QString transcript = storedTranscript(++recordings);
+        const Cost s = open(transcript);
+        reopenMs += open(transcript).ms;
         floorMs += showFloor(floor).ms;
         appMs += s.ms;
         ++rounds;
         state.SetIterationTime(s.ms / 1e3);
     }
     report(state, "cpu_ms", appMs / rounds, floorMs / rounds);
+    report(state, "reopen_cpu_ms", reopenMs / rounds, floorMs / rounds);
 }
 BENCHMARK(BM_OpenTranscriptTab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

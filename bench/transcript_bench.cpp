@@ -3,13 +3,15 @@
 // following playback (the playing segment, the spoken word and the rows
 // announced for one position update, published every 0.25 s). Targets: the
 // rows add little to the decoding they follow (BM_BuildRows against
-// BM_DecodeOnly), and a position update stays under 1 ms.
+// BM_DecodeOnly, both of transcripts not decoded before), and a position
+// update stays under 1 ms.
 
 #include "note/TranscriptRowsModel.h"
 #include "platform/async/ManualClock.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr int segmentCount = 3000;
 constexpr int wordsPerSegment = 20;
 constexpr double segmentSeconds = 3.6; // 3,000 × 3.6 s = 3 hours
 
-QString longTranscript() {
+QString longTranscript(int recording = 0) {
     QList<SegmentDTO> segments;
     for (int i = 0; i < segmentCount; ++i) {
         SegmentDTO segment;
@@ -29,7 +31,7 @@ QString longTranscript() {
         QStringList texts;
         for (int w = 0; w < wordsPerSegment; ++w) {
             WordDTO word;
-            word.text = QStringLiteral("word%1").arg(w);
+            word.text = QStringLiteral("word%1").arg(w + recording);
             word.start = qint64((i * segmentSeconds + w * 0.18) * 1000);
             word.end = *word.start + 170;
             texts.append(*word.text);
@@ -47,16 +49,40 @@ const QString &transcript() {
     return text;
 }
 
+// Transcripts that read alike but differ, more than the paging model keeps
+// decoded: taken in turn, each is decoded anew, as a note's transcript is
+// the first time it is shown.
+const QString &unreadTranscript() {
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> made;
+        for (int recording = 1; recording <= 6; ++recording) {
+            made.push_back(longTranscript(recording));
+        }
+        return made;
+    }();
+    static size_t next = 0;
+    return texts[next++ % texts.size()];
+}
+
 // The paging model's decoding alone, for comparison with the build.
 void BM_DecodeOnly(benchmark::State &state) {
     ManualClock clock;
     for (auto _ : state) {
         NoteDetailViewModel detail(clock);
-        detail.loadTranscript(transcript());
+        detail.loadTranscript(unreadTranscript());
         benchmark::DoNotOptimize(detail.segmentCount());
     }
 }
-BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// The same text through the wire records' general decoder (a JSON document
+// first, then the records), for comparison with the one-pass reading above.
+void BM_DecodeThroughJsonDocument(benchmark::State &state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SegmentDTO::fromTranscriptJson(unreadTranscript()));
+    }
+}
+BENCHMARK(BM_DecodeThroughJsonDocument)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 void BM_BuildRows(benchmark::State &state) {
     ManualClock clock;
@@ -64,7 +90,7 @@ void BM_BuildRows(benchmark::State &state) {
         NoteDetailViewModel detail(clock);
         TranscriptRowsModel rows;
         rows.setDetail(&detail);
-        detail.loadTranscript(transcript());
+        detail.loadTranscript(unreadTranscript());
         benchmark::DoNotOptimize(rows.rowCount());
     }
 }
@@ -131,7 +157,9 @@ BENCHMARK(BM_RowHtml)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    transcript(); // made once, outside every measurement
+    // Made once, outside every measurement.
+    transcript();
+    unreadTranscript();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
