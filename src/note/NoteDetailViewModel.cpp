@@ -1,10 +1,12 @@
 #include "note/NoteDetailViewModel.h"
 
+#include "library/TranscriptReader.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/async/Sleeper.h"
 #include "platform/core/AppError.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 NoteDetailViewModel::NoteDetailViewModel(Sleeper &sleeper, QObject *parent)
@@ -40,7 +42,7 @@ NoteDetailViewModel::decoded(const std::optional<QString> &text) {
     }
     auto fresh = std::make_shared<Decoded>();
     try {
-        fresh->segments = SegmentDTO::fromTranscriptJson(*text);
+        fresh->segments = TranscriptReader::read(*text);
     } catch (const std::exception &) {
         fresh->segments.clear();
     }
@@ -102,6 +104,25 @@ double NoteDetailViewModel::segmentStart(const SegmentDTO &segment) {
     const QString text = segment.startTime.value_or(QString());
     if (text.isEmpty() || text.front().isSpace() || text.back().isSpace()) {
         return 0;
+    }
+    // The stored form (digits with one point between them, "123.45") is read
+    // straight: QString's reading goes through the locale machinery, and a
+    // transcript's thousands of starts are read when it is first shown. Both
+    // give the nearest double.
+    char ascii[32];
+    bool plain = text.size() < qsizetype(sizeof ascii) && text.front().isDigit() && text.back().isDigit();
+    int points = 0;
+    for (qsizetype i = 0; plain && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        plain = (c >= u'0' && c <= u'9') || (c == u'.' && ++points == 1);
+        ascii[i] = char(c);
+    }
+    if (plain) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(ascii, ascii + text.size(), value);
+        if (error == std::errc() && end == ascii + text.size()) {
+            return value;
+        }
     }
     bool ok = false;
     const double value = text.toDouble(&ok);

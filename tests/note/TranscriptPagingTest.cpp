@@ -6,6 +6,7 @@
 #include "RunSync.h"
 
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +164,13 @@ TEST_F(TranscriptPaging, ThePlayingSegmentIsTheLastOneStartedByThePosition) {
     EXPECT_EQ(start("7 "), 0);
     EXPECT_EQ(start(""), 0);
     EXPECT_EQ(start("nan"), 0);
+    // Read as QString reads a number, whichever way a start is written.
+    for (const char *text : {"0.1", "10799.99", "0012.50", "3.6000000000000000888", "1.", ".5", "+2", "1.2.3",
+                             "123456789012345678901234567890", "1e400"}) {
+        bool ok = false;
+        const double read = QString::fromLatin1(text).toDouble(&ok);
+        EXPECT_EQ(start(text), ok && std::isfinite(read) ? read : 0) << text;
+    }
 }
 
 TEST(TranscriptModes, RawValuesAndOrder) {
