@@ -40,6 +40,7 @@ Item {
         markColor: Theme.colors.accentAt(0.25)
         onSeekRequested: seconds => tab.player.seek(seconds)
         onScrollRequested: row => timeline.positionViewAtIndex(row, ListView.Center)
+        onStateChanged: if (showsJumpToCurrent) jumpLoader.active = true
     }
 
     ColumnLayout {
@@ -60,18 +61,8 @@ Item {
             Row {
                 objectName: "transcriptModePicker"
                 Accessible.name: tab.t.mode
-                Repeater {
-                    model: [{ title: tab.t.timeline, continuous: false }, { title: tab.t.continuous, continuous: true }]
-                    delegate: PushButton {
-                        required property var modelData
-                        objectName: modelData.continuous ? "continuousModeButton" : "timelineModeButton"
-                        width: 105
-                        text: modelData.title
-                        prominent: rowsModel.isContinuous === modelData.continuous
-                        Accessible.name: modelData.title
-                        onClicked: rowsModel.setContinuous(modelData.continuous)
-                    }
-                }
+                ModeButton { continuous: false; title: tab.t.timeline }
+                ModeButton { continuous: true; title: tab.t.continuous }
             }
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.colors.separator }
@@ -305,6 +296,17 @@ Item {
         }
     }
 
+    component ModeButton: PushButton {
+        required property bool continuous
+        required property string title
+        objectName: continuous ? "continuousModeButton" : "timelineModeButton"
+        width: 105
+        text: title
+        prominent: rowsModel.isContinuous === continuous
+        Accessible.name: title
+        onClicked: rowsModel.setContinuous(continuous)
+    }
+
     component MoreButton: AbstractButton {
         id: more
         objectName: "showMorePassagesButton"
@@ -323,16 +325,29 @@ Item {
         background: Rectangle { radius: height / 2; color: Theme.colors.accentAt(0.1) }
     }
 
-    AbstractButton {
-        id: jumpButton
-        objectName: "jumpToCurrentButton"
+    // Made the first time it is wanted (a transcript is mostly read without
+    // it); kept from then on so that it fades out as it fades in.
+    Loader {
+        id: jumpLoader
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: rowsModel.showsJumpToCurrent ? tab.bottomInset : -height
-        opacity: rowsModel.showsJumpToCurrent ? 1 : 0
+        active: false
+        sourceComponent: JumpButton {}
+    }
+
+    component JumpButton: AbstractButton {
+        id: jumpButton
+        objectName: "jumpToCurrentButton"
+        // Follows the model once made, so that its first showing slides and fades in too.
+        property bool shown: false
+        Component.onCompleted: shown = Qt.binding(() => rowsModel.showsJumpToCurrent)
+        transform: Translate {
+            y: jumpButton.shown ? -tab.bottomInset : jumpButton.height
+            Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+        }
+        opacity: shown ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
-        Behavior on anchors.bottomMargin { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
         leftPadding: 14
         rightPadding: 14
         topPadding: 8
