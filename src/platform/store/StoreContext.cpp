@@ -242,16 +242,17 @@ StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const Sto
             toOneKeys[i] = row.key(column++);
         }
     }
-    auto &registered = m_registry[&entity];
-    const auto known = registered.constFind(pk);
-    if (known != registered.cend()) {
-        StoreObject *object = known.value();
+    // One lookup finds the record's object or the place for a new one.
+    StoreObject *&slot = m_registry[&entity][pk];
+    if (slot) {
+        StoreObject *object = slot;
         if (!object->hasUnsavedChanges()) {
             object->applyStored(values, QList<qint64>(toOneKeys.cbegin(), toOneKeys.cend()));
         }
         return object;
     }
     StoreObject *object = entity.create();
+    slot = object; // nothing above touched the registry since the lookup
     object->setParent(this);
     object->m_context = this;
     object->m_state = StoreObject::State::Managed;
@@ -267,7 +268,6 @@ StoreObject *StoreContext::materialize(const EntityDescriptor &entity, const Sto
         state.onePk = toOneKeys[i];
         state.loaded = !relations[i].toMany() && toOneKeys[i] == 0;
     }
-    registered.insert(pk, object);
     return object;
 }
 
@@ -652,8 +652,8 @@ void StoreContext::prefetchRelated(const QList<StoreObject *> &objects, QStringV
     }
 }
 
-QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Predicate &predicate,
-                                       const Keys &keys) {
+StoreKeySet StoreContext::matchingKeys(const EntityDescriptor &entity, const Predicate &predicate,
+                                      const Keys &keys) {
     QVariantList values;
     const QString where = whereClause(entity, FetchDescriptor(predicate), keys, values);
     const QString sql = QStringLiteral("SELECT pk FROM %1 WHERE %2").arg(quotedName(entity.name()), where);
@@ -664,8 +664,10 @@ QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Pr
     // Moved by this container's saves alone: only the rows they wrote are tested again.
     if (read.movedByOwnSavesOnly()) {
         if (const auto written = m_container->keysWrittenSince(entity, read.earlier->stamp.local)) {
-            QSet<qint64> matching = read.earlier->keys;
-            matching.subtract(*written);
+            StoreKeySet matching = read.earlier->keys;
+            for (const qint64 key : *written) {
+                matching.remove(key);
+            }
             const QList<qint64> retest(written->begin(), written->end());
             const QString retestSql = QStringLiteral("SELECT pk FROM %1 WHERE pk IN (%2) AND (%3)")
                                           .arg(quotedName(entity.name()), placeholders(prefetchChunk), where);
@@ -684,13 +686,14 @@ QSet<qint64> StoreContext::matchingKeys(const EntityDescriptor &entity, const Pr
             return matching;
         }
     }
-    QSet<qint64> matching;
+    QList<qint64> found;
     {
         StoreContainer::Statement query(*m_container, sql, values, StoreError::Kind::Fetch);
         while (query.next()) {
-            matching.insert(query.key(0));
+            found.append(query.key(0));
         }
     }
+    const StoreKeySet matching(found);
     remember(read, {read.stamp, {}, 0, matching});
     return matching;
 }
@@ -699,12 +702,12 @@ QList<StoreObject *> StoreContext::filterByRelated(const QList<StoreObject *> &o
                                                    const Predicate &predicate) {
     checkThread();
     return withPendingChanges([&](const Keys &keys) {
-        QHash<const EntityDescriptor *, QSet<qint64>> matching; // by target entity
+        QHash<const EntityDescriptor *, StoreKeySet> matching; // by target entity
         QList<StoreObject *> kept;
         kept.reserve(objects.size());
         const EntityDescriptor *lastEntity = nullptr; // the objects are usually of one entity
         int index = -1;
-        const QSet<qint64> *targets = nullptr; // the matching keys of the last entity's target
+        const StoreKeySet *targets = nullptr; // the matching keys of the last entity's target
         for (StoreObject *object : objects) {
             if (!object || object->m_context != this) {
                 continue;

@@ -4,6 +4,7 @@
 #include "Predicate.h"
 #include "StoreContainer.h"
 #include "StoreError.h"
+#include "StoreKeySet.h"
 #include "StoreObject.h"
 
 #include <QHash>
@@ -111,7 +112,7 @@ private:
         StoreContainer::ReadStamp stamp;
         QList<StoreObject *> objects;
         qint64 count = 0;
-        QSet<qint64> keys;
+        StoreKeySet keys;
     };
     static constexpr qsizetype maxReads = 64;
     static QByteArray keyOfRead(const QString &sql, const QVariantList &values);
@@ -142,8 +143,8 @@ private:
     // Keeps `answer` when the read may be remembered.
     void remember(const EarlierRead &read, Read answer);
     // The keys of the records of `entity` matching `predicate`.
-    QSet<qint64> matchingKeys(const Store::EntityDescriptor &entity, const Store::Predicate &predicate,
-                              const Keys &keys);
+    StoreKeySet matchingKeys(const Store::EntityDescriptor &entity, const Store::Predicate &predicate,
+                             const Keys &keys);
     // Tells the container which entities' rows the save being committed wrote.
     void noteWritten(const QHash<StoreObject *, qint64> &inserted);
     bool hasSnapshot(const StoreObject *object) const;
