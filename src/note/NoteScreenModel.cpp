@@ -166,13 +166,16 @@ void NoteScreenModel::setUp() {
                 setDraftText(m_note->text());
             }
         }
-        Q_EMIT draftsChanged();
+        updateDraftNotice();
     });
     m_draftTitle = m_note->title();
     m_draftText = m_note->text();
+    m_draftUnsaved = m_keeper->isUnsaved(m_noteID);
     Q_EMIT inputsChanged();
     Q_EMIT changed();
-    Q_EMIT draftsChanged();
+    Q_EMIT draftTitleChanged();
+    Q_EMIT draftTextReplaced();
+    Q_EMIT draftNoticeChanged();
 }
 
 void NoteScreenModel::watchNote() {
@@ -690,32 +693,57 @@ QCoro::Task<bool> NoteScreenModel::unlockNote() {
 void NoteScreenModel::setDraftTitle(const QString &title) {
     if (m_draftTitle != title) {
         m_draftTitle = title;
-        Q_EMIT draftsChanged();
+        Q_EMIT draftTitleChanged();
     }
 }
 
 void NoteScreenModel::setDraftText(const QString &text) {
     if (m_draftText != text) {
         m_draftText = text;
-        Q_EMIT draftsChanged();
+        Q_EMIT draftTextReplaced();
     }
 }
 
+void NoteScreenModel::updateDraftNotice() {
+    const bool unsaved = m_keeper && m_keeper->isUnsaved(m_noteID);
+    if (m_draftUnsaved != unsaved) {
+        m_draftUnsaved = unsaved;
+        Q_EMIT draftNoticeChanged();
+    }
+}
+
+bool NoteScreenModel::titleEditable() const {
+    if (!m_note || !m_home) {
+        return false;
+    }
+    const Offers now = offersFor(*m_note, m_home->unlockedNoteID(), std::nullopt);
+    return now.isReadable && !m_note->isTrashed().value_or(false);
+}
+
+bool NoteScreenModel::textEditable() const {
+    if (!m_note || !m_home) {
+        return false;
+    }
+    const Offers now = offersFor(*m_note, m_home->unlockedNoteID(), std::nullopt);
+    return now.isReadable && now.isTextEditable;
+}
+
 void NoteScreenModel::editTitle(const QString &title) {
-    if (!m_ready || !m_keeper || m_left || title == m_draftTitle || isTrashed() || !isReadable()) {
+    if (!m_ready || !m_keeper || m_left || title == m_draftTitle || !titleEditable()) {
         return;
     }
     setDraftTitle(title);
-    m_keeper->edit(m_note, title, std::nullopt, isReadable());
+    m_keeper->edit(m_note, title, std::nullopt, true);
     scheduleDraftSave();
 }
 
 void NoteScreenModel::editText(const QString &text) {
-    if (!m_ready || !m_keeper || m_left || text == m_draftText || !isTextEditable() || !isReadable()) {
+    if (!m_ready || !m_keeper || m_left || text == m_draftText || !textEditable()) {
         return;
     }
-    setDraftText(text);
-    m_keeper->edit(m_note, std::nullopt, text, isReadable());
+    // The editor shows it already (see draftTextReplaced).
+    m_draftText = text;
+    m_keeper->edit(m_note, std::nullopt, text, true);
     scheduleDraftSave();
 }
 
@@ -740,13 +768,13 @@ void NoteScreenModel::setTextFocused(bool focused) {
 }
 
 void NoteScreenModel::scheduleDraftSave() {
-    m_debounce.cancel();
-    m_debounce = CancelToken();
-    auto saving = debouncedSave(m_debounce);
+    // One wait per edit, none cancelled: a cancelled wait costs more than
+    // one that ends and finds a later edit.
+    auto saving = debouncedSave(++m_edits, m_debounce);
     Q_UNUSED(saving);
 }
 
-QCoro::Task<void> NoteScreenModel::debouncedSave(CancelToken cancel) {
+QCoro::Task<void> NoteScreenModel::debouncedSave(quint64 edit, CancelToken cancel) {
     LifetimeGuard alive(this);
     try {
         auto sleeping = m_deps.sleeper->sleep(draftSaveDelay, cancel);
@@ -754,7 +782,7 @@ QCoro::Task<void> NoteScreenModel::debouncedSave(CancelToken cancel) {
     } catch (...) {
         // A cancelled sleep ends here; the test below decides.
     }
-    if (!alive || cancel.isCancelled() || !m_keeper) {
+    if (!alive || cancel.isCancelled() || edit != m_edits || !m_keeper) {
         co_return;
     }
     m_keeper->saveSoon(m_noteID);
@@ -765,6 +793,7 @@ void NoteScreenModel::saveDraftsNow() {
         return;
     }
     m_debounce.cancel();
+    m_debounce = CancelToken();
     if (m_keeper->draft(m_noteID)) {
         m_keeper->saveSoon(m_noteID);
     }

@@ -98,11 +98,14 @@ class NoteScreenModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool menuEnabled READ menuEnabled NOTIFY changed)
 
     // Title block and body.
-    Q_PROPERTY(QString draftTitle READ draftTitle NOTIFY draftsChanged)
+    Q_PROPERTY(QString draftTitle READ draftTitle NOTIFY draftTitleChanged)
     // The draft title as shown over the title field while it is not edited.
-    Q_PROPERTY(QString shownDraftTitle READ shownDraftTitle NOTIFY draftsChanged)
-    Q_PROPERTY(QString draftText READ draftText NOTIFY draftsChanged)
-    Q_PROPERTY(QString draftNotice READ draftNotice NOTIFY draftsChanged)
+    Q_PROPERTY(QString shownDraftTitle READ shownDraftTitle NOTIFY draftTitleChanged)
+    // What the body's editor shows. Its own edits (editText) are not
+    // notified back to it: it shows them already, and reading its whole text
+    // back at every key costs as much again as the key.
+    Q_PROPERTY(QString draftText READ draftText NOTIFY draftTextReplaced)
+    Q_PROPERTY(QString draftNotice READ draftNotice NOTIFY draftNoticeChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     Q_PROPERTY(QString bodyHeading READ bodyHeading NOTIFY changed)
@@ -326,7 +329,10 @@ Q_SIGNALS:
     void studySheetChanged();
     void changed();
     void layoutChanged();
-    void draftsChanged();
+    void draftTitleChanged();
+    // The body's draft changed other than by editText: seeded, or what the backend stored.
+    void draftTextReplaced();
+    void draftNoticeChanged();
     void copyFeedbackChanged();
     // Leave this note's page; the host removes this note's page only.
     void backRequested(QObject *note);
@@ -340,8 +346,12 @@ private:
     void watchNote();
     void setDraftTitle(const QString &title);
     void setDraftText(const QString &text);
+    void updateDraftNotice();
+    // Whether the fields may be edited now (what offers() says, without the Ask AI switch).
+    bool titleEditable() const;
+    bool textEditable() const;
     void scheduleDraftSave();
-    QCoro::Task<void> debouncedSave(CancelToken cancel);
+    QCoro::Task<void> debouncedSave(quint64 edit, CancelToken cancel);
     QCoro::Task<void> resetCopyFeedback(CancelToken cancel);
     void setCopiedItemID(const QString &itemID);
     void setInspector(const QString &inspector);
@@ -377,6 +387,9 @@ private:
     QString m_draftText;
     bool m_titleFocused = false;
     bool m_textFocused = false;
+    bool m_draftUnsaved = false;
+    // Counts the edits: a pause's save goes out only when no edit came after the one that started it.
+    quint64 m_edits = 0;
     CancelToken m_debounce;
     QString m_copiedItemID;
     CancelToken m_copyFeedback;

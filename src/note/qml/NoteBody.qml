@@ -26,39 +26,47 @@ ColumnLayout {
         implicitHeight: 1
         color: Theme.colors.separator
     }
-    TextArea {
-        id: editor
-        objectName: "noteBodyEditor"
-        visible: body.editable
+    // Only the one shown is made: the other would follow every change of
+    // the text (a hidden editor lays out the whole body again at each key).
+    Loader {
         Layout.fillWidth: true
-        Layout.minimumHeight: 320
-        text: body.screen.draftText
-        wrapMode: TextEdit.Wrap
-        selectByMouse: true
-        font.pixelSize: 17
-        color: Theme.colors.primary
-        selectionColor: Theme.colors.accentAt(0.3)
-        selectedTextColor: Theme.colors.primary
-        placeholderText: body.screen.texts.bodyPlaceholder
-        placeholderTextColor: Theme.colors.tertiary
-        leftPadding: 5
-        rightPadding: 5
-        background: null
-        Accessible.name: body.screen.texts.bodyPlaceholder
-        onTextChanged: body.screen.editText(text)
-        onActiveFocusChanged: body.screen.setTextFocused(activeFocus)
+        Layout.minimumHeight: body.editable ? 320 : 0
+        active: body.editable
+        visible: active
+        sourceComponent: TextArea {
+            objectName: "noteBodyEditor"
+            // Seeded from the draft; the editor's own edits are not echoed back into it.
+            text: body.screen.draftText
+            wrapMode: TextEdit.Wrap
+            selectByMouse: true
+            font.pixelSize: 17
+            color: Theme.colors.primary
+            selectionColor: Theme.colors.accentAt(0.3)
+            selectedTextColor: Theme.colors.primary
+            placeholderText: body.screen.texts.bodyPlaceholder
+            placeholderTextColor: Theme.colors.tertiary
+            leftPadding: 5
+            rightPadding: 5
+            background: null
+            Accessible.name: body.screen.texts.bodyPlaceholder
+            onTextChanged: body.screen.editText(text)
+            onActiveFocusChanged: body.screen.setTextFocused(activeFocus)
+        }
     }
-    TextEdit {
-        objectName: "noteBodyText"
-        visible: !body.editable
+    Loader {
         Layout.fillWidth: true
-        text: body.screen.noteText
-        readOnly: true
-        selectByMouse: true
-        wrapMode: TextEdit.Wrap
-        textFormat: TextEdit.PlainText
-        font.pixelSize: 17
-        color: Theme.colors.primary
-        selectionColor: Theme.colors.accentAt(0.3)
+        active: !body.editable
+        visible: active
+        sourceComponent: TextEdit {
+            objectName: "noteBodyText"
+            text: body.screen.noteText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            font.pixelSize: 17
+            color: Theme.colors.primary
+            selectionColor: Theme.colors.accentAt(0.3)
+        }
     }
 }
