@@ -7,7 +7,7 @@
 #include "account/PersistentDeviceUUID.h"
 #include "platform/defaults/MemoryDefaults.h"
 #include "platform/keychain/KeychainWorker.h"
-#include "platform/keychain/LibsecretKeychain.h"
+#include "platform/keychain/ModuleKeychain.h"
 
 #include "QStringPrinter.h"
 #include "RunSync.h"
@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(KeyringStartTest, AdapterAnswersForTheState) {
-    LibsecretKeychain keychain;
+    ModuleKeychain keychain;
     const KeychainItemQuery item{QStringLiteral("Corvane-Test.service"), QStringLiteral("a-") + suffix};
     EXPECT_EQ(keychain.read(item).status, state->read);
     EXPECT_EQ(keychain.add(item, "v"), state->add);
@@ -85,7 +85,7 @@ TEST_F(KeyringStartTest, AdapterAnswersForTheState) {
 TEST_F(KeyringStartTest, OneStartAsksAtMostOnceAndKeepsWorking) {
     const QString service = QStringLiteral("Corvane-Test.auth-") + suffix;
     const int promptsBefore = promptCount();
-    LibsecretKeychain keychain;
+    ModuleKeychain keychain;
     QString uuid;
     {
         KeychainWorker worker(keychain);

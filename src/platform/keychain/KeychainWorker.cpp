@@ -1,7 +1,7 @@
 #include "KeychainWorker.h"
 
 #include "platform/core/Log.h"
-#include "platform/keychain/LibsecretKeychain.h"
+#include "platform/keychain/ModuleKeychain.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -140,7 +140,7 @@ KeychainWorker::~KeychainWorker() {
 }
 
 KeychainWorker &KeychainWorker::shared() {
-    static KeychainWorker worker(LibsecretKeychain::shared());
+    static KeychainWorker worker(ModuleKeychain::shared());
     return worker;
 }
 

@@ -44,7 +44,8 @@ public:
     // thread and state to itself and finishes its future if it ever returns.
     ~KeychainWorker() override;
 
-    // Over the Secret Service; made on first use, on the main thread.
+    // Over the Secret Service (the keychain module, opened at the first call);
+    // made on first use, on the main thread.
     static KeychainWorker &shared();
 
     // Runs job(keychain) on the worker's thread; the future holds its result.

@@ -1,4 +1,4 @@
-#include "platform/keychain/LibsecretKeychain.h"
+#include "platform/keychain/ModuleKeychain.h"
 #include "platform/keychain/MemoryKeychain.h"
 
 #include <QUuid>
@@ -9,9 +9,9 @@
 namespace {
 
 // The contract every secure storage keeps, run against the in-memory double and
-// the Secret Service (under a private, unlocked keyring, see
-// with-secret-service.sh; the other keyring states are tried by the account's
-// keyring tests).
+// the Secret Service as the app reaches it, through the keychain module (under
+// a private, unlocked keyring, see with-secret-service.sh; the other keyring
+// states are tried by the account's keyring tests).
 struct Backend {
     const char *name;
     std::function<std::unique_ptr<Keychain>()> make;
@@ -76,7 +76,7 @@ TEST_P(KeychainContractTest, ItemWithoutServiceIsFoundByAccount) {
 INSTANTIATE_TEST_SUITE_P(
     Backends, KeychainContractTest,
     ::testing::Values(Backend{"Memory", [] { return std::make_unique<MemoryKeychain>(); }, false},
-                      Backend{"SecretService", [] { return std::make_unique<LibsecretKeychain>(); }, true}),
+                      Backend{"SecretService", [] { return std::make_unique<ModuleKeychain>(); }, true}),
     [](const ::testing::TestParamInfo<Backend> &param) { return std::string(param.param.name); });
 
 TEST(MemoryKeychainTest, ScriptedFailuresChangeNothing) {

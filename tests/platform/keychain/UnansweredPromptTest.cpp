@@ -3,7 +3,7 @@
 // collection waits for a prompt that never shows. The app's end must not wait
 // for it.
 #include "platform/keychain/KeychainWorker.h"
-#include "platform/keychain/LibsecretKeychain.h"
+#include "platform/keychain/ModuleKeychain.h"
 
 #include "RunSync.h"
 
@@ -29,7 +29,7 @@ TEST(UnansweredPromptTest, GoingAwayInterruptsTheCallWaitingForThePrompt) {
     const QString account = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const KeychainItemQuery token{QStringLiteral("Corvane-Test.auth"), account};
     const KeychainItemQuery device{QStringLiteral("Corvane-Test.device"), account};
-    LibsecretKeychain keychain;
+    ModuleKeychain keychain;
     QFuture<KeychainStatus> waiting;
     QFuture<KeychainStatus> behind;
     {
