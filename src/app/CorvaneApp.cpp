@@ -216,6 +216,7 @@ CorvaneApp::CorvaneApp(AppModelFactory makeAppModel, PageWriterFactory makePageW
         QCoreApplication::quit();
     };
     deps.keepsRunningInStatusArea = [this] {
+        makeStatusItem();
         return m_menuBar && m_menuBar->isShown();
     };
     m_coordinator = std::make_unique<NotificationCoordinator>(std::move(deps));
@@ -237,6 +238,7 @@ CorvaneApp::CorvaneApp(AppModelFactory makeAppModel, PageWriterFactory makePageW
 }
 
 CorvaneApp::~CorvaneApp() {
+    m_statusItemWanted = false;
     if (UserNotification::installed() == m_notifications.get()) {
         UserNotification::install(nullptr);
     }
@@ -376,12 +378,6 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
         return std::unique_ptr<QObject>(std::make_unique<RootViewModel>(home->viewModel(), std::move(deps)));
     });
 
-    m_menuBar = std::make_unique<TrayItem>(m_appModel.get(), &updates());
-    connect(m_menuBar.get(), &TrayItem::openMainWindowRequested, this, &CorvaneApp::openMainWindow);
-    connect(m_menuBar.get(), &TrayItem::openSettingsRequested, this, &CorvaneApp::openSettings);
-    connect(m_menuBar.get(), &TrayItem::quitRequested, m_coordinator.get(),
-            &NotificationCoordinator::requestQuit);
-    m_menuBar->show();
     // The accessibility grant's "Open Settings": no desktop page grants it.
     AppNotices::instance().observe(AppNotices::OpenDictationSetupRequested, this,
                                    [this](const QVariantMap &) { openDictationSettings(); });
@@ -414,15 +410,18 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
     // Qt Quick Controls (the tooltips, the menu bar) comes after the main
     // window's first frame.
     UiKit::prepareWithoutControls(*m_engine);
+    // So do the status-area item and its menu (Qt Widgets' first menu and
+    // style, the status area's bus calls).
+    m_statusItemWanted = true;
     connect(
         m_rootModel.get(), &AppRootModel::firstFrameShownChanged, this,
         [this] {
             if (m_engine) {
                 UiKit::plainToolTips(*m_engine);
             }
+            makeStatusItem();
         },
         Qt::SingleShotConnection);
-    wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);
     if (auto *dictation = dynamic_cast<DictationSessionAdapter *>(m_appModel->dictationSession())) {
         m_dictationOverlays =
             std::make_unique<DictationOverlays>(dictation->session(), *m_engine, JsonFileDefaults::standard(),
@@ -447,6 +446,27 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
     m_coordinator->applicationDidFinishLaunching();
     m_urlEvents->open(launchUrls);
     return true;
+}
+
+TrayItem &CorvaneApp::menuBarItem() {
+    makeStatusItem();
+    return *m_menuBar;
+}
+
+void CorvaneApp::makeStatusItem() {
+    if (m_menuBar || !m_statusItemWanted || !m_engine) {
+        return;
+    }
+    m_menuBar = std::make_unique<TrayItem>(m_appModel.get(), &updates());
+    connect(m_menuBar.get(), &TrayItem::openMainWindowRequested, this, &CorvaneApp::openMainWindow);
+    connect(m_menuBar.get(), &TrayItem::openSettingsRequested, this, &CorvaneApp::openSettings);
+    connect(m_menuBar.get(), &TrayItem::quitRequested, m_coordinator.get(),
+            &NotificationCoordinator::requestQuit);
+    m_menuBar->show();
+    wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);
+    if (m_mainWindow) {
+        m_mainWindow->setProperty("statusMenu", QVariant::fromValue<QObject *>(m_menuBar.get()));
+    }
 }
 
 void CorvaneApp::wireMeetingPrompts() {

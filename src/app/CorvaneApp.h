@@ -51,7 +51,9 @@ public:
     Updates &updates() const;
     UrlOpenRouter &urlEvents() const { return *m_urlEvents; }
     QQmlEngine &engine() const { return *m_engine; }
-    TrayItem &menuBarItem() const { return *m_menuBar; }
+    // The status-area item, made after the main window's first frame (now,
+    // when asked for earlier).
+    TrayItem &menuBarItem();
     QQuickWindow *mainWindow() const { return m_mainWindow; }
     QQuickWindow *settingsWindow() const { return m_settingsWindow; }
     // The dictation session's pill and notch; null without a desktop dictation session.
@@ -77,6 +79,10 @@ private:
     // The meeting prompts: their settings entry and what the overlays tell their countdowns.
     void wireMeetingPrompts();
     bool hasVisibleMainWindow() const;
+    // The status-area item, its menu and the recording section in it: once,
+    // between launch() and the app's end. Made after the first frame, as the
+    // first screen needs none of it.
+    void makeStatusItem();
 
     std::unique_ptr<AttachmentUploadService> m_attachmentService;
     std::unique_ptr<PickedFileUploader> m_attachmentUploader;
@@ -100,4 +106,5 @@ private:
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_settingsWindow;
     bool m_hadLibrary = false;
+    bool m_statusItemWanted = false; // from launch() to the app's end
 };

@@ -45,6 +45,13 @@ Window {
         active: window.root.firstFrameShown
         Component.onCompleted: setSource(Qt.resolvedUrl("MainMenuBar.qml"),
                                          { root: window.root, statusMenu: window.statusMenu })
+        // The status-area item comes after the first frame.
+        Binding {
+            target: menuBar.item
+            when: menuBar.item !== null
+            property: "statusMenu"
+            value: window.statusMenu
+        }
         Connections {
             target: menuBar.item
             function onStatusMenuRequested(button) {
