@@ -51,7 +51,7 @@ icons="usr/share/icons/hicolor"
 expected_files() {
     {
         echo "usr/bin/corvane"
-        for file in corvane corvane-app corvane-media.so corvane-documents.so; do
+        for file in corvane corvane-app corvane-media.so corvane-documents.so corvane-keychain.so; do
             echo "$app_dir/$file"
         done
         echo "usr/share/applications/$id.desktop"
@@ -86,9 +86,10 @@ if [[ "$mode" == package ]]; then
     [[ "$link" == "../lib/$arch/corvane/corvane" ]] || fail "usr/bin/corvane links to '$link'"
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    # The libraries it links (dpkg-shlibdeps) and what it loads at run time.
-    for package in libqt6core6 libqt6quick6 libc6 qml6-module-qtquick-controls qt6-wayland \
-        fonts-material-design-icons-iconfont; do
+    # The libraries it links (dpkg-shlibdeps, the modules' included: libsecret,
+    # the sound server's) and what it loads at run time (PAM).
+    for package in libqt6core6 libqt6quick6 libc6 libsecret-1-0 libpulse0 libpam0g \
+        qml6-module-qtquick-controls qt6-wayland fonts-material-design-icons-iconfont; do
         grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
     done
     exit $((failures > 0))
