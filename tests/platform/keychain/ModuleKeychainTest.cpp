@@ -7,7 +7,6 @@
 
 #include "RunSync.h"
 
-#include <QCoroFuture>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -25,7 +24,8 @@ TEST(ModuleKeychainTest, WithoutTheModuleEveryCallAnswersNotAvailable) {
     KeychainWorker worker(keychain);
     QSignalSpy unavailable(&worker, &KeychainWorker::unavailable);
     QFuture<KeychainReadResult> reading = worker.run([item](Keychain &k) { return k.read(item); });
-    EXPECT_EQ(runSync(awaited(reading)).status, KeychainStatus::notAvailable);
+    ASSERT_TRUE(waitUntil([&] { return reading.isFinished(); }));
+    EXPECT_EQ(reading.result().status, KeychainStatus::notAvailable);
     EXPECT_TRUE(worker.isUnavailable());
     EXPECT_TRUE(waitUntil([&] { return unavailable.size() == 1; }));
 }
