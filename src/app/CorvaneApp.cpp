@@ -260,9 +260,8 @@ CorvaneApp::AppModelFactory CorvaneApp::standardAppModel() {
 
 namespace {
 
-// The recording session's floating recorder and the status-area menu's
-// recording section.
-void wireRecordingControls(ShellAppModel *appModel, QQmlEngine &engine, TrayItem &menuBar) {
+// The recording session's floating recorder.
+void wireRecordingPanel(ShellAppModel *appModel, QQmlEngine &engine) {
     auto *recording = dynamic_cast<RecordingSessionAdapter *>(appModel->recordingSession());
     if (!recording) {
         return;
@@ -280,6 +279,14 @@ void wireRecordingControls(ShellAppModel *appModel, QQmlEngine &engine, TrayItem
                                             [window](bool reduce) { window->setReduceMotion(reduce); });
         return panel;
     };
+}
+
+// The status-area menu's recording section.
+void addRecordingMenuSection(ShellAppModel *appModel, TrayItem &menuBar) {
+    auto *recording = dynamic_cast<RecordingSessionAdapter *>(appModel->recordingSession());
+    if (!recording) {
+        return;
+    }
     QPointer<ShellAppModel> model(appModel);
     auto start = [model](bool meeting) {
         auto *shell = qobject_cast<AppModelShell *>(model.data());
@@ -422,6 +429,7 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
             makeStatusItem();
         },
         Qt::SingleShotConnection);
+    wireRecordingPanel(m_appModel.get(), *m_engine);
     if (auto *dictation = dynamic_cast<DictationSessionAdapter *>(m_appModel->dictationSession())) {
         m_dictationOverlays =
             std::make_unique<DictationOverlays>(dictation->session(), *m_engine, JsonFileDefaults::standard(),
@@ -463,7 +471,7 @@ void CorvaneApp::makeStatusItem() {
     connect(m_menuBar.get(), &TrayItem::quitRequested, m_coordinator.get(),
             &NotificationCoordinator::requestQuit);
     m_menuBar->show();
-    wireRecordingControls(m_appModel.get(), *m_engine, *m_menuBar);
+    addRecordingMenuSection(m_appModel.get(), *m_menuBar);
     if (m_mainWindow) {
         m_mainWindow->setProperty("statusMenu", QVariant::fromValue<QObject *>(m_menuBar.get()));
     }
