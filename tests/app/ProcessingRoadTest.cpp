@@ -18,6 +18,7 @@
 #include "home/AudioImportService.h"
 #include "home/ObjectStoreHomeLibraryStore.h"
 #include "home/UploadProgressTracker.h"
+#include "library/Craft.h"
 #include "library/NoteTask.h"
 #include "main_window/NoteRowsModel.h"
 #include "note/CraftsSidePaneModel.h"
@@ -334,6 +335,11 @@ TEST_F(ProcessingRoadTest, ARequestedCraftEndsTheWaitOnceItIsInTheNote) {
     server.clearRequests();
 
     Started<int> asking(inspector.generating(0));
+    // The reconciliation the generation asks for brings the craft into the
+    // note; the clock moves on only then, as real waits would outlast the
+    // local server's answer (moved at once, on a loaded machine it ran
+    // through every wait before the answer came).
+    ASSERT_TRUE(waitUntil([&] { return asking.done() || !shown->crafts().value_or(QList<Craft *>()).isEmpty(); }));
     ASSERT_TRUE(driveUntil([&] { return asking.done(); }));
     EXPECT_EQ(NoteToolsViewModel::GenerateOutcome(asking.result()),
               NoteToolsViewModel::GenerateOutcome::Accepted);
