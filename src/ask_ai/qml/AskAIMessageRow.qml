@@ -53,24 +53,22 @@ Item {
                     height: questionText.implicitHeight + 20
                     color: "transparent"
                     // One faint shape: round corners, the one under the text less
-                    // rounded (drawn as a layer so the two parts do not add up).
-                    Item {
+                    // rounded. The faint ink (5%, 9% dark) is laid over the card the
+                    // bubble sits on beforehand, so that the two parts can overlap
+                    // without a layer.
+                    readonly property color fill: Qt.tint(Theme.colors.card, Theme.colors.inkAt(Theme.dark ? 0.09 : 0.05))
+                    Rectangle {
                         anchors.fill: parent
-                        opacity: Theme.dark ? 0.09 : 0.05
-                        layer.enabled: true
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 18
-                            color: Theme.colors.inkAt(1)
-                        }
-                        Rectangle {
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            width: 18
-                            height: 18
-                            radius: 6
-                            color: Theme.colors.inkAt(1)
-                        }
+                        radius: 18
+                        color: bubble.fill
+                    }
+                    Rectangle {
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        width: 18
+                        height: 18
+                        radius: 6
+                        color: bubble.fill
                     }
                     TextEdit {
                         id: questionText
@@ -131,115 +129,119 @@ Item {
                 onLinkActivated: (link) => row.screen.openLink(link)
             }
 
-            Flow {
-                objectName: "sourcesRow"
-                visible: row.sources.length > 0
+            // Made only for an answer that cites notes.
+            Loader {
+                active: row.sources.length > 0
+                visible: active
                 width: parent.width
-                spacing: 7
-                PlainText {
-                    height: 28
-                    verticalAlignment: Text.AlignVCenter
-                    text: row.sourcesLabel
-                    font.pixelSize: 12
-                    color: Theme.colors.secondary
-                }
-                Repeater {
-                    objectName: "sourceChips"
-                    model: row.sources
-                    delegate: AbstractButton {
-                        id: chip
-                        required property var modelData
-                        required property int index
-                        objectName: "sourceChip" + index
-                        implicitHeight: 28
-                        implicitWidth: chipRow.implicitWidth + 15
-                        hoverEnabled: true
-                        Accessible.name: modelData.title
-                        Accessible.onPressAction: if (chip.enabled) chip.clicked()
-                        ToolTip.visible: hovered
-                        ToolTip.text: modelData.title
-                        ToolTip.delay: 600
-                        onClicked: row.screen.openSource(row.index, index)
-                        LinkPointer {}
-                        background: Rectangle {
-                            radius: 8
-                            color: Theme.colors.inkAt(chip.hovered ? 0.06 : 0.025)
-                            border.width: 1
-                            border.color: Theme.colors.inkAt(0.09)
-                        }
-                        contentItem: Item {
-                            Row {
-                                id: chipRow
-                                x: 5
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 7
-                                Rectangle {
-                                    width: 18
-                                    height: 18
-                                    radius: 5
-                                    color: Theme.colors.accentAt(Theme.dark ? 0.2 : 0.09)
-                                    Symbol {
-                                        anchors.centerIn: parent
-                                        name: chip.modelData.symbol
-                                        size: 9.5
-                                        font.weight: Font.DemiBold
-                                        color: Theme.colors.accent
-                                    }
-                                }
-                                PlainText {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: Math.min(implicitWidth, 260)
-                                    elide: Text.ElideRight
-                                    text: chip.modelData.title
-                                    font.pixelSize: 12
-                                    color: Theme.colors.primary
-                                }
-                                PlainText {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    visible: text !== ""
-                                    text: chip.modelData.date
-                                    font.pixelSize: 12
-                                    color: Theme.colors.secondary
-                                }
-                            }
-                        }
-                    }
-                }
+                sourceComponent: sourcesRow
             }
 
             Row {
                 objectName: "answerActions"
                 x: -6
                 spacing: 2
-                IconButton {
+                AskAIAnswerAction {
                     objectName: "copyButton"
                     symbol: row.copySymbol
                     textSize: 12
                     foreground: Theme.colors.secondary
-                    Accessible.name: row.copyTip
-                    ToolTip.visible: hovered
-                    ToolTip.text: row.copyTip
+                    tip: row.copyTip
                     onClicked: row.screen.copy(row.index)
                 }
-                IconButton {
+                AskAIAnswerAction {
                     objectName: "helpfulButton"
                     symbol: row.upSymbol
                     textSize: 12
                     foreground: Theme.colors.secondary
-                    Accessible.name: row.screen.texts.helpful
-                    ToolTip.visible: hovered
-                    ToolTip.text: row.screen.texts.helpful
+                    tip: row.screen.texts.helpful
                     onClicked: row.screen.rate(row.index, true)
                 }
-                IconButton {
+                AskAIAnswerAction {
                     objectName: "unhelpfulButton"
                     symbol: row.downSymbol
                     textSize: 12
                     foreground: Theme.colors.secondary
-                    Accessible.name: row.screen.texts.unhelpful
-                    ToolTip.visible: hovered
-                    ToolTip.text: row.screen.texts.unhelpful
+                    tip: row.screen.texts.unhelpful
                     onClicked: row.screen.rate(row.index, false)
+                }
+            }
+        }
+    }
+
+    // An answer's cited notes.
+    Component {
+        id: sourcesRow
+        Flow {
+            objectName: "sourcesRow"
+            spacing: 7
+            PlainText {
+                height: 28
+                verticalAlignment: Text.AlignVCenter
+                text: row.sourcesLabel
+                font.pixelSize: 12
+                color: Theme.colors.secondary
+            }
+            Repeater {
+                objectName: "sourceChips"
+                model: row.sources
+                delegate: AbstractButton {
+                    id: chip
+                    required property var modelData
+                    required property int index
+                    objectName: "sourceChip" + index
+                    implicitHeight: 28
+                    implicitWidth: chipRow.implicitWidth + 15
+                    hoverEnabled: true
+                    Accessible.name: modelData.title
+                    Accessible.onPressAction: if (chip.enabled) chip.clicked()
+                    ToolTip.visible: hovered
+                    ToolTip.text: modelData.title
+                    ToolTip.delay: 600
+                    onClicked: row.screen.openSource(row.index, index)
+                    LinkPointer {}
+                    background: Rectangle {
+                        radius: 8
+                        color: Theme.colors.inkAt(chip.hovered ? 0.06 : 0.025)
+                        border.width: 1
+                        border.color: Theme.colors.inkAt(0.09)
+                    }
+                    contentItem: Item {
+                        Row {
+                            id: chipRow
+                            x: 5
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 7
+                            Rectangle {
+                                width: 18
+                                height: 18
+                                radius: 5
+                                color: Theme.colors.accentAt(Theme.dark ? 0.2 : 0.09)
+                                Symbol {
+                                    anchors.centerIn: parent
+                                    name: chip.modelData.symbol
+                                    size: 9.5
+                                    font.weight: Font.DemiBold
+                                    color: Theme.colors.accent
+                                }
+                            }
+                            PlainText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, 260)
+                                elide: Text.ElideRight
+                                text: chip.modelData.title
+                                font.pixelSize: 12
+                                color: Theme.colors.primary
+                            }
+                            PlainText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: text !== ""
+                                text: chip.modelData.date
+                                font.pixelSize: 12
+                                color: Theme.colors.secondary
+                            }
+                        }
+                    }
                 }
             }
         }
