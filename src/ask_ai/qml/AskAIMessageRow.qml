@@ -84,32 +84,36 @@ Item {
                         color: Theme.colors.primary
                     }
                 }
-                AbstractButton {
-                    id: retryButton
-                    objectName: "retryButton"
-                    visible: row.showsRetry
-                    enabled: row.retryEnabled
+                // Made only for a question that failed to send.
+                Loader {
+                    active: row.showsRetry
+                    visible: active
                     anchors.right: parent.right
-                    hoverEnabled: true
-                    Accessible.name: row.screen.texts.retry
-                    Accessible.onPressAction: if (retryButton.enabled) retryButton.clicked()
-                    onClicked: row.screen.retry(row.index)
-                    opacity: enabled ? 1 : 0.4
-                    contentItem: Row {
-                        spacing: 4
-                        Symbol {
-                            name: "arrow.clockwise"
-                            size: Theme.caption
-                            color: Theme.colors.accent
+                    sourceComponent: AbstractButton {
+                        id: retryButton
+                        objectName: "retryButton"
+                        enabled: row.retryEnabled
+                        hoverEnabled: true
+                        Accessible.name: row.screen.texts.retry
+                        Accessible.onPressAction: if (retryButton.enabled) retryButton.clicked()
+                        onClicked: row.screen.retry(row.index)
+                        opacity: enabled ? 1 : 0.4
+                        contentItem: Row {
+                            spacing: 4
+                            Symbol {
+                                name: "arrow.clockwise"
+                                size: Theme.caption
+                                color: Theme.colors.accent
+                            }
+                            PlainText {
+                                text: row.screen.texts.retry
+                                font.pixelSize: Theme.caption
+                                font.underline: parent.parent.hovered
+                                color: Theme.colors.accent
+                            }
                         }
-                        PlainText {
-                            text: row.screen.texts.retry
-                            font.pixelSize: Theme.caption
-                            font.underline: parent.parent.hovered
-                            color: Theme.colors.accent
-                        }
+                        LinkPointer {}
                     }
-                    LinkPointer {}
                 }
             }
         }
