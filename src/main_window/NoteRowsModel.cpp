@@ -231,13 +231,20 @@ void NoteRowsModel::syncNotes() {
     };
 
     if (prefix == 0 && suffix == 0 && oldSize > 0 && newSize > 0) {
-        // Another list altogether (another destination or search).
-        beginResetModel();
+        // Another list altogether (another destination or search): the old
+        // rows go and the new ones come, rather than a reset, so that views
+        // keep their row items for the new rows. In between, with no rows,
+        // views go back to their top, where the new list then shows from.
+        beginRemoveRows({}, 0, int(oldSize - 1));
         dropWatches(0, oldSize);
-        m_notes = next;
+        m_notes.clear();
         m_rowOf.clear();
+        endRemoveRows();
+        Q_EMIT aboutToShowAnotherList();
+        beginInsertRows({}, 0, int(newSize - 1));
+        m_notes = next;
         reindex(0);
-        endResetModel();
+        endInsertRows();
         Q_EMIT countChanged();
         return;
     }

@@ -16,7 +16,8 @@ class Note;
 
 // The notes of the current destination and search as note cards, in the
 // home model's order. Changes arrive by rows: a new list is compared with
-// the shown one (a page appended, rows removed or inserted, one row moved),
+// the shown one (a page appended, rows removed or inserted, one row moved,
+// or all rows replaced by another list),
 // and a change of a shown note, of the selection, of a regeneration, of an
 // upload's progress or of the network redraws only the rows concerned.
 // Main thread.
@@ -75,6 +76,9 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    // The shown rows are gone and another list's (another destination or
+    // search) come next: a view goes back to its top to show it from there.
+    void aboutToShowAnotherList();
 
 private Q_SLOTS:
     void onlineChanged();

@@ -86,12 +86,15 @@ struct RowSignals {
     QSignalSpy reset, inserted, removed, moved, changed;
 };
 
-TEST_F(NoteListTest, RowsChangeByRowsNeverByAResetOfTheSameList) {
+TEST_F(NoteListTest, RowsChangeByRowsNeverByAReset) {
     const QList<Note *> made = notes(45);
     appear();
     root->select(int(Kind::notes));
     ASSERT_EQ(rows().count(), HomeViewModel::pageSize);
     RowSignals spy(rows());
+    QList<int> rowsWhenAnotherListComes; // the view goes to its top while it is empty
+    QObject::connect(&rows(), &NoteRowsModel::aboutToShowAnotherList, &rows(),
+                     [&] { rowsWhenAnotherListComes.append(rows().count()); });
     for (int row = 0; row < rows().count(); ++row) {
         cell(row, Role::TitleRole); // every row drawn once
     }
@@ -158,11 +161,24 @@ TEST_F(NoteListTest, RowsChangeByRowsNeverByAResetOfTheSameList) {
     EXPECT_EQ(spy.removed.count(), 1);
     EXPECT_EQ(rows().rowOf(made.at(0)->id()), -1);
 
-    // Another destination is another list.
+    EXPECT_TRUE(rowsWhenAnotherListComes.isEmpty()) << "changes within the list keep where it is scrolled";
+
+    // Another destination is another list: every shown row goes, views are
+    // told to go back to their top, and the new rows come.
     spy.clear();
     root->select(int(Kind::trash));
-    EXPECT_EQ(rows().count(), 1);
-    EXPECT_EQ(spy.reset.count(), 1);
+    ASSERT_EQ(rows().count(), 1);
+    EXPECT_EQ(rows().noteAt(0), made.at(0));
+    EXPECT_EQ(spy.reset.count(), 0);
+    ASSERT_EQ(spy.removed.count(), 1);
+    EXPECT_EQ(spy.removed.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(spy.removed.at(0).at(2).toInt(), 43);
+    ASSERT_EQ(spy.inserted.count(), 1);
+    EXPECT_EQ(spy.inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(spy.inserted.at(0).at(2).toInt(), 0);
+    EXPECT_EQ(rowsWhenAnotherListComes, QList<int>{0});
+    EXPECT_EQ(rows().rowOf(made.at(0)->id()), 0);
+    EXPECT_EQ(rows().rowOf(made.at(44)->id()), -1);
 }
 
 TEST_F(NoteListTest, HeaderLoadMoreAndEmptyStateFollowTheDestinationAndSearch) {

@@ -270,6 +270,7 @@ TEST_F(NoteListViewTest, EveryStateInLightAndDark) {
         click(row(4), Qt::RightButton);
         ASSERT_TRUE(waitUntil([&] { return menuOf(4)->property("opened").toBool(); }));
         EXPECT_EQ(root->pathDepth(), 0) << "a right click does not open the note";
+        EXPECT_TRUE(row(4)->property("highlighted").toBool()) << "the card of the open menu stays highlighted";
         shot(QStringLiteral("context-menu"));
         click(menuItem(4, "menu-copyText"));
         QTest::qWait(50);

@@ -41,6 +41,17 @@ Item {
         Accessible.name: listPane.root.listTitle
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+        // Another destination's or search's list shows from its top, header
+        // included: the view, emptied of the last list's rows, goes back to
+        // its top before the new rows come.
+        Connections {
+            target: listPane.root.noteRows
+            function onAboutToShowAnotherList() {
+                list.forceLayout()
+                list.contentY = list.originY - list.topMargin
+            }
+        }
+
         onMovingChanged: listPane.root.scrollPhaseChanged(moving)
         onAtYEndChanged: if (atYEnd) listPane.root.listEndReached()
 

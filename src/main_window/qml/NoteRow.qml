@@ -42,7 +42,9 @@ Item {
     readonly property var texts: root.texts
     // The pointer counts only while the list stands still.
     readonly property bool hovering: hover.hovered && !root.isScrollingList
-    readonly property bool highlighted: hovering || selected || activeFocus
+    // Its menu open, the card stays highlighted though the pointer is on the menu.
+    readonly property bool menuOpen: noteMenu.item !== null && noteMenu.item.opened
+    readonly property bool highlighted: hovering || selected || activeFocus || menuOpen
 
     objectName: "noteRow-" + index
     activeFocusOnTab: true
