@@ -634,7 +634,9 @@ void HomeViewModel::reloadFromLibrary(bool loadMore, bool reset) {
         setRecordingsUploading(uploading);
         setRecordingsWaiting(int(waiting.size()) - uploading);
         setCanLoadMore(page.notes.size() > limit);
+        m_listingAnew = reset;
         setNotes(page.notes.mid(0, limit));
+        m_listingAnew = false;
         setPinnedNotes(page.pinnedNotes);
         setTotalCount(page.totalCount);
         setTasks(page.tasks);

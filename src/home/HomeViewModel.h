@@ -207,6 +207,9 @@ public:
     // ---- lists ------------------------------------------------------------
     NoteLibraryQuery libraryQuery() const;
     Q_INVOKABLE void reloadFromLibrary(bool loadMore = false, bool reset = false);
+    // While notesChanged is emitted: the notes are the first page of another
+    // list (another destination or search), not a change of the shown one.
+    bool isListingAnew() const { return m_listingAnew; }
     Q_INVOKABLE void loadMore() { reloadFromLibrary(true, false); }
 
     // ---- refresh ----------------------------------------------------------
@@ -537,6 +540,7 @@ private:
     QPointer<Note> m_selectedNote;
     std::optional<QUuid> m_unlockedNoteID;
     bool m_hasLoaded = false;
+    bool m_listingAnew = false; // see isListingAnew()
     bool m_isRefreshing = false;
     bool m_isMutating = false;
     bool m_uploadRunning = false;

@@ -230,7 +230,9 @@ void NoteRowsModel::syncNotes() {
         }
     };
 
-    if (prefix == 0 && suffix == 0 && oldSize > 0 && newSize > 0) {
+    // Another destination's or search's list is another list even where it
+    // shares rows with the shown one (the audio notes of all notes, say).
+    if ((m_home.isListingAnew() || (prefix == 0 && suffix == 0)) && oldSize > 0 && newSize > 0) {
         // Another list altogether (another destination or search): the old
         // rows go and the new ones come, rather than a reset, so that views
         // keep their row items for the new rows. In between, with no rows,

@@ -179,6 +179,20 @@ TEST_F(NoteListTest, RowsChangeByRowsNeverByAReset) {
     EXPECT_EQ(rowsWhenAnotherListComes, QList<int>{0});
     EXPECT_EQ(rows().rowOf(made.at(0)->id()), 0);
     EXPECT_EQ(rows().rowOf(made.at(44)->id()), -1);
+
+    // Another destination whose list starts with the same note is another
+    // list all the same.
+    root->select(int(Kind::notes));
+    Note *top = rows().noteAt(0);
+    top->setIsPinned(true);
+    store->save();
+    model->reloadFromLibrary();
+    ASSERT_EQ(rows().noteAt(0), top);
+    rowsWhenAnotherListComes.clear();
+    root->select(int(Kind::pinned));
+    ASSERT_EQ(rows().count(), 1);
+    EXPECT_EQ(rows().noteAt(0), top);
+    EXPECT_EQ(rowsWhenAnotherListComes, QList<int>{0});
 }
 
 TEST_F(NoteListTest, HeaderLoadMoreAndEmptyStateFollowTheDestinationAndSearch) {
