@@ -328,53 +328,41 @@ bool member(std::optional<T> &field, unsigned &seen, unsigned bit, Scan &scan, R
     return true;
 }
 
-bool readWord(Scan &scan, WordDTO &word) {
+// Reads an object, handing each member's name to `value`, which reads (or
+// skips) what follows it.
+template <typename Value> bool readObject(Scan &scan, Value value) {
     if (!scan.take(u'{')) {
         return false;
     }
     if (scan.take(u'}')) {
         return true;
     }
-    unsigned seen = 0;
-    const auto integer = [&](qint64 &value) {
-        return scan.integer(value);
-    };
-    const auto string = [&](QString &value) {
-        return scan.string(value);
-    };
     do {
         QStringView key;
-        if (!scan.name(key)) {
-            return false;
-        }
-        bool ok = true;
-        if (key == u"text") {
-            ok = member(word.text, seen, 1, scan, string);
-        } else if (key == u"start") {
-            ok = member(word.start, seen, 2, scan, integer);
-        } else if (key == u"end") {
-            ok = member(word.end, seen, 4, scan, integer);
-        } else if (key == u"confidence") {
-            ok = member(word.confidence, seen, 8, scan, [&](double &value) {
-                return scan.number(value);
-            });
-        } else {
-            ok = scan.skipValue();
-        }
-        if (!ok) {
+        if (!scan.name(key) || !value(key)) {
             return false;
         }
     } while (scan.take(u','));
     return scan.take(u'}');
 }
 
-bool readSegment(Scan &scan, SegmentDTO &segment) {
-    if (!scan.take(u'{')) {
+// Reads an array into `items`, each element by `readItem`.
+template <typename T, typename ReadItem> bool readArray(Scan &scan, QList<T> &items, ReadItem readItem) {
+    if (!scan.take(u'[')) {
         return false;
     }
-    if (scan.take(u'}')) {
+    if (scan.take(u']')) {
         return true;
     }
+    do {
+        if (!readItem(scan, items.emplace_back())) {
+            return false;
+        }
+    } while (scan.take(u','));
+    return scan.take(u']');
+}
+
+bool readWord(Scan &scan, WordDTO &word) {
     unsigned seen = 0;
     const auto integer = [&](qint64 &value) {
         return scan.integer(value);
@@ -382,52 +370,64 @@ bool readSegment(Scan &scan, SegmentDTO &segment) {
     const auto string = [&](QString &value) {
         return scan.string(value);
     };
-    do {
-        QStringView key;
-        if (!scan.name(key)) {
-            return false;
-        }
-        bool ok = true;
+    return readObject(scan, [&](QStringView key) {
         if (key == u"text") {
-            ok = member(segment.text, seen, 1, scan, string);
-        } else if (key == u"startTime") {
-            ok = member(segment.startTime, seen, 2, scan, string);
-        } else if (key == u"speakerLabel") {
-            ok = member(segment.speakerLabel, seen, 4, scan, string);
-        } else if (key == u"segmentIndex") {
-            ok = member(segment.segmentIndex, seen, 8, scan, integer);
-        } else if (key == u"id") {
-            ok = member(segment.id, seen, 16, scan, integer);
-        } else if (key == u"endTime") {
-            ok = member(segment.endTime, seen, 32, scan, string);
-        } else if (key == u"createdAt") {
-            ok = member(segment.createdAt, seen, 64, scan, string);
-        } else if (key == u"updatedAt") {
-            ok = member(segment.updatedAt, seen, 128, scan, string);
-        } else if (key == u"words") {
-            ok = member(segment.words, seen, 256, scan, [&](QList<WordDTO> &words) {
-                if (!scan.take(u'[')) {
-                    return false;
-                }
-                if (scan.take(u']')) {
-                    return true;
-                }
-                do {
-                    WordDTO &word = words.emplace_back();
-                    if (!readWord(scan, word)) {
-                        return false;
-                    }
-                } while (scan.take(u','));
-                return scan.take(u']');
+            return member(word.text, seen, 1, scan, string);
+        }
+        if (key == u"start") {
+            return member(word.start, seen, 2, scan, integer);
+        }
+        if (key == u"end") {
+            return member(word.end, seen, 4, scan, integer);
+        }
+        if (key == u"confidence") {
+            return member(word.confidence, seen, 8, scan, [&](double &value) {
+                return scan.number(value);
             });
-        } else {
-            ok = scan.skipValue();
         }
-        if (!ok) {
-            return false;
+        return scan.skipValue();
+    });
+}
+
+bool readSegment(Scan &scan, SegmentDTO &segment) {
+    unsigned seen = 0;
+    const auto integer = [&](qint64 &value) {
+        return scan.integer(value);
+    };
+    const auto string = [&](QString &value) {
+        return scan.string(value);
+    };
+    return readObject(scan, [&](QStringView key) {
+        if (key == u"text") {
+            return member(segment.text, seen, 1, scan, string);
         }
-    } while (scan.take(u','));
-    return scan.take(u'}');
+        if (key == u"startTime") {
+            return member(segment.startTime, seen, 2, scan, string);
+        }
+        if (key == u"speakerLabel") {
+            return member(segment.speakerLabel, seen, 4, scan, string);
+        }
+        if (key == u"segmentIndex") {
+            return member(segment.segmentIndex, seen, 8, scan, integer);
+        }
+        if (key == u"id") {
+            return member(segment.id, seen, 16, scan, integer);
+        }
+        if (key == u"endTime") {
+            return member(segment.endTime, seen, 32, scan, string);
+        }
+        if (key == u"createdAt") {
+            return member(segment.createdAt, seen, 64, scan, string);
+        }
+        if (key == u"updatedAt") {
+            return member(segment.updatedAt, seen, 128, scan, string);
+        }
+        if (key == u"words") {
+            return member(segment.words, seen, 256, scan,
+                          [&](QList<WordDTO> &words) { return readArray(scan, words, readWord); });
+        }
+        return scan.skipValue();
+    });
 }
 
 } // namespace
@@ -435,21 +435,7 @@ bool readSegment(Scan &scan, SegmentDTO &segment) {
 std::optional<QList<SegmentDTO>> TranscriptReader::readPlain(const QString &text) {
     Scan scan(text);
     QList<SegmentDTO> segments;
-    if (!scan.take(u'[')) {
-        return std::nullopt;
-    }
-    if (!scan.take(u']')) {
-        do {
-            SegmentDTO &segment = segments.emplace_back();
-            if (!readSegment(scan, segment)) {
-                return std::nullopt;
-            }
-        } while (scan.take(u','));
-        if (!scan.take(u']')) {
-            return std::nullopt;
-        }
-    }
-    if (!scan.atEnd()) {
+    if (!readArray(scan, segments, readSegment) || !scan.atEnd()) {
         return std::nullopt;
     }
     return segments;
