@@ -145,7 +145,7 @@ Item {
                 objectName: "answerActions"
                 x: -6
                 spacing: 2
-                AskAIAnswerAction {
+                LightIconButton {
                     objectName: "copyButton"
                     symbol: row.copySymbol
                     textSize: 12
@@ -153,7 +153,7 @@ Item {
                     tip: row.copyTip
                     onClicked: row.screen.copy(row.index)
                 }
-                AskAIAnswerAction {
+                LightIconButton {
                     objectName: "helpfulButton"
                     symbol: row.upSymbol
                     textSize: 12
@@ -161,7 +161,7 @@ Item {
                     tip: row.screen.texts.helpful
                     onClicked: row.screen.rate(row.index, true)
                 }
-                AskAIAnswerAction {
+                LightIconButton {
                     objectName: "unhelpfulButton"
                     symbol: row.downSymbol
                     textSize: 12

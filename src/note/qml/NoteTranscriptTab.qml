@@ -155,7 +155,7 @@ Item {
                         onTapped: rowsModel.activateRow(row.index)
                     }
                 }
-                CopyButton {
+                LightIconButton {
                     id: copyButton
                     objectName: "copyPassageButton_" + row.index
                     x: row.width - 12 - width
@@ -164,7 +164,7 @@ Item {
                     foreground: row.copied ? Theme.colors.success : Theme.colors.accent
                     enabled: row.canCopy
                     Accessible.name: row.copied ? tab.t.copied : tab.t.copy
-                    toolTip: tab.t.copy
+                    tip: tab.t.copy
                     onClicked: {
                         tab.tools.copyToClipboard(row.copyText)
                         tab.itemCopied(row.copyId)
@@ -234,65 +234,6 @@ Item {
                 text: tab.t.showMore
                 onClicked: rowsModel.showMore()
             }
-        }
-    }
-
-    // A passage's copy button, drawn as the kit's icon button is, made of
-    // few parts as every row in view has one: the glyph, the hover and press
-    // fill, the focus ring (Tab reaches it; Return, Enter and Space press it)
-    // and the tooltip, made only while the pointer rests on it.
-    component CopyButton: Item {
-        id: copy
-
-        property string symbol
-        property color foreground
-        property string toolTip
-        signal clicked()
-
-        implicitWidth: 28
-        implicitHeight: 28
-        width: implicitWidth
-        height: implicitHeight
-        opacity: feedback.opacity
-        activeFocusOnTab: true
-        Accessible.role: Accessible.Button
-        Accessible.focusable: true
-        Accessible.onPressAction: if (copy.enabled) copy.clicked()
-        Keys.onReturnPressed: if (copy.enabled) copy.clicked()
-        Keys.onEnterPressed: if (copy.enabled) copy.clicked()
-        Keys.onSpacePressed: if (copy.enabled) copy.clicked()
-        ToolTip.visible: area.containsMouse && copy.toolTip !== ""
-        ToolTip.text: copy.toolTip
-
-        ButtonFeedback {
-            id: feedback
-            kind: ButtonFeedback.IconButton
-            enabled: copy.enabled
-            pressed: area.pressed
-            hovered: area.containsMouse
-        }
-        property real restingFill: feedback.hoverFillOpacity
-        Behavior on restingFill {
-            NumberAnimation { duration: Theme.hoverDuration; easing.type: Easing.OutQuad }
-        }
-        Rectangle {
-            anchors.fill: parent
-            radius: 6
-            color: Theme.colors.inkAt(area.pressed && copy.enabled ? feedback.fillOpacity : copy.restingFill)
-            border.width: copy.activeFocus ? 2 : 0
-            border.color: Theme.colors.accent
-        }
-        Symbol {
-            anchors.centerIn: parent
-            name: copy.symbol
-            size: Theme.body
-            color: copy.foreground
-        }
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: copy.clicked()
         }
     }
 

@@ -3,12 +3,12 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Corvane.Ui
 
-// One of an answer's actions (copy, rate): looks and acts as an icon button
-// with a tooltip, but is light to make, for every answer in view has three.
-// At rest it is only its symbol; the highlight with its tooltip and the focus
-// ring are made the first time the pointer, a press or the keyboard focus
-// comes to it, and kept from then on. Give `tip`: the tooltip and the name
-// assistive technologies read.
+// An icon button with a tooltip, as IconButton looks and acts, light to make
+// for rows that each have some (an answer's actions, a passage's copy). At
+// rest it is only its symbol, dimmed when disabled; the highlight with its
+// tooltip and the focus ring are made the first time the pointer, a press or
+// the keyboard focus comes to it, and kept from then on. Give `tip`: the
+// tooltip and the name assistive technologies read.
 T.AbstractButton {
     id: button
 
@@ -24,6 +24,7 @@ T.AbstractButton {
 
     hoverEnabled: true
     padding: 0
+    opacity: feedback.opacity
     implicitWidth: Math.max(28, glyph.implicitWidth + 12)
     implicitHeight: Math.max(28, glyph.implicitHeight)
     Accessible.name: tip
@@ -38,6 +39,14 @@ T.AbstractButton {
             button.clicked()
     }
 
+    ButtonFeedback {
+        id: feedback
+        kind: ButtonFeedback.IconButton
+        enabled: button.enabled
+        pressed: button.pressed
+        hovered: button.hovered
+    }
+
     background: Loader {
         active: button.dressed
         sourceComponent: HoverTarget {
@@ -47,6 +56,7 @@ T.AbstractButton {
             hovered: made && button.hovered
             pressed: button.pressed
             enabled: button.enabled
+            opacity: 1 // the button as a whole is dimmed when disabled
             ToolTip.visible: button.hovered
             ToolTip.text: button.tip
         }
