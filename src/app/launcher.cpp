@@ -1,17 +1,18 @@
 // The executable the desktop starts ("corvane", also the handler of the app's
-// URL scheme). It links QtCore only: a launch that just hands URLs to the
-// running app (the browser returning a sign-in) does so and ends without
-// loading the application. Otherwise it becomes the application, the
-// "corvane-app" executable next to it, with the same arguments.
+// URL scheme). It links no Qt: a launch that just hands URLs to the running
+// app (the browser returning a sign-in) does so and ends without loading the
+// application. Otherwise it becomes the application, the "corvane-app"
+// executable next to it, with the same arguments (and, where this could not
+// hand them over, that executable tries again the application's way).
 #include "platform/web_auth/InstanceForwarding.h"
 
-#include <QStringList>
-
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -34,11 +35,8 @@ std::string applicationPath() {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    if (InstanceForwarding::forward(InstanceForwarding::defaultServerName(), arguments)) {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (InstanceForwarding::forward(InstanceForwarding::runtimeSocketPath(), arguments)) {
         return 0;
     }
     const std::string application = applicationPath();

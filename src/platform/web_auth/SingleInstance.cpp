@@ -3,10 +3,13 @@
 #include "platform/core/Log.h"
 #include "platform/web_auth/InstanceForwarding.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 SingleInstance::SingleInstance(QString serverName, QObject *parent)
     : QObject(parent), m_serverName(std::move(serverName)) {}
@@ -14,8 +17,26 @@ SingleInstance::SingleInstance(QString serverName, QObject *parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultServerName() {
-    return InstanceForwarding::defaultServerName();
+    // The launcher's place when the runtime folder exists; Qt's per-user runtime folder otherwise.
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
+    return QDir(folder).filePath(QString::fromLatin1(InstanceForwarding::kSocketName));
 }
+
+namespace {
+
+std::vector<std::string> utf8(const QStringList &arguments) {
+    std::vector<std::string> converted;
+    converted.reserve(size_t(arguments.size()));
+    for (const QString &argument : arguments) {
+        converted.push_back(argument.toStdString());
+    }
+    return converted;
+}
+
+} // namespace
 
 SingleInstance::Role SingleInstance::claim(const QStringList &arguments) {
     if (forward(arguments)) {
@@ -58,11 +79,12 @@ bool SingleInstance::forward(const QStringList &arguments) {
 }
 
 bool SingleInstance::forwardBeforeStart(const QString &serverName, const QStringList &arguments) {
-    return InstanceForwarding::forward(serverName, arguments);
+    return InstanceForwarding::forward(QFile::encodeName(serverName).toStdString(), utf8(arguments));
 }
 
 QByteArray SingleInstance::encode(const QStringList &arguments) {
-    return InstanceForwarding::encode(arguments);
+    // Text from a QString is always well-formed UTF-8.
+    return QByteArray::fromStdString(InstanceForwarding::encode(utf8(arguments)).value_or(std::string()));
 }
 
 std::optional<QStringList> SingleInstance::decode(const QByteArray &message) {

@@ -1,3 +1,4 @@
+#include "platform/web_auth/InstanceForwarding.h"
 #include "platform/web_auth/SingleInstance.h"
 
 #include "RunSync.h"
@@ -146,6 +147,41 @@ TEST(SingleInstanceMessage, DecodesOnlyAListOfTexts) {
     EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(arguments)), arguments);
     for (const char *bad : {"", "{}", "[1]", "[\"a\", null]", "[\"a\""}) {
         EXPECT_FALSE(SingleInstance::decode(QByteArray(bad)).has_value()) << bad;
+    }
+}
+
+// The launcher writes its message without Qt; the running app reads it with Qt's JSON.
+TEST(SingleInstanceMessage, TheLaunchersMessageReadsBackAsItsArguments) {
+    struct Case {
+        const char *name;
+        std::string argument;
+    };
+    const Case wellFormed[] = {
+        {"a callback URL", "com.corvanehq.mac://auth/callback?code=a%20b&state=x"},
+        {"quotes and backslashes", R"(say "hi" \ C:\path\)"},
+        {"control characters", std::string("tab\tline\nnul") + '\0' + "end\x1f\x7f"},
+        {"letters beyond ASCII", "ö ß 中 😀"},
+        {"nothing", ""},
+    };
+    for (const Case &c : wellFormed) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> message = InstanceForwarding::encode({c.argument, "second"});
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(SingleInstance::decode(QByteArray::fromStdString(*message)),
+                  std::optional<QStringList>({QString::fromStdString(c.argument), QStringLiteral("second")}));
+    }
+    // Text that is not UTF-8 is left to the application, which reads it Qt's way.
+    const Case malformed[] = {
+        {"a lone continuation byte", "a\x80" "b"},
+        {"a cut sequence", "\xc3"},
+        {"an overlong slash", "\xc0\xaf"},
+        {"a surrogate", "\xed\xa0\x80"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80"},
+    };
+    for (const Case &c : malformed) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(InstanceForwarding::encode({"fine", c.argument}).has_value());
+        EXPECT_FALSE(InstanceForwarding::forward("/nonexistent/corvane.instance", {c.argument}));
     }
 }
 
