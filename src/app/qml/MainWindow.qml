@@ -6,7 +6,7 @@ import Corvane.App
 import Corvane.Settings
 
 // The main window: one screen per route of the app model, the slow-service
-// notice on top, the two route alerts, the keyring notice and the quit guard's alert.
+// notice on top; its popups and rarer screens come from MainWindowOccasional.qml.
 // A plain Qt Quick window: its first frame (the start-up screen) needs none of
 // Qt Quick Controls, which the menu bar brings right after that frame.
 Window {
@@ -55,8 +55,8 @@ Window {
         Connections {
             target: menuBar.item
             function onStatusMenuRequested(button) {
-                statusMenuHolder.shown = true
-                statusMenuHolder.item.popup(button, 0, button.height)
+                occasional.wanted = true
+                occasional.item.popupStatusMenu(button)
             }
             function onMenuClosed() { Qt.callLater(content.forceActiveFocus) }
         }
@@ -70,55 +70,29 @@ Window {
         anchors.topMargin: menuBar.height
         focus: true
 
-        // The status-area menu and the alerts are made when first shown, not
-        // with the window: most starts show none of them.
-        LazyPopup {
-            id: statusMenuHolder
-            PopupMenu {
-                id: statusMenuPopup
-                objectName: "statusMenu"
-                onClosed: Qt.callLater(content.forceActiveFocus)
-                // Kept inside the window: the button sits at its right edge.
-                margins: 8
-                Instantiator {
-                    model: window.statusMenu ? window.statusMenu.windowEntries : null
-                    delegate: PopupMenuItem {
-                        id: entry
-                        required property int index
-                        required property string label
-                        required property bool usable
-                        required property bool toggle
-                        required property bool isOn
-                        required property bool separatorBefore
-                        objectName: "statusMenuEntry-" + index
-                        text: label
-                        enabled: usable
-                        Accessible.checkable: toggle
-                        Accessible.checked: isOn
-                        // Room for the check mark on every entry, so the texts line up.
-                        leftPadding: 26
-                        topPadding: separatorBefore ? 13 : 4
-                        indicator: Symbol {
-                            x: 8
-                            y: entry.topPadding + (entry.availableHeight - height) / 2
-                            visible: entry.isOn
-                            name: "checkmark"
-                            size: Theme.caption
-                            color: entry.ink
-                        }
-                        Rectangle {
-                            visible: entry.separatorBefore
-                            x: 8
-                            y: 4
-                            width: entry.width - 16
-                            height: 1
-                            color: Theme.colors.separator
-                        }
-                        onTriggered: window.statusMenu.windowEntries.trigger(index)
-                    }
-                    onObjectAdded: (index, object) => statusMenuPopup.insertItem(index, object)
-                    onObjectRemoved: (index, object) => statusMenuPopup.removeItem(object)
-                }
+        // The popups and the rarer screens, from their own file.
+        Loader {
+            id: occasional
+            objectName: "occasionalLoader"
+            // Set when a popup is asked for before the first frame. (The app
+            // model starts, and so leaves the start-up route, after that frame.)
+            property bool wanted: false
+            // The component for one of the file's screens.
+            function screen(name) { return occasional.item ? occasional.item[name] : null }
+            anchors.fill: parent
+            active: wanted || window.root.firstFrameShown
+            Component.onCompleted: setSource(Qt.resolvedUrl("MainWindowOccasional.qml"), {
+                window: window, root: window.root, coordinator: window.coordinator, statusMenu: window.statusMenu
+            })
+            Binding {
+                target: occasional.item
+                when: occasional.item !== null
+                property: "statusMenu"
+                value: window.statusMenu
+            }
+            Connections {
+                target: occasional.item
+                function onKeysReturned() { content.forceActiveFocus() }
             }
         }
 
@@ -151,17 +125,17 @@ Window {
             sourceComponent: {
                 switch (window.root.route) {
                 case ShellAppModel.Startup: return startupScreen
-                case ShellAppModel.Maintenance: return maintenanceScreen
-                case ShellAppModel.ForceUpdate: return forceUpdateScreen
+                case ShellAppModel.Maintenance: return occasional.screen("maintenanceScreen")
+                case ShellAppModel.ForceUpdate: return occasional.screen("forceUpdateScreen")
                 case ShellAppModel.Authentication: return authenticationScreen
-                case ShellAppModel.StorageError: return storageErrorScreen
+                case ShellAppModel.StorageError: return occasional.screen("storageErrorScreen")
                 case ShellAppModel.Sync: return window.root.syncViewModel !== null ? syncScreen : emptyScreen
                 case ShellAppModel.Onboarding: return onboardingScreen
                 case ShellAppModel.Home:
                     if (window.root.homeViewModel !== null)
                         return homeScreen
-                    return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
-                default: return window.root.placeholderName !== "" ? placeholderScreen : emptyScreen
+                    return window.root.placeholderName !== "" ? occasional.screen("placeholderScreen") : emptyScreen
+                default: return window.root.placeholderName !== "" ? occasional.screen("placeholderScreen") : emptyScreen
                 }
             }
         }
@@ -175,45 +149,6 @@ Window {
         Component {
             id: startupScreen
             StartupScreen { title: "Corvane"; status: window.tr("mac.app.gettingReady", "Getting ready…") }
-        }
-        Component {
-            id: maintenanceScreen
-            UnavailableScreen {
-                objectName: "maintenanceScreen"
-                symbol: "wrench.and.screwdriver"
-                title: window.tr("mac.app.maintenance.title", "We’ll be back soon")
-                description: window.root.maintenanceDescription
-                primaryText: window.tr("mac.app.tryAgain", "Try again")
-                onPrimaryClicked: window.root.retryStart()
-            }
-        }
-        Component {
-            id: forceUpdateScreen
-            UnavailableScreen {
-                objectName: "forceUpdateScreen"
-                symbol: "arrow.down.app"
-                title: window.tr("mac.app.forceUpdate.title", "Update required")
-                description: window.tr("mac.app.forceUpdate.message",
-                                       "Please install the latest version of Corvane for Linux to continue.")
-                primaryText: window.tr("mac.app.forceUpdate.updateNow", "Update now")
-                secondaryText: window.tr("mac.app.forceUpdate.checkAgain", "Check again")
-                onPrimaryClicked: window.root.updateNow()
-                onSecondaryClicked: window.root.retryStart()
-            }
-        }
-        Component {
-            id: storageErrorScreen
-            UnavailableScreen {
-                objectName: "storageErrorScreen"
-                symbol: "externaldrive.badge.exclamationmark"
-                title: window.tr("mac.app.storageError.title", "Unable to open your library")
-                description: window.tr("mac.app.storageError.message",
-                                       "Corvane couldn’t open its local storage. Check available disk space and try again.")
-                primaryText: window.tr("mac.app.tryAgain", "Try again")
-                secondaryText: window.tr("mac.app.signInAgain", "Sign in again")
-                onPrimaryClicked: window.root.retryLibrary()
-                onSecondaryClicked: window.root.signInAgain()
-            }
         }
         // The sign-in screen too: most starts are signed in.
         Component {
@@ -276,82 +211,15 @@ Window {
             }
         }
         Component {
-            id: placeholderScreen
-            PlaceholderScreen {
-                name: window.root.placeholderName
-                onContinueClicked: {
-                    if (window.root.route === ShellAppModel.Onboarding)
-                        window.root.finishOnboarding()
-                }
-                showsContinue: window.root.route === ShellAppModel.Onboarding
-            }
-        }
-        Component {
             id: emptyScreen
             Item {}
         }
 
-        // Each alert is made the first time it shows and kept afterwards.
-        LazyPopup {
-            shown: window.root.sessionExpiredAlertVisible
-            Alert {
-                objectName: "sessionExpiredAlert"
-                title: window.tr("mac.auth.error.sessionExpired", "Your session has expired. Please sign in again.")
-                confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-                visible: window.root.sessionExpiredAlertVisible
-                onConfirmed: window.root.dismissSessionExpired()
-                onCancelled: window.root.dismissSessionExpired()
-            }
-        }
-        LazyPopup {
-            shown: window.root.signedOutDeviceAlertVisible
-            Alert {
-                objectName: "signedOutDeviceAlert"
-                title: window.root.signedOutDeviceTitle
-                confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-                visible: window.root.signedOutDeviceAlertVisible
-                onConfirmed: window.root.dismissSignedOutDevice()
-                onCancelled: window.root.dismissSignedOutDevice()
-            }
-        }
-        LazyPopup {
-            shown: window.root.libraryReplacedAlertVisible
-            Alert {
-                objectName: "libraryReplacedAlert"
-                title: window.tr("mac.storage.libraryReplaced.title", "Your library is being downloaded again")
-                message: window.tr("mac.storage.libraryReplaced.message",
-                                   "The library on this computer was damaged and couldn’t be read. Corvane kept it aside in its data folder and is downloading your notes again.")
-                confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-                visible: window.root.libraryReplacedAlertVisible
-                onConfirmed: window.root.dismissLibraryReplaced()
-                onCancelled: window.root.dismissLibraryReplaced()
-            }
-        }
-        LazyPopup {
-            shown: window.root.keyringNoticeVisible
-            Alert {
-                objectName: "keyringNotice"
-                title: window.tr("mac.auth.keyringUnavailable.title", "Sign-in kept for this session only")
-                message: window.tr("mac.auth.keyringUnavailable.message",
-                                   "Your system keyring is locked or not available, so Corvane can’t store your sign-in securely. You’ll need to sign in again the next time you start Corvane.")
-                confirmText: LanguageManager.text("common.ok", "", LanguageManager.revision)
-                visible: window.root.keyringNoticeVisible
-                onConfirmed: window.root.dismissKeyringNotice()
-                onCancelled: window.root.dismissKeyringNotice()
-            }
-        }
-        LazyPopup {
-            id: quitAlert
-            QuitAlert {
-                objectName: "quitAlert"
-                coordinator: window.coordinator
-            }
-        }
         Connections {
             target: window.coordinator
             function onQuitAlertRequested(kind) {
-                quitAlert.shown = true
-                quitAlert.item.ask(kind)
+                occasional.wanted = true
+                occasional.item.askQuit(kind)
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Corvane.Ui
 
 // The start-up screen: the app's mark, its name and a spinner with the status line.
@@ -10,14 +9,15 @@ Item {
     property string title
     property string status
 
-    ColumnLayout {
+    // Positioners, not layouts: the first frame needs nothing of Qt Quick Layouts.
+    Column {
         anchors.centerIn: parent
         spacing: 20
         Rectangle {
             objectName: "appLogo"
-            Layout.alignment: Qt.AlignHCenter
-            implicitWidth: 100
-            implicitHeight: 100
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 100
+            height: 100
             radius: 22
             color: Theme.colors.accent
             Symbol {
@@ -28,17 +28,18 @@ Item {
             }
         }
         PlainText {
-            Layout.alignment: Qt.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
             text: screen.title
             font.pixelSize: Theme.largeTitle
             font.bold: true
             color: Theme.colors.primary
         }
-        RowLayout {
-            Layout.alignment: Qt.AlignHCenter
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
-            Spinner {}
+            Spinner { anchors.verticalCenter: parent.verticalCenter }
             PlainText {
+                anchors.verticalCenter: parent.verticalCenter
                 text: screen.status
                 font.pixelSize: Theme.body
                 color: Theme.colors.secondary
