@@ -9,6 +9,7 @@
 #include "app/ApiNotesPageSource.h"
 #include "app/AppModelShell.h"
 #include "app/AppRootModel.h"
+#include "app/DesktopIdentity.h"
 #include "app/MoveToApplications.h"
 #include "app/NoteSyncPageWriter.h"
 #include "app/NotificationCoordinator.h"
@@ -423,6 +424,7 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
     connect(
         m_rootModel.get(), &AppRootModel::firstFrameShownChanged, this,
         [this] {
+            DesktopIdentity::applyWindowIcon();
             if (m_engine) {
                 UiKit::plainToolTips(*m_engine);
             }

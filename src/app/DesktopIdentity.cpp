@@ -1,5 +1,7 @@
 #include "app/DesktopIdentity.h"
 
+#include "app/WindowIconEngine.h"
+
 #include <QGuiApplication>
 
 namespace DesktopIdentity {
@@ -32,7 +34,15 @@ QIcon trayIcon(bool active) {
 
 void apply() {
     QGuiApplication::setDesktopFileName(desktopId);
-    QGuiApplication::setWindowIcon(appIcon());
+}
+
+QIcon windowIcon() {
+    return QIcon(new WindowIconEngine(appIcon()));
+}
+
+void applyWindowIcon() {
+    // The windows already shown take it too.
+    QGuiApplication::setWindowIcon(windowIcon());
 }
 
 } // namespace DesktopIdentity

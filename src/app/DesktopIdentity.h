@@ -19,8 +19,16 @@ QIcon appIcon();
 QString trayIconName(bool active);
 QIcon trayIcon(bool active);
 
-// Gives the application its desktop file name and its windows' icon. Once
-// the application object exists, before any window is made.
+// Gives the application its desktop file name. Once the application object
+// exists, before any window is made.
 void apply();
+
+// The app icon as the windows carry it (see WindowIconEngine).
+QIcon windowIcon();
+
+// Gives the application's windows their icon: after the main window's first
+// frame, which it does not draw (the theme lookup and the drawings' decoding
+// wait until then), or before the first window where no main window comes.
+void applyWindowIcon();
 
 } // namespace DesktopIdentity

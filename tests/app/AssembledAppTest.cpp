@@ -13,6 +13,7 @@
 #include "app/AppQmlModules.h"
 #include "app/AppRootModel.h"
 #include "app/CorvaneApp.h"
+#include "app/DesktopIdentity.h"
 #include "app/ShellAppModel.h"
 #include "home/HomeDestination.h"
 #include "home/HomeViewModel.h"
@@ -399,6 +400,8 @@ TEST_F(AssembledApp, OnboardingTakesReturnAndEscapeFromTheStart) {
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(waitUntil([&] { return app->appModel().route() == Route::Onboarding; }));
     ASSERT_TRUE(waitUntil([&] { return shown("onboardingScreen"); }));
+    // The windows carry the app icon from the first frame on.
+    EXPECT_EQ(window()->icon().name(), DesktopIdentity::desktopId);
     QObject *pager = find("onboardingScreen")->property("model").value<QObject *>();
     ASSERT_NE(pager, nullptr);
     ASSERT_EQ(pager->property("currentIndex").toInt(), 0);

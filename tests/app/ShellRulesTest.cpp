@@ -488,11 +488,20 @@ TEST(DesktopIdentity, OneIdForTheEntryTheWindowsTheNotificationsAndTheTray) {
 
     DesktopIdentity::apply();
     EXPECT_EQ(QGuiApplication::desktopFileName(), id);
+    DesktopIdentity::applyWindowIcon();
     const QIcon window = QGuiApplication::windowIcon();
     EXPECT_EQ(window.name(), id);
     // Drawn even where the icon is not installed (from the app's resources).
     EXPECT_FALSE(window.pixmap(16, 16).isNull());
     EXPECT_FALSE(window.pixmap(256, 256).isNull());
+    // The sizes handed to the window manager with each window are the small
+    // drawings only, not the 256 and 512 pixel ones the theme also has.
+    const QList<QSize> offered = window.availableSizes();
+    EXPECT_TRUE(offered.contains(QSize(16, 16)) && offered.contains(QSize(128, 128)));
+    EXPECT_TRUE(DesktopIdentity::appIcon().availableSizes().contains(QSize(512, 512)));
+    for (const QSize &size : offered) {
+        EXPECT_LE(size.width(), 128) << size.width();
+    }
 
     const QVariantMap hints = DBusNotificationPresenter::notifyArguments({}, {}, false).at(6).toMap();
     EXPECT_EQ(hints.value(QStringLiteral("desktop-entry")).toString(), id);
