@@ -18,19 +18,31 @@ constexpr int kCallTimeoutMs = 5000;
 
 } // namespace
 
+DBusNotificationPresenter::DBusNotificationPresenter(QObject *parent) : NotificationPresenter(parent) {}
+
 DBusNotificationPresenter::DBusNotificationPresenter(QDBusConnection bus, QObject *parent)
-    : NotificationPresenter(parent), m_bus(std::move(bus)) {
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
-                  SLOT(onActivationToken(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onClosed(uint, uint)));
+    : NotificationPresenter(parent), m_bus(std::move(bus)) {}
+
+QDBusConnection &DBusNotificationPresenter::bus() {
+    if (!m_bus) {
+        m_bus = QDBusConnection::sessionBus();
+    }
+    if (!m_listening) {
+        // Before the first call: a notification's signals can come only after its Notify.
+        m_listening = true;
+        m_bus->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                       SLOT(onActionInvoked(uint, QString)));
+        m_bus->connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                       SLOT(onActivationToken(uint, QString)));
+        m_bus->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                       SLOT(onClosed(uint, uint)));
+    }
+    return *m_bus;
 }
 
 QCoro::Task<bool> DBusNotificationPresenter::isAvailable() {
-    QDBusConnection bus = m_bus;
-    auto answers = DBusNotificationServer::answers(bus, std::chrono::milliseconds(kCallTimeoutMs));
+    QDBusConnection connection = bus();
+    auto answers = DBusNotificationServer::answers(connection, std::chrono::milliseconds(kCallTimeoutMs));
     const bool available = co_await std::move(answers);
     co_return available;
 }
@@ -79,7 +91,7 @@ QCoro::Task<bool> DBusNotificationPresenter::bodyMarkup() {
     QPointer<DBusNotificationPresenter> self(this);
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    QDBusPendingCall pending = m_bus.asyncCall(call, kCallTimeoutMs);
+    QDBusPendingCall pending = bus().asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     const bool markup = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
                         reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
@@ -99,7 +111,7 @@ QCoro::Task<void> DBusNotificationPresenter::show(NotificationRequest request,
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call.setArguments(notifyArguments(request, actions, markup));
-    QDBusPendingCall pending = m_bus.asyncCall(call, kCallTimeoutMs);
+    QDBusPendingCall pending = self->bus().asyncCall(call, kCallTimeoutMs);
     const QDBusMessage reply = co_await pending;
     if (!self) {
         co_return;

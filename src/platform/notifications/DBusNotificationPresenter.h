@@ -8,12 +8,14 @@
 
 // Shows notifications through the desktop's org.freedesktop.Notifications
 // server and turns its ActionInvoked / ActivationToken / NotificationClosed
-// signals into responses.
+// signals into responses. The bus is reached, and the signals listened to,
+// when first needed: a start that shows no notification asks the bus nothing.
 class DBusNotificationPresenter : public NotificationPresenter {
     Q_OBJECT
 public:
-    explicit DBusNotificationPresenter(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                       QObject *parent = nullptr);
+    // On the session bus.
+    explicit DBusNotificationPresenter(QObject *parent = nullptr);
+    explicit DBusNotificationPresenter(QDBusConnection bus, QObject *parent = nullptr);
 
     QCoro::Task<bool> isAvailable() override;
     void present(const NotificationRequest &request, const QList<NotificationAction> &actions) override;
@@ -36,8 +38,11 @@ private:
 
     QCoro::Task<void> show(NotificationRequest request, QList<NotificationAction> actions);
     QCoro::Task<bool> bodyMarkup();
+    // The bus, listened to from the first call on.
+    QDBusConnection &bus();
 
-    QDBusConnection m_bus;
+    std::optional<QDBusConnection> m_bus;
+    bool m_listening = false;
     QHash<uint, Shown> m_shown;
     std::optional<bool> m_bodyMarkup;
 };
