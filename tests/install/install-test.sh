@@ -206,8 +206,13 @@ dbus-run-session --config-file="$work/session.conf" -- bash -c '
         fail "the window class $(xprop -id "$window" WM_CLASS) lacks \"$wm_class\""
     # The window icon: the app icon, at the small sizes too (mostly the app
     # blue, where a generic icon would be grey or missing).
-    # The images come one after another (width, height, pixels); the first
-    # 64 KiB hold the first of them up to 128 px.
+    # It comes after the first frame of the window. The images come one after
+    # another (width, height, pixels); the first 64 KiB hold the first of
+    # them up to 128 px.
+    for _ in $(seq 1 300); do
+        xprop -id "$window" -notype 32c _NET_WM_ICON 2>/dev/null | grep -q "= [0-9]" && break
+        sleep 0.1
+    done
     icon=$(xprop -len 65544 -id "$window" -notype 32c _NET_WM_ICON | sed "s/^[^=]*= //")
     read -r -a numbers <<<"${icon//,/ }"
     sizes=""
@@ -224,6 +229,7 @@ dbus-run-session --config-file="$work/session.conf" -- bash -c '
     done
     if ((smallest < 0)); then
         fail "the window has no icon"
+        tail -n 30 "$work/app.log" >&2
     else
         width=${numbers[smallest]} height=${numbers[smallest + 1]}
         blue=0
