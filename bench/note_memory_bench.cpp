@@ -121,7 +121,12 @@ protected:
 
     // Opens and closes notes, taking them in turn from the first `distinct`
     // of a library of `cycles` notes (a quarter with audio): `warm` times
-    // before the first measure, then `cycles - warmCycles` times more.
+    // before the first measure, then `cycles - warmCycles` times more. The
+    // notes come in the order the list shows them, newest first, as a user
+    // goes down the list: the cards on screen are opened first, so what a
+    // shown card makes once and keeps (its menu button, made when the card is
+    // first highlighted) is paid in the warm-up, as it is for two notes in
+    // turn, and the measure holds only what each further note adds.
     void openAndClose(const char *name, int distinct, int warm = warmCycles) {
         QList<Note *> notes;
         for (int i = 0; i < cycles; ++i) {
@@ -132,7 +137,7 @@ protected:
                 n->setServerAudioUrl(QStringLiteral("https://example.test/%1.m4a").arg(i));
                 n->setTranscriptionJson(QStringLiteral("[]"));
             }
-            notes.append(n);
+            notes.prepend(n);
         }
         store->save();
         makeRoot();
