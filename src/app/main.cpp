@@ -26,6 +26,7 @@ int main(int argc, char *argv[]) {
         }
     }
     SceneRendererChoice::applyForThisMachine();
+    SymbolFont::hideWebFontCopies();
     QApplication app(argc, argv);
     // Read while the rest of the start runs; the start-up screen's logo is its first symbol.
     SymbolFont::loadInBackground();

@@ -4,14 +4,36 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <fontconfig/fontconfig.h>
 #include <future>
 
 namespace SymbolFont {
 
+void hideWebFontCopies() {
+    QByteArray rules = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
+                       "<fontconfig><selectfont><rejectfont>";
+    for (const char *folder : kWebFontFolders) {
+        rules += "<glob>" + QByteArray(folder) + "/*</glob>";
+    }
+    rules += "</rejectfont></selectfont></fontconfig>";
+    // The desktop's configuration with the rule added, its fonts listed from
+    // the caches, made the configuration Qt and every later caller use.
+    FcConfig *config = FcInitLoadConfig();
+    if (!config) {
+        return;
+    }
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(rules.constData()), FcTrue) ||
+        !FcConfigBuildFonts(config) || !FcConfigSetCurrent(config)) {
+        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("App"),
+                    QStringLiteral("Symbol font: the desktop's font configuration stays as it is"));
+    }
+    FcConfigDestroy(config); // the current configuration keeps its own reference
+}
+
 QString load() {
     static const QStringList candidates = {
-        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"),
-        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.otf"),
+        QString::fromLatin1(kFontFolder) + QStringLiteral("/MaterialIcons-Regular.ttf"),
+        QString::fromLatin1(kFontFolder) + QStringLiteral("/MaterialIcons-Regular.otf"),
     };
     for (const QString &path : candidates) {
         const int id = QFontDatabase::addApplicationFont(path);

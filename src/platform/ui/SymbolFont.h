@@ -5,6 +5,17 @@
 // The icon font that stands for the app's symbol names.
 namespace SymbolFont {
 
+// The font's folder; its web-font copies (WOFF, WOFF2) sit in kWebFontFolders.
+inline constexpr const char *kFontFolder = "/usr/share/fonts/truetype/material-design-icons-iconfont";
+inline constexpr const char *kWebFontFolders[] = {"/usr/share/fonts/woff/material-design-icons-iconfont",
+                                                  "/usr/share/fonts/woff2/material-design-icons-iconfont"};
+
+// Hides the font's web-font copies from fontconfig, so that the family
+// resolves to the TrueType file: a WOFF2 copy would be decompressed at every
+// start. Before the application object exists (Qt reads fontconfig's fonts
+// once, at its first font).
+void hideWebFontCopies();
+
 // Loads the font into the application; returns its family, or "" when the file is missing.
 QString load();
 

@@ -2,6 +2,8 @@
 #include "platform/core/Log.h"
 #include "platform/ui/SymbolFont.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -181,6 +183,45 @@ TEST(Symbols, EveryScreenSymbolHasAGlyphThatTheFontDraws) {
     EXPECT_NE(Symbols::codePoint(QStringLiteral("star")), Symbols::codePoint(QStringLiteral("star.fill")));
     EXPECT_NE(Symbols::codePoint(QStringLiteral("waveform")),
               Symbols::codePoint(QStringLiteral("waveform.circle.fill")));
+}
+
+// The font package installs the font also as WOFF and WOFF2; fontconfig then
+// hands out one of the web fonts for the family, which is decompressed at every start.
+TEST(Symbols, TheSymbolFamilyIsReadFromItsTrueTypeFile) {
+    const auto files = [] {
+        QStringList found;
+        FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("Material Icons"));
+        FcObjectSet *objects = FcObjectSetBuild(FC_FILE, nullptr);
+        FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+                found.append(QString::fromUtf8(reinterpret_cast<const char *>(file)));
+            }
+        }
+        FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        return found;
+    };
+    const QStringList before = files();
+    if (!std::any_of(before.cbegin(), before.cend(), [](const QString &file) { return file.contains(".woff"); })) {
+        GTEST_SKIP() << "no web-font copy of the icon font is installed: " << before.join(' ').toStdString();
+    }
+    SymbolFont::hideWebFontCopies();
+    const QStringList after = files();
+    ASSERT_FALSE(after.isEmpty());
+    for (const QString &file : after) {
+        EXPECT_TRUE(file.startsWith(QLatin1String(SymbolFont::kFontFolder))) << file.toStdString();
+    }
+    // Other fonts stay.
+    FcPattern *sans = FcNameParse(reinterpret_cast<const FcChar8 *>("DejaVu Sans"));
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet *dejaVu = FcFontList(nullptr, sans, objects);
+    EXPECT_TRUE(dejaVu && dejaVu->nfont > 0);
+    FcFontSetDestroy(dejaVu);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(sans);
 }
 
 TEST(Symbols, UnknownNameShowsTheNeutralGlyphAndIsLoggedOnce) {
