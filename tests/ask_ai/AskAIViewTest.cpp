@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MainWindowPlugin)
@@ -524,6 +525,99 @@ TEST_F(AskAILongThread, ALongThreadOpensAtItsVeryEnd) {
     }
     expectNoWarnings();
     harness.reset();
+}
+
+// A long thread opened, into the empty screen, after a new chat, or in place
+// of another thread: the list makes only rows that show once it stands at its
+// end (its first row had been made as the list's current row, out of sight).
+TEST_F(AskAILongThread, OpeningMakesOnlyTheRowsThatShow) {
+    enum class From { nothing, newChat, otherThread };
+    const struct {
+        const char *name;
+        From from;
+    } cases[] = {
+        {"into the empty screen", From::nothing},
+        {"after a new chat", From::newChat},
+        {"in place of another thread", From::otherThread},
+    };
+    AIConversation *open = longThread();
+    AIConversation *other = conversation(QStringLiteral("Short"), std::nullopt, at(19, 9));
+    message(other, QStringLiteral("USER"), QStringLiteral("A short question?"), at(19, 9));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        useScheme(false);
+        auto screen = makeScreen(&fake);
+        ASSERT_NE(loadView(screen.get()), nullptr);
+        FrameCounter frames(harness->window());
+        if (c.from == From::newChat) {
+            runSync(screen->chat()->select(open));
+            ASSERT_TRUE(frames.waitForRest());
+            screen->newChat();
+        } else if (c.from == From::otherThread) {
+            runSync(screen->chat()->select(other));
+        }
+        ASSERT_TRUE(frames.waitForRest());
+
+        // Every row the list makes from here on, by its index.
+        auto *list = item("messageList");
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(content, nullptr);
+        const auto rowIndex = [](const QQuickItem *child) {
+            const QString name = child->objectName();
+            return name.startsWith(QLatin1String("messageRow")) ? name.mid(10).toInt() : -1;
+        };
+        QSet<int> made;
+        const auto note = [&](const QQuickItem *child) {
+            if (rowIndex(child) >= 0) {
+                made.insert(rowIndex(child));
+            }
+        };
+        QSet<const QQuickItem *> seen;
+        for (const QQuickItem *child : content->childItems()) {
+            seen.insert(child);
+        }
+        QObject watching; // ends the watch when it leaves
+        QObject::connect(content, &QQuickItem::childrenChanged, &watching, [&] {
+            for (const QQuickItem *child : content->childItems()) {
+                if (!seen.contains(child)) {
+                    seen.insert(child);
+                    note(child); // named when made, or once its name binding runs
+                    QObject::connect(child, &QObject::objectNameChanged, &watching, [&note, child] { note(child); });
+                }
+            }
+        });
+        runSync(screen->chat()->select(open));
+        ASSERT_EQ(screen->messages()->count(), 500);
+        ASSERT_TRUE(frames.waitForRest());
+        QObject::disconnect(content, nullptr, &watching, nullptr);
+
+        // The rows the list holds, each in view (an edge may stand in the spacing).
+        const qreal spacing = list->property("spacing").toReal();
+        const QRectF shown(0, list->property("contentY").toReal() - spacing, list->width(),
+                           list->height() + 2 * spacing);
+        QSet<int> held;
+        for (int index = 0; index < 500; ++index) {
+            if (QQuickItem *row = delegate("messageList", index)) {
+                EXPECT_TRUE(shown.intersects(QRectF(row->x(), row->y(), row->width(), row->height()))) << index;
+                held.insert(index);
+            }
+        }
+        ASSERT_TRUE(held.contains(499));
+        const int first = *std::min_element(held.cbegin(), held.cend());
+        // Made on the way: only rows at the end (the one just above the shown
+        // ones may be made while the rows take their real heights).
+        for (const int index : std::as_const(made)) {
+            EXPECT_GE(index, first - 1) << "row " << index << " made, rows from " << first << " show";
+        }
+        // Nothing is kept out of sight.
+        for (const QQuickItem *child : content->childItems()) {
+            if (rowIndex(child) >= 0) {
+                EXPECT_TRUE(held.contains(rowIndex(child))) << "row " << rowIndex(child) << " kept";
+            }
+        }
+        expectNoWarnings();
+        harness.reset();
+    }
 }
 
 TEST_F(AskAIView, AsksTheServerAndOpensTheCitedNote) {

@@ -29,11 +29,7 @@ Item {
     function showEnd() {
         thread.jumping = true
         if (thread.filling) {
-            // Given its rows anew the list drops what it guessed from the thread
-            // shown before (those guesses had it make the first rows on the way
-            // down); with no height it stands at the end with one row made there.
-            list.model = null
-            list.model = thread.screen.messages
+            // With no height it stands at the end with one row made there.
             list.positionViewAtEnd()
             thread.filling = false
         }
@@ -59,6 +55,13 @@ Item {
         function onRowsAboutToBeInserted() {
             if (thread.screen.messages.count === 0) {
                 thread.filling = true
+                // Given its rows anew the list drops what it guessed from the
+                // thread shown before (those guesses had it make the first rows
+                // on the way down). Given them while still empty, it has no
+                // current row either: a list given rows makes its first one its
+                // current row, made and kept out of sight.
+                list.model = null
+                list.model = thread.screen.messages
                 Qt.callLater(thread.showEnd)
             }
         }
@@ -79,6 +82,8 @@ Item {
         // The current row's unseen highlight would glide after it whenever
         // rows move, drawing a frame at every step.
         highlightFollowsCurrentItem: false
+        // No current row: the list would make the first row for it, far out of view.
+        currentIndex: -1
         boundsBehavior: Flickable.StopAtBounds
         // Only the rows in view are made: an answer is a costly row.
         cacheBuffer: 0
