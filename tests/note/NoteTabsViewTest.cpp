@@ -24,8 +24,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
@@ -186,6 +189,33 @@ protected:
         }
         return root;
     }
+    // The passage's words drawn bold on the mark's colour, in the row called `rowName`.
+    QStringList markedWords(const QString &rowName) const {
+        QStringList marked;
+        QList<QQuickItem *> passages;
+        for (QQuickItem *child : item(rowName)->findChildren<QQuickItem *>()) {
+            if (child->inherits("QQuickTextEdit")) {
+                passages.append(child);
+            }
+        }
+        EXPECT_EQ(passages.size(), 1);
+        for (QQuickItem *passage : passages) {
+            EXPECT_EQ(passage->property("textFormat").toInt(), int(Qt::PlainText));
+            const QTextDocument *document =
+                passage->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat format = it.fragment().charFormat();
+                    if (format.fontWeight() == QFont::Bold || format.hasProperty(QTextFormat::BackgroundBrush)) {
+                        EXPECT_EQ(format.fontWeight(), QFont::Bold);
+                        EXPECT_EQ(format.background().color(), Theme::shared()->colors()->accentAt(0.25));
+                        marked.append(it.fragment().text());
+                    }
+                }
+            }
+        }
+        return marked;
+    }
     QQuickItem *item(const QString &name) const {
         QQuickItem *found = harness->findVisual(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
@@ -239,6 +269,11 @@ TEST_F(NoteTabsViewTest, TranscriptFollowsPlaybackAndSeeksOnAClick) {
         ASSERT_TRUE(
             waitUntil([&] { return harness->findVisual(QStringLiteral("transcriptRow_40")) != nullptr; }));
         EXPECT_EQ(detail.displayedSegmentCount(), 60);
+        // Only the spoken word of the playing passage is marked; the passages are plain text.
+        EXPECT_EQ(markedWords(QStringLiteral("transcriptRow_40")), QStringList{QStringLiteral("ship")});
+        EXPECT_EQ(markedWords(QStringLiteral("transcriptRow_39")), QStringList());
+        player.tick(40 * 4 + 2.1);
+        EXPECT_EQ(markedWords(QStringLiteral("transcriptRow_40")), QStringList{QStringLiteral("beta")});
         picture(QStringLiteral("transcript-following-playback"));
 
         player.seeks.clear();

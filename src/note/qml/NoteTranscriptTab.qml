@@ -92,7 +92,8 @@ Item {
                 required property int index
                 required property string timeText
                 required property string speaker
-                required property string html
+                required property string passage
+                required property string mark
                 required property string copyText
                 required property bool canCopy
                 required property string copyId
@@ -103,7 +104,7 @@ Item {
                 objectName: "transcriptRow_" + index
                 width: ListView.view.width
                 // 18 above and below the body (time, speaker over text, copy button), then the divider.
-                implicitHeight: Math.max(passage.y + passage.implicitHeight, copyButton.implicitHeight + 18,
+                implicitHeight: Math.max(passageText.y + passageText.implicitHeight, copyButton.implicitHeight + 18,
                                          time.implicitHeight + 18) + 18 + 1
 
                 Rectangle {
@@ -131,21 +132,27 @@ Item {
                     id: speakerName
                     x: 94
                     y: 18
-                    width: passage.width
+                    width: passageText.width
                     text: row.speaker
                     font.pixelSize: Theme.callout
                     font.weight: Font.DemiBold
                     color: Theme.colors.secondary
                 }
-                RichDocument {
-                    id: passage
+                // Plain text (data is never read as markup); the spoken word
+                // is marked on the text's document by the model.
+                onMarkChanged: rowsModel.markPassage(passageText, row.index)
+                Component.onCompleted: rowsModel.markPassage(passageText, row.index)
+                TextEdit {
+                    id: passageText
                     x: 94
                     y: speakerName.y + speakerName.implicitHeight + 6
                     width: copyButton.x - 8 - x
+                    textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    text: row.html
+                    text: row.passage
+                    onTextChanged: rowsModel.markPassage(passageText, row.index)
                     font.pixelSize: 17
                     color: Theme.colors.primary
                     selectionColor: Theme.colors.accentAt(0.35)
