@@ -181,9 +181,11 @@ void TranscriptRowsModel::markPassage(QObject *textEdit, int row) const {
         return;
     }
     static const char *markedKey = "transcriptMarked";
-    const bool wasMarked = textEdit->property(markedKey).toBool();
+    if (m_markedWords[size_t(row)] < 0 && !textEdit->property(markedKey).toBool()) {
+        return; // nothing marked, nothing to clear: the document is left alone
+    }
     const Passage passage = passageOf(row);
-    if ((!wasMarked && passage.markStart < 0) || textEdit->property("text").toString() != passage.text) {
+    if (textEdit->property("text").toString() != passage.text) {
         return;
     }
     auto *quickDocument = textEdit->property("textDocument").value<QQuickTextDocument *>();
