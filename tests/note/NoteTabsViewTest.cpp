@@ -295,6 +295,48 @@ TEST_F(NoteTabsViewTest, TranscriptFollowsPlaybackAndSeeksOnAClick) {
     }
 }
 
+TEST_F(NoteTabsViewTest, TranscriptShowsTheNextPageFromTheButtonAtItsEnd) {
+    detail.setTranscriptMode(TranscriptMode::Timeline);
+    // Not the section shown: reaching the end leaves the next page to the button.
+    QObject *tab = load(QStringLiteral("NoteTranscriptTab.qml"), false,
+                        {{QStringLiteral("hasAudio"), true}, {QStringLiteral("selected"), false}});
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(detail.displayedSegmentCount(), 30);
+    QMetaObject::invokeMethod(item(QStringLiteral("transcriptList")), "positionViewAtEnd");
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *button = harness->findVisual(QStringLiteral("showMorePassagesButton"));
+        return button && button->isVisible() && button->height() > 0;
+    }));
+    QQuickItem *more = item(QStringLiteral("showMorePassagesButton"));
+    // Its label with the padding around it, all of it in the footer under the last row.
+    // Its label inside the padding around it.
+    QQuickItem *label = nullptr;
+    for (QQuickItem *child : more->findChildren<QQuickItem *>()) {
+        if (child->property("text").toString() == QStringLiteral("Show 30 more passages")) {
+            label = child;
+        }
+    }
+    ASSERT_NE(label, nullptr);
+    const QRectF text = label->mapRectToItem(more, label->boundingRect());
+    EXPECT_GT(text.height(), 0);
+    EXPECT_GE(text.left(), 18 + 6);
+    EXPECT_LE(text.right(), more->width() - 18 + 0.5);
+    EXPECT_GE(text.top(), 10);
+    EXPECT_LE(text.bottom(), more->height() - 10);
+    const QRectF shown = more->mapRectToItem(item(QStringLiteral("transcriptList")), more->boundingRect());
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), item(QStringLiteral("transcriptList"))->height());
+    picture(QStringLiteral("transcript-show-more"));
+
+    click(more);
+    EXPECT_TRUE(detail.isLoadingMoreSegments());
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitUntil([&] { return detail.displayedSegmentCount() == 60; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return harness->findVisual(QStringLiteral("transcriptRow_30")) != nullptr; }));
+    noWarnings();
+}
+
 TEST_F(NoteTabsViewTest, SummaryShowsListsAndLinksAndCopiesTheMarkdown) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");

@@ -273,14 +273,26 @@ Item {
         rightPadding: 18
         topPadding: 10
         bottomPadding: 10
+        implicitWidth: label.implicitWidth + leftPadding + rightPadding
+        implicitHeight: label.implicitHeight + topPadding + bottomPadding
         Accessible.name: text
         Accessible.onPressAction: if (more.enabled) more.clicked()
-        contentItem: RowLayout {
+        // Its fill and label are its own children, not a control's deferred
+        // background and content: the list makes it with every transcript.
+        Rectangle {
+            anchors.fill: parent
+            z: -1
+            radius: height / 2
+            color: Theme.colors.accentAt(0.1)
+        }
+        RowLayout {
+            id: label
+            x: more.leftPadding
+            y: more.topPadding
             spacing: 6
             Symbol { name: "chevron.down.circle.fill"; size: Theme.body; color: Theme.colors.accent }
-            PlainText { text: parent.parent.text; font.pixelSize: Theme.body; color: Theme.colors.accent }
+            PlainText { text: more.text; font.pixelSize: Theme.body; color: Theme.colors.accent }
         }
-        background: Rectangle { radius: height / 2; color: Theme.colors.accentAt(0.1) }
     }
 
     // Made the first time it is wanted (a transcript is mostly read without
