@@ -138,8 +138,8 @@ void BM_FollowPlayback(benchmark::State &state) {
 }
 BENCHMARK(BM_FollowPlayback)->Unit(benchmark::kMicrosecond);
 
-// The row text a delegate asks for, with the spoken word marked.
-void BM_RowHtml(benchmark::State &state) {
+// The row text a delegate asks for, the spoken word in it.
+void BM_RowPassage(benchmark::State &state) {
     ManualClock clock;
     NoteDetailViewModel detail(clock);
     TranscriptRowsModel rows;
@@ -148,10 +148,10 @@ void BM_RowHtml(benchmark::State &state) {
     rows.setCurrentTime(10 * segmentSeconds + 0.1);
     const QModelIndex index = rows.index(10);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rows.data(index, TranscriptRowsModel::HtmlRole));
+        benchmark::DoNotOptimize(rows.data(index, TranscriptRowsModel::PassageRole));
     }
 }
-BENCHMARK(BM_RowHtml)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RowPassage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

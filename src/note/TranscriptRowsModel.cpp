@@ -5,6 +5,9 @@
 #include "platform/core/ShownText.h"
 #include "services/L10n.h"
 
+#include <QQuickTextDocument>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <cmath>
 #include <limits>
 
@@ -34,8 +37,16 @@ QVariant TranscriptRowsModel::data(const QModelIndex &index, int role) const {
                                                                QStringLiteral("Speaker"))
                                                   : speaker);
     }
-    case HtmlRole:
-        return segmentHtml(segment, m_markedWords[size_t(row)] >= 0 ? wordTimeMs() : -1, m_markColor);
+    case PassageRole:
+        return passageOf(row).text;
+    case MarkRole: {
+        const Passage passage = passageOf(row);
+        return passage.markStart < 0 ? QString()
+                                     : QStringLiteral("%1,%2,%3")
+                                           .arg(passage.markStart)
+                                           .arg(passage.markLength)
+                                           .arg(markBackground().name(QColor::HexArgb));
+    }
     case CopyTextRole:
         return segmentCopyText(segment);
     case CanCopyRole:
@@ -56,7 +67,7 @@ QVariant TranscriptRowsModel::data(const QModelIndex &index, int role) const {
 }
 
 QHash<int, QByteArray> TranscriptRowsModel::roleNames() const {
-    return {{TimeTextRole, "timeText"}, {SpeakerRole, "speaker"}, {HtmlRole, "html"},
+    return {{TimeTextRole, "timeText"}, {SpeakerRole, "speaker"}, {PassageRole, "passage"}, {MarkRole, "mark"},
             {CopyTextRole, "copyText"}, {CanCopyRole, "canCopy"}, {CopyIdRole, "copyId"},
             {AnchorRole, "anchor"},     {StartRole, "start"},     {IsCurrentRole, "isCurrent"},
             {IsLastRole, "isLast"}};
@@ -156,6 +167,56 @@ void TranscriptRowsModel::syncShownRows() {
     Q_EMIT pagingChanged();
 }
 
+TranscriptRowsModel::Passage TranscriptRowsModel::passageOf(int row) const {
+    return segmentPassage(m_detail->segments().at(row), m_markedWords[size_t(row)] >= 0 ? wordTimeMs() : -1);
+}
+
+void TranscriptRowsModel::markPassage(QObject *textEdit, int row) const {
+    if (!textEdit || !m_detail || row < 0 || row >= m_shown) {
+        return;
+    }
+    // Marking changes the document, which the item reports as a text change.
+    static bool marking = false;
+    if (marking) {
+        return;
+    }
+    static const char *markedKey = "transcriptMarked";
+    if (m_markedWords[size_t(row)] < 0 && !textEdit->property(markedKey).toBool()) {
+        return; // nothing marked, nothing to clear: the document is left alone
+    }
+    const Passage passage = passageOf(row);
+    if (textEdit->property("text").toString() != passage.text) {
+        return;
+    }
+    auto *quickDocument = textEdit->property("textDocument").value<QQuickTextDocument *>();
+    QTextDocument *document = quickDocument ? quickDocument->textDocument() : nullptr;
+    if (!document) {
+        return;
+    }
+    marking = true;
+    // The document is only read: no step of the marks is kept for undoing.
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.setCharFormat(QTextCharFormat());
+    if (passage.markStart >= 0) {
+        QTextCharFormat mark;
+        mark.setFontWeight(QFont::Bold);
+        mark.setBackground(markBackground());
+        cursor.setPosition(passage.markStart);
+        cursor.setPosition(passage.markStart + passage.markLength, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(mark);
+    }
+    cursor.endEditBlock();
+    textEdit->setProperty(markedKey, passage.markStart >= 0);
+    marking = false;
+}
+
+QColor TranscriptRowsModel::markBackground() const {
+    return m_markColor.isValid() ? m_markColor : QColor(0x80, 0x80, 0x80, 0x40);
+}
+
 qint64 TranscriptRowsModel::wordTimeMs() const {
     // Word times are whole milliseconds; the position is truncated to them.
     if (!std::isfinite(m_currentTime)) {
@@ -222,7 +283,7 @@ void TranscriptRowsModel::updatePlayback() {
                 roles.append(IsCurrentRole);
             }
             if (markMoved) {
-                roles.append(HtmlRole);
+                roles.append(MarkRole);
             }
             Q_EMIT dataChanged(index(i), index(i), roles);
         }
@@ -324,7 +385,7 @@ void TranscriptRowsModel::setMarkColor(const QColor &color) {
     m_continuousValid = false;
     for (int i = 0; i < m_shown; ++i) {
         if (m_markedWords[size_t(i)] >= 0) {
-            Q_EMIT dataChanged(index(i), index(i), {HtmlRole});
+            Q_EMIT dataChanged(index(i), index(i), {MarkRole});
         }
     }
     Q_EMIT markColorChanged();
@@ -422,6 +483,56 @@ QString TranscriptRowsModel::segmentCopyText(const SegmentDTO &segment) {
         return parts.join(u' ');
     }
     return QString();
+}
+
+TranscriptRowsModel::Passage TranscriptRowsModel::segmentPassage(const SegmentDTO &segment, qint64 wordTimeMs) {
+    // White space runs as rich text reads them: one space, none at the start.
+    Passage passage;
+    bool spacePending = false;
+    // Appends `text`; returns where its first shown character went (-1 for none).
+    const auto append = [&](QStringView text) {
+        qsizetype firstShown = -1;
+        for (const QChar c : text) {
+            if (c.isSpace() && c != QChar::Nbsp) {
+                spacePending = !passage.text.isEmpty();
+                continue;
+            }
+            if (spacePending) {
+                passage.text += u' ';
+                spacePending = false;
+            }
+            if (firstShown < 0) {
+                firstShown = passage.text.size();
+            }
+            passage.text += c;
+        }
+        return firstShown;
+    };
+    const auto end = [&] {
+        if (spacePending) {
+            passage.text += u' ';
+        }
+        return passage;
+    };
+    if (!segment.words || segment.words->isEmpty()) {
+        append(segment.text.value_or(QString()));
+        return end();
+    }
+    bool first = true;
+    for (const WordDTO &word : *segment.words) {
+        if (!first) {
+            append(u" ");
+        }
+        first = false;
+        const qsizetype start = append(word.text.value_or(QString()));
+        const bool marked = passage.markStart < 0 && start >= 0 && wordTimeMs >= 0 && word.start && word.end &&
+                            *word.start <= wordTimeMs && wordTimeMs < *word.end;
+        if (marked) {
+            passage.markStart = int(start);
+            passage.markLength = int(passage.text.size() - start);
+        }
+    }
+    return end();
 }
 
 QString TranscriptRowsModel::segmentHtml(const SegmentDTO &segment, qint64 wordTimeMs,

@@ -40,7 +40,8 @@ public:
     enum Role {
         TimeTextRole = Qt::UserRole + 1, // "m:ss" of the segment's start
         SpeakerRole,                     // the speaker label, or "Speaker"
-        HtmlRole,                        // escaped text, the spoken word marked
+        PassageRole,                     // the text as shown, plain (white space runs as one space)
+        MarkRole,                        // the spoken word's mark, "start,length,#colour", or "" for none
         CopyTextRole,                    // what the row's copy button copies
         CanCopyRole,                     // the copy text is not empty
         CopyIdRole,                      // "transcript-<row>"
@@ -103,6 +104,22 @@ public:
     // The segment's text as escaped rich text; the word spoken at `wordTimeMs` marked.
     static QString segmentHtml(const SegmentDTO &segment, qint64 wordTimeMs, const QColor &markColor);
 
+    // A row's text as plain text, read as its rich text reads (runs of white
+    // space as one space, none at the start), with the span of the word spoken
+    // at `wordTimeMs` (start -1 when none is).
+    struct Passage {
+        QString text;
+        int markStart = -1;
+        int markLength = 0;
+    };
+    static Passage segmentPassage(const SegmentDTO &segment, qint64 wordTimeMs);
+
+    // Marks the spoken word of `row` in the shown passage `textEdit` (a plain
+    // TextEdit showing the row's passage) with the mark's weight and colour,
+    // and clears a former mark. Does nothing while the item shows other text,
+    // and touches no document of a row that is not and was not marked.
+    Q_INVOKABLE void markPassage(QObject *textEdit, int row) const;
+
 Q_SIGNALS:
     void detailChanged();
     void currentTimeChanged();
@@ -132,6 +149,8 @@ private:
     void updatePlayback();
     int markedWordOf(int index) const;
     qint64 wordTimeMs() const;
+    Passage passageOf(int row) const;
+    QColor markBackground() const;
     int shownCount() const;
     void scrollToPlayback();
     void setFollowsPlayback(bool follows);

@@ -24,8 +24,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_UiPlugin)
@@ -186,6 +189,33 @@ protected:
         }
         return root;
     }
+    // The passage's words drawn bold on the mark's colour, in the row called `rowName`.
+    QStringList markedWords(const QString &rowName) const {
+        QStringList marked;
+        QList<QQuickItem *> passages;
+        for (QQuickItem *child : item(rowName)->findChildren<QQuickItem *>()) {
+            if (child->inherits("QQuickTextEdit")) {
+                passages.append(child);
+            }
+        }
+        EXPECT_EQ(passages.size(), 1);
+        for (QQuickItem *passage : passages) {
+            EXPECT_EQ(passage->property("textFormat").toInt(), int(Qt::PlainText));
+            const QTextDocument *document =
+                passage->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat format = it.fragment().charFormat();
+                    if (format.fontWeight() == QFont::Bold || format.hasProperty(QTextFormat::BackgroundBrush)) {
+                        EXPECT_EQ(format.fontWeight(), QFont::Bold);
+                        EXPECT_EQ(format.background().color(), Theme::shared()->colors()->accentAt(0.25));
+                        marked.append(it.fragment().text());
+                    }
+                }
+            }
+        }
+        return marked;
+    }
     QQuickItem *item(const QString &name) const {
         QQuickItem *found = harness->findVisual(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
@@ -239,6 +269,11 @@ TEST_F(NoteTabsViewTest, TranscriptFollowsPlaybackAndSeeksOnAClick) {
         ASSERT_TRUE(
             waitUntil([&] { return harness->findVisual(QStringLiteral("transcriptRow_40")) != nullptr; }));
         EXPECT_EQ(detail.displayedSegmentCount(), 60);
+        // Only the spoken word of the playing passage is marked; the passages are plain text.
+        EXPECT_EQ(markedWords(QStringLiteral("transcriptRow_40")), QStringList{QStringLiteral("ship")});
+        EXPECT_EQ(markedWords(QStringLiteral("transcriptRow_39")), QStringList());
+        player.tick(40 * 4 + 2.1);
+        EXPECT_EQ(markedWords(QStringLiteral("transcriptRow_40")), QStringList{QStringLiteral("beta")});
         picture(QStringLiteral("transcript-following-playback"));
 
         player.seeks.clear();
@@ -258,6 +293,48 @@ TEST_F(NoteTabsViewTest, TranscriptFollowsPlaybackAndSeeksOnAClick) {
         picture(QStringLiteral("transcript-continuous"));
         noWarnings();
     }
+}
+
+TEST_F(NoteTabsViewTest, TranscriptShowsTheNextPageFromTheButtonAtItsEnd) {
+    detail.setTranscriptMode(TranscriptMode::Timeline);
+    // Not the section shown: reaching the end leaves the next page to the button.
+    QObject *tab = load(QStringLiteral("NoteTranscriptTab.qml"), false,
+                        {{QStringLiteral("hasAudio"), true}, {QStringLiteral("selected"), false}});
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(detail.displayedSegmentCount(), 30);
+    QMetaObject::invokeMethod(item(QStringLiteral("transcriptList")), "positionViewAtEnd");
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *button = harness->findVisual(QStringLiteral("showMorePassagesButton"));
+        return button && button->isVisible() && button->height() > 0;
+    }));
+    QQuickItem *more = item(QStringLiteral("showMorePassagesButton"));
+    // Its label with the padding around it, all of it in the footer under the last row.
+    // Its label inside the padding around it.
+    QQuickItem *label = nullptr;
+    for (QQuickItem *child : more->findChildren<QQuickItem *>()) {
+        if (child->property("text").toString() == QStringLiteral("Show 30 more passages")) {
+            label = child;
+        }
+    }
+    ASSERT_NE(label, nullptr);
+    const QRectF text = label->mapRectToItem(more, label->boundingRect());
+    EXPECT_GT(text.height(), 0);
+    EXPECT_GE(text.left(), 18 + 6);
+    EXPECT_LE(text.right(), more->width() - 18 + 0.5);
+    EXPECT_GE(text.top(), 10);
+    EXPECT_LE(text.bottom(), more->height() - 10);
+    const QRectF shown = more->mapRectToItem(item(QStringLiteral("transcriptList")), more->boundingRect());
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), item(QStringLiteral("transcriptList"))->height());
+    picture(QStringLiteral("transcript-show-more"));
+
+    click(more);
+    EXPECT_TRUE(detail.isLoadingMoreSegments());
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitUntil([&] { return detail.displayedSegmentCount() == 60; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return harness->findVisual(QStringLiteral("transcriptRow_30")) != nullptr; }));
+    noWarnings();
 }
 
 TEST_F(NoteTabsViewTest, SummaryShowsListsAndLinksAndCopiesTheMarkdown) {

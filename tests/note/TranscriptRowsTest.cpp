@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -82,13 +83,14 @@ TEST_F(TranscriptRowsTest, EachRowShowsTimeSpeakerTextAndCopyText) {
     const struct {
         const char *time;
         const char *speaker;
-        const char *html;
+        const char *passage;
         const char *copy;
         double start;
     } expected[] = {
-        {"0:00", "Ana", "  Good morning \n", "Good morning", 0},
-        {"0:59", "Speaker", "&lt;b&gt;bold&lt;/b&gt; &amp; co", "<b>bold</b> & co", 59.9},
-        {"75:03", "Speaker", "Hello  world", "Hello world", 4503},
+        {"0:00", "Ana", "Good morning ", "Good morning", 0},
+        // Shown as written, never read as markup.
+        {"0:59", "Speaker", "<b>bold</b> & co", "<b>bold</b> & co", 59.9},
+        {"75:03", "Speaker", "Hello world", "Hello world", 4503},
         {"0:00", "Speaker", "", "", 0},
         // Starts that are not finite numbers, or not only a number, count as 0.
         {"0:00", "Speaker", "x", "x", 0},
@@ -105,7 +107,8 @@ TEST_F(TranscriptRowsTest, EachRowShowsTimeSpeakerTextAndCopyText) {
         const auto &e = expected[row];
         EXPECT_EQ(at(row, TranscriptRowsModel::TimeTextRole).toString(), QString::fromUtf8(e.time));
         EXPECT_EQ(at(row, TranscriptRowsModel::SpeakerRole).toString(), QString::fromUtf8(e.speaker));
-        EXPECT_EQ(at(row, TranscriptRowsModel::HtmlRole).toString(), QString::fromUtf8(e.html));
+        EXPECT_EQ(at(row, TranscriptRowsModel::PassageRole).toString(), QString::fromUtf8(e.passage));
+        EXPECT_EQ(at(row, TranscriptRowsModel::MarkRole).toString(), QString());
         EXPECT_EQ(at(row, TranscriptRowsModel::CopyTextRole).toString(), QString::fromUtf8(e.copy));
         EXPECT_EQ(at(row, TranscriptRowsModel::CanCopyRole).toBool(), *e.copy != 0);
         EXPECT_EQ(at(row, TranscriptRowsModel::CopyIdRole).toString(),
@@ -152,19 +155,20 @@ TEST_F(TranscriptRowsTest, PlaybackPositionPicksTheSegmentAndTheWord) {
         int current;
         QList<int> highlighted;
         const char *wordsRow;
+        const char *mark; // in the shown passage "one two <three>"
     } cases[] = {
-        {0, 0, {0, 3}, "one two &lt;three&gt;"},
-        {0.999, 0, {0, 3}, "one two &lt;three&gt;"},
-        {1.0, 1, {1}, "MARK(one) two &lt;three&gt;"},
-        {1.4999, 1, {1}, "MARK(one) two &lt;three&gt;"},
-        {1.5, 1, {1}, "one MARK(two) &lt;three&gt;"},
+        {0, 0, {0, 3}, "one two &lt;three&gt;", ""},
+        {0.999, 0, {0, 3}, "one two &lt;three&gt;", ""},
+        {1.0, 1, {1}, "MARK(one) two &lt;three&gt;", "0,3,#ff0a141e"},
+        {1.4999, 1, {1}, "MARK(one) two &lt;three&gt;", "0,3,#ff0a141e"},
+        {1.5, 1, {1}, "one MARK(two) &lt;three&gt;", "4,3,#ff0a141e"},
         // A word without an end is never marked.
-        {2.0, 1, {1}, "one two &lt;three&gt;"},
-        {4, 2, {2}, "one two &lt;three&gt;"},
-        {9, 3, {0, 3}, "one two &lt;three&gt;"},
-        {1e12, 3, {0, 3}, "one two &lt;three&gt;"},
-        {-1, -1, {}, "one two &lt;three&gt;"},
-        {NAN, -1, {}, "one two &lt;three&gt;"},
+        {2.0, 1, {1}, "one two &lt;three&gt;", ""},
+        {4, 2, {2}, "one two &lt;three&gt;", ""},
+        {9, 3, {0, 3}, "one two &lt;three&gt;", ""},
+        {1e12, 3, {0, 3}, "one two &lt;three&gt;", ""},
+        {-1, -1, {}, "one two &lt;three&gt;", ""},
+        {NAN, -1, {}, "one two &lt;three&gt;", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.time);
@@ -183,8 +187,53 @@ TEST_F(TranscriptRowsTest, PlaybackPositionPicksTheSegmentAndTheWord) {
             const qsizetype close = first.indexOf(u')', open);
             first.replace(open, close - open + 1, marked.arg(first.mid(open + 5, close - open - 5)));
         }
-        EXPECT_EQ(at(1, TranscriptRowsModel::HtmlRole).toString(), first);
+        EXPECT_EQ(at(1, TranscriptRowsModel::PassageRole).toString(), QStringLiteral("one two <three>"));
+        EXPECT_EQ(at(1, TranscriptRowsModel::MarkRole).toString(), QString::fromUtf8(c.mark));
         EXPECT_EQ(rows.continuousHtml(), QStringLiteral("c ") + first + QStringLiteral(" b d"));
+    }
+}
+
+// A passage reads as its rich text did: white space as the rich text shows
+// it, the spoken word's span over its shown characters.
+TEST_F(TranscriptRowsTest, PassageReadsAsItsRichTextAndSpansTheSpokenWord) {
+    const struct {
+        std::optional<QString> text;
+        QList<WordDTO> words;
+        qint64 at;
+        const char *passage;
+        int markStart;
+        int markLength;
+    } cases[] = {
+        {QStringLiteral(" \t a \n\n b\r\n"), {}, -1, "a b ", -1, 0},
+        {QStringLiteral("<img src=http://127.0.0.1:9/a.png> &amp; x"), {}, -1,
+         "<img src=http://127.0.0.1:9/a.png> &amp; x", -1, 0},
+        {QStringLiteral("a\u00a0\u00a0b"), {}, -1, "a\u00a0\u00a0b", -1, 0},
+        {std::nullopt, {}, -1, "", -1, 0},
+        // The text is ignored where there are words; an empty or blank word leaves one space.
+        {QStringLiteral("ignored"),
+         {word(QStringLiteral(" Hi "), 0, 10), word(std::nullopt, 10, 20), word(QStringLiteral("  "), 20, 30),
+          word(QStringLiteral("big  day"), 30, 40)},
+         35, "Hi big day", 3, 7},
+        {std::nullopt, {word(QStringLiteral("Hi"), 0, 10), word(QStringLiteral("you"), 10, 20)}, 0, "Hi you", 0, 2},
+        // A blank word has nothing to mark; overlapping words mark the first.
+        {std::nullopt, {word(QStringLiteral("Hi"), 0, 10), word(QStringLiteral(" "), 10, 20)}, 15, "Hi ", -1, 0},
+        {std::nullopt, {word(QStringLiteral("a<b"), 0, 10), word(QStringLiteral("c"), 5, 20)}, 7, "a<b c", 0, 3},
+        {std::nullopt, {word(QStringLiteral("a"), 0, 10), word(QStringLiteral("b"), 10, 20)}, 20, "a b", -1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf8(c.passage).toStdString());
+        SegmentDTO s = segment(QStringLiteral("0"), c.text);
+        if (!c.words.isEmpty()) {
+            s.words = c.words;
+        }
+        const TranscriptRowsModel::Passage passage = TranscriptRowsModel::segmentPassage(s, c.at);
+        EXPECT_EQ(passage.text, QString::fromUtf8(c.passage));
+        EXPECT_EQ(passage.markStart, c.markStart);
+        EXPECT_EQ(passage.markLength, c.markLength);
+        // The rich text of the same segment reads the same.
+        QTextDocument rich;
+        rich.setHtml(TranscriptRowsModel::segmentHtml(s, c.at, QColor()));
+        EXPECT_EQ(rich.toRawText(), passage.text);
     }
 }
 

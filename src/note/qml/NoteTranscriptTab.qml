@@ -43,173 +43,190 @@ Item {
         onStateChanged: if (showsJumpToCurrent) jumpLoader.active = true
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    // The heading (title, mode picker) over a separator, then the passages:
+    // placed by anchors, as the tab is made anew each time it is shown.
+    Item {
+        id: heading
+        width: parent.width
+        height: Math.max(title.implicitHeight, picker.height)
+        PlainText {
+            id: title
+            anchors.verticalCenter: parent.verticalCenter
+            text: tab.t.title
+            font.pixelSize: Theme.caption
+            font.weight: Font.DemiBold
+            font.letterSpacing: 1
+            color: Theme.colors.secondary
+        }
+        Row {
+            id: picker
+            objectName: "transcriptModePicker"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: tab.t.mode
+            ModeButton { continuous: false; title: tab.t.timeline }
+            ModeButton { continuous: true; title: tab.t.continuous }
+        }
+    }
+    Rectangle {
+        id: separator
+        y: heading.height + 15
+        width: parent.width
+        height: 1
+        color: Theme.colors.separator
+    }
 
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.bottomMargin: 15
+    ListView {
+        id: timeline
+        objectName: "transcriptList"
+        anchors.top: separator.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: !rowsModel.isContinuous
+        clip: true
+        model: rowsModel
+        // The current row's unseen highlight would glide after it whenever
+        // rows move, drawing a frame at every step.
+        highlightFollowsCurrentItem: false
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        onMovementStarted: rowsModel.userScrolled()
+        onContentYChanged: rowsModel.scrolledTo(contentHeight - contentY - height)
+        footer: pagingFooter
+        // Only the rows in view are made; a row is placed by anchors (no
+        // layouts), as a transcript has thousands of them.
+        cacheBuffer: 0
+        delegate: Item {
+            id: row
+            required property int index
+            required property string timeText
+            required property string speaker
+            required property string passage
+            required property string mark
+            required property string copyText
+            required property bool canCopy
+            required property string copyId
+            required property bool isCurrent
+            required property bool isLast
+            readonly property bool copied: tab.copiedItemID === copyId
+
+            objectName: "transcriptRow_" + index
+            width: ListView.view.width
+            // 18 above and below the body (time, speaker over text, copy button), then the divider.
+            implicitHeight: Math.max(passageText.y + passageText.implicitHeight, copyButton.implicitHeight + 18,
+                                     time.implicitHeight + 18) + 18 + 1
+
+            Rectangle {
+                visible: row.isCurrent
+                width: row.width
+                height: row.height - 1
+                radius: 10
+                color: Theme.colors.accentAt(0.08)
+            }
+            TapHandler {
+                cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onTapped: rowsModel.activateRow(row.index)
+            }
             PlainText {
-                text: tab.t.title
-                font.pixelSize: Theme.caption
-                font.weight: Font.DemiBold
-                font.letterSpacing: 1
+                id: time
+                x: 12
+                y: 18
+                width: 58
+                text: row.timeText
+                font.family: "monospace"
+                font.pixelSize: Theme.callout
                 color: Theme.colors.secondary
             }
-            Item { Layout.fillWidth: true }
-            Row {
-                objectName: "transcriptModePicker"
-                Accessible.name: tab.t.mode
-                ModeButton { continuous: false; title: tab.t.timeline }
-                ModeButton { continuous: true; title: tab.t.continuous }
+            PlainText {
+                id: speakerName
+                x: 94
+                y: 18
+                width: passageText.width
+                text: row.speaker
+                font.pixelSize: Theme.callout
+                font.weight: Font.DemiBold
+                color: Theme.colors.secondary
             }
-        }
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.colors.separator }
-
-        ListView {
-            id: timeline
-            objectName: "transcriptList"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            visible: !rowsModel.isContinuous
-            clip: true
-            model: rowsModel
-            // The current row's unseen highlight would glide after it whenever
-            // rows move, drawing a frame at every step.
-            highlightFollowsCurrentItem: false
-            reuseItems: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            onMovementStarted: rowsModel.userScrolled()
-            onContentYChanged: rowsModel.scrolledTo(contentHeight - contentY - height)
-            footer: pagingFooter
-            // Only the rows in view are made; a row is placed by anchors (no
-            // layouts), as a transcript has thousands of them.
-            cacheBuffer: 0
-            delegate: Item {
-                id: row
-                required property int index
-                required property string timeText
-                required property string speaker
-                required property string html
-                required property string copyText
-                required property bool canCopy
-                required property string copyId
-                required property bool isCurrent
-                required property bool isLast
-                readonly property bool copied: tab.copiedItemID === copyId
-
-                objectName: "transcriptRow_" + index
-                width: ListView.view.width
-                // 18 above and below the body (time, speaker over text, copy button), then the divider.
-                implicitHeight: Math.max(passage.y + passage.implicitHeight, copyButton.implicitHeight + 18,
-                                         time.implicitHeight + 18) + 18 + 1
-
-                Rectangle {
-                    visible: row.isCurrent
-                    width: row.width
-                    height: row.height - 1
-                    radius: 10
-                    color: Theme.colors.accentAt(0.08)
-                }
+            // Plain text (data is never read as markup); the spoken word
+            // is marked on the text's document by the model.
+            onMarkChanged: rowsModel.markPassage(passageText, row.index)
+            Component.onCompleted: rowsModel.markPassage(passageText, row.index)
+            TextEdit {
+                id: passageText
+                x: 94
+                y: speakerName.y + speakerName.implicitHeight + 6
+                width: copyButton.x - 8 - x
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                text: row.passage
+                onTextChanged: rowsModel.markPassage(passageText, row.index)
+                font.pixelSize: 17
+                color: Theme.colors.primary
+                selectionColor: Theme.colors.accentAt(0.35)
+                // The text takes presses for selecting; a click still seeks.
                 TapHandler {
-                    cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.IBeamCursor
                     onTapped: rowsModel.activateRow(row.index)
                 }
-                PlainText {
-                    id: time
-                    x: 12
-                    y: 18
-                    width: 58
-                    text: row.timeText
-                    font.family: "monospace"
-                    font.pixelSize: Theme.callout
-                    color: Theme.colors.secondary
+            }
+            LightIconButton {
+                id: copyButton
+                objectName: "copyPassageButton_" + row.index
+                x: row.width - 12 - width
+                y: 18
+                symbol: row.copied ? "checkmark" : "doc.on.doc"
+                foreground: row.copied ? Theme.colors.success : Theme.colors.accent
+                enabled: row.canCopy
+                Accessible.name: row.copied ? tab.t.copied : tab.t.copy
+                tip: tab.t.copy
+                onClicked: {
+                    tab.tools.copyToClipboard(row.copyText)
+                    tab.itemCopied(row.copyId)
                 }
-                PlainText {
-                    id: speakerName
-                    x: 94
-                    y: 18
-                    width: passage.width
-                    text: row.speaker
-                    font.pixelSize: Theme.callout
-                    font.weight: Font.DemiBold
-                    color: Theme.colors.secondary
-                }
+            }
+            Rectangle {
+                x: 94
+                y: row.height - 1
+                width: row.width - 94
+                height: 1
+                visible: !row.isLast
+                color: Theme.colors.separator
+            }
+        }
+    }
+
+    // The whole text is made only while it is the mode shown.
+    Loader {
+        anchors.top: separator.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: rowsModel.isContinuous
+        active: rowsModel.isContinuous
+        sourceComponent: Flickable {
+            objectName: "continuousTranscript"
+            clip: true
+            contentHeight: continuousColumn.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            Column {
+                id: continuousColumn
+                width: parent.width
                 RichDocument {
-                    id: passage
-                    x: 94
-                    y: speakerName.y + speakerName.implicitHeight + 6
-                    width: copyButton.x - 8 - x
+                    width: parent.width
+                    topPadding: 20
+                    bottomPadding: 20
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    text: row.html
+                    text: rowsModel.continuousHtml
                     font.pixelSize: 17
                     color: Theme.colors.primary
                     selectionColor: Theme.colors.accentAt(0.35)
-                    // The text takes presses for selecting; a click still seeks.
-                    TapHandler {
-                        cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.IBeamCursor
-                        onTapped: rowsModel.activateRow(row.index)
-                    }
                 }
-                LightIconButton {
-                    id: copyButton
-                    objectName: "copyPassageButton_" + row.index
-                    x: row.width - 12 - width
-                    y: 18
-                    symbol: row.copied ? "checkmark" : "doc.on.doc"
-                    foreground: row.copied ? Theme.colors.success : Theme.colors.accent
-                    enabled: row.canCopy
-                    Accessible.name: row.copied ? tab.t.copied : tab.t.copy
-                    tip: tab.t.copy
-                    onClicked: {
-                        tab.tools.copyToClipboard(row.copyText)
-                        tab.itemCopied(row.copyId)
-                    }
-                }
-                Rectangle {
-                    x: 94
-                    y: row.height - 1
-                    width: row.width - 94
-                    height: 1
-                    visible: !row.isLast
-                    color: Theme.colors.separator
-                }
-            }
-        }
-
-        // The whole text is made only while it is the mode shown.
-        Loader {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            visible: rowsModel.isContinuous
-            active: rowsModel.isContinuous
-            sourceComponent: Flickable {
-                objectName: "continuousTranscript"
-                clip: true
-                contentHeight: continuousColumn.implicitHeight
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
-                Column {
-                    id: continuousColumn
-                    width: parent.width
-                    RichDocument {
-                        width: parent.width
-                        topPadding: 20
-                        bottomPadding: 20
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        text: rowsModel.continuousHtml
-                        font.pixelSize: 17
-                        color: Theme.colors.primary
-                        selectionColor: Theme.colors.accentAt(0.35)
-                    }
-                    Loader { width: parent.width; sourceComponent: pagingFooter }
-                }
+                Loader { width: parent.width; sourceComponent: pagingFooter }
             }
         }
     }
@@ -256,14 +273,26 @@ Item {
         rightPadding: 18
         topPadding: 10
         bottomPadding: 10
+        implicitWidth: label.implicitWidth + leftPadding + rightPadding
+        implicitHeight: label.implicitHeight + topPadding + bottomPadding
         Accessible.name: text
         Accessible.onPressAction: if (more.enabled) more.clicked()
-        contentItem: RowLayout {
+        // Its fill and label are its own children, not a control's deferred
+        // background and content: the list makes it with every transcript.
+        Rectangle {
+            anchors.fill: parent
+            z: -1
+            radius: height / 2
+            color: Theme.colors.accentAt(0.1)
+        }
+        RowLayout {
+            id: label
+            x: more.leftPadding
+            y: more.topPadding
             spacing: 6
             Symbol { name: "chevron.down.circle.fill"; size: Theme.body; color: Theme.colors.accent }
-            PlainText { text: parent.parent.text; font.pixelSize: Theme.body; color: Theme.colors.accent }
+            PlainText { text: more.text; font.pixelSize: Theme.body; color: Theme.colors.accent }
         }
-        background: Rectangle { radius: height / 2; color: Theme.colors.accentAt(0.1) }
     }
 
     // Made the first time it is wanted (a transcript is mostly read without

@@ -166,6 +166,22 @@ const QHash<QString, char32_t> &table() {
     return symbols;
 }
 
+// Each known name's glyph as text, made once: views ask for a glyph for
+// every row they make, and a shared string costs no allocation.
+const QHash<QString, QString> &glyphTexts() {
+    static const QHash<QString, QString> texts = [] {
+        QHash<QString, QString> all;
+        const auto &symbols = table();
+        all.reserve(symbols.size());
+        for (auto it = symbols.constBegin(); it != symbols.constEnd(); ++it) {
+            const char32_t point = it.value();
+            all.insert(it.key(), QString::fromUcs4(&point, 1));
+        }
+        return all;
+    }();
+    return texts;
+}
+
 } // namespace
 
 Symbols::Symbols(QObject *parent) : QObject(parent) {}
@@ -195,18 +211,20 @@ QString Symbols::glyphFor(const QString &name) {
     if (name.isEmpty()) {
         return {}; // no symbol asked for
     }
-    char32_t point = neutralCodePoint;
-    if (const auto known = codePoint(name)) {
-        point = *known;
-    } else {
-        static QSet<QString> reported;
-        if (!reported.contains(name)) {
-            reported.insert(name);
-            Log::tagged(QStringLiteral("⚠️"), QStringLiteral("UI"),
-                        QStringLiteral("Unknown symbol name: %1").arg(name));
-        }
+    const auto &texts = glyphTexts();
+    if (const auto it = texts.constFind(name); it != texts.constEnd()) {
+        return it.value();
     }
-    return QString::fromUcs4(&point, 1);
+    static QSet<QString> reported;
+    if (!reported.contains(name)) {
+        reported.insert(name);
+        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("UI"), QStringLiteral("Unknown symbol name: %1").arg(name));
+    }
+    static const QString neutral = [] {
+        const char32_t point = neutralCodePoint;
+        return QString::fromUcs4(&point, 1);
+    }();
+    return neutral;
 }
 
 QString Symbols::glyph(const QString &name) const {

@@ -47,7 +47,11 @@ T.AbstractButton {
         hovered: button.hovered
     }
 
-    background: Loader {
+    // The highlight and the symbol are the button's own children, not its
+    // background and content (which a control makes in a deferred pass).
+    Loader {
+        anchors.fill: parent
+        z: -1
         active: button.dressed
         sourceComponent: HoverTarget {
             // Hovered only once made, so that the first highlight fades in as later ones do.
@@ -62,14 +66,12 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
-        Symbol {
-            id: glyph
-            anchors.centerIn: parent
-            name: button.symbol
-            size: button.textSize
-            color: button.foreground
-        }
+    Symbol {
+        id: glyph
+        anchors.centerIn: parent
+        name: button.symbol
+        size: button.textSize
+        color: button.foreground
     }
 
     Loader {
