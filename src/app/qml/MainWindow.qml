@@ -82,7 +82,7 @@ Window {
             anchors.fill: parent
             active: wanted || window.root.firstFrameShown
             Component.onCompleted: setSource(Qt.resolvedUrl("MainWindowOccasional.qml"), {
-                window: window, root: window.root, coordinator: window.coordinator, statusMenu: window.statusMenu
+                root: window.root, coordinator: window.coordinator, statusMenu: window.statusMenu
             })
             Binding {
                 target: occasional.item

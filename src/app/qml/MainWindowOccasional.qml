@@ -10,7 +10,6 @@ import Corvane.App
 Item {
     id: occasional
 
-    required property Window window
     required property AppRootModel root
     required property NotificationCoordinator coordinator
     property TrayItem statusMenu: null
@@ -19,7 +18,6 @@ Item {
     signal keysReturned()
 
     function tr(key, fallback) { return LanguageManager.text(key, fallback, LanguageManager.revision) }
-    function giveKeysBack() { occasional.keysReturned() }
 
     // Opens the status-area menu below `button`.
     function popupStatusMenu(button) {
@@ -39,7 +37,7 @@ Item {
         PopupMenu {
             id: statusMenuPopup
             objectName: "statusMenu"
-            onClosed: Qt.callLater(occasional.giveKeysBack)
+            onClosed: Qt.callLater(occasional.keysReturned)
             // Kept inside the window: the button sits at its right edge.
             margins: 8
             Instantiator {

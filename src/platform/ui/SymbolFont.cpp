@@ -10,12 +10,9 @@
 namespace SymbolFont {
 
 void hideWebFontCopies() {
-    QByteArray rules = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
-                       "<fontconfig><selectfont><rejectfont>";
-    for (const char *folder : kWebFontFolders) {
-        rules += "<glob>" + QByteArray(folder) + "/*</glob>";
-    }
-    rules += "</rejectfont></selectfont></fontconfig>";
+    const QByteArray rules = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
+                             "<fontconfig><selectfont><rejectfont><glob>" +
+                             QByteArray(kWebFontFolder) + "/*</glob></rejectfont></selectfont></fontconfig>";
     // The desktop's configuration with the rule added, its fonts listed from
     // the caches, made the configuration Qt and every later caller use.
     FcConfig *config = FcInitLoadConfig();

@@ -5,10 +5,9 @@
 // The icon font that stands for the app's symbol names.
 namespace SymbolFont {
 
-// The font's folder; its web-font copies (WOFF, WOFF2) sit in kWebFontFolders.
+// The font's folder, and the folder of its web-font copies (WOFF, WOFF2).
 inline constexpr const char *kFontFolder = "/usr/share/fonts/truetype/material-design-icons-iconfont";
-inline constexpr const char *kWebFontFolders[] = {"/usr/share/fonts/woff/material-design-icons-iconfont",
-                                                  "/usr/share/fonts/woff2/material-design-icons-iconfont"};
+inline constexpr const char *kWebFontFolder = "/usr/share/fonts/woff/material-design-icons-iconfont";
 
 // Hides the font's web-font copies from fontconfig, so that the family
 // resolves to the TrueType file: a WOFF2 copy would be decompressed at every
