@@ -2,15 +2,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "platform/core/PrivateFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -115,7 +111,9 @@ std::optional<QVariant> decode(const QJsonValue &json) {
 } // namespace
 
 JsonFileDefaults::JsonFileDefaults(QString path, QObject *parent)
-    : MemoryDefaults(parent), m_path(std::move(path)) {
+    : MemoryDefaults(parent), m_path(std::move(path)), m_writer(m_path) {
+    // A store on the same file may still be writing it.
+    DefaultsFileWriter::flushPath(m_path);
     QFile file(m_path);
     if (!file.exists()) {
         return;
@@ -153,17 +151,5 @@ void JsonFileDefaults::persist(const QVariantMap &values) {
     for (auto it = values.begin(); it != values.end(); ++it) {
         root.insert(it.key(), encode(it.value()));
     }
-    PrivateFiles::makeFolder(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    // Written to a new file that replaces the old one: the owner's only, whatever the umask.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Defaults"),
-                    QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString()));
-        return;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Defaults"),
-                    QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString()));
-    }
+    m_writer.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }

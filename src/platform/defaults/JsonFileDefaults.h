@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/defaults/DefaultsFileWriter.h"
 #include "platform/defaults/MemoryDefaults.h"
 
 // Defaults in a JSON file (by default <config home>/Corvane/defaults.json),
-// rewritten atomically after every change. Each value is stored with its type
+// rewritten atomically after every change, off the calling thread. Each value is stored with its type
 // tag so integers, doubles, texts, bools, bytes, arrays and dictionaries come
 // back as they went in.
 class JsonFileDefaults : public MemoryDefaults {
@@ -13,6 +14,8 @@ public:
 
     static QString defaultPath();
     const QString &path() const { return m_path; }
+    // Returns once every change so far is in the file.
+    void flush() { m_writer.flush(); }
 
     // The app's one store, on defaultPath().
     static JsonFileDefaults &standard();
@@ -22,4 +25,5 @@ protected:
 
 private:
     QString m_path;
+    DefaultsFileWriter m_writer;
 };

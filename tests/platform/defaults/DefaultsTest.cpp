@@ -62,12 +62,43 @@ TEST(JsonFileDefaults, TheFileIsTheOwnersOnly) {
     const QString path = dir.filePath(QStringLiteral("Corvane/defaults.json"));
     JsonFileDefaults defaults(path);
     defaults.set(QStringLiteral("user_email"), QStringLiteral("ada@example.com"));
+    defaults.flush();
     EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("Corvane"))) & QFile::ReadOther, QFile::Permissions());
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther | QFile::ReadGroup);
     defaults.set(QStringLiteral("user_name"), QStringLiteral("Ada"));
+    defaults.flush();
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     ::umask(previous);
+}
+
+// The file is written off the caller's thread: however quick the changes, the
+// file ends with the last, a store opened on it in the same process reads it,
+// and an exit does not cut off a change made just before it.
+TEST(JsonFileDefaults, TheFileEndsWithTheLastChange) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    JsonFileDefaults defaults(path);
+    for (int n = 0; n < 200; ++n) {
+        defaults.set(QStringLiteral("n"), n);
+    }
+    defaults.set(QStringLiteral("last"), QStringLiteral("kept"));
+    EXPECT_EQ(JsonFileDefaults(path).integer(QStringLiteral("n")), 199);
+    defaults.flush();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("kept"));
+
+    const QString exitPath = dir.filePath(QStringLiteral("exit/defaults.json"));
+    EXPECT_EXIT(
+        {
+            // Never destroyed, as the app's own store is.
+            auto *store = new JsonFileDefaults(exitPath);
+            store->set(QStringLiteral("quit_with"), QStringLiteral("Ctrl+Q"));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(JsonFileDefaults(exitPath).string(QStringLiteral("quit_with")), QStringLiteral("Ctrl+Q"));
 }
 
 TEST(Defaults, TypedReadsDoNotConvertBetweenTypes) {
