@@ -140,10 +140,16 @@ Window {
             }
         }
 
-        ServiceRetryNotice {
+        // The slow-service notice shows only after requests have run a while:
+        // it comes after the first frame.
+        Loader {
+            objectName: "retryNoticeLoader"
             anchors.fill: parent
-            retries: window.retries
-            text: window.tr("mac.billing.slow", "Taking longer than usual, we’ll keep trying.")
+            active: window.root.firstFrameShown
+            sourceComponent: ServiceRetryNotice {
+                retries: window.retries
+                text: window.tr("mac.billing.slow", "Taking longer than usual, we’ll keep trying.")
+            }
         }
 
         Component {
