@@ -27,7 +27,8 @@ LocalizationBundle::load(const QString &directory, const QString &languageCode,
     }
     QHash<QString, QString> texts;
     const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
+    texts.reserve(object.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (it.value().isString()) {
             texts.insert(it.key(), it.value().toString());
         }

@@ -5,6 +5,12 @@
 #include <QNetworkInformation>
 
 NetworkInformationReachability::NetworkInformationReachability(QObject *parent) : ReachabilitySource(parent) {
+    // The backend (a plugin, with its bus or GIO set-up) loads on the main
+    // loop, once the app has started: the state is reported from there anyway.
+    QMetaObject::invokeMethod(this, &NetworkInformationReachability::start, Qt::QueuedConnection);
+}
+
+void NetworkInformationReachability::start() {
     m_available = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     if (!m_available) {
         Log::tagged(QStringLiteral("⚠️"), QStringLiteral("Connectivity"),
@@ -14,9 +20,7 @@ NetworkInformationReachability::NetworkInformationReachability(QObject *parent) 
     auto *information = QNetworkInformation::instance();
     connect(information, &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) { report(int(reachability)); });
-    // The current state arrives like any later update: after start-up, on the main loop.
-    QMetaObject::invokeMethod(
-        this, [this, information] { report(int(information->reachability())); }, Qt::QueuedConnection);
+    report(int(information->reachability()));
 }
 
 void NetworkInformationReachability::report(int reachability) {

@@ -8,10 +8,11 @@ class NetworkInformationReachability : public ReachabilitySource {
     Q_OBJECT
 public:
     explicit NetworkInformationReachability(QObject *parent = nullptr);
-    // False when no backend could be loaded.
+    // False until the backend has loaded, and when none could be.
     bool isAvailable() const { return m_available; }
 
 private:
+    void start();
     void report(int reachability);
     bool m_available = false;
 };
