@@ -11,6 +11,8 @@
 #include "platform/web_auth/UrlOpenRouter.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QThreadPool>
 
 int main(int argc, char *argv[]) {
     // A later launch (the browser handing back the sign-in, or the user
@@ -30,6 +32,9 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     // Read while the rest of the start runs; the start-up screen's logo is its first symbol.
     SymbolFont::loadInBackground();
+    // Connected while the rest of the start runs too: the theme's desktop
+    // settings ask the session bus before the first window.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
