@@ -9,6 +9,7 @@
 #include "platform/ui/SymbolFont.h"
 #include "platform/web_auth/SingleInstance.h"
 #include "platform/web_auth/UrlOpenRouter.h"
+#include "services/L10n.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -32,6 +33,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     // Read while the rest of the start runs; the start-up screen's logo is its first symbol.
     SymbolFont::loadInBackground();
+    L10n::readInBackground();
     // Connected while the rest of the start runs too: the theme's desktop
     // settings ask the session bus before the first window.
     QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });

@@ -1,5 +1,6 @@
 #include "services/L10n.h"
 
+#include <future>
 #include <mutex>
 
 namespace {
@@ -9,6 +10,8 @@ struct LocalizationState {
     std::mutex lock;
     QString directory = L10n::kResourceDirectory;
     std::shared_ptr<const LocalizationBundle> mainBundle;
+    // The main table while it is read on a worker (readInBackground()).
+    std::future<std::shared_ptr<const LocalizationBundle>> readingMainBundle;
     std::shared_ptr<const LocalizationBundle> bundle;
     QString languageCode = QStringLiteral("en");
 };
@@ -29,7 +32,7 @@ std::shared_ptr<const LocalizationBundle> loadMainBundle(const QString &director
 // Call with the lock held.
 void ensureLoaded(LocalizationState &s) {
     if (!s.mainBundle) {
-        s.mainBundle = loadMainBundle(s.directory);
+        s.mainBundle = s.readingMainBundle.valid() ? s.readingMainBundle.get() : loadMainBundle(s.directory);
     }
     if (!s.bundle) {
         s.bundle = s.mainBundle;
@@ -118,8 +121,25 @@ void applyLocalization(Language language) {
     s.languageCode = code;
 }
 
+void readInBackground() {
+    auto &s = state();
+    std::lock_guard guard(s.lock);
+    if (s.mainBundle || s.readingMainBundle.valid()) {
+        return;
+    }
+    s.readingMainBundle = std::async(std::launch::async, &loadMainBundle, s.directory);
+}
+
 void useTableDirectory(const QString &directory) {
     auto &s = state();
+    {
+        // A table still being read is of the directory before.
+        std::lock_guard guard(s.lock);
+        if (s.readingMainBundle.valid()) {
+            s.readingMainBundle.wait();
+            s.readingMainBundle = {};
+        }
+    }
     const QString chosen = directory.isEmpty() ? kResourceDirectory : directory;
     auto mainBundle = loadMainBundle(chosen);
     std::lock_guard guard(s.lock);

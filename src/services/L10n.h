@@ -67,4 +67,8 @@ void applyLocalization(Language language);
 // English (tests). An empty directory restores the resources.
 void useTableDirectory(const QString &directory);
 
+// Starts reading the table on a worker, so that the first text asked for
+// (at the start, the app's first screen) finds it read.
+void readInBackground();
+
 } // namespace L10n

@@ -185,6 +185,22 @@ TEST(Localization, ShipsAReadableTableForEveryLanguage) {
     EXPECT_EQ(L10n::quizCorrectOutOf(2, 4), "2 of 4 correct");
 }
 
+// The app starts reading the table before its first text is asked for; the
+// table read on the worker is the one that answers, in a process of its own
+// so that no earlier test has read the table already.
+TEST(Localization, TheTableReadInTheBackgroundAnswers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            L10n::readInBackground();
+            L10n::readInBackground();
+            const bool read = L10n::text("common.ok") == QStringLiteral("OK") &&
+                              L10n::quizCorrectOutOf(2, 4) == QStringLiteral("2 of 4 correct");
+            std::exit(read ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(Localization, FormatsPrintfStylePatterns) {
     struct Case {
         const char *pattern;
