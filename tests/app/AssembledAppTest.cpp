@@ -15,6 +15,7 @@
 #include "app/CorvaneApp.h"
 #include "app/DesktopIdentity.h"
 #include "app/ShellAppModel.h"
+#include "backend/ServiceRetryStatus.h"
 #include "home/HomeDestination.h"
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
@@ -411,6 +412,21 @@ TEST_F(AssembledApp, OnboardingTakesReturnAndEscapeFromTheStart) {
     key(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return app->appModel().route() == Route::Authentication; }))
         << "Escape did not skip the onboarding";
+}
+
+// The slow-service notice comes after the first frame and shows over the
+// screen while a request is slow, then goes.
+TEST_F(AssembledApp, ASlowServiceShowsItsNoticeOverTheScreen) {
+    JsonFileDefaults::standard().set(DefaultsSessionStore::loggedInKey, false);
+    launch();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(waitUntil([&] { return shown("onboardingScreen"); }));
+    ASSERT_TRUE(waitUntil([&] { return find("retryCapsule") != nullptr; }));
+    EXPECT_FALSE(shown("retryCapsule"));
+    ServiceRetryStatus::shared().beginSlowRequest();
+    EXPECT_TRUE(waitUntil([&] { return shown("retryCapsule"); })) << "the notice did not show";
+    ServiceRetryStatus::shared().endSlowRequest();
+    EXPECT_TRUE(waitUntil([&] { return !shown("retryCapsule"); })) << "the notice stayed";
 }
 
 // Every route and sheet the main window's root can present shows a real
