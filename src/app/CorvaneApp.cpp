@@ -92,6 +92,10 @@
 
 namespace {
 
+QUrl mainWindowUrl() {
+    return QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml"));
+}
+
 // The update component of this installation: only a configured feed could
 // have one, and this desktop build ships none.
 Updates &sharedUpdates() {
@@ -127,6 +131,15 @@ QCoro::Task<void> refreshProfile() {
 
 CorvaneApp::CorvaneApp(AppModelFactory makeAppModel, PageWriterFactory makePageWriter, QObject *parent)
     : QObject(parent) {
+    // The main window's files are read and compiled on the engine's loader
+    // thread while the rest of the app is made; the window is made from them
+    // at launch.
+    m_engine = std::make_unique<QQmlEngine>();
+    // Qt Quick Controls (the tooltips, the menu bar) comes after the main
+    // window's first frame.
+    UiKit::prepareWithoutControls(*m_engine);
+    m_mainWindowComponent =
+        std::make_unique<QQmlComponent>(m_engine.get(), mainWindowUrl(), QQmlComponent::Asynchronous);
     Defaults &defaults = JsonFileDefaults::standard();
     m_presenter = std::make_unique<DBusNotificationPresenter>();
     m_notifications = std::make_unique<LocalNotificationCenter>(*m_presenter, SystemClock::shared(),
@@ -247,6 +260,7 @@ CorvaneApp::~CorvaneApp() {
     delete m_settingsWindow;
     delete m_mainWindow;
     m_dictationOverlays.reset();
+    m_mainWindowComponent.reset();
     m_engine.reset();
     m_rootModel.reset();
     // Pages made later (none should be) would not upload through the uploader that goes with the app.
@@ -414,12 +428,8 @@ bool CorvaneApp::launch(const QStringList &launchUrls) {
                                 QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteRoute.qml")));
     RouteRegistry::shared().add(MainWindowRoutes::noteEditor.name,
                                 QUrl(QStringLiteral("qrc:/Corvane/Note/qml/NoteEditorRoute.qml")));
-    m_engine = std::make_unique<QQmlEngine>();
-    // Qt Quick Controls (the tooltips, the menu bar) comes after the main
-    // window's first frame.
-    UiKit::prepareWithoutControls(*m_engine);
-    // So do the status-area item and its menu (Qt Widgets' first menu and
-    // style, the status area's bus calls).
+    // The status-area item and its menu (Qt Widgets' first menu and
+    // style, the status area's bus calls) come after the first frame too.
     m_statusItemWanted = true;
     connect(
         m_rootModel.get(), &AppRootModel::firstFrameShownChanged, this,
@@ -586,7 +596,9 @@ void CorvaneApp::openMainWindow() {
     if (!m_engine) {
         return;
     }
-    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Corvane/App/qml/MainWindow.qml")));
+    // Made from the files read since the start (waiting for the rest, if any).
+    QQmlComponent component(m_engine.get(), mainWindowUrl());
+    m_mainWindowComponent.reset();
     QObject *made = component.createWithInitialProperties({
         {QStringLiteral("root"), QVariant::fromValue<QObject *>(m_rootModel.get())},
         {QStringLiteral("coordinator"), QVariant::fromValue<QObject *>(m_coordinator.get())},

@@ -22,6 +22,7 @@ class SyncPushProcessing;
 class TaskReminderScheduler;
 class SystemPermissionManager;
 class Updates;
+class QQmlComponent;
 class QQmlEngine;
 
 class QSessionManager;
@@ -100,6 +101,8 @@ private:
     // windows resolve (images, components) through a file selector, which
     // costs the start more than anything it offers this app.
     std::unique_ptr<QQmlEngine> m_engine;
+    // The main window's component while its files load, until the window is made.
+    std::unique_ptr<QQmlComponent> m_mainWindowComponent;
     std::unique_ptr<DictationOverlays> m_dictationOverlays;
     std::unique_ptr<AppRootModel> m_rootModel;
     std::unique_ptr<TrayItem> m_menuBar;
