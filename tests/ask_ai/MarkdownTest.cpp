@@ -224,6 +224,6 @@ TEST(ResponseText, LayOutEachBlockForTheView) {
     EXPECT_EQ(blocks[4].fontSize, 12);
     EXPECT_EQ(AIResponseText::headingSize(2, 13), 15);
     EXPECT_EQ(AIResponseText::headingSize(6, 13), 13.5);
-    EXPECT_EQ(response.blocksForView().size(), 5);
+    EXPECT_EQ(response.partsForView({}).size(), 2);
     EXPECT_TRUE(AIResponseText(QString(), 13).blocks().isEmpty());
 }

@@ -15,7 +15,7 @@ Item {
     required property int index
     required property bool isAssistant
     required property string text
-    required property var blocks
+    required property var parts
     required property bool showsRetry
     required property bool retryEnabled
     required property var sources
@@ -128,8 +128,7 @@ Item {
 
             AskAIAnswer {
                 width: parent.width
-                blocks: row.blocks
-                baseSize: row.screen.compact ? 13.5 : 14.5
+                parts: row.parts
                 onLinkActivated: (link) => row.screen.openLink(link)
             }
 
