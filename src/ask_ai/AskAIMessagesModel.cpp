@@ -100,7 +100,7 @@ AskAIMessagesModel::Row AskAIMessagesModel::row(AIMessage *message, const State 
         return row;
     }
     const QList<AICitationDTO> citations = message->citations().value_or(QList<AICitationDTO>());
-    const bool copied = state.copiedID == message->id();
+    const bool copied = state.copiedID == row.id;
     const QString feedback = message->feedback().value_or(QString());
     row.isAssistant = true;
     row.linkColor = state.linkColor;
@@ -192,7 +192,7 @@ void AskAIMessagesModel::show(const State &state) {
     shown.reserve(state.messages.size());
     for (AIMessage *message : state.messages) {
         rows.append(row(message, state, texts));
-        shown.insert(message->id());
+        shown.insert(rows.last().id);
     }
     for (auto it = m_parts.begin(); it != m_parts.end();) {
         it = shown.contains(it.key()) ? std::next(it) : m_parts.erase(it);
