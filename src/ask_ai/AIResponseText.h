@@ -27,11 +27,10 @@ struct AIResponseBlock {
     double markerSpacing = 0;    // lists: between marker and text
 };
 
-// How an answer's documents draw what the view used to draw around them:
-// the colours of links and of list markers (a QColor name, the document's
-// own colour when empty) and the width of a list marker in the body font
-// of a pixel size (the text of its item starts that far and the marker's
-// spacing after the marker).
+// How an answer's documents are drawn: the colours of links and of list
+// markers (a QColor name; the document's own colour when empty), and the
+// width of a marker in the body font of a pixel size, which places the
+// item's text after its marker and spacing on every line.
 struct AIResponseStyle {
     QString linkColor;
     QString markerColor;

@@ -14,8 +14,9 @@ class Note;
 
 // The rows of the Ask AI thread, one per message in the chat's order. Roles:
 // key, message (the AIMessage), isAssistant, text, parts (an answer laid out
-// by AIResponseText as its documents and code blocks), showsRetry, retryEnabled, sources and sourcesLabel
-// (the cited notes as chips), copySymbol, copyTip, upSymbol, downSymbol.
+// by AIResponseText as its documents and code blocks), showsRetry,
+// retryEnabled, sources and sourcesLabel (the cited notes as chips),
+// copySymbol, copyTip, upSymbol, downSymbol.
 // A change of one message (its status, its rating) updates that row only;
 // a thread shown again with nothing changed announces nothing.
 class AskAIMessagesModel : public QAbstractListModel {
