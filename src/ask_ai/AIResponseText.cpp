@@ -17,38 +17,45 @@ QStringList richItems(const QStringList &items) {
     return html;
 }
 
-QString kindName(MarkdownBlock::Kind kind) {
-    switch (kind) {
-    case MarkdownBlock::Kind::code:
-        return QStringLiteral("code");
-    case MarkdownBlock::Kind::heading:
-        return QStringLiteral("heading");
-    case MarkdownBlock::Kind::bulletList:
-        return QStringLiteral("bulletList");
-    case MarkdownBlock::Kind::numberedList:
-        return QStringLiteral("numberedList");
-    case MarkdownBlock::Kind::paragraph:
-        break;
+QString pixels(double value) {
+    return QString::number(value, 'g', 10) + QStringLiteral("px");
+}
+
+// A block of a document with `above` pixels over it (collapsed with no
+// margin below the block before), and for a list item its hanging indent.
+QString blockStart(double above, double left = 0, double firstLine = 0) {
+    QString style = QStringLiteral("margin-top:") + pixels(above) + QStringLiteral("; margin-bottom:0px");
+    if (left != 0 || firstLine != 0) {
+        style += QStringLiteral("; margin-left:") + pixels(left) + QStringLiteral("; text-indent:") +
+                 pixels(firstLine);
     }
-    return QStringLiteral("paragraph");
+    return QStringLiteral("<p style=\"") + style + QStringLiteral("\">");
+}
+
+// A list item's marker at the start of its first line, followed by
+// `spacing`: the marker's last character is spaced out by it, so the item's
+// text starts where its other lines do.
+QString markerHtml(const QString &marker, double spacing, const QString &color) {
+    const QString colored = color.isEmpty() ? QString() : QStringLiteral("color:") + color + QStringLiteral("; ");
+    QString html;
+    if (marker.size() > 1) {
+        html += QStringLiteral("<span style=\"") + colored + QStringLiteral("\">") +
+                marker.chopped(1).toHtmlEscaped() + QStringLiteral("</span>");
+    }
+    return html + QStringLiteral("<span style=\"") + colored + QStringLiteral("letter-spacing:") + pixels(spacing) +
+           QStringLiteral("\">") + marker.right(1).toHtmlEscaped() + QStringLiteral("</span>");
 }
 
 } // namespace
 
-QVariantMap AIResponseBlock::toVariant() const {
+QVariantMap AIResponsePart::toVariant() const {
     return {
-        {QStringLiteral("kind"), kindName(kind)},
+        {QStringLiteral("kind"), isCode ? QStringLiteral("code") : QStringLiteral("text")},
         {QStringLiteral("html"), html},
-        {QStringLiteral("itemsHtml"), itemsHtml},
-        {QStringLiteral("markers"), markers},
+        {QStringLiteral("fontSize"), fontSize},
+        {QStringLiteral("topPadding"), topPadding},
         {QStringLiteral("lang"), lang.value_or(QString())},
         {QStringLiteral("code"), code},
-        {QStringLiteral("fontSize"), fontSize},
-        {QStringLiteral("semibold"), semibold},
-        {QStringLiteral("spacingAbove"), spacingAbove},
-        {QStringLiteral("indent"), indent},
-        {QStringLiteral("itemSpacing"), itemSpacing},
-        {QStringLiteral("markerSpacing"), markerSpacing},
     };
 }
 
@@ -107,10 +114,70 @@ QList<AIResponseBlock> AIResponseText::blocks() const {
     return out;
 }
 
-QVariantList AIResponseText::blocksForView() const {
-    QVariantList list;
+QList<AIResponsePart> AIResponseText::parts(const AIResponseStyle &style) const {
+    QList<AIResponsePart> out;
+    bool inText = false; // the last part is a document that takes the next blocks
     for (const AIResponseBlock &block : blocks()) {
-        list.append(block.toVariant());
+        if (block.kind == MarkdownBlock::Kind::code) {
+            AIResponsePart part;
+            part.isCode = true;
+            part.lang = block.lang;
+            part.code = block.code;
+            out.append(part);
+            inText = false;
+            continue;
+        }
+        // The space the blocks had between them in a column.
+        double above = blockSpacing + block.spacingAbove;
+        if (!inText) {
+            AIResponsePart part;
+            part.fontSize = qRound(m_size);
+            part.topPadding = block.spacingAbove;
+            out.append(part);
+            inText = true;
+            above = 0;
+        }
+        QString &html = out.last().html;
+        switch (block.kind) {
+        case MarkdownBlock::Kind::heading:
+            html += blockStart(above) + QStringLiteral("<span style=\"font-size:") + pixels(qRound(block.fontSize)) +
+                    QStringLiteral("; font-weight:600\">") + block.html + QStringLiteral("</span></p>");
+            break;
+        case MarkdownBlock::Kind::paragraph:
+            html += blockStart(above) + block.html + QStringLiteral("</p>");
+            break;
+        case MarkdownBlock::Kind::bulletList:
+        case MarkdownBlock::Kind::numberedList:
+            for (qsizetype i = 0; i < block.itemsHtml.size(); ++i) {
+                const QString &marker = block.markers.at(i);
+                const double hang =
+                    (style.markerWidth ? style.markerWidth(marker, qRound(block.fontSize)) : 0) + block.markerSpacing;
+                html += blockStart(i == 0 ? above : block.itemSpacing, block.indent + hang, -hang) +
+                        markerHtml(marker, block.markerSpacing, style.markerColor) + block.itemsHtml.at(i) +
+                        QStringLiteral("</p>");
+            }
+            break;
+        case MarkdownBlock::Kind::code:
+            break;
+        }
+    }
+    if (!style.linkColor.isEmpty()) {
+        // Only the renderer's own link tags are touched: text from the answer
+        // is escaped and cannot form one.
+        const QString tag = QStringLiteral("<a href=\"");
+        const QString colored =
+            QStringLiteral("<a style=\"color:%1\" href=\"").arg(style.linkColor.toHtmlEscaped());
+        for (AIResponsePart &part : out) {
+            part.html.replace(tag, colored);
+        }
+    }
+    return out;
+}
+
+QVariantList AIResponseText::partsForView(const AIResponseStyle &style) const {
+    QVariantList list;
+    for (const AIResponsePart &part : parts(style)) {
+        list.append(part.toVariant());
     }
     return list;
 }

@@ -6,6 +6,8 @@
 #include "platform/core/ShownText.h"
 #include "services/L10n.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QSet>
 
@@ -16,7 +18,7 @@ enum Role {
     MessageRole,
     IsAssistantRole,
     TextRole,
-    BlocksRole,
+    PartsRole,
     ShowsRetryRole,
     RetryEnabledRole,
     SourcesRole,
@@ -42,7 +44,7 @@ QHash<int, QByteArray> AskAIMessagesModel::roleNames() const {
         {MessageRole, "message"},
         {IsAssistantRole, "isAssistant"},
         {TextRole, "text"},
-        {BlocksRole, "blocks"},
+        {PartsRole, "parts"},
         {ShowsRetryRole, "showsRetry"},
         {RetryEnabledRole, "retryEnabled"},
         {SourcesRole, "sources"},
@@ -85,25 +87,6 @@ QVariantList AskAIMessagesModel::sources(const QList<AICitationDTO> &citations,
     return chips;
 }
 
-QVariantList AskAIMessagesModel::withLinkColor(QVariantList blocks, const QString &color) {
-    if (color.isEmpty()) {
-        return blocks;
-    }
-    const QString tag = QStringLiteral("<a href=\"");
-    const QString colored = QStringLiteral("<a style=\"color:%1\" href=\"").arg(color.toHtmlEscaped());
-    for (QVariant &block : blocks) {
-        QVariantMap map = block.toMap();
-        map.insert(QStringLiteral("html"), map.value(QStringLiteral("html")).toString().replace(tag, colored));
-        QStringList items = map.value(QStringLiteral("itemsHtml")).toStringList();
-        for (QString &item : items) {
-            item.replace(tag, colored);
-        }
-        map.insert(QStringLiteral("itemsHtml"), items);
-        block = map;
-    }
-    return blocks;
-}
-
 AskAIMessagesModel::Row AskAIMessagesModel::row(AIMessage *message, const State &state,
                                                  const Texts &texts) const {
     Row row;
@@ -117,10 +100,11 @@ AskAIMessagesModel::Row AskAIMessagesModel::row(AIMessage *message, const State 
         return row;
     }
     const QList<AICitationDTO> citations = message->citations().value_or(QList<AICitationDTO>());
-    const bool copied = state.copiedID == message->id();
+    const bool copied = state.copiedID == row.id;
     const QString feedback = message->feedback().value_or(QString());
     row.isAssistant = true;
     row.linkColor = state.linkColor;
+    row.markerColor = state.markerColor;
     row.sources = sources(citations, state.notes, m_zone);
     row.sourcesLabel = citations.size() == 1 ? texts.source : texts.sources;
     row.copySymbol = copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
@@ -142,8 +126,8 @@ QVariant AskAIMessagesModel::field(const Row &row, int role) const {
         return row.isAssistant;
     case TextRole:
         return row.text;
-    case BlocksRole:
-        return blocks(row);
+    case PartsRole:
+        return parts(row);
     case ShowsRetryRole:
         return row.showsRetry;
     case RetryEnabledRole:
@@ -172,22 +156,33 @@ QVariant AskAIMessagesModel::data(const QModelIndex &index, int role) const {
     return field(m_rows.at(index.row()), role);
 }
 
-QVariantList AskAIMessagesModel::blocks(const Row &row) const {
+QVariantList AskAIMessagesModel::parts(const Row &row) const {
     const AIMessage *message = row.message;
     if (!message || !row.isAssistant) {
         return QVariantList();
     }
-    auto cached = m_blocks.constFind(row.id);
-    if (cached == m_blocks.constEnd() || cached->text != row.text || cached->linkColor != m_linkColor) {
+    auto cached = m_parts.constFind(row.id);
+    if (cached == m_parts.constEnd() || cached->text != row.text || cached->compact != m_compact ||
+        cached->linkColor != m_linkColor || cached->markerColor != m_markerColor) {
         const AIResponseText layout(row.text, m_compact ? 13.5 : 14.5);
-        cached = m_blocks.insert(row.id, {row.text, m_linkColor, withLinkColor(layout.blocksForView(), m_linkColor)});
+        AIResponseStyle style;
+        style.linkColor = m_linkColor;
+        style.markerColor = m_markerColor;
+        // The answer's text is in the app's font, as the documents show it.
+        style.markerWidth = [](const QString &marker, int pixelSize) {
+            QFont font;
+            font.setPixelSize(pixelSize);
+            return QFontMetricsF(font).horizontalAdvance(marker);
+        };
+        cached = m_parts.insert(row.id, {row.text, m_compact, m_linkColor, m_markerColor, layout.partsForView(style)});
     }
-    return cached->blocks;
+    return cached->parts;
 }
 
 void AskAIMessagesModel::show(const State &state) {
     m_compact = state.compact;
     m_linkColor = state.linkColor;
+    m_markerColor = state.markerColor;
     const Texts texts{L10n::text("mac.askAI.source", "Source"), L10n::text("mac.askAI.sourcesLabel", "Sources"),
                       L10n::text(QStringLiteral("common.copied")),
                       L10n::text("mac.askAI.copyResponse", "Copy response")};
@@ -197,10 +192,10 @@ void AskAIMessagesModel::show(const State &state) {
     shown.reserve(state.messages.size());
     for (AIMessage *message : state.messages) {
         rows.append(row(message, state, texts));
-        shown.insert(message->id());
+        shown.insert(rows.last().id);
     }
-    for (auto it = m_blocks.begin(); it != m_blocks.end();) {
-        it = shown.contains(it.key()) ? std::next(it) : m_blocks.erase(it);
+    for (auto it = m_parts.begin(); it != m_parts.end();) {
+        it = shown.contains(it.key()) ? std::next(it) : m_parts.erase(it);
     }
     setRows(rows);
 }

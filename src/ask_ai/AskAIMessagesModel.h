@@ -13,9 +13,10 @@ class AIMessage;
 class Note;
 
 // The rows of the Ask AI thread, one per message in the chat's order. Roles:
-// key, message (the AIMessage), isAssistant, text, blocks (an answer laid out
-// by AIResponseText), showsRetry, retryEnabled, sources and sourcesLabel
-// (the cited notes as chips), copySymbol, copyTip, upSymbol, downSymbol.
+// key, message (the AIMessage), isAssistant, text, parts (an answer laid out
+// by AIResponseText as its documents and code blocks), showsRetry,
+// retryEnabled, sources and sourcesLabel (the cited notes as chips),
+// copySymbol, copyTip, upSymbol, downSymbol.
 // A change of one message (its status, its rating) updates that row only;
 // a thread shown again with nothing changed announces nothing.
 class AskAIMessagesModel : public QAbstractListModel {
@@ -31,7 +32,8 @@ public:
         std::optional<QUuid> copiedID;
         bool canAsk = false;
         bool compact = false;
-        QString linkColor; // "#rrggbb" of the links in answers; the document's own when empty
+        QString linkColor;   // "#rrggbb" of the links in answers; the document's own when empty
+        QString markerColor; // "#aarrggbb" of the list markers in answers; the document's own when empty
     };
 
     AskAIMessagesModel(QTimeZone zone, QObject *parent = nullptr);
@@ -39,7 +41,7 @@ public:
     void show(const State &state);
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    // An answer's blocks are laid out when a row asks for them: only the
+    // An answer's parts are laid out when a row asks for them: only the
     // rows in view are made, and a long thread has hundreds of answers.
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -77,7 +79,9 @@ private:
         QString copyTip;
         QString upSymbol;
         QString downSymbol;
-        QString linkColor; // the blocks come from data(); a new link colour still changes the row
+        // The parts come from data(); new colours still change the row.
+        QString linkColor;
+        QString markerColor;
         bool operator==(const Row &) const = default;
     };
     // The texts every answer row shows, looked up once a showing.
@@ -91,21 +95,21 @@ private:
     void setRows(const QList<Row> &next);
     int indexOf(const QUuid &id, int from) const;
     QVariant field(const Row &row, int role) const;
-    QVariantList blocks(const Row &row) const;
-    // The blocks with their links drawn in `color`. Only the renderer's own
-    // link tags are touched: text from the answer is escaped and cannot form one.
-    static QVariantList withLinkColor(QVariantList blocks, const QString &color);
+    QVariantList parts(const Row &row) const;
 
     QTimeZone m_zone;
     QList<Row> m_rows;
     bool m_compact = false;
     QString m_linkColor;
-    // Laid-out answers by message, with the text and link colour they were
+    QString m_markerColor;
+    // Laid-out answers by message, with the text, size and colours they were
     // laid out with: a thread is shown again on every change of one message.
     struct LaidOut {
         QString text;
+        bool compact = false;
         QString linkColor;
-        QVariantList blocks;
+        QString markerColor;
+        QVariantList parts;
     };
-    mutable QHash<QUuid, LaidOut> m_blocks;
+    mutable QHash<QUuid, LaidOut> m_parts;
 };

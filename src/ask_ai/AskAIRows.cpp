@@ -46,6 +46,23 @@ int AskAIRows::indexOfKey(const QVariant &key, int from) const {
     return -1;
 }
 
+void AskAIRows::update(int row, const QVariantMap &next) {
+    if (m_rows.at(row) == next) {
+        return;
+    }
+    // Only the roles that changed: a view rebinds just those.
+    QList<int> roles;
+    for (int i = 0; i < m_roles.size(); ++i) {
+        const QString name = QString::fromLatin1(m_roles.at(i));
+        if (m_rows.at(row).value(name) != next.value(name)) {
+            roles.append(Qt::UserRole + 1 + i);
+        }
+    }
+    m_rows[row] = next;
+    const QModelIndex changed = index(row);
+    Q_EMIT dataChanged(changed, changed, roles);
+}
+
 void AskAIRows::setRows(const QList<QVariantMap> &next) {
     const int before = int(m_rows.size());
     QSet<QString> wanted;
@@ -72,11 +89,7 @@ void AskAIRows::setRows(const QList<QVariantMap> &next) {
     for (int i = 0; i < next.size(); ++i) {
         const QVariant key = next.at(i).value(keyRole);
         if (i < m_rows.size() && m_rows.at(i).value(keyRole) == key) {
-            if (m_rows.at(i) != next.at(i)) {
-                m_rows[i] = next.at(i);
-                const QModelIndex changed = index(i);
-                Q_EMIT dataChanged(changed, changed);
-            }
+            update(i, next.at(i));
             continue;
         }
         const int found = indexOfKey(key, i + 1);
@@ -84,11 +97,7 @@ void AskAIRows::setRows(const QList<QVariantMap> &next) {
             beginMoveRows({}, found, found, {}, i);
             m_rows.move(found, i);
             endMoveRows();
-            if (m_rows.at(i) != next.at(i)) {
-                m_rows[i] = next.at(i);
-                const QModelIndex changed = index(i);
-                Q_EMIT dataChanged(changed, changed);
-            }
+            update(i, next.at(i));
             continue;
         }
         int last = i;

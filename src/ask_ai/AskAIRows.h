@@ -34,6 +34,8 @@ protected:
 
 private:
     int indexOfKey(const QVariant &key, int from) const;
+    // Row `row` becomes `next`, announced with the roles that differ.
+    void update(int row, const QVariantMap &next);
 
     QByteArrayList m_roles;
     QList<QVariantMap> m_rows;

@@ -324,6 +324,7 @@ void AskAIScreenModel::updateMessages() {
     state.canAsk = canAsk();
     state.compact = m_compact;
     state.linkColor = Theme::shared()->colors()->accent().name();
+    state.markerColor = Theme::shared()->colors()->secondary().name(QColor::HexArgb);
     bool cites = false;
     for (const AIMessage *message : state.messages) {
         cites = cites || message->citationsJson().has_value();

@@ -224,6 +224,29 @@ TEST(ResponseText, LayOutEachBlockForTheView) {
     EXPECT_EQ(blocks[4].fontSize, 12);
     EXPECT_EQ(AIResponseText::headingSize(2, 13), 15);
     EXPECT_EQ(AIResponseText::headingSize(6, 13), 13.5);
-    EXPECT_EQ(response.blocksForView().size(), 5);
+    // The blocks before the code are one document spaced and indented as
+    // the blocks are: the heading's space above it as the document's
+    // padding, each list item's text past its marker on every line.
+    const auto parts = response.parts(
+        {QStringLiteral("#0000ff"), QStringLiteral("#80000000"), [](const QString &marker, int size) {
+             return marker.size() * 5.0 + size - 13;
+         }});
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_FALSE(parts[0].isCode);
+    EXPECT_EQ(parts[0].topPadding, 4);
+    EXPECT_EQ(parts[0].fontSize, 13);
+    EXPECT_TRUE(parts[0].html.startsWith(QStringLiteral(
+        "<p style=\"margin-top:0px; margin-bottom:0px\"><span style=\"font-size:18px; font-weight:600\">")));
+    EXPECT_TRUE(parts[0].html.contains(QStringLiteral(
+        "<p style=\"margin-top:10px; margin-bottom:0px; margin-left:20px; text-indent:-18px\">"
+        "<span style=\"color:#80000000; \">1</span><span style=\"color:#80000000; letter-spacing:8px\">.</span>")));
+    EXPECT_TRUE(parts[0].html.contains(QStringLiteral(
+        "<p style=\"margin-top:5px; margin-bottom:0px; margin-left:20px; text-indent:-18px\">")));
+    EXPECT_TRUE(parts[0].html.contains(QStringLiteral(
+        "<p style=\"margin-top:10px; margin-bottom:0px; margin-left:18px; text-indent:-14px\">"
+        "<span style=\"color:#80000000; letter-spacing:9px\">\u2022</span>")));
+    EXPECT_TRUE(parts[1].isCode);
+    EXPECT_EQ(parts[1].code, QStringLiteral("rm -rf\n"));
+    EXPECT_EQ(response.partsForView({}).size(), 2);
     EXPECT_TRUE(AIResponseText(QString(), 13).blocks().isEmpty());
 }

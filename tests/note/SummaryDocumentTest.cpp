@@ -218,10 +218,9 @@ TEST(SummaryDocumentTest, BuiltDocumentsNeverLoadAResource) {
         QStringList documents{SummaryDocument::toHtml(data, 18, QColor(Qt::blue)),
                               SummaryDocument::toHtml(
                                   QStringLiteral("# ") + data + QStringLiteral("\n- ") + data, 18, QColor())};
-        for (const AIResponseBlock &block :
-             AIResponseText(data + QStringLiteral("\n\n- ") + data, 15).blocks()) {
-            documents.append(block.html);
-            documents.append(block.itemsHtml);
+        for (const AIResponsePart &part :
+             AIResponseText(data + QStringLiteral("\n\n- ") + data, 15).parts({QStringLiteral("#0000ff"), {}, {}})) {
+            documents.append(part.html);
         }
         SegmentDTO passage;
         passage.text = data;

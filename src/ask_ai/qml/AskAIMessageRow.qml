@@ -15,7 +15,7 @@ Item {
     required property int index
     required property bool isAssistant
     required property string text
-    required property var blocks
+    required property var parts
     required property bool showsRetry
     required property bool retryEnabled
     required property var sources
@@ -119,22 +119,27 @@ Item {
         }
     }
 
-    // An answer.
+    // An answer. Placed by its parts' heights, so that its height is known
+    // as soon as it is made (a column would take it at the next layout pass,
+    // after the list has placed the row and made the rows above it).
     Component {
         id: answerPart
-        Column {
+        Item {
             id: answer
-            spacing: 12
+            readonly property real spacing: 12
+            implicitHeight: actions.y + actions.height
 
             AskAIAnswer {
+                id: answerText
                 width: parent.width
-                blocks: row.blocks
-                baseSize: row.screen.compact ? 13.5 : 14.5
+                parts: row.parts
                 onLinkActivated: (link) => row.screen.openLink(link)
             }
 
             // Made only for an answer that cites notes.
             Loader {
+                id: sources
+                y: answerText.height + answer.spacing
                 active: row.sources.length > 0
                 visible: active
                 width: parent.width
@@ -142,7 +147,9 @@ Item {
             }
 
             Row {
+                id: actions
                 objectName: "answerActions"
+                y: (sources.active ? sources.y + sources.height : answerText.height) + answer.spacing
                 x: -6
                 spacing: 2
                 LightIconButton {
