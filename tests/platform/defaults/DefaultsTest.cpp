@@ -73,8 +73,7 @@ TEST(JsonFileDefaults, TheFileIsTheOwnersOnly) {
 }
 
 // The file is written off the caller's thread: however quick the changes, the
-// file ends with the last, a store opened on it in the same process reads it,
-// and an exit does not cut off a change made just before it.
+// file ends with the last, and a store opened on it in the same process reads it.
 TEST(JsonFileDefaults, TheFileEndsWithTheLastChange) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defaults.json"));
@@ -88,17 +87,21 @@ TEST(JsonFileDefaults, TheFileEndsWithTheLastChange) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("kept"));
+}
 
-    const QString exitPath = dir.filePath(QStringLiteral("exit/defaults.json"));
+// An exit does not cut off a change made just before it, also in the app's own
+// store, which is never destroyed. (No writer thread runs here before the fork.)
+TEST(JsonFileDefaults, AChangeJustBeforeExitIsInTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exit/defaults.json"));
     EXPECT_EXIT(
         {
-            // Never destroyed, as the app's own store is.
-            auto *store = new JsonFileDefaults(exitPath);
+            auto *store = new JsonFileDefaults(path);
             store->set(QStringLiteral("quit_with"), QStringLiteral("Ctrl+Q"));
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(JsonFileDefaults(exitPath).string(QStringLiteral("quit_with")), QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(JsonFileDefaults(path).string(QStringLiteral("quit_with")), QStringLiteral("Ctrl+Q"));
 }
 
 TEST(Defaults, TypedReadsDoNotConvertBetweenTypes) {
