@@ -95,6 +95,8 @@ void NoteScreenModel::setRoot(QObject *root) {
         return;
     }
     m_root = root;
+    // Taken now, as a bound note would be, so that the page's first bindings already see it.
+    m_note = root ? qobject_cast<Note *>(root->property("currentNote").value<QObject *>()) : nullptr;
     Q_EMIT inputsChanged();
 }
 
@@ -106,9 +108,6 @@ void NoteScreenModel::setOpenInspectorOnAppear(const QString &inspector) {
 }
 
 void NoteScreenModel::setUp() {
-    if (!m_ready && !m_note && m_root) {
-        m_note = qobject_cast<Note *>(m_root->property("currentNote").value<QObject *>());
-    }
     if (m_ready || !m_home || !m_note) {
         return;
     }

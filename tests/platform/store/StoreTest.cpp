@@ -3,12 +3,14 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -879,18 +881,26 @@ TEST_F(StoreTest, AWatcherHearsItsObjectsChangesFromEverySource) {
     StoreObjectWatcher watcher(note);
     watcher.on(&TestNote::titleChanged, [&] { titles << note->title(); });
     watcher.onAny([&] { ++any; });
+    // What the note itself emits, to compare with.
+    std::vector<std::unique_ptr<QSignalSpy>> emitted;
+    const QMetaObject *meta = note->metaObject();
+    for (int i = StoreObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).methodType() == QMetaMethod::Signal) {
+            emitted.push_back(std::make_unique<QSignalSpy>(note, meta->method(i)));
+        }
+    }
 
     const struct {
         const char *name;
         std::function<void()> change;
         QStringList titles;
-        int any;
+        bool heard;
     } steps[] = {
-        {"a setter", [&] { note->setTitle(QStringLiteral("Edited")); }, {"Edited"}, 1},
-        {"the same value again", [&] { note->setTitle(QStringLiteral("Edited")); }, {}, 0},
-        {"another field", [&] { note->setIsPinned(true); }, {}, 1},
-        {"another object", [&] { other->setTitle(QStringLiteral("Changed")); }, {}, 0},
-        {"a rollback", [&] { m_context.rollback(); }, {"Before"}, 2},
+        {"a setter", [&] { note->setTitle(QStringLiteral("Edited")); }, {"Edited"}, true},
+        {"the same value again", [&] { note->setTitle(QStringLiteral("Edited")); }, {}, false},
+        {"another field", [&] { note->setIsPinned(true); }, {}, true},
+        {"another object", [&] { other->setTitle(QStringLiteral("Changed")); }, {}, false},
+        {"a rollback", [&] { m_context.rollback(); }, {"Before"}, true},
         {"a save elsewhere, fetched again",
          [&] {
              for (auto *seen : elsewhere.fetch<TestNote>()) {
@@ -901,16 +911,24 @@ TEST_F(StoreTest, AWatcherHearsItsObjectsChangesFromEverySource) {
              elsewhere.save();
              m_context.fetch<TestNote>();
          },
-         {"Theirs"}, 1},
-        {"a relation", [&] { note->appendTask(newTask(QStringLiteral("Task"))); }, {}, 1},
+         {"Theirs"}, true},
+        {"a relation", [&] { note->appendTask(newTask(QStringLiteral("Task"))); }, {}, true},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         titles.clear();
         any = 0;
+        for (auto &spy : emitted) {
+            spy->clear();
+        }
         step.change();
         EXPECT_EQ(titles, step.titles);
-        EXPECT_EQ(any, step.any);
+        EXPECT_EQ(any > 0, step.heard);
+        int total = 0;
+        for (auto &spy : emitted) {
+            total += int(spy->count());
+        }
+        EXPECT_EQ(any, total);
     }
 
     auto *loose = newNote(QStringLiteral("Loose"));
