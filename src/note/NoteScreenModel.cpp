@@ -87,6 +87,9 @@ void NoteScreenModel::setHome(HomeViewModel *home) {
     }
     m_home = home;
     Q_EMIT inputsChanged();
+    // What the page offers (readable, its tabs) is known once both the home
+    // and the note are: the first layout must see it, not wait for setUp.
+    Q_EMIT changed();
 }
 
 void NoteScreenModel::setRoot(QObject *root) {
@@ -98,6 +101,7 @@ void NoteScreenModel::setRoot(QObject *root) {
     // Taken now, as a bound note would be, so that the page's first bindings already see it.
     m_note = root ? qobject_cast<Note *>(root->property("currentNote").value<QObject *>()) : nullptr;
     Q_EMIT inputsChanged();
+    Q_EMIT changed();
 }
 
 void NoteScreenModel::setOpenInspectorOnAppear(const QString &inspector) {
