@@ -58,9 +58,16 @@ AskAIScreenModel *AskAIScreens::fullPage(RootViewModel *root, QObject *owner) {
     return model;
 }
 
-AskAIScreenModel *AskAIScreens::notePanel(RootViewModel *root, QObject *note, QObject *owner) {
+AskAIScreenModel *AskAIScreens::notePanel(RootViewModel *root, const QString &noteID, QObject *owner) {
     if (!root) {
         return nullptr;
+    }
+    Note *note = nullptr;
+    const QUuid id(noteID);
+    for (const NoteRoute &route : root->path()) {
+        if (route.noteID == id && route.note) {
+            note = route.note;
+        }
     }
     AskAIScreenDependencies deps = defaults();
     QPointer<RootViewModel> window(root);
@@ -70,7 +77,7 @@ AskAIScreenModel *AskAIScreens::notePanel(RootViewModel *root, QObject *note, QO
         }
     };
     auto *model =
-        new AskAIScreenModel(*root->home(), qobject_cast<Note *>(note), true, std::move(deps), owner);
+        new AskAIScreenModel(*root->home(), note, true, std::move(deps), owner);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
     return model;
 }

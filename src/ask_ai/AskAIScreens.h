@@ -29,7 +29,8 @@ public:
     // The full page over the root's home model, owned by `owner`. A cited
     // note it opens is shown in the main window's note list.
     Q_INVOKABLE AskAIScreenModel *fullPage(RootViewModel *root, QObject *owner);
-    // The compact panel of `note`, owned by `owner`; a cited note it opens
-    // replaces the note on top of the main window's stack.
-    Q_INVOKABLE AskAIScreenModel *notePanel(RootViewModel *root, QObject *note, QObject *owner);
+    // The compact panel of the note `noteID` of the root's stack, owned by
+    // `owner`; a cited note it opens replaces the note on top of the main
+    // window's stack. By id, so that QML is never handed the library's Note.
+    Q_INVOKABLE AskAIScreenModel *notePanel(RootViewModel *root, const QString &noteID, QObject *owner);
 };

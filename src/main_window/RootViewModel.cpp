@@ -179,6 +179,10 @@ QObject *RootViewModel::currentNote() const {
     return m_path.isEmpty() ? nullptr : m_path.last().note.data();
 }
 
+QString RootViewModel::currentNoteID() const {
+    return m_path.isEmpty() || !m_path.last().note ? QString() : m_path.last().noteID.toString(QUuid::WithoutBraces);
+}
+
 QString RootViewModel::currentInspector() const {
     if (m_path.isEmpty() || !m_path.last().inspector) {
         return QString();

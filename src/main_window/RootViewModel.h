@@ -94,6 +94,9 @@ class RootViewModel : public QObject {
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
     Q_PROPERTY(bool showsToolbarBack READ showsToolbarBack NOTIFY changed)
     Q_PROPERTY(QObject *currentNote READ currentNote NOTIFY changed)
+    // The id of the note on top of the stack, empty without one: what the
+    // note route keys its page by without handing QML the library's Note.
+    Q_PROPERTY(QString currentNoteID READ currentNoteID NOTIFY changed)
     Q_PROPERTY(QString currentInspector READ currentInspector NOTIFY changed)
     Q_PROPERTY(bool showsSearch READ showsSearch NOTIFY changed)
     Q_PROPERTY(QString searchPrompt READ searchPrompt NOTIFY changed)
@@ -163,6 +166,7 @@ public:
     // screen of its own (the note screen's header has its back button).
     bool showsToolbarBack() const { return canGoBack() && detailComponent().isEmpty(); }
     QObject *currentNote() const;
+    QString currentNoteID() const;
     QString currentInspector() const;
     bool showsSearch() const;
     QString searchPrompt() const;

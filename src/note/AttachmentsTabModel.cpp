@@ -38,9 +38,6 @@ void AttachmentsTabModel::setToolsObject(QObject *tools) {
     }
     if (m_tools) {
         disconnect(m_tools, nullptr, this, nullptr);
-        if (note()) {
-            disconnect(note(), nullptr, this, nullptr);
-        }
     }
     m_tools = value;
     if (m_tools) {
@@ -48,9 +45,7 @@ void AttachmentsTabModel::setToolsObject(QObject *tools) {
                 &AttachmentsTabModel::stateChanged);
         connect(m_tools, &NoteToolsViewModel::attachmentUploadProgressChanged, this,
                 &AttachmentsTabModel::stateChanged);
-        if (Note *n = note()) {
-            connect(n, &Note::attachmentsChanged, this, &AttachmentsTabModel::reload);
-        }
+        connect(m_tools, &NoteToolsViewModel::attachmentsChanged, this, &AttachmentsTabModel::reload);
     }
     reload();
     Q_EMIT toolsChanged();

@@ -13,12 +13,12 @@ void CraftRowsModel::setTools(NoteToolsViewModel *tools) {
     if (m_tools == tools) {
         return;
     }
-    if (m_tools && m_tools->note()) {
-        disconnect(m_tools->note(), nullptr, this, nullptr);
+    if (m_tools) {
+        disconnect(m_tools, nullptr, this, nullptr);
     }
     m_tools = tools;
-    if (m_tools && m_tools->note()) {
-        connect(m_tools->note(), &Note::craftsChanged, this, &CraftRowsModel::reload);
+    if (m_tools) {
+        connect(m_tools, &NoteToolsViewModel::craftsChanged, this, &CraftRowsModel::reload);
     }
     reload();
 }

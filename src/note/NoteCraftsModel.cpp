@@ -59,13 +59,13 @@ void NoteCraftsModel::setTools(NoteToolsViewModel *tools) {
     if (m_tools == tools) {
         return;
     }
-    if (m_note) {
-        disconnect(m_note, nullptr, this, nullptr);
+    if (m_tools) {
+        disconnect(m_tools, nullptr, this, nullptr);
     }
     m_tools = tools;
     m_note = tools ? tools->note() : nullptr;
-    if (m_note) {
-        connect(m_note, &Note::craftsChanged, this, &NoteCraftsModel::reload);
+    if (m_tools) {
+        connect(m_tools, &NoteToolsViewModel::craftsChanged, this, &NoteCraftsModel::reload);
     }
     reload();
     Q_EMIT toolsChanged();

@@ -13,6 +13,7 @@
 #include "platform/core/ShownText.h"
 #include "platform/defaults/Defaults.h"
 #include "platform/defaults/JsonFileDefaults.h"
+#include "platform/store/StoreObjectWatcher.h"
 #include "services/AnalyticsManager.h"
 #include "services/ConfigService.h"
 #include "services/L10n.h"
@@ -57,6 +58,7 @@ NoteScreenModel::NoteScreenModel(HomeViewModel *home, Note *note, NoteScreenDepe
 }
 
 NoteScreenModel::~NoteScreenModel() {
+    m_watch.reset();
     if (m_ready && !m_left) {
         // Gone without leave(): what was typed is still handed on.
         m_debounce.cancel();
@@ -85,19 +87,21 @@ void NoteScreenModel::setHome(HomeViewModel *home) {
     }
     m_home = home;
     Q_EMIT inputsChanged();
+    // What the page offers (readable, its tabs) is known once both the home
+    // and the note are: the first layout must see it, not wait for setUp.
+    Q_EMIT changed();
 }
 
-QObject *NoteScreenModel::noteObject() const {
-    return m_note.data();
-}
-
-void NoteScreenModel::setNoteObject(QObject *note) {
+void NoteScreenModel::setRoot(QObject *root) {
     // A page shows one note for its whole life; another note gets a new page.
-    if (m_ready || m_note == note) {
+    if (m_ready || m_root == root) {
         return;
     }
-    m_note = qobject_cast<Note *>(note);
+    m_root = root;
+    // Taken now, as a bound note would be, so that the page's first bindings already see it.
+    m_note = root ? qobject_cast<Note *>(root->property("currentNote").value<QObject *>()) : nullptr;
     Q_EMIT inputsChanged();
+    Q_EMIT changed();
 }
 
 void NoteScreenModel::setOpenInspectorOnAppear(const QString &inspector) {
@@ -112,6 +116,14 @@ void NoteScreenModel::setUp() {
         return;
     }
     m_ready = true;
+    if (QObject *root = m_root.data()) {
+        connect(this, &NoteScreenModel::backRequested, root, [root](QObject *note) {
+            QMetaObject::invokeMethod(root, "backFrom", Q_ARG(QObject *, note));
+        });
+        connect(this, &NoteScreenModel::deleteRequested, root, [root](QObject *note) {
+            QMetaObject::invokeMethod(root, "requestTrashFromDetail", Q_ARG(QObject *, note));
+        });
+    }
     if (!m_deps.defaults) {
         m_deps.defaults = &JsonFileDefaults::standard();
     }
@@ -179,23 +191,18 @@ void NoteScreenModel::setUp() {
 }
 
 void NoteScreenModel::watchNote() {
+    // Heard through the store, so that the note keeps nothing of the page.
+    m_watch = std::make_unique<StoreObjectWatcher>(m_note.data());
     // Any change of the note redraws the page.
-    const QMetaObject *meta = m_note->metaObject();
-    const QMetaMethod redraw = metaObject()->method(metaObject()->indexOfSignal("changed()"));
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        if (property.hasNotifySignal()) {
-            connect(m_note, property.notifySignal(), this, redraw);
-        }
-    }
-    connect(m_note, &Note::transcriptionJsonChanged, this, [this] {
+    m_watch->onAny([this] { Q_EMIT changed(); });
+    m_watch->on(&Note::transcriptionJsonChanged, [this] {
         if (m_note) {
             m_detail->loadTranscript(m_note->transcriptionJson());
         }
     });
     // Its processing ended while it was shown: what only the details carry
     // (the transcript) is fetched now.
-    connect(m_note, &Note::processingStatusChanged, this, [this] {
+    m_watch->on(&Note::processingStatusChanged, [this] {
         if (m_note && m_home && m_appeared && !m_left &&
             m_note->processingStatus() != std::optional<QString>(AudioImportService::processingStatus)) {
             auto details = m_home->loadDetails(m_note);
@@ -203,13 +210,13 @@ void NoteScreenModel::watchNote() {
         }
     });
     // A stored change reaches a field the user is not typing in and has no kept edit for.
-    connect(m_note, &Note::titleChanged, this, [this] {
+    m_watch->on(&Note::titleChanged, [this] {
         const auto kept = m_keeper->draft(m_noteID);
         if (m_note && !m_titleFocused && !(kept && kept->titleEdited)) {
             setDraftTitle(m_note->title());
         }
     });
-    connect(m_note, &Note::textChanged, this, [this] {
+    m_watch->on(&Note::textChanged, [this] {
         const auto kept = m_keeper->draft(m_noteID);
         if (m_note && !m_textFocused && !(kept && kept->textEdited)) {
             setDraftText(m_note->text());

@@ -30,6 +30,7 @@ class Craft;
 class Defaults;
 class Note;
 class Sleeper;
+class StoreObjectWatcher;
 
 struct NoteScreenDependencies {
     // The remembered sections and the player's collapsed state; the standard defaults when null.
@@ -59,7 +60,13 @@ class NoteScreenModel : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(HomeViewModel *home READ home WRITE setHome NOTIFY inputsChanged)
-    Q_PROPERTY(QObject *note READ noteObject WRITE setNoteObject NOTIFY inputsChanged)
+    // The main window's root the page shows in: the page's note is its
+    // currentNote, taken in C++ so that QML never holds the library's Note
+    // (whatever QML touches keeps QML's record and script object for as long
+    // as it lives); back and delete go to its backFrom and requestTrashFromDetail.
+    Q_PROPERTY(QObject *root READ root WRITE setRoot NOTIFY inputsChanged)
+    // The note's id, for what the page hands on (the Ask AI pane); empty until the note is known.
+    Q_PROPERTY(QString noteID READ noteIDText NOTIFY inputsChanged)
     Q_PROPERTY(QString openInspectorOnAppear READ openInspectorOnAppear WRITE setOpenInspectorOnAppear NOTIFY
                    inputsChanged)
     Q_PROPERTY(NoteAudioPlayer *player READ player NOTIFY inputsChanged)
@@ -190,8 +197,9 @@ public:
     HomeViewModel *home() const { return m_home; }
     void setHome(HomeViewModel *home);
     Note *note() const { return m_note; }
-    QObject *noteObject() const;
-    void setNoteObject(QObject *note);
+    QObject *root() const { return m_root; }
+    QString noteIDText() const { return m_noteID.isNull() ? QString() : m_noteID.toString(QUuid::WithoutBraces); }
+    void setRoot(QObject *root);
     QString openInspectorOnAppear() const { return m_openInspectorOnAppear; }
     void setOpenInspectorOnAppear(const QString &inspector);
     NoteAudioPlayer *player() const { return m_player.get(); }
@@ -365,6 +373,8 @@ private:
     NoteScreenDependencies m_deps;
     QPointer<HomeViewModel> m_home;
     QPointer<Note> m_note;
+    QPointer<QObject> m_root;
+    std::unique_ptr<StoreObjectWatcher> m_watch;
     QUuid m_noteID;
     QString m_openInspectorOnAppear;
     QPointer<NoteDraftKeeper> m_keeper;

@@ -5,6 +5,7 @@
 #include "library/Note.h"
 #include "platform/async/LifetimeGuard.h"
 #include "platform/core/ShownText.h"
+#include "platform/store/StoreObjectWatcher.h"
 #include "services/L10n.h"
 
 namespace {
@@ -36,15 +37,22 @@ void NoteTagsModel::setNote(Note *note) {
     if (m_note == note) {
         return;
     }
-    if (m_note) {
-        disconnect(m_note, nullptr, this, nullptr);
-    }
+    m_watch.reset();
     m_note = note;
     if (m_note) {
-        connect(m_note, &Note::tagNameChanged, this, &NoteTagsModel::menuChanged);
+        m_watch = std::make_unique<StoreObjectWatcher>(m_note.data());
+        m_watch->on(&Note::tagNameChanged, [this] { Q_EMIT menuChanged(); });
     }
     Q_EMIT noteChanged();
     Q_EMIT menuChanged();
+}
+
+void NoteTagsModel::setTools(NoteToolsViewModel *tools) {
+    if (m_tools == tools) {
+        return;
+    }
+    m_tools = tools;
+    setNote(tools ? tools->note() : nullptr);
 }
 
 void NoteTagsModel::setHome(HomeViewModel *home) {

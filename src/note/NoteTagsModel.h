@@ -11,6 +11,11 @@
 
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
+#include "note/NoteToolsViewModel.h"
+
+#include <memory>
+
+class StoreObjectWatcher;
 
 // The note's tag menu and its new-tag sheet: the label, the account's tags
 // with a check on the note's one, removing and choosing a tag, and creating
@@ -21,7 +26,8 @@
 class NoteTagsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Note *note READ note WRITE setNote NOTIFY noteChanged)
+    // The note page's tools: the note is theirs (QML is never handed the Note).
+    Q_PROPERTY(NoteToolsViewModel *tools READ tools WRITE setTools NOTIFY noteChanged)
     Q_PROPERTY(HomeViewModel *home READ home WRITE setHome NOTIFY homeChanged)
     Q_PROPERTY(bool tagsEnabled READ tagsEnabled NOTIFY menuChanged)
     Q_PROPERTY(QString label READ label NOTIFY menuChanged)
@@ -40,6 +46,8 @@ public:
 
     Note *note() const { return m_note; }
     void setNote(Note *note);
+    NoteToolsViewModel *tools() const { return m_tools; }
+    void setTools(NoteToolsViewModel *tools);
     HomeViewModel *home() const { return m_home; }
     void setHome(HomeViewModel *home);
 
@@ -80,6 +88,8 @@ Q_SIGNALS:
 
 private:
     QPointer<Note> m_note;
+    QPointer<NoteToolsViewModel> m_tools;
+    std::unique_ptr<StoreObjectWatcher> m_watch;
     QPointer<HomeViewModel> m_home;
     bool m_showingNewTag = false;
     QString m_newTagName;

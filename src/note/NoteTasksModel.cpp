@@ -5,6 +5,7 @@
 #include "library/NoteTask.h"
 #include "platform/core/AppError.h"
 #include "platform/core/ShownText.h"
+#include "platform/store/StoreObjectWatcher.h"
 #include "services/L10n.h"
 #include "tasks/TaskEditorModel.h"
 #include "tasks/TaskRepeatTitle.h"
@@ -75,16 +76,23 @@ void NoteTasksModel::setNote(Note *note) {
     if (m_note == note) {
         return;
     }
-    if (m_note) {
-        disconnect(m_note, nullptr, this, nullptr);
-    }
+    m_watch.reset();
     m_note = note;
     if (m_note) {
-        connect(m_note, &Note::tasksChanged, this, &NoteTasksModel::reload);
+        m_watch = std::make_unique<StoreObjectWatcher>(m_note.data());
+        m_watch->on(&Note::tasksChanged, [this] { reload(); });
     }
     closeEditor();
     reload();
     Q_EMIT noteChanged();
+}
+
+void NoteTasksModel::setTools(NoteToolsViewModel *tools) {
+    if (m_tools == tools) {
+        return;
+    }
+    m_tools = tools;
+    setNote(tools ? tools->note() : nullptr);
 }
 
 void NoteTasksModel::setHome(HomeViewModel *home) {

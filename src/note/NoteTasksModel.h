@@ -7,10 +7,14 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class StoreObjectWatcher;
 
 #include "home/HomeViewModel.h"
 #include "library/Note.h"
 #include "library/NoteTask.h"
+#include "note/NoteToolsViewModel.h"
 #include "tasks/TaskEditorModel.h"
 
 // The note screen's tasks section: the note's tasks in the order the note
@@ -20,7 +24,8 @@
 class NoteTasksModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Note *note READ note WRITE setNote NOTIFY noteChanged)
+    // The note page's tools: the note is theirs (QML is never handed the Note).
+    Q_PROPERTY(NoteToolsViewModel *tools READ tools WRITE setTools NOTIFY noteChanged)
     Q_PROPERTY(HomeViewModel *home READ home WRITE setHome NOTIFY homeChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
     Q_PROPERTY(bool canToggle READ canToggle NOTIFY canToggleChanged)
@@ -51,6 +56,8 @@ public:
 
     Note *note() const { return m_note; }
     void setNote(Note *note);
+    NoteToolsViewModel *tools() const { return m_tools; }
+    void setTools(NoteToolsViewModel *tools);
     HomeViewModel *home() const { return m_home; }
     void setHome(HomeViewModel *home);
     bool isEmpty() const { return m_tasks.isEmpty(); }
@@ -82,6 +89,8 @@ private:
 
     TasksScreenDependencies m_deps;
     QPointer<Note> m_note;
+    QPointer<NoteToolsViewModel> m_tools;
+    std::unique_ptr<StoreObjectWatcher> m_watch;
     QPointer<HomeViewModel> m_home;
     QList<QPointer<NoteTask>> m_tasks;
     TaskEditorModel *m_editor = nullptr;

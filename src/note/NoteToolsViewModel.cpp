@@ -12,6 +12,7 @@
 #include "platform/core/AppNotices.h"
 #include "platform/core/ShownText.h"
 #include "platform/json/Rfc3339.h"
+#include "platform/store/StoreObjectWatcher.h"
 #include "services/AnalyticsEvent.h"
 #include "services/AnalyticsManager.h"
 #include "services/L10n.h"
@@ -71,6 +72,12 @@ NoteToolsViewModel::NoteToolsViewModel(Note *note, NoteToolsDependencies depende
 
     if (m_note) {
         m_isPublished = m_note->isPublished().value_or(false);
+        m_watch = std::make_unique<StoreObjectWatcher>(m_note.data());
+        m_watch->on(&Note::summaryChanged, [this] { Q_EMIT summaryChanged(); });
+        m_watch->on(&Note::audioLengthChanged, [this] { Q_EMIT audioLengthChanged(); });
+        m_watch->on(&Note::publishedUrlChanged, [this] { Q_EMIT publishedUrlChanged(); });
+        m_watch->on(&Note::craftsChanged, [this] { Q_EMIT craftsChanged(); });
+        m_watch->on(&Note::attachmentsChanged, [this] { Q_EMIT attachmentsChanged(); });
     }
     readLinkOptionsFromNote();
 }

@@ -24,6 +24,7 @@ class PickedFileUploading;
 class NoteAttachment;
 class PublishWebServiceProtocol;
 class Sleeper;
+class StoreObjectWatcher;
 
 // Absent members get the defaults: repositories and publish service over
 // the shared backend client, the system sleeper and clock, the shared
@@ -64,7 +65,10 @@ class NoteToolsViewModel : public QObject {
     Q_PROPERTY(bool isPasswordProtected READ isPasswordProtected WRITE setIsPasswordProtected NOTIFY
                    isPasswordProtectedChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
-    Q_PROPERTY(Note *note READ note CONSTANT)
+    // What the sections show of the note, following its changes: QML reads
+    // the note through these and is never handed the library's Note.
+    Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
+    Q_PROPERTY(double audioLength READ audioLength NOTIFY audioLengthChanged)
 
 public:
     // What a generation request came to.
@@ -82,6 +86,8 @@ public:
     ~NoteToolsViewModel() override;
 
     Note *note() const { return m_note; }
+    QString summary() const { return m_note ? m_note->summary() : QString(); }
+    double audioLength() const { return m_note ? m_note->audioLength() : 0; }
     const QList<CraftTypeDTO> &craftTypes() const { return m_craftTypes; }
     QVariantList craftTypeItems() const;
     bool isLoadingCrafts() const { return m_isLoadingCrafts; }
@@ -158,6 +164,12 @@ Q_SIGNALS:
     void expiryDateChanged();
     void isPasswordProtectedChanged();
     void passwordChanged();
+    void summaryChanged();
+    void audioLengthChanged();
+    // The note's published link, crafts or attachments changed (heard through the store).
+    void publishedUrlChanged();
+    void craftsChanged();
+    void attachmentsChanged();
 
 private:
     struct Owned;
@@ -171,6 +183,7 @@ private:
     int craftCount() const;
 
     QPointer<Note> m_note;
+    std::unique_ptr<StoreObjectWatcher> m_watch;
     std::unique_ptr<Owned> m_owned;
     CraftTypeRepositoryProtocol *m_craftTypeRepository;
     CraftRepositoryProtocol *m_craftRepository;

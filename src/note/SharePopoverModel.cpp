@@ -43,19 +43,13 @@ void SharePopoverModel::setTools(NoteToolsViewModel *tools) {
     }
     if (m_tools) {
         disconnect(m_tools, nullptr, this, nullptr);
-        if (m_tools->note()) {
-            disconnect(m_tools->note(), nullptr, this, nullptr);
-        }
     }
     m_tools = tools;
     if (m_tools) {
         for (auto signal : {&NoteToolsViewModel::isPublishedChanged, &NoteToolsViewModel::isPublishingChanged,
                             &NoteToolsViewModel::statusMessageChanged, &NoteToolsViewModel::passwordChanged,
-                            &NoteToolsViewModel::expiryDateChanged}) {
+                            &NoteToolsViewModel::expiryDateChanged, &NoteToolsViewModel::publishedUrlChanged}) {
             connect(m_tools, signal, this, &SharePopoverModel::publishStateChanged);
-        }
-        if (Note *n = m_tools->note()) {
-            connect(n, &Note::publishedUrlChanged, this, &SharePopoverModel::publishStateChanged);
         }
     }
     rebuild();

@@ -30,6 +30,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -94,7 +95,15 @@ protected:
         QQuickItem *found = harness->findVisual(QStringLiteral("mac.note.detail"));
         return found ? found->property("screen").value<NoteScreenModel *>() : nullptr;
     }
+    // Lets the window lay out and draw what changed (a new page's layouts
+    // settle in the frame after it is made), as before any click of a user.
+    void settle() {
+        QSignalSpy drawn(harness->window(), &QQuickWindow::frameSwapped);
+        harness->window()->update();
+        ASSERT_TRUE(waitUntil([&] { return drawn.count() > 0; }));
+    }
     void click(QQuickItem *target) {
+        settle();
         ASSERT_NE(target, nullptr);
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, centre);
@@ -718,6 +727,7 @@ TEST_F(NoteScreenViewTest, HeaderTitleAndPaneControlsStayClearOfASidePane) {
                 openNote(talk);
                 click(item(pane.button));
                 ASSERT_TRUE(waitUntil([&] { return shown(pane.shown); }));
+                settle();
                 QQuickItem *side = item("noteInspectorPane");
                 QQuickItem *column = item("noteMainColumn");
                 ASSERT_TRUE(side && column);

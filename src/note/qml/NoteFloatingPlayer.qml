@@ -29,7 +29,7 @@ Item {
     FloatingPlayerModel {
         id: playerModel
         player: bar.player
-        noteLength: bar.note ? bar.note.audioLength : 0
+        noteLength: bar.tools ? bar.tools.audioLength : 0
         defaults: bar.defaults
     }
 

@@ -8,7 +8,7 @@ Item {
     objectName: "noteRoute"
 
     property var root: null
-    readonly property string noteKey: root && root.currentNote ? String(root.currentNote.id) : ""
+    readonly property string noteKey: root ? root.currentNoteID : ""
 
     Repeater {
         model: route.noteKey !== "" ? [route.noteKey] : []

@@ -24,12 +24,10 @@ Rectangle {
     NoteScreenModel {
         id: screen
         home: page.root ? page.root.home : null
-        note: page.root ? page.root.currentNote : null
+        root: page.root
         openInspectorOnAppear: page.root ? page.root.currentInspector : ""
         pageWidth: page.width
         headerWidths: header.widths
-        onBackRequested: note => page.root.backFrom(note)
-        onDeleteRequested: note => page.root.requestTrashFromDetail(note)
     }
     Component.onCompleted: screen.appear()
     Component.onDestruction: screen.leave()
@@ -172,7 +170,6 @@ Rectangle {
                                     Layout.fillWidth: true
                                     Layout.maximumWidth: implicitWidth
                                     visible: screen.showsTagMenu
-                                    note: screen.note
                                     home: screen.home
                                     player: screen.player
                                     detail: screen.detail
@@ -251,7 +248,6 @@ Rectangle {
                                     active: screen.selectedTabName === "Summary" && screen.summaryTabState === "content"
                                     visible: active
                                     sourceComponent: NoteSummaryTab {
-                                        note: screen.note
                                         home: screen.home
                                         player: screen.player
                                         detail: screen.detail
@@ -277,7 +273,6 @@ Rectangle {
                                     visible: active
                                     sourceComponent: NoteTranscriptTab {
                                         implicitHeight: page.listTabHeight
-                                        note: screen.note
                                         home: screen.home
                                         player: screen.player
                                         detail: screen.detail
@@ -311,7 +306,6 @@ Rectangle {
                                     visible: active
                                     sourceComponent: NoteCraftsTab {
                                         implicitHeight: page.listTabHeight
-                                        note: screen.note
                                         home: screen.home
                                         player: screen.player
                                         detail: screen.detail
@@ -327,7 +321,6 @@ Rectangle {
                                     visible: active
                                     sourceComponent: NoteTasksTab {
                                         implicitHeight: page.listTabHeight
-                                        note: screen.note
                                         home: screen.home
                                         player: screen.player
                                         detail: screen.detail
@@ -340,7 +333,6 @@ Rectangle {
                                     visible: active
                                     sourceComponent: NoteAttachmentsTab {
                                         implicitHeight: page.listTabHeight
-                                        note: screen.note
                                         root: page.root
                                         home: screen.home
                                         player: screen.player
@@ -372,7 +364,6 @@ Rectangle {
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    note: screen.note
                     home: screen.home
                     player: screen.player
                     detail: screen.detail
@@ -416,7 +407,7 @@ Rectangle {
                 sourceComponent: AskAIView {
                     id: askAIView
                     // Made for this opening of the pane and ended with it.
-                    screen: AskAIScreens.notePanel(page.root, page.screen.note, askAIView)
+                    screen: AskAIScreens.notePanel(page.root, page.screen.noteID, askAIView)
                     onCloseRequested: page.screen.closeInspector()
                 }
             }
@@ -425,7 +416,6 @@ Rectangle {
                 anchors.fill: parent
                 active: screen.showsInspector && screen.activeInspector === "crafts"
                 sourceComponent: NoteCraftsSidePane {
-                    note: screen.note
                     home: screen.home
                     player: screen.player
                     detail: screen.detail
@@ -443,7 +433,6 @@ Rectangle {
     NoteSharePopover {
         parent: header.shareAnchor
         visible: screen.showingShare
-        note: screen.note
         home: screen.home
         player: screen.player
         detail: screen.detail
@@ -466,7 +455,6 @@ Rectangle {
     CraftDetailSheet {
         visible: screen.selectedCraft !== null
         craft: screen.selectedCraft
-        note: screen.note
         home: screen.home
         player: screen.player
         detail: screen.detail

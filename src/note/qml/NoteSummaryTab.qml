@@ -27,7 +27,7 @@ Item {
 
     SummaryDocument {
         id: document
-        markdown: tab.note ? tab.note.summary : ""
+        markdown: tab.tools ? tab.tools.summary : ""
         linkColor: Theme.colors.accent
     }
 
@@ -65,7 +65,7 @@ Item {
                     ToolTip.visible: hovered
                     ToolTip.text: tab.t.copy
                     onClicked: {
-                        tab.tools.copyToClipboard(tab.note.summary)
+                        tab.tools.copyToClipboard(tab.tools.summary)
                         tab.itemCopied("summary")
                     }
                 }

@@ -29,7 +29,7 @@ Item {
 
     NoteTagsModel {
         id: tagsModel
-        note: tagsRow.note
+        tools: tagsRow.tools
         home: tagsRow.home
     }
 

@@ -26,7 +26,7 @@ Item {
 
     NoteTasksModel {
         id: tasksModel
-        note: tab.note
+        tools: tab.tools
         home: tab.home
         onEditorChanged: tab.syncEditor()
     }

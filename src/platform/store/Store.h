@@ -41,6 +41,10 @@
 //
 //   // React to saves anywhere in the process:
 //   QObject::connect(StoreBus::instance(), &StoreBus::didSave, ...);
+//
+//   // Follow one object from a listener that comes and goes (a screen):
+//   auto watcher = std::make_unique<StoreObjectWatcher>(note);
+//   watcher->on(&Note::titleChanged, [this] { ... });
 //   auto *model = new LiveQueryModel(&context, Note::entityDescriptor(), page);
 
 #include "EntityDescriptor.h"
@@ -52,3 +56,4 @@
 #include "StoreEntity.h"
 #include "StoreError.h"
 #include "StoreObject.h"
+#include "StoreObjectWatcher.h"

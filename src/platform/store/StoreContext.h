@@ -98,6 +98,13 @@ public:
     // No automatic saving exists; kept so callers can state their intent.
     void setAutosaveEnabled(bool) {}
 
+Q_SIGNALS:
+    // Right after one of its objects emitted a change signal (the signal's
+    // method index). Listeners that come and go hear an object here
+    // (StoreObjectWatcher) rather than on the object, which keeps a record
+    // of every connection it ever had for as long as it lives.
+    void objectChanged(StoreObject *object, int signalIndex);
+
 private:
     friend class StoreObject;
 

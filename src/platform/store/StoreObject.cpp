@@ -217,7 +217,11 @@ void StoreObject::setRelatedObjects(int relation, const std::optional<QList<Stor
 
 void StoreObject::notify(int signalIndex) {
     if (signalIndex >= 0) {
+        const QPointer<StoreContext> context = m_context;
         metaObject()->method(signalIndex).invoke(this, Qt::DirectConnection);
+        if (context) {
+            Q_EMIT context->objectChanged(this, signalIndex);
+        }
     }
 }
 

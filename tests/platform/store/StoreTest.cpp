@@ -3,11 +3,14 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -860,6 +863,88 @@ TEST_F(StoreTest, SaveIsSeenByAnotherContainerOnTheSameFile) {
     m_context.save();
     other.fetch<TestNote>();
     EXPECT_EQ(seen->title(), QStringLiteral("Mine"));
+}
+
+// A watcher hears its object's change signals through the context, whatever
+// makes them, and only its object's; an object outside any context is heard
+// on its own signals, once, also after it joins one.
+TEST_F(StoreTest, AWatcherHearsItsObjectsChangesFromEverySource) {
+    auto *note = newNote(QStringLiteral("Before"));
+    auto *other = newNote(QStringLiteral("Other"));
+    m_context.insert(note);
+    m_context.insert(other);
+    m_context.save();
+    StoreContext elsewhere(openContainer());
+
+    QStringList titles;
+    int any = 0;
+    StoreObjectWatcher watcher(note);
+    watcher.on(&TestNote::titleChanged, [&] { titles << note->title(); });
+    watcher.onAny([&] { ++any; });
+    // What the note itself emits, to compare with.
+    std::vector<std::unique_ptr<QSignalSpy>> emitted;
+    const QMetaObject *meta = note->metaObject();
+    for (int i = StoreObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).methodType() == QMetaMethod::Signal) {
+            emitted.push_back(std::make_unique<QSignalSpy>(note, meta->method(i)));
+        }
+    }
+
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        QStringList titles;
+        bool heard;
+    } steps[] = {
+        {"a setter", [&] { note->setTitle(QStringLiteral("Edited")); }, {"Edited"}, true},
+        {"the same value again", [&] { note->setTitle(QStringLiteral("Edited")); }, {}, false},
+        {"another field", [&] { note->setIsPinned(true); }, {}, true},
+        {"another object", [&] { other->setTitle(QStringLiteral("Changed")); }, {}, false},
+        {"a rollback", [&] { m_context.rollback(); }, {"Before"}, true},
+        {"a save elsewhere, fetched again",
+         [&] {
+             for (auto *seen : elsewhere.fetch<TestNote>()) {
+                 if (seen->isSameRecord(note)) {
+                     seen->setTitle(QStringLiteral("Theirs"));
+                 }
+             }
+             elsewhere.save();
+             m_context.fetch<TestNote>();
+         },
+         {"Theirs"}, true},
+        {"a relation", [&] { note->appendTask(newTask(QStringLiteral("Task"))); }, {}, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        titles.clear();
+        any = 0;
+        for (auto &spy : emitted) {
+            spy->clear();
+        }
+        step.change();
+        EXPECT_EQ(titles, step.titles);
+        EXPECT_EQ(any > 0, step.heard);
+        int total = 0;
+        for (auto &spy : emitted) {
+            total += int(spy->count());
+        }
+        EXPECT_EQ(any, total);
+    }
+
+    auto *loose = newNote(QStringLiteral("Loose"));
+    int looseTitles = 0;
+    {
+        StoreObjectWatcher looseWatcher(loose);
+        looseWatcher.on(&TestNote::titleChanged, [&] { ++looseTitles; });
+        loose->setTitle(QStringLiteral("Still loose"));
+        EXPECT_EQ(looseTitles, 1);
+        m_context.insert(loose);
+        loose->setTitle(QStringLiteral("Inserted"));
+        EXPECT_EQ(looseTitles, 2);
+    }
+    // A watcher gone hears nothing more.
+    loose->setTitle(QStringLiteral("Unwatched"));
+    EXPECT_EQ(looseTitles, 2);
 }
 
 // Statements are kept prepared between uses: none may hold a read open, be
