@@ -162,10 +162,12 @@ protected:
             QTest::qWait(1); // a frame of the open page
             root->back();
             ASSERT_TRUE(waitUntil([&] { return !page(); }));
-            // What the fixture records (screen views, requests) is not the app's.
+            // What the fixture records (screen views, requests, the stand-in
+            // player's list of what it opened) is not the app's.
             noteScreens.clear();
             screens.clear();
             server.clearRequests();
+            playback.opened.clear();
             if (i + 1 == warm) {
                 settle(harness->engine());
                 warmMemory = memoryNow();
