@@ -127,7 +127,10 @@ protected:
     // shown card makes once and keeps (its menu button, made when the card is
     // first highlighted) is paid in the warm-up, as it is for two notes in
     // turn, and the measure holds only what each further note adds.
-    void openAndClose(const char *name, int distinct, int warm = warmCycles) {
+    //
+    // With `tasksAndCrafts`, each note has two tasks and a craft, and each
+    // opening shows its tasks, then its crafts, before going back.
+    void openAndClose(const char *name, int distinct, int warm = warmCycles, bool tasksAndCrafts = false) {
         QList<Note *> notes;
         for (int i = 0; i < cycles; ++i) {
             Note *n = syncedNote(QStringLiteral("Meeting %1").arg(i), 1000 + i);
@@ -136,6 +139,16 @@ protected:
                 n->setAudioLength(60 + i);
                 n->setServerAudioUrl(QStringLiteral("https://example.test/%1.m4a").arg(i));
                 n->setTranscriptionJson(QStringLiteral("[]"));
+            }
+            if (tasksAndCrafts) {
+                task(n, QStringLiteral("Call back %1").arg(i), 2000 + i);
+                task(n, QStringLiteral("Send the minutes %1").arg(i), 3000 + i);
+                auto *craft = new Craft;
+                craft->setId(QUuid::createUuid());
+                craft->setCraftType(QStringLiteral("summary"));
+                craft->setCraftText(QStringLiteral("The points of meeting %1").arg(i));
+                craft->setTimestamp(at(4000 + i));
+                n->appendCraft(craft);
             }
             notes.prepend(n);
         }
@@ -160,12 +173,21 @@ protected:
             root->open(n);
             ASSERT_TRUE(waitUntil([&] { return page() && page()->note() == n; }));
             QTest::qWait(1); // a frame of the open page
+            if (tasksAndCrafts) {
+                for (const NoteDetailTab::Value tab : {NoteDetailTab::tasks, NoteDetailTab::crafts}) {
+                    page()->selectTab(tab);
+                    ASSERT_TRUE(waitUntil([&] { return page()->selectedTabName() == NoteDetailTab::rawValue(tab); }));
+                    QTest::qWait(1);
+                }
+            }
             root->back();
             ASSERT_TRUE(waitUntil([&] { return !page(); }));
-            // What the fixture records (screen views, requests) is not the app's.
+            // What the fixture records (screen views, requests, the stand-in
+            // player's list of what it opened) is not the app's.
             noteScreens.clear();
             screens.clear();
             server.clearRequests();
+            playback.opened.clear();
             if (i + 1 == warm) {
                 settle(harness->engine());
                 warmMemory = memoryNow();
@@ -200,6 +222,12 @@ TEST_F(NoteMemory, ADifferentNoteEachTime) {
 // once shown is paid once per note, so this stays as flat as two notes in turn.
 TEST_F(NoteMemory, EveryNoteASecondTime) {
     openAndClose("every note a second time", cycles, cycles);
+}
+
+// Each note opened once on its tasks and then its crafts: the tabs' rows
+// follow the tasks and crafts and keep nothing on them once closed.
+TEST_F(NoteMemory, ADifferentNoteEachTimeOnItsTasksAndCrafts) {
+    openAndClose("a different note, tasks and crafts", cycles, warmCycles, true);
 }
 
 // The floor: the least a Qt Quick page made and dropped costs in this engine.

@@ -4,10 +4,13 @@
 #include "library/Note.h"
 #include "note/NoteToolsViewModel.h"
 #include "platform/core/ShownText.h"
+#include "platform/store/StoreObjectWatcher.h"
 #include "study/FlashcardContent.h"
 #include "study/QuizContent.h"
 
 CraftRowsModel::CraftRowsModel(QObject *parent) : QAbstractListModel(parent) {}
+
+CraftRowsModel::~CraftRowsModel() = default;
 
 void CraftRowsModel::setTools(NoteToolsViewModel *tools) {
     if (m_tools == tools) {
@@ -48,11 +51,7 @@ QString CraftRowsModel::studyKind(const Craft &craft) {
 }
 
 void CraftRowsModel::reload() {
-    for (const QPointer<Craft> &craft : std::as_const(m_crafts)) {
-        if (craft) {
-            disconnect(craft, nullptr, this, nullptr);
-        }
-    }
+    m_watches.clear();
     beginResetModel();
     m_crafts.clear();
     if (m_tools) {
@@ -68,8 +67,10 @@ void CraftRowsModel::reload() {
                 Q_EMIT dataChanged(index(row), index(row));
             }
         };
-        connect(craft, &Craft::craftTypeChanged, this, changedRow);
-        connect(craft, &Craft::craftTextChanged, this, changedRow);
+        auto watcher = std::make_unique<StoreObjectWatcher>(craft.data());
+        watcher->on(&Craft::craftTypeChanged, changedRow);
+        watcher->on(&Craft::craftTextChanged, changedRow);
+        m_watches.push_back(std::move(watcher));
     }
     Q_EMIT countChanged();
 }

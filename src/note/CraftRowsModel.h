@@ -5,9 +5,12 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+#include <memory>
+#include <vector>
 
 class Craft;
 class NoteToolsViewModel;
+class StoreObjectWatcher;
 
 // The note's crafts for a list, newest first, each with what its row shows.
 // Follows the note's crafts and each craft's own changes.
@@ -27,6 +30,7 @@ public:
     Q_ENUM(Role)
 
     explicit CraftRowsModel(QObject *parent = nullptr);
+    ~CraftRowsModel() override;
 
     void setTools(NoteToolsViewModel *tools);
     int count() const { return int(m_crafts.size()); }
@@ -48,4 +52,6 @@ private:
 
     QPointer<NoteToolsViewModel> m_tools;
     QList<QPointer<Craft>> m_crafts;
+    // One a row, heard through the store: a closed pane leaves nothing on the crafts.
+    std::vector<std::unique_ptr<StoreObjectWatcher>> m_watches;
 };

@@ -3,6 +3,7 @@
 #include "library/Craft.h"
 #include "library/Note.h"
 #include "note/NoteToolsViewModel.h"
+#include "platform/store/StoreObjectWatcher.h"
 #include "services/L10n.h"
 #include "study/FlashcardContent.h"
 #include "study/QuizContent.h"
@@ -73,6 +74,7 @@ void NoteCraftsModel::setTools(NoteToolsViewModel *tools) {
 
 void NoteCraftsModel::reload() {
     const bool wasEmpty = m_crafts.isEmpty();
+    m_watches.clear();
     for (const QPointer<Craft> &craft : m_crafts) {
         if (craft) {
             disconnect(craft, nullptr, this, nullptr);
@@ -89,11 +91,20 @@ void NoteCraftsModel::reload() {
     }
     endResetModel();
     // A craft whose content or dates change may change its card or its place.
+    const auto later = [this] {
+        QMetaObject::invokeMethod(this, &NoteCraftsModel::reload, Qt::QueuedConnection);
+    };
     for (const QPointer<Craft> &craft : m_crafts) {
-        connect(craft, &Craft::craftTypeChanged, this, &NoteCraftsModel::reload, Qt::QueuedConnection);
-        connect(craft, &Craft::craftTextChanged, this, &NoteCraftsModel::reload, Qt::QueuedConnection);
-        connect(craft, &Craft::updatedAtChanged, this, &NoteCraftsModel::reload, Qt::QueuedConnection);
-        connect(craft, &QObject::destroyed, this, &NoteCraftsModel::reload, Qt::QueuedConnection);
+        auto watcher = std::make_unique<StoreObjectWatcher>(craft.data());
+        watcher->on(&Craft::craftTypeChanged, later);
+        watcher->on(&Craft::craftTextChanged, later);
+        watcher->on(&Craft::updatedAtChanged, later);
+        m_watches.push_back(std::move(watcher));
+        // A craft in the store goes only with its context; one outside any
+        // is taken off the list when it goes.
+        if (!craft->context()) {
+            connect(craft, &QObject::destroyed, this, &NoteCraftsModel::reload, Qt::QueuedConnection);
+        }
     }
     if (wasEmpty != m_crafts.isEmpty()) {
         Q_EMIT countChanged();

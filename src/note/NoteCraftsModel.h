@@ -4,10 +4,14 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <vector>
 
 #include "library/Craft.h"
 #include "library/Note.h"
 #include "note/NoteToolsViewModel.h"
+
+class StoreObjectWatcher;
 
 // The note screen's crafts section: the note's crafts newest first (the
 // tools model's order), each either a study card (a quiz or a flashcard set)
@@ -69,4 +73,6 @@ private:
     QPointer<Note> m_note;
     QList<QPointer<Craft>> m_crafts;
     QList<StudyKind> m_kinds;
+    // One a card, heard through the store: a closed tab leaves nothing on the crafts.
+    std::vector<std::unique_ptr<StoreObjectWatcher>> m_watches;
 };

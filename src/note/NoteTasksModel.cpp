@@ -128,6 +128,7 @@ void NoteTasksModel::reload() {
         return;
     }
     const bool wasEmpty = m_tasks.isEmpty();
+    m_taskWatches.clear();
     for (const QPointer<NoteTask> &task : m_tasks) {
         if (task) {
             disconnect(task, nullptr, this, nullptr);
@@ -148,18 +149,30 @@ void NoteTasksModel::watch(NoteTask *task) {
     if (!task) {
         return;
     }
+    // A task in the store goes only with its context; one outside any is
+    // taken off the list when it goes.
+    if (!task->context()) {
+        connect(task, &QObject::destroyed, this, &NoteTasksModel::reload, Qt::QueuedConnection);
+    }
+    auto watcher = std::make_unique<StoreObjectWatcher>(task);
     const auto changed = [this, task] {
-        const int row = int(m_tasks.indexOf(QPointer<NoteTask>(task)));
-        if (row >= 0) {
-            Q_EMIT dataChanged(index(row), index(row));
-        }
+        taskChanged(task);
     };
-    connect(task, &NoteTask::titleChanged, this, changed);
-    connect(task, &NoteTask::taskDescriptionChanged, this, changed);
-    connect(task, &NoteTask::reminderTimeChanged, this, changed);
-    connect(task, &NoteTask::repeatRateChanged, this, changed);
-    connect(task, &NoteTask::isCompletedChanged, this, changed);
-    connect(task, &QObject::destroyed, this, &NoteTasksModel::reload, Qt::QueuedConnection);
+    watcher->on(&NoteTask::titleChanged, changed);
+    watcher->on(&NoteTask::taskDescriptionChanged, changed);
+    watcher->on(&NoteTask::reminderTimeChanged, changed);
+    watcher->on(&NoteTask::repeatRateChanged, changed);
+    watcher->on(&NoteTask::isCompletedChanged, changed);
+    m_taskWatches.push_back(std::move(watcher));
+}
+
+void NoteTasksModel::taskChanged(const NoteTask *task) {
+    for (qsizetype row = 0; row < m_tasks.size(); ++row) {
+        if (m_tasks[row] == task) {
+            Q_EMIT dataChanged(index(int(row)), index(int(row)));
+            return;
+        }
+    }
 }
 
 QVariantMap NoteTasksModel::texts() const {

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <vector>
 
 class StoreObjectWatcher;
 
@@ -83,6 +84,7 @@ Q_SIGNALS:
 private:
     void reload();
     void watch(NoteTask *task);
+    void taskChanged(const NoteTask *task);
     void openEditor(NoteTask *task);
     QCoro::Task<bool> save(QPointer<NoteTask> task, bool editing, QString title, QString description,
                            std::optional<QDateTime> reminder, QString repeatRate);
@@ -93,5 +95,7 @@ private:
     std::unique_ptr<StoreObjectWatcher> m_watch;
     QPointer<HomeViewModel> m_home;
     QList<QPointer<NoteTask>> m_tasks;
+    // One a row, heard through the store: a closed tab leaves nothing on the tasks.
+    std::vector<std::unique_ptr<StoreObjectWatcher>> m_taskWatches;
     TaskEditorModel *m_editor = nullptr;
 };

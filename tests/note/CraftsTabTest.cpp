@@ -3,6 +3,7 @@
 
 #include "NoteToolsFixture.h"
 
+#include "note/CraftRowsModel.h"
 #include "note/NoteCraftsModel.h"
 
 #include <QAbstractItemModelTester>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +103,57 @@ TEST_F(CraftsTabTest, OpeningAsksForTheSheetThatSuitsTheCraftAndCopyTakesTheText
 
     crafts.copy(0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("- one\n- two\n"));
+}
+
+// A craft changed later (generated again, renamed by a sync) takes its place
+// and kind in the section, and the side pane redraws its row.
+TEST_F(CraftsTabTest, ACraftChangedLaterTakesItsPlaceAndKindInBothLists) {
+    makeTools();
+    crafts.setTools(tools.get());
+    CraftRowsModel pane;
+    QAbstractItemModelTester paneTester(&pane, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    pane.setTools(tools.get());
+    Craft *older = add(QStringLiteral("summary"), QStringLiteral("a"), 1);
+    Craft *newer = add(QStringLiteral("notes"), QStringLiteral("b"), 10);
+    ASSERT_EQ(types(), (QStringList{"notes", "summary"}));
+    ASSERT_EQ(pane.craftAt(0), newer);
+    QSignalSpy paneRedrawn(&pane, &QAbstractItemModel::dataChanged);
+    const QDateTime base(QDate(2026, 1, 1), QTime(8, 0), QTimeZone::utc());
+
+    const struct {
+        const char *change;
+        std::function<void()> make;
+        QStringList types;
+        QList<bool> study;
+        QList<int> paneRows;
+    } steps[] = {
+        {"edited later", [&] { older->setUpdatedAt(base.addSecs(30 * 60)); }, {"summary", "notes"}, {false, false},
+         {}},
+        {"its type", [&] { older->setCraftType(QStringLiteral("quiz")); }, {"quiz", "notes"}, {true, false}, {1}},
+        {"its text",
+         [&] { newer->setCraftText(QStringLiteral(R"({"cards":[{"front":"Cat","back":"Gato"}]})")); },
+         {"quiz", "notes"},
+         {true, true},
+         {0}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.change);
+        paneRedrawn.clear();
+        step.make();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(types(), step.types);
+        QList<bool> study;
+        for (int row = 0; row < crafts.rowCount(); ++row) {
+            study.append(crafts.data(crafts.index(row), NoteCraftsModel::IsStudyRole).toBool());
+        }
+        EXPECT_EQ(study, step.study);
+        QList<int> rows;
+        for (const QList<QVariant> &signal : std::as_const(paneRedrawn)) {
+            rows.append(signal.at(0).toModelIndex().row());
+        }
+        EXPECT_EQ(rows, step.paneRows);
+    }
+    EXPECT_EQ(pane.data(pane.index(1), CraftRowsModel::StudyKindRole).toString(), QStringLiteral("quiz"));
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -334,6 +336,63 @@ TEST_F(NoteTabsHomeTest, TasksSectionListsTheNotesTasksAndChangesThemThroughTheH
     ASSERT_TRUE(waitUntil([&] { return tasks.rowCount() == 3; }));
     EXPECT_EQ(server.requests("DELETE", tasksPath).size(), 1);
     EXPECT_EQ(tasks.data(tasks.index(0), NoteTasksModel::TitleRole).toString(), QStringLiteral("Send"));
+}
+
+// A task changed anywhere (a sync, the tasks screen) redraws its row in the
+// section, whichever field the row shows; a task of another note, or one
+// taken off this note, redraws nothing.
+TEST_F(NoteTabsHomeTest, ATaskChangedAnywhereRedrawsItsRow) {
+    NoteTask *first = task(target, QStringLiteral("First"), 1);
+    NoteTask *second = task(target, QStringLiteral("Second"), 2);
+    NoteTask *elsewhere = task(note(QStringLiteral("Other"), 3), QStringLiteral("Elsewhere"), 3);
+    store->save();
+
+    NoteTasksModel tasks;
+    QAbstractItemModelTester tester(&tasks, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    tasks.setHome(model.get());
+    tasks.setNote(target);
+    ASSERT_EQ(tasks.rowCount(), 2);
+    QSignalSpy redrawn(&tasks, &QAbstractItemModel::dataChanged);
+    const auto rowsRedrawn = [&] {
+        QList<int> rows;
+        for (const QList<QVariant> &signal : std::as_const(redrawn)) {
+            rows.append(signal.at(0).toModelIndex().row());
+        }
+        redrawn.clear();
+        return rows;
+    };
+
+    const struct {
+        const char *change;
+        std::function<void()> make;
+        QList<int> rows;
+    } steps[] = {
+        {"title", [&] { second->setTitle(QStringLiteral("Second, renamed")); }, {1}},
+        {"ticked", [&] { first->setIsCompleted(true); }, {0}},
+        {"description", [&] { second->setTaskDescription(QStringLiteral("the minutes")); }, {1}},
+        {"reminder", [&] { first->setReminderTime(at(60)); }, {0}},
+        {"repeat", [&] { second->setRepeatRate(QStringLiteral("weekly")); }, {1}},
+        {"a field no row shows", [&] { first->setServerTaskId(QStringLiteral("7")); }, {}},
+        {"another note's task", [&] { elsewhere->setTitle(QStringLiteral("Not here")); }, {}},
+        {"rolled back to the stored values", [&] { context->rollback(); }, {0, 1}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        QList<int> rows = rowsRedrawn();
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        EXPECT_EQ(rows, step.rows);
+    }
+    EXPECT_EQ(tasks.data(tasks.index(1), NoteTasksModel::TitleRole).toString(), QStringLiteral("Second"));
+
+    target->setTasks(QList<NoteTask *>{second});
+    ASSERT_EQ(tasks.rowCount(), 1);
+    redrawn.clear();
+    first->setTitle(QStringLiteral("Taken off"));
+    EXPECT_TRUE(redrawn.isEmpty());
+    second->setTitle(QStringLiteral("Kept"));
+    EXPECT_EQ(rowsRedrawn(), QList<int>{0});
 }
 
 TEST_F(NoteTabsHomeTest, EditorSheetTellsARefusalFromAFailure) {

@@ -11,7 +11,15 @@ using namespace Store;
 
 StoreObject::StoreObject(const EntityDescriptor &entity, QObject *parent)
     : QObject(parent), m_entity(&entity), m_values(entity.emptyValues()), m_loaded(entity.allLoaded()),
-      m_relations(entity.relations().size()) {}
+      m_relations(entity.relations().size()) {
+    // Qt gives an object the block its weak pointers (QPointer) share the
+    // first time one is made, and keeps it until the object is gone. A stored
+    // object lives as long as its context, and screens point at it weakly
+    // when they show it: made here, next to the object, the block does not
+    // land among the short-lived allocations of the first screen that shows
+    // the object, where it would keep a page of them from being given back.
+    const QPointer<StoreObject> weak(this);
+}
 
 StoreObject::~StoreObject() = default;
 
