@@ -61,6 +61,8 @@ QVariant TranscriptRowsModel::data(const QModelIndex &index, int role) const {
         return m_currentIndex >= 0 && m_rows[size_t(m_currentIndex)].key == item.key;
     case IsLastRole:
         return row == m_shown - 1;
+    case IsMarkedRole:
+        return m_markedWords[size_t(row)] >= 0 && passageOf(row).markStart >= 0;
     default:
         return {};
     }
@@ -70,7 +72,7 @@ QHash<int, QByteArray> TranscriptRowsModel::roleNames() const {
     return {{TimeTextRole, "timeText"}, {SpeakerRole, "speaker"}, {PassageRole, "passage"}, {MarkRole, "mark"},
             {CopyTextRole, "copyText"}, {CanCopyRole, "canCopy"}, {CopyIdRole, "copyId"},
             {AnchorRole, "anchor"},     {StartRole, "start"},     {IsCurrentRole, "isCurrent"},
-            {IsLastRole, "isLast"}};
+            {IsLastRole, "isLast"},     {IsMarkedRole, "isMarked"}};
 }
 
 void TranscriptRowsModel::setDetail(NoteDetailViewModel *detail) {
@@ -284,6 +286,7 @@ void TranscriptRowsModel::updatePlayback() {
             }
             if (markMoved) {
                 roles.append(MarkRole);
+                roles.append(IsMarkedRole);
             }
             Q_EMIT dataChanged(index(i), index(i), roles);
         }
