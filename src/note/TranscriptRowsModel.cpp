@@ -113,7 +113,8 @@ void TranscriptRowsModel::rebuild() {
         m_rows.reserve(size_t(count));
         for (int i = 0; i < count; ++i) {
             const NoteDetailViewModel::SegmentOutline &outline = m_detail->outlineOf(i);
-            m_rows.push_back({m_detail->startOf(i), outline.key, outline.firstWordStart, outline.lastWordEnd});
+            m_rows.push_back(
+                {m_detail->startOf(i), outline.key, outline.firstWordStart, outline.lastWordEnd});
         }
         m_markedWords.assign(m_rows.size(), -1);
     }
