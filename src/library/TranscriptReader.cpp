@@ -1,6 +1,8 @@
 #include "library/TranscriptReader.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cmath>
 #include <optional>
 
@@ -17,8 +19,15 @@ bool needsCare(char16_t c) {
 // the plain shape; the caller then gives up and the general decoder reads it.
 class Scan {
 public:
-    explicit Scan(const QString &text)
-        : m_at(reinterpret_cast<const char16_t *>(text.constData())), m_end(m_at + text.size()) {}
+    // `keep`: strings are made; otherwise they are only checked (and read as empty).
+    Scan(QStringView text, bool keep)
+        : m_begin(text.utf16()), m_at(m_begin), m_end(m_begin + text.size()), m_keep(keep) {}
+
+    // Where the next character other than white space is, from the start.
+    qsizetype position() {
+        skipSpace();
+        return m_at - m_begin;
+    }
 
     bool atEnd() {
         skipSpace();
@@ -37,8 +46,13 @@ public:
 
     bool takeNull() { return takeWord(u"null", 4); }
 
-    // A string's characters.
-    bool string(QString &out) {
+    // A string's characters (made only when strings are kept).
+    bool string(QString &out) { return m_keep ? readString(&out) : readString(nullptr); }
+    // A string's characters, made whether or not strings are kept.
+    bool keptString(QString &out) { return readString(&out); }
+
+    // A string, its characters appended to `out` unless it is null.
+    bool readString(QString *out) {
         if (!take(u'"')) {
             return false;
         }
@@ -47,31 +61,37 @@ public:
             ++m_at;
         }
         if (m_at < m_end && *m_at == u'"') {
-            out = QString(reinterpret_cast<const QChar *>(run), m_at - run);
+            if (out) {
+                *out = QString(reinterpret_cast<const QChar *>(run), m_at - run);
+            }
             ++m_at;
             return true;
         }
         // Escapes or characters to look at: the slower way.
-        out = QString(reinterpret_cast<const QChar *>(run), m_at - run);
+        QString ignored;
+        if (!out) {
+            out = &ignored;
+        }
+        *out = QString(reinterpret_cast<const QChar *>(run), m_at - run);
         while (m_at < m_end) {
             const char16_t c = *m_at++;
             if (c == u'"') {
                 return true;
             }
             if (c == u'\\') {
-                if (!escape(out)) {
+                if (!escape(*out)) {
                     return false;
                 }
             } else if (!needsCare(c)) {
-                out.append(QChar(c));
+                out->append(QChar(c));
             } else if (c >= 0xD800 && c <= 0xDBFF && m_at < m_end && *m_at >= 0xDC00 && *m_at <= 0xDFFF) {
                 // A pair, unless it stands for a noncharacter (U+xFFFE, U+xFFFF).
                 const char16_t low = *m_at++;
                 if ((c & 0x3F) == 0x3F && low >= 0xDFFE) {
                     return false;
                 }
-                out.append(QChar(c));
-                out.append(QChar(low));
+                out->append(QChar(c));
+                out->append(QChar(low));
             } else {
                 return false;
             }
@@ -150,8 +170,7 @@ public:
         }
         switch (*m_at) {
         case u'"': {
-            QString ignored;
-            return string(ignored);
+            return readString(nullptr);
         }
         case u'{':
             ++m_at;
@@ -304,8 +323,10 @@ private:
         }
     }
 
+    const char16_t *m_begin;
     const char16_t *m_at;
     const char16_t *m_end;
+    bool m_keep;
 };
 
 // A member of a record, read unless it was read before (the general decoder
@@ -389,7 +410,8 @@ bool readWord(Scan &scan, WordDTO &word) {
     });
 }
 
-bool readSegment(Scan &scan, SegmentDTO &segment) {
+// Reads a segment; its words list is read by `readWords`.
+template <typename ReadWords> bool readSegmentWith(Scan &scan, SegmentDTO &segment, ReadWords readWords) {
     unsigned seen = 0;
     const auto integer = [&](qint64 &value) {
         return scan.integer(value);
@@ -402,7 +424,9 @@ bool readSegment(Scan &scan, SegmentDTO &segment) {
             return member(segment.text, seen, 1, scan, string);
         }
         if (key == u"startTime") {
-            return member(segment.startTime, seen, 2, scan, string);
+            return member(segment.startTime, seen, 2, scan, [&](QString &value) {
+                return scan.keptString(value);
+            });
         }
         if (key == u"speakerLabel") {
             return member(segment.speakerLabel, seen, 4, scan, string);
@@ -423,17 +447,69 @@ bool readSegment(Scan &scan, SegmentDTO &segment) {
             return member(segment.updatedAt, seen, 128, scan, string);
         }
         if (key == u"words") {
-            return member(segment.words, seen, 256, scan,
-                          [&](QList<WordDTO> &words) { return readArray(scan, words, readWord); });
+            return member(segment.words, seen, 256, scan, readWords);
         }
         return scan.skipValue();
     });
 }
 
+bool readSegment(Scan &scan, SegmentDTO &segment) {
+    return readSegmentWith(scan, segment, [&](QList<WordDTO> &words) {
+        return readArray(scan, words, readWord);
+    });
+}
+
+// Checks a segment as readSegment reads it and notes what its outline holds;
+// its texts and words are not kept.
+bool outlineSegment(Scan &scan, TranscriptReader::Outline &outline) {
+    outline.offset = scan.position();
+    SegmentDTO segment;
+    bool hasWords = false;
+    qint64 firstWordStart = std::numeric_limits<qint64>::max();
+    qint64 lastWordEnd = -1;
+    const bool read = readSegmentWith(scan, segment, [&](QList<WordDTO> &) {
+        // Each word is read into one record in turn; the list stays empty.
+        hasWords = false;
+        firstWordStart = std::numeric_limits<qint64>::max();
+        lastWordEnd = -1;
+        if (!scan.take(u'[')) {
+            return false;
+        }
+        if (scan.take(u']')) {
+            return true;
+        }
+        do {
+            WordDTO word;
+            if (!readWord(scan, word)) {
+                return false;
+            }
+            hasWords = true;
+            if (word.start && word.end) {
+                firstWordStart = std::min(firstWordStart, *word.start);
+                lastWordEnd = std::max(lastWordEnd, *word.end);
+            }
+        } while (scan.take(u','));
+        return scan.take(u']');
+    });
+    if (!read) {
+        return false;
+    }
+    outline.length = scan.position() - outline.offset;
+    outline.startTime = std::move(segment.startTime);
+    outline.segmentIndex = segment.segmentIndex;
+    outline.id = segment.id;
+    // Words given as null are no words.
+    if (segment.words && hasWords) {
+        outline.firstWordStart = firstWordStart;
+        outline.lastWordEnd = lastWordEnd;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QList<SegmentDTO>> TranscriptReader::readPlain(const QString &text) {
-    Scan scan(text);
+    Scan scan(text, true);
     QList<SegmentDTO> segments;
     if (!readArray(scan, segments, readSegment) || !scan.atEnd()) {
         return std::nullopt;
@@ -446,4 +522,35 @@ QList<SegmentDTO> TranscriptReader::read(const QString &text) {
         return std::move(*plain);
     }
     return SegmentDTO::fromTranscriptJson(text);
+}
+
+std::optional<std::vector<TranscriptReader::Outline>> TranscriptReader::outlinePlain(const QString &text) {
+    Scan scan(text, false);
+    std::vector<Outline> outlines;
+    if (!scan.take(u'[')) {
+        return std::nullopt;
+    }
+    if (!scan.take(u']')) {
+        do {
+            if (!outlineSegment(scan, outlines.emplace_back())) {
+                return std::nullopt;
+            }
+        } while (scan.take(u','));
+        if (!scan.take(u']')) {
+            return std::nullopt;
+        }
+    }
+    if (!scan.atEnd()) {
+        return std::nullopt;
+    }
+    return outlines;
+}
+
+SegmentDTO TranscriptReader::readOutlined(const QString &text, const Outline &outline) {
+    Scan scan(QStringView(text).mid(outline.offset, outline.length), true);
+    SegmentDTO segment;
+    if (!readSegment(scan, segment) || !scan.atEnd()) {
+        return SegmentDTO();
+    }
+    return segment;
 }

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
+#include <vector>
 
 // Reads a note's stored transcript (the JSON list of segments that
 // SegmentDTO::transcriptJson writes) straight from its text into segments, in
@@ -23,4 +25,24 @@ public:
     static QList<SegmentDTO> read(const QString &text);
     // The segments when `text` has the plain shape; nullopt when it needs the general decoder.
     static std::optional<QList<SegmentDTO>> readPlain(const QString &text);
+
+    // A segment of a plain text, found without making its texts: where it
+    // lies in the text and what a list needs of every segment before it
+    // shows any (its start text, its keys, the span of its timed words).
+    struct Outline {
+        qsizetype offset = 0;
+        qsizetype length = 0;
+        std::optional<QString> startTime;
+        std::optional<qint64> segmentIndex;
+        std::optional<qint64> id;
+        // The earliest start and latest end of the words that have both;
+        // 0 and -1 where the segment has no words.
+        qint64 firstWordStart = 0;
+        qint64 lastWordEnd = -1;
+    };
+    // The outline of each segment when `text` has the plain shape (the text
+    // readPlain reads); nullopt when it needs the general decoder.
+    static std::optional<std::vector<Outline>> outlinePlain(const QString &text);
+    // The segment an outline of `text` found, as readPlain reads it.
+    static SegmentDTO readOutlined(const QString &text, const Outline &outline);
 };

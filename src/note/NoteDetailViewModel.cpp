@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 NoteDetailViewModel::NoteDetailViewModel(Sleeper &sleeper, QObject *parent)
     : QObject(parent), m_sleeper(sleeper), m_transcript(decoded(std::nullopt)) {}
@@ -41,14 +42,47 @@ NoteDetailViewModel::decoded(const std::optional<QString> &text) {
         }
     }
     auto fresh = std::make_shared<Decoded>();
-    try {
-        fresh->segments = TranscriptReader::read(*text);
-    } catch (const std::exception &) {
-        fresh->segments.clear();
-    }
-    fresh->starts.reserve(size_t(fresh->segments.size()));
-    for (const SegmentDTO &segment : std::as_const(fresh->segments)) {
+    const auto outline = [&](const SegmentDTO &segment, qint64 firstWordStart, qint64 lastWordEnd) {
+        fresh->outlines.push_back({segment.segmentIndex.value_or(segment.id.value_or(0)), firstWordStart,
+                                   lastWordEnd});
         fresh->starts.push_back(segmentStart(segment));
+    };
+    if (auto places = TranscriptReader::outlinePlain(*text)) {
+        // The stored shape: the segments are read as they are asked for.
+        fresh->text = *text;
+        fresh->places = std::move(*places);
+        fresh->outlines.reserve(fresh->places.size());
+        fresh->starts.reserve(fresh->places.size());
+        SegmentDTO keys;
+        for (TranscriptReader::Outline &place : fresh->places) {
+            keys.startTime = std::move(place.startTime);
+            keys.segmentIndex = place.segmentIndex;
+            keys.id = place.id;
+            outline(keys, place.firstWordStart, place.lastWordEnd);
+        }
+        fresh->segments.resize(fresh->places.size());
+    } else {
+        QList<SegmentDTO> segments;
+        try {
+            segments = TranscriptReader::read(*text);
+        } catch (const std::exception &) {
+            segments.clear();
+        }
+        for (const SegmentDTO &segment : std::as_const(segments)) {
+            qint64 firstWordStart = 0;
+            qint64 lastWordEnd = -1;
+            if (segment.words && !segment.words->isEmpty()) {
+                firstWordStart = std::numeric_limits<qint64>::max();
+                for (const WordDTO &word : *segment.words) {
+                    if (word.start && word.end) {
+                        firstWordStart = std::min(firstWordStart, *word.start);
+                        lastWordEnd = std::max(lastWordEnd, *word.end);
+                    }
+                }
+            }
+            outline(segment, firstWordStart, lastWordEnd);
+            fresh->segments.emplace_back(segment);
+        }
     }
     recent.insert(recent.begin(), {*text, fresh});
     if (recent.size() > kept) {
@@ -68,8 +102,20 @@ void NoteDetailViewModel::loadTranscript(const std::optional<QString> &text) {
     setIsLoadingMoreSegments(false);
 }
 
+const SegmentDTO &NoteDetailViewModel::segment(int index) const {
+    std::optional<SegmentDTO> &read = m_transcript->segments[size_t(index)];
+    if (!read) {
+        read = TranscriptReader::readOutlined(m_transcript->text, m_transcript->places[size_t(index)]);
+    }
+    return *read;
+}
+
 QList<SegmentDTO> NoteDetailViewModel::visibleSegments() const {
-    return segments().mid(0, std::min<qsizetype>(m_displayedSegmentCount, segments().size()));
+    QList<SegmentDTO> shown;
+    for (int i = 0; i < std::min(m_displayedSegmentCount, segmentCount()); ++i) {
+        shown.append(segment(i));
+    }
+    return shown;
 }
 
 QCoro::Task<void> NoteDetailViewModel::showMoreSegments() {

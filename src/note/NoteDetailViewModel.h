@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/TranscriptReader.h"
 #include "library/wire/SegmentDTO.h"
 #include "note/TranscriptMode.h"
 #include <chrono>
@@ -31,18 +32,32 @@ public:
     explicit NoteDetailViewModel(QObject *parent = nullptr);
     ~NoteDetailViewModel() override;
 
-    const QList<SegmentDTO> &segments() const { return m_transcript->segments; }
-    int segmentCount() const { return int(m_transcript->segments.size()); }
+    // The segment at `index` (0 ≤ index < segmentCount), read from the stored
+    // text the first time it is asked for.
+    const SegmentDTO &segment(int index) const;
+    int segmentCount() const { return int(m_transcript->outlines.size()); }
     // segmentStart of the segment at `index`, read once when decoded.
     double startOf(int index) const { return m_transcript->starts[size_t(index)]; }
+    // What a list needs of every segment before it shows any, read once when decoded.
+    struct SegmentOutline {
+        // The segment's segmentIndex, else its id, else 0.
+        qint64 key = 0;
+        // The earliest start and latest end of its words that have both;
+        // 0 and -1 when it has no words (the earliest start is the largest
+        // qint64 when none of its words has both).
+        qint64 firstWordStart = 0;
+        qint64 lastWordEnd = -1;
+    };
+    const SegmentOutline &outlineOf(int index) const { return m_transcript->outlines[size_t(index)]; }
     int displayedSegmentCount() const { return m_displayedSegmentCount; }
     bool isLoadingMoreSegments() const { return m_isLoadingMoreSegments; }
     TranscriptMode::Value transcriptMode() const { return m_transcriptMode; }
     void setTranscriptMode(TranscriptMode::Value mode);
 
     // Decodes `text` (a JSON list of segments) unless it is the text decoded
-    // last; anything that is not such a list gives no segments. Resets the
-    // paging to the first page; keeps the presentation.
+    // last; anything that is not such a list gives no segments. A text in
+    // the stored shape is only outlined here, each segment read when first
+    // asked for. Resets the paging to the first page; keeps the presentation.
     void loadTranscript(const std::optional<QString> &text);
     // The leading displayedSegmentCount segments.
     QList<SegmentDTO> visibleSegments() const;
@@ -71,10 +86,15 @@ private:
     void setDisplayedSegmentCount(int count);
     void setIsLoadingMoreSegments(bool value);
 
-    // A stored text decoded, with each segment's start.
+    // A stored text decoded: each segment's start and outline, and the
+    // segments read so far (all of them where the general decoder read the
+    // text). Read on the main thread only.
     struct Decoded {
-        QList<SegmentDTO> segments;
+        QString text;
+        std::vector<TranscriptReader::Outline> places; // where each segment lies in `text`
+        std::vector<SegmentOutline> outlines;
         std::vector<double> starts;
+        mutable std::vector<std::optional<SegmentDTO>> segments;
     };
     static std::shared_ptr<const Decoded> decoded(const std::optional<QString> &text);
 

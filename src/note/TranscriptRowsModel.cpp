@@ -27,11 +27,11 @@ QVariant TranscriptRowsModel::data(const QModelIndex &index, int role) const {
     const int row = index.row();
     const Row &item = m_rows[size_t(row)];
     // The texts are made for the rows a view asks for, not for every segment.
-    const SegmentDTO &segment = m_detail->segments().at(row);
     switch (role) {
     case TimeTextRole:
         return formatPassageTime(item.start);
     case SpeakerRole: {
+        const SegmentDTO &segment = m_detail->segment(row);
         const QString speaker = segment.speakerLabel.value_or(QString());
         return ShownText::title(speaker.isEmpty() ? L10n::text(QStringLiteral("mac.noteDetails.speaker"),
                                                                QStringLiteral("Speaker"))
@@ -48,9 +48,9 @@ QVariant TranscriptRowsModel::data(const QModelIndex &index, int role) const {
                                            .arg(markBackground().name(QColor::HexArgb));
     }
     case CopyTextRole:
-        return segmentCopyText(segment);
+        return segmentCopyText(m_detail->segment(row));
     case CanCopyRole:
-        return !segmentCopyText(segment).isEmpty();
+        return !segmentCopyText(m_detail->segment(row)).isEmpty();
     case CopyIdRole:
         return QStringLiteral("transcript-%1").arg(row);
     case AnchorRole:
@@ -61,6 +61,8 @@ QVariant TranscriptRowsModel::data(const QModelIndex &index, int role) const {
         return m_currentIndex >= 0 && m_rows[size_t(m_currentIndex)].key == item.key;
     case IsLastRole:
         return row == m_shown - 1;
+    case IsMarkedRole:
+        return m_markedWords[size_t(row)] >= 0 && passageOf(row).markStart >= 0;
     default:
         return {};
     }
@@ -70,7 +72,7 @@ QHash<int, QByteArray> TranscriptRowsModel::roleNames() const {
     return {{TimeTextRole, "timeText"}, {SpeakerRole, "speaker"}, {PassageRole, "passage"}, {MarkRole, "mark"},
             {CopyTextRole, "copyText"}, {CanCopyRole, "canCopy"}, {CopyIdRole, "copyId"},
             {AnchorRole, "anchor"},     {StartRole, "start"},     {IsCurrentRole, "isCurrent"},
-            {IsLastRole, "isLast"}};
+            {IsLastRole, "isLast"},     {IsMarkedRole, "isMarked"}};
 }
 
 void TranscriptRowsModel::setDetail(NoteDetailViewModel *detail) {
@@ -107,23 +109,12 @@ void TranscriptRowsModel::rebuild() {
     m_rows.clear();
     m_markedWords.clear();
     if (m_detail) {
-        const QList<SegmentDTO> &segments = m_detail->segments();
-        m_rows.reserve(size_t(segments.size()));
-        for (int i = 0; i < int(segments.size()); ++i) {
-            const SegmentDTO &segment = segments[i];
-            Row row;
-            row.start = m_detail->startOf(i);
-            row.key = segment.segmentIndex.value_or(segment.id.value_or(0));
-            if (segment.words && !segment.words->isEmpty()) {
-                row.firstWordStart = std::numeric_limits<qint64>::max();
-                for (const WordDTO &word : *segment.words) {
-                    if (word.start && word.end) {
-                        row.firstWordStart = std::min(row.firstWordStart, *word.start);
-                        row.lastWordEnd = std::max(row.lastWordEnd, *word.end);
-                    }
-                }
-            }
-            m_rows.push_back(std::move(row));
+        const int count = m_detail->segmentCount();
+        m_rows.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const NoteDetailViewModel::SegmentOutline &outline = m_detail->outlineOf(i);
+            m_rows.push_back(
+                {m_detail->startOf(i), outline.key, outline.firstWordStart, outline.lastWordEnd});
         }
         m_markedWords.assign(m_rows.size(), -1);
     }
@@ -168,7 +159,7 @@ void TranscriptRowsModel::syncShownRows() {
 }
 
 TranscriptRowsModel::Passage TranscriptRowsModel::passageOf(int row) const {
-    return segmentPassage(m_detail->segments().at(row), m_markedWords[size_t(row)] >= 0 ? wordTimeMs() : -1);
+    return segmentPassage(m_detail->segment(row), m_markedWords[size_t(row)] >= 0 ? wordTimeMs() : -1);
 }
 
 void TranscriptRowsModel::markPassage(QObject *textEdit, int row) const {
@@ -238,7 +229,7 @@ int TranscriptRowsModel::markedWordOf(int index) const {
     if (t < row.firstWordStart || t >= row.lastWordEnd) {
         return -1;
     }
-    const QList<WordDTO> &words = *m_detail->segments().at(index).words;
+    const QList<WordDTO> &words = *m_detail->segment(index).words;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const WordDTO &word = words[i];
         if (word.start && word.end && *word.start <= t && t < *word.end) {
@@ -284,6 +275,7 @@ void TranscriptRowsModel::updatePlayback() {
             }
             if (markMoved) {
                 roles.append(MarkRole);
+                roles.append(IsMarkedRole);
             }
             Q_EMIT dataChanged(index(i), index(i), roles);
         }
@@ -362,13 +354,12 @@ QString TranscriptRowsModel::continuousHtml() const {
     if (!m_continuousValid) {
         QString html;
         if (m_detail) {
-            const QList<SegmentDTO> &segments = m_detail->segments();
             const qint64 t = wordTimeMs();
-            for (qsizetype i = 0; i < segments.size(); ++i) {
+            for (int i = 0; i < m_detail->segmentCount(); ++i) {
                 if (!html.isEmpty()) {
                     html += u' ';
                 }
-                html += segmentHtml(segments[i], m_markedWords[size_t(i)] >= 0 ? t : -1, m_markColor);
+                html += segmentHtml(m_detail->segment(i), m_markedWords[size_t(i)] >= 0 ? t : -1, m_markColor);
             }
         }
         m_continuousHtml = html;

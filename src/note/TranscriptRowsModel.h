@@ -49,6 +49,7 @@ public:
         StartRole,                       // seconds, finite, 0 when unreadable
         IsCurrentRole,                   // the playing segment's key is this row's key
         IsLastRole,                      // no divider after the last shown row
+        IsMarkedRole,                    // a word of the passage is marked (MarkRole is not "")
     };
     Q_ENUM(Role)
 

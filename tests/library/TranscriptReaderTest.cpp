@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,41 @@ std::optional<QList<SegmentDTO>> read(const QString &text) {
 
 QString fromUtf16(std::initializer_list<char16_t> units) {
     return QString(reinterpret_cast<const QChar *>(units.begin()), qsizetype(units.size()));
+}
+
+// The outlines of `text` are there exactly when readPlain reads it, one a
+// segment, each reading back its segment and holding its start, keys and the
+// span of its timed words.
+void expectOutlinesAgree(const QString &text) {
+    const std::optional<QList<SegmentDTO>> plain = TranscriptReader::readPlain(text);
+    const auto outlines = TranscriptReader::outlinePlain(text);
+    ASSERT_EQ(outlines.has_value(), plain.has_value());
+    if (!plain) {
+        return;
+    }
+    ASSERT_EQ(qsizetype(outlines->size()), plain->size());
+    for (qsizetype i = 0; i < plain->size(); ++i) {
+        SCOPED_TRACE(i);
+        const SegmentDTO &segment = plain->at(i);
+        const TranscriptReader::Outline &outline = outlines->at(size_t(i));
+        EXPECT_EQ(TranscriptReader::readOutlined(text, outline), segment);
+        EXPECT_EQ(outline.startTime, segment.startTime);
+        EXPECT_EQ(outline.segmentIndex, segment.segmentIndex);
+        EXPECT_EQ(outline.id, segment.id);
+        qint64 first = 0;
+        qint64 last = -1;
+        if (segment.words && !segment.words->isEmpty()) {
+            first = std::numeric_limits<qint64>::max();
+            for (const WordDTO &word : *segment.words) {
+                if (word.start && word.end) {
+                    first = std::min(first, *word.start);
+                    last = std::max(last, *word.end);
+                }
+            }
+        }
+        EXPECT_EQ(outline.firstWordStart, first);
+        EXPECT_EQ(outline.lastWordEnd, last);
+    }
 }
 
 struct Case {
@@ -108,6 +144,7 @@ TEST(TranscriptReader, ReadsEveryTextAsTheWireRecordsDo) {
             EXPECT_TRUE(generally(c.text).has_value());
             EXPECT_EQ(TranscriptReader::readPlain(c.text), generally(c.text));
         }
+        expectOutlinesAgree(c.text);
     }
 }
 
@@ -145,4 +182,6 @@ TEST(TranscriptReader, ReadsBackWhatTheAppStores) {
     const QString laidOut = QString::fromUtf8(
         QJsonDocument::fromJson(stored.toUtf8()).toJson(QJsonDocument::Indented));
     EXPECT_EQ(TranscriptReader::readPlain(laidOut), std::optional(segments));
+    expectOutlinesAgree(stored);
+    expectOutlinesAgree(laidOut);
 }

@@ -189,17 +189,25 @@ protected:
         }
         return root;
     }
-    // The passage's words drawn bold on the mark's colour, in the row called `rowName`.
+    // The passage's words drawn bold on the mark's colour, in the row called
+    // `rowName`. A passage at rest is a plain Text, which marks nothing.
     QStringList markedWords(const QString &rowName) const {
         QStringList marked;
         QList<QQuickItem *> passages;
         for (QQuickItem *child : item(rowName)->findChildren<QQuickItem *>()) {
-            if (child->inherits("QQuickTextEdit")) {
+            if (child->isVisible() && (child->inherits("QQuickTextEdit") ||
+                                       child->property("text").toString() ==
+                                           QStringLiteral("We agreed to ship the beta on Friday"))) {
                 passages.append(child);
             }
         }
         EXPECT_EQ(passages.size(), 1);
         for (QQuickItem *passage : passages) {
+            if (!passage->inherits("QQuickTextEdit")) {
+                EXPECT_TRUE(passage->inherits("QQuickText"));
+                EXPECT_EQ(passage->property("textFormat").toInt(), int(Qt::PlainText));
+                continue;
+            }
             EXPECT_EQ(passage->property("textFormat").toInt(), int(Qt::PlainText));
             const QTextDocument *document =
                 passage->property("textDocument").value<QQuickTextDocument *>()->textDocument();
@@ -263,13 +271,16 @@ TEST_F(NoteTabsViewTest, TranscriptFollowsPlaybackAndSeeksOnAClick) {
         QObject *tab =
             load(QStringLiteral("NoteTranscriptTab.qml"), dark, {{QStringLiteral("hasAudio"), true}});
         ASSERT_NE(tab, nullptr);
-        // Playing passage 40 (beyond the first page), its fourth word spoken.
+        // Playing passage 40 (beyond the first page), after its last word.
         player.play(40 * 4);
-        player.tick(40 * 4 + 1.3);
+        player.tick(40 * 4 + 3.5);
         ASSERT_TRUE(
             waitUntil([&] { return harness->findVisual(QStringLiteral("transcriptRow_40")) != nullptr; }));
         EXPECT_EQ(detail.displayedSegmentCount(), 60);
-        // Only the spoken word of the playing passage is marked; the passages are plain text.
+        EXPECT_EQ(markedWords(QStringLiteral("transcriptRow_40")), QStringList());
+        // Its fourth word spoken: only that word of the playing passage is
+        // marked; the passages are plain text.
+        player.tick(40 * 4 + 1.3);
         EXPECT_EQ(markedWords(QStringLiteral("transcriptRow_40")), QStringList{QStringLiteral("ship")});
         EXPECT_EQ(markedWords(QStringLiteral("transcriptRow_39")), QStringList());
         player.tick(40 * 4 + 2.1);
@@ -337,6 +348,53 @@ TEST_F(NoteTabsViewTest, TranscriptShowsTheNextPageFromTheButtonAtItsEnd) {
     noWarnings();
 }
 
+// A passage is text a user selects and copies: the pointer over it, a double
+// click takes a word and Ctrl+C copies that word, whether or not a click seeks.
+TEST_F(NoteTabsViewTest, TranscriptPassageTextIsSelectedAndCopiedUnderThePointer) {
+    for (const bool hasAudio : {false, true}) {
+        SCOPED_TRACE(hasAudio ? "with audio" : "without audio");
+        detail.setTranscriptMode(TranscriptMode::Timeline);
+        QObject *tab =
+            load(QStringLiteral("NoteTranscriptTab.qml"), false, {{QStringLiteral("hasAudio"), hasAudio}});
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(
+            waitUntil([&] { return harness->findVisual(QStringLiteral("transcriptRow_2")) != nullptr; }));
+        // Where the passage of row 2 shows: its first word, "We".
+        QQuickItem *shown = nullptr;
+        for (QQuickItem *child : item(QStringLiteral("transcriptRow_2"))->findChildren<QQuickItem *>()) {
+            if (child->isVisible() && child->property("text").toString() ==
+                                          QStringLiteral("We agreed to ship the beta on Friday")) {
+                shown = child;
+            }
+        }
+        ASSERT_NE(shown, nullptr);
+        const QPoint firstWord = shown->mapToScene(QPointF(6, shown->height() / 4)).toPoint();
+        QTest::mouseMove(harness->window(), QPoint(1, 1));
+        QTest::mouseMove(harness->window(), firstWord);
+        QQuickItem *field = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QQuickItem *child : item(QStringLiteral("transcriptRow_2"))->findChildren<QQuickItem *>()) {
+                if (child->inherits("QQuickTextEdit") && child->isVisible()) {
+                    field = child;
+                }
+            }
+            return field != nullptr;
+        }));
+        EXPECT_EQ(field->property("text").toString(), QStringLiteral("We agreed to ship the beta on Friday"));
+        EXPECT_TRUE(field->property("readOnly").toBool());
+        EXPECT_EQ(field->mapToScene(QPointF()), shown->mapToScene(QPointF()));
+
+        player.seeks.clear();
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseDClick(harness->window(), Qt::LeftButton, Qt::NoModifier, firstWord);
+        EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("We"));
+        QTest::keyClick(harness->window(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("We"));
+        EXPECT_EQ(player.seeks.isEmpty(), !hasAudio);
+        noWarnings();
+    }
+}
+
 TEST_F(NoteTabsViewTest, SummaryShowsListsAndLinksAndCopiesTheMarkdown) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -390,16 +448,20 @@ TEST_F(NoteTabsViewTest, CraftsEmptyAndWithItems) {
             const char *title;
             const char *subtitle;
         };
-        for (const StudyRow &study : {StudyRow{1, "Quiz", "1 question"}, StudyRow{3, "Flashcards", "3 cards"}}) {
+        for (const StudyRow &study :
+             {StudyRow{1, "Quiz", "1 question"}, StudyRow{3, "Flashcards", "3 cards"}}) {
             SCOPED_TRACE(study.title);
             QQuickItem *studyCard = item(QStringLiteral("studyCraftCard_%1").arg(study.row));
             ASSERT_NE(studyCard, nullptr);
             EXPECT_TRUE(studyCard->isVisible());
-            EXPECT_EQ(studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardTitle"))->property("text").toString(),
+            EXPECT_EQ(studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardTitle"))
+                          ->property("text")
+                          .toString(),
                       QString::fromUtf8(study.title));
-            EXPECT_EQ(
-                studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardSubtitle"))->property("text").toString(),
-                QString::fromUtf8(study.subtitle));
+            EXPECT_EQ(studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardSubtitle"))
+                          ->property("text")
+                          .toString(),
+                      QString::fromUtf8(study.subtitle));
             EXPECT_FALSE(item(QStringLiteral("openCraftButton_%1").arg(study.row))->isVisible());
             const int before = int(studied.size());
             click(studyCard->findChild<QQuickItem *>(QStringLiteral("studyCardStartButton")));

@@ -68,7 +68,7 @@ TEST_F(TranscriptPaging, StoredTextsDecodeAsListsOfSegmentsOrAsNothing) {
         EXPECT_EQ(fresh.transcriptMode(), TranscriptMode::Continuous) << "loading keeps the presentation";
     }
     model.loadTranscript(cases[6].text);
-    const SegmentDTO &segment = model.segments().at(0);
+    const SegmentDTO &segment = model.segment(0);
     EXPECT_EQ(segment.id, 7);
     EXPECT_EQ(segment.words->at(0).start, 1500);
     EXPECT_EQ(segment.words->at(0).confidence, 0.9);

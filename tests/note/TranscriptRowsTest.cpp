@@ -189,6 +189,7 @@ TEST_F(TranscriptRowsTest, PlaybackPositionPicksTheSegmentAndTheWord) {
         }
         EXPECT_EQ(at(1, TranscriptRowsModel::PassageRole).toString(), QStringLiteral("one two <three>"));
         EXPECT_EQ(at(1, TranscriptRowsModel::MarkRole).toString(), QString::fromUtf8(c.mark));
+        EXPECT_EQ(at(1, TranscriptRowsModel::IsMarkedRole).toBool(), *c.mark != '\0');
         EXPECT_EQ(rows.continuousHtml(), QStringLiteral("c ") + first + QStringLiteral(" b d"));
     }
 }

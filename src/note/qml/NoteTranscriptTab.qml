@@ -109,6 +109,7 @@ Item {
             required property string copyId
             required property bool isCurrent
             required property bool isLast
+            required property bool isMarked
             readonly property bool copied: tab.copiedItemID === copyId
 
             objectName: "transcriptRow_" + index
@@ -125,6 +126,7 @@ Item {
                 color: Theme.colors.accentAt(0.08)
             }
             TapHandler {
+                id: rowTap
                 cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.ArrowCursor
                 onTapped: rowsModel.activateRow(row.index)
             }
@@ -148,28 +150,52 @@ Item {
                 font.weight: Font.DemiBold
                 color: Theme.colors.secondary
             }
-            // Plain text (data is never read as markup); the spoken word
-            // is marked on the text's document by the model.
-            onMarkChanged: rowsModel.markPassage(passageText, row.index)
-            Component.onCompleted: rowsModel.markPassage(passageText, row.index)
-            TextEdit {
+            // The passage at rest is a plain Text, the lightest to lay out for
+            // every row in view. Where the pointer comes over it, a press lands
+            // on it or a word of it is marked, the selectable field takes its
+            // place, and is kept from then on (the row is reused as it is).
+            property bool selectable: row.isMarked
+            readonly property bool wantsSelectable: passageHover.hovered || rowTap.pressed || row.isMarked
+            onWantsSelectableChanged: if (wantsSelectable) selectable = true
+            PlainText {
                 id: passageText
                 x: 94
                 y: speakerName.y + speakerName.implicitHeight + 6
                 width: copyButton.x - 8 - x
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.Wrap
+                visible: !passageField.item
+                wrapMode: Text.Wrap
                 text: row.passage
-                onTextChanged: rowsModel.markPassage(passageText, row.index)
                 font.pixelSize: 17
                 color: Theme.colors.primary
-                selectionColor: Theme.colors.accentAt(0.35)
-                // The text takes presses for selecting; a click still seeks.
-                TapHandler {
-                    cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.IBeamCursor
-                    onTapped: rowsModel.activateRow(row.index)
+                HoverHandler { id: passageHover }
+            }
+            // Plain text (data is never read as markup); the spoken word
+            // is marked on the text's document by the model.
+            onMarkChanged: rowsModel.markPassage(passageField.item, row.index)
+            Loader {
+                id: passageField
+                x: passageText.x
+                y: passageText.y
+                width: passageText.width
+                active: row.selectable
+                sourceComponent: TextEdit {
+                    id: field
+                    objectName: "transcriptPassage"
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    text: row.passage
+                    Component.onCompleted: rowsModel.markPassage(field, row.index)
+                    onTextChanged: rowsModel.markPassage(field, row.index)
+                    font.pixelSize: 17
+                    color: Theme.colors.primary
+                    selectionColor: Theme.colors.accentAt(0.35)
+                    // The text takes presses for selecting; a click still seeks.
+                    TapHandler {
+                        cursorShape: tab.hasAudio ? Qt.PointingHandCursor : Qt.IBeamCursor
+                        onTapped: rowsModel.activateRow(row.index)
+                    }
                 }
             }
             LightIconButton {
