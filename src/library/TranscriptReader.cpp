@@ -464,14 +464,10 @@ bool readSegment(Scan &scan, SegmentDTO &segment) {
 bool outlineSegment(Scan &scan, TranscriptReader::Outline &outline) {
     outline.offset = scan.position();
     SegmentDTO segment;
-    bool hasWords = false;
-    qint64 firstWordStart = std::numeric_limits<qint64>::max();
-    qint64 lastWordEnd = -1;
+    TranscriptReader::WordSpan span;
     const bool read = readSegmentWith(scan, segment, [&](QList<WordDTO> &) {
         // Each word is read into one record in turn; the list stays empty.
-        hasWords = false;
-        firstWordStart = std::numeric_limits<qint64>::max();
-        lastWordEnd = -1;
+        span = {};
         if (!scan.take(u'[')) {
             return false;
         }
@@ -483,11 +479,7 @@ bool outlineSegment(Scan &scan, TranscriptReader::Outline &outline) {
             if (!readWord(scan, word)) {
                 return false;
             }
-            hasWords = true;
-            if (word.start && word.end) {
-                firstWordStart = std::min(firstWordStart, *word.start);
-                lastWordEnd = std::max(lastWordEnd, *word.end);
-            }
+            span.add(word);
         } while (scan.take(u','));
         return scan.take(u']');
     });
@@ -499,14 +491,35 @@ bool outlineSegment(Scan &scan, TranscriptReader::Outline &outline) {
     outline.segmentIndex = segment.segmentIndex;
     outline.id = segment.id;
     // Words given as null are no words.
-    if (segment.words && hasWords) {
-        outline.firstWordStart = firstWordStart;
-        outline.lastWordEnd = lastWordEnd;
+    if (segment.words) {
+        outline.firstWordStart = span.firstStart;
+        outline.lastWordEnd = span.lastEnd;
     }
     return true;
 }
 
 } // namespace
+
+void TranscriptReader::WordSpan::add(const WordDTO &word) {
+    if (!m_any) {
+        m_any = true;
+        firstStart = std::numeric_limits<qint64>::max();
+    }
+    if (word.start && word.end) {
+        firstStart = std::min(firstStart, *word.start);
+        lastEnd = std::max(lastEnd, *word.end);
+    }
+}
+
+TranscriptReader::WordSpan TranscriptReader::WordSpan::of(const std::optional<QList<WordDTO>> &words) {
+    WordSpan span;
+    if (words) {
+        for (const WordDTO &word : *words) {
+            span.add(word);
+        }
+    }
+    return span;
+}
 
 std::optional<QList<SegmentDTO>> TranscriptReader::readPlain(const QString &text) {
     Scan scan(text, true);

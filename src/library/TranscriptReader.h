@@ -26,6 +26,19 @@ public:
     // The segments when `text` has the plain shape; nullopt when it needs the general decoder.
     static std::optional<QList<SegmentDTO>> readPlain(const QString &text);
 
+    // The earliest start and latest end of a segment's words that have both,
+    // gathered word by word: 0 and -1 for no words; the largest qint64 and
+    // -1 when none of its words has both.
+    struct WordSpan {
+        qint64 firstStart = 0;
+        qint64 lastEnd = -1;
+        void add(const WordDTO &word);
+        static WordSpan of(const std::optional<QList<WordDTO>> &words);
+
+    private:
+        bool m_any = false;
+    };
+
     // A segment of a plain text, found without making its texts: where it
     // lies in the text and what a list needs of every segment before it
     // shows any (its start text, its keys, the span of its timed words).

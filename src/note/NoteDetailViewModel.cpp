@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 NoteDetailViewModel::NoteDetailViewModel(Sleeper &sleeper, QObject *parent)
     : QObject(parent), m_sleeper(sleeper), m_transcript(decoded(std::nullopt)) {}
@@ -69,18 +68,8 @@ NoteDetailViewModel::decoded(const std::optional<QString> &text) {
             segments.clear();
         }
         for (const SegmentDTO &segment : std::as_const(segments)) {
-            qint64 firstWordStart = 0;
-            qint64 lastWordEnd = -1;
-            if (segment.words && !segment.words->isEmpty()) {
-                firstWordStart = std::numeric_limits<qint64>::max();
-                for (const WordDTO &word : *segment.words) {
-                    if (word.start && word.end) {
-                        firstWordStart = std::min(firstWordStart, *word.start);
-                        lastWordEnd = std::max(lastWordEnd, *word.end);
-                    }
-                }
-            }
-            outline(segment, firstWordStart, lastWordEnd);
+            const TranscriptReader::WordSpan span = TranscriptReader::WordSpan::of(segment.words);
+            outline(segment, span.firstStart, span.lastEnd);
             fresh->segments.emplace_back(segment);
         }
     }
