@@ -347,10 +347,10 @@ Item {
             objectName: "rowMeta"
             height: Math.ceil(implicitHeight)
             spacing: 6
-            MetaPart { text: row.metaParts[0] ?? "" }
-            MetaPart { text: row.metaParts[1] ?? "" }
-            MetaPart { text: row.metaParts[2] ?? "" }
-            MetaPart { text: row.metaParts[3] ?? "" }
+            MetaPart { text: row.metaParts?.[0] ?? "" }
+            MetaPart { text: row.metaParts?.[1] ?? "" }
+            MetaPart { text: row.metaParts?.[2] ?? "" }
+            MetaPart { text: row.metaParts?.[3] ?? "" }
         }
 
         Loader {
@@ -369,7 +369,7 @@ Item {
 
         Loader {
             width: column.width
-            active: row.attachments.length > 0
+            active: (row.attachments?.length ?? 0) > 0
             visible: active
             sourceComponent: Flickable {
                 objectName: "rowAttachments"
