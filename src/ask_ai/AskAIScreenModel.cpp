@@ -22,7 +22,8 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <algorithm>
+#include <QMetaMethod>
+#include <array>
 
 namespace {
 
@@ -96,9 +97,9 @@ AskAIScreenModel::AskAIScreenModel(HomeViewModel &home, Note *note, bool compact
     // A message or a note changed where it is kept: what the rows show of it
     // is read again at the next showing, however that is announced.
     connect(&libraryContext(home, m_deps.context), &StoreContext::objectChanged, this,
-            [this](StoreObject *object, int) {
+            [this](StoreObject *object, int signalIndex) {
                 if (qobject_cast<AIMessage *>(object)) {
-                    m_rowsStale = true;
+                    m_rowsStale = m_rowsStale || shownByRows(signalIndex);
                 } else if (qobject_cast<Note *>(object)) {
                     m_notesStale = true;
                 }
@@ -327,6 +328,19 @@ void AskAIScreenModel::updateWelcome() {
     }
 }
 
+bool AskAIScreenModel::shownByRows(int signalIndex) {
+    // The fields a row is built from; the times and server ids are not shown.
+    static const std::array<int, 6> shown = {
+        QMetaMethod::fromSignal(&AIMessage::idChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::roleChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::messageChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::citationsJsonChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::statusChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::feedbackChanged).methodIndex(),
+    };
+    return std::find(shown.cbegin(), shown.cend(), signalIndex) != shown.cend();
+}
+
 bool AskAIScreenModel::readCitedNotes() {
     StoreContext &context = libraryContext(m_home, m_deps.context);
     const QList<Note *> notes = context.fetch<Note>(Store::FetchDescriptor(
@@ -357,15 +371,23 @@ void AskAIScreenModel::updateMessages() {
     state.linkColor = Theme::shared()->colors()->accent().name();
     state.markerColor = Theme::shared()->colors()->secondary().name(QColor::HexArgb);
     // Stored objects stay with their context once removed, so the same
-    // pointers in the same order are the same messages.
+    // pointers in the same order are the same messages. Whether a question
+    // may be sent shows only on a failed question (its retry).
     const bool sameSource = !m_rowsStale && state.messages == m_shown.messages &&
-                            state.copiedID == m_shown.copiedID && state.canAsk == m_shown.canAsk &&
+                            state.copiedID == m_shown.copiedID &&
+                            (state.canAsk == m_shown.canAsk || !m_shownRetry) &&
                             state.linkColor == m_shown.linkColor && state.markerColor == m_shown.markerColor;
-    const bool cites = sameSource ? m_shownCites
-                                  : std::any_of(state.messages.cbegin(), state.messages.cend(),
-                                                [](const AIMessage *message) {
-                                                    return message->citationsJson().has_value();
-                                                });
+    bool cites = m_shownCites;
+    bool retry = m_shownRetry;
+    if (!sameSource) {
+        cites = false;
+        retry = false;
+        for (const AIMessage *message : std::as_const(state.messages)) {
+            cites = cites || message->citationsJson().has_value();
+            retry = retry || (!message->isAssistant() &&
+                              message->deliveryStatus() == AIMessage::DeliveryStatus::Failed);
+        }
+    }
     const bool notesRead = cites && readCitedNotes();
     if (!sameSource || notesRead) {
         if (cites) {
@@ -375,6 +397,7 @@ void AskAIScreenModel::updateMessages() {
         m_shown = state;
         m_shown.notes.clear();
         m_shownCites = cites;
+        m_shownRetry = retry;
         m_rowsStale = false;
     }
     const std::optional<QUuid> last =

@@ -188,6 +188,8 @@ private:
     // Reads the library's notes by server note id into m_notesByServerId
     // when the notes, or one of them, changed since the last reading; true then.
     bool readCitedNotes();
+    // `signalIndex` is the change signal of a message field its row shows.
+    static bool shownByRows(int signalIndex);
 
     HomeViewModel &m_home;
     QPointer<Note> m_note;
@@ -210,6 +212,7 @@ private:
     AskAIMessagesModel::State m_shown;
     bool m_rowsStale = true;
     bool m_shownCites = false;
+    bool m_shownRetry = false;
     QList<Note *> m_noteList;
     QHash<qint64, Note *> m_notesByServerId;
     bool m_notesStale = true;
