@@ -23,6 +23,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMetaMethod>
+#include <algorithm>
 #include <array>
 
 namespace {
