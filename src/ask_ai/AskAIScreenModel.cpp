@@ -22,6 +22,9 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMetaMethod>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -79,20 +82,29 @@ AskAIScreenModel::AskAIScreenModel(HomeViewModel &home, Note *note, bool compact
     AskAIViewModel *chat = m_chat.get();
     for (auto signal :
          {&AskAIViewModel::conversationsChanged, &AskAIViewModel::conversationChanged,
-          &AskAIViewModel::isRefreshingChanged, &AskAIViewModel::isLoadingChanged,
-          &AskAIViewModel::inputChanged, &AskAIViewModel::errorChanged, &AskAIViewModel::noteContextChanged,
+          &AskAIViewModel::isRefreshingChanged, &AskAIViewModel::inputChanged, &AskAIViewModel::errorChanged,
           &AskAIViewModel::searchChanged, &AskAIViewModel::favoritesOnlyChanged}) {
         connect(chat, signal, this, &AskAIScreenModel::changed);
     }
+    // These announce `changed` through updateMessages, once the rows are in step.
     connect(chat, &AskAIViewModel::isLoadingChanged, this, &AskAIScreenModel::updateMessages);
     connect(chat, &AskAIViewModel::messagesChanged, this, &AskAIScreenModel::updateMessages);
     connect(chat, &AskAIViewModel::noteContextChanged, this, &AskAIScreenModel::updateMessages);
     connect(chat, &AskAIViewModel::isSendingChanged, this, [this] {
         updateMessages();
         Q_EMIT scrollToEndRequested();
-        Q_EMIT changed();
         takePendingPrompt();
     });
+    // A message or a note changed where it is kept: what the rows show of it
+    // is read again at the next showing, however that is announced.
+    connect(&libraryContext(home, m_deps.context), &StoreContext::objectChanged, this,
+            [this](StoreObject *object, int signalIndex) {
+                if (qobject_cast<AIMessage *>(object)) {
+                    m_rowsStale = m_rowsStale || shownByRows(signalIndex);
+                } else if (qobject_cast<Note *>(object)) {
+                    m_notesStale = true;
+                }
+            });
     connect(chat, &AskAIViewModel::sessionExpiredChanged, this, [this] {
         if (m_chat->sessionExpired() && m_deps.sessionExpired) {
             m_deps.sessionExpired();
@@ -317,6 +329,40 @@ void AskAIScreenModel::updateWelcome() {
     }
 }
 
+bool AskAIScreenModel::shownByRows(int signalIndex) {
+    // The fields a row is built from; the times and server ids are not shown.
+    static const std::array<int, 6> shown = {
+        QMetaMethod::fromSignal(&AIMessage::idChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::roleChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::messageChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::citationsJsonChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::statusChanged).methodIndex(),
+        QMetaMethod::fromSignal(&AIMessage::feedbackChanged).methodIndex(),
+    };
+    return std::find(shown.cbegin(), shown.cend(), signalIndex) != shown.cend();
+}
+
+bool AskAIScreenModel::readCitedNotes() {
+    StoreContext &context = libraryContext(m_home, m_deps.context);
+    const QList<Note *> notes = context.fetch<Note>(Store::FetchDescriptor(
+        Store::Predicate(), {Store::SortDescriptor(QStringLiteral("timestamp"), Store::SortDescriptor::Descending)}));
+    if (!m_notesStale && notes == m_noteList) {
+        return false;
+    }
+    m_noteList = notes;
+    m_notesStale = false;
+    m_notesByServerId.clear();
+    // The first note of the list (the newest) stands for a server id.
+    for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
+        bool ok = false;
+        const qint64 id = (*it)->serverNoteId().value_or(QString()).toLongLong(&ok);
+        if (ok) {
+            m_notesByServerId.insert(id, *it);
+        }
+    }
+    return true;
+}
+
 void AskAIScreenModel::updateMessages() {
     AskAIMessagesModel::State state;
     state.messages = m_chat->messages();
@@ -325,25 +371,36 @@ void AskAIScreenModel::updateMessages() {
     state.compact = m_compact;
     state.linkColor = Theme::shared()->colors()->accent().name();
     state.markerColor = Theme::shared()->colors()->secondary().name(QColor::HexArgb);
-    bool cites = false;
-    for (const AIMessage *message : state.messages) {
-        cites = cites || message->citationsJson().has_value();
-    }
-    if (cites) {
-        StoreContext &context = libraryContext(m_home, m_deps.context);
-        const QList<Note *> notes = context.fetch<Note>(Store::FetchDescriptor(
-            Store::Predicate(),
-            {Store::SortDescriptor(QStringLiteral("timestamp"), Store::SortDescriptor::Descending)}));
-        // The first note of the list (the newest) stands for a server id.
-        for (auto it = notes.crbegin(); it != notes.crend(); ++it) {
-            bool ok = false;
-            const qint64 id = (*it)->serverNoteId().value_or(QString()).toLongLong(&ok);
-            if (ok) {
-                state.notes.insert(id, *it);
-            }
+    // Stored objects stay with their context once removed, so the same
+    // pointers in the same order are the same messages. Whether a question
+    // may be sent shows only on a failed question (its retry).
+    const bool sameSource = !m_rowsStale && state.messages == m_shown.messages &&
+                            state.copiedID == m_shown.copiedID &&
+                            (state.canAsk == m_shown.canAsk || !m_shownRetry) &&
+                            state.linkColor == m_shown.linkColor && state.markerColor == m_shown.markerColor;
+    bool cites = m_shownCites;
+    bool retry = m_shownRetry;
+    if (!sameSource) {
+        cites = false;
+        retry = false;
+        for (const AIMessage *message : std::as_const(state.messages)) {
+            cites = cites || message->citationsJson().has_value();
+            retry = retry || (!message->isAssistant() &&
+                              message->deliveryStatus() == AIMessage::DeliveryStatus::Failed);
         }
     }
-    m_messages->show(state);
+    const bool notesRead = cites && readCitedNotes();
+    if (!sameSource || notesRead) {
+        if (cites) {
+            state.notes = m_notesByServerId;
+        }
+        m_messages->show(state);
+        m_shown = state;
+        m_shown.notes.clear();
+        m_shownCites = cites;
+        m_shownRetry = retry;
+        m_rowsStale = false;
+    }
     const std::optional<QUuid> last =
         state.messages.isEmpty() ? std::nullopt : std::optional(state.messages.last()->id());
     if (last != m_lastMessageID) {

@@ -185,6 +185,11 @@ private:
     void chooseContext(Note *note);
     void updateWelcome();
     AIMessage *messageAt(int row) const;
+    // Reads the library's notes by server note id into m_notesByServerId
+    // when the notes, or one of them, changed since the last reading; true then.
+    bool readCitedNotes();
+    // `signalIndex` is the change signal of a message field its row shows.
+    static bool shownByRows(int signalIndex);
 
     HomeViewModel &m_home;
     QPointer<Note> m_note;
@@ -201,4 +206,14 @@ private:
     bool m_deleting = false;
     bool m_showsWelcome = true;
     std::optional<QUuid> m_lastMessageID;
+    // What the shown rows were built from (their notes aside): the chat
+    // announces one change in several signals, and each shows the thread
+    // again. A stored message or note that changes marks the rows stale.
+    AskAIMessagesModel::State m_shown;
+    bool m_rowsStale = true;
+    bool m_shownCites = false;
+    bool m_shownRetry = false;
+    QList<Note *> m_noteList;
+    QHash<qint64, Note *> m_notesByServerId;
+    bool m_notesStale = true;
 };

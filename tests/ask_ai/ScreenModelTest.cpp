@@ -10,6 +10,9 @@
 #include "ask_ai/AskAIHistoryModel.h"
 #include "ask_ai/AskAIMessagesModel.h"
 #include "backend/APIError.h"
+#include "platform/defaults/MemoryDefaults.h"
+#include "platform/ui/FakeColorSchemeSource.h"
+#include "platform/ui/Theme.h"
 
 #include <QSignalSpy>
 
@@ -526,6 +529,93 @@ TEST_F(AskAIScreen, ThreadRowsChangeOneByOne) {
     EXPECT_EQ(toEnd.size(), 1);
     EXPECT_TRUE(removed.isEmpty());
     EXPECT_TRUE(reset.isEmpty());
+}
+
+// The chat announces a change in several signals and the rows are built
+// again only when what they show changed: a message, a cited note or the
+// colours that change where they are kept still reach their row.
+TEST_F(AskAIScreen, ARowFollowsWhatItShowsChangingWhereItIsKept) {
+    MemoryDefaults themeDefaults;
+    FakeColorSchemeSource desktop;
+    Theme theme{&themeDefaults, &desktop, [] {
+                    return false;
+                }};
+    Theme::setShared(&theme);
+    struct Case {
+        const char *name;
+        bool noteBefore; // the cited note is in the library when the thread opens
+        std::function<void(AIMessage *question, AIMessage *answer, Note *cited)> change;
+        std::function<void(const QVariantMap &before, const QVariantMap &question, const QVariantMap &answer)>
+            expect;
+    };
+    qint64 citedID = 0; // each case cites a note of its own
+    const auto chip = [](const QVariantMap &answer, const char *field) {
+        return answer.value(QStringLiteral("sources")).toList().value(0).toMap().value(QString::fromLatin1(field)).toString();
+    };
+    const QList<Case> cases = {
+        {"the answer's text", false,
+         [&](AIMessage *, AIMessage *answer, Note *) { answer->setMessage(QStringLiteral("Revised answer")); },
+         [&](const QVariantMap &, const QVariantMap &, const QVariantMap &answer) {
+             EXPECT_EQ(answer.value(QStringLiteral("text")).toString(), QStringLiteral("Revised answer"));
+         }},
+        {"the answer's rating", false,
+         [&](AIMessage *, AIMessage *answer, Note *) { answer->setFeedback(QStringLiteral("down")); },
+         [&](const QVariantMap &, const QVariantMap &, const QVariantMap &answer) {
+             EXPECT_EQ(answer.value(QStringLiteral("downSymbol")).toString(), QStringLiteral("hand.thumbsdown.fill"));
+         }},
+        {"the question failed", false,
+         [&](AIMessage *question, AIMessage *, Note *) { question->setStatus(QStringLiteral("failed")); },
+         [&](const QVariantMap &, const QVariantMap &question, const QVariantMap &) {
+             EXPECT_TRUE(question.value(QStringLiteral("showsRetry")).toBool());
+             EXPECT_TRUE(question.value(QStringLiteral("retryEnabled")).toBool());
+         }},
+        {"the cited note came into the library", false,
+         [&](AIMessage *, AIMessage *, Note *) {
+             libraryNote(QStringLiteral("Standup"), QString::number(citedID), 3, true);
+         },
+         [&](const QVariantMap &before, const QVariantMap &, const QVariantMap &answer) {
+             EXPECT_EQ(chip(before, "date"), QString());
+             EXPECT_EQ(chip(answer, "symbol"), QStringLiteral("waveform"));
+             EXPECT_EQ(chip(answer, "date"), QStringLiteral("Jan 4"));
+         }},
+        {"the cited note got its recording", true, [&](AIMessage *, AIMessage *, Note *cited) { cited->setAudioLength(62); },
+         [&](const QVariantMap &before, const QVariantMap &, const QVariantMap &answer) {
+             EXPECT_EQ(chip(before, "symbol"), QStringLiteral("doc.text"));
+             EXPECT_EQ(chip(answer, "symbol"), QStringLiteral("waveform"));
+         }},
+        {"the colour scheme", false,
+         [&](AIMessage *, AIMessage *, Note *) {
+             themeDefaults.set(Theme::appearanceKey, QStringLiteral("dark"));
+             theme.refresh();
+         },
+         [&](const QVariantMap &before, const QVariantMap &, const QVariantMap &answer) {
+             EXPECT_NE(answer.value(QStringLiteral("parts")), before.value(QStringLiteral("parts")));
+         }},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
+        SCOPED_TRACE(c.name);
+        themeDefaults.set(Theme::appearanceKey, QStringLiteral("light"));
+        theme.refresh();
+        const QString answerText = QStringLiteral("See [the plan](https://example.com/%1).").arg(i);
+        citedID = 600 + i;
+        Note *cited = c.noteBefore ? libraryNote(QStringLiteral("Standup"), QString::number(citedID), 3) : nullptr;
+        AIConversation *open = conversation(QStringLiteral("Case %1").arg(i), 20 + i, at(1, 8));
+        AIMessage *question = message(open, QStringLiteral("USER"), QStringLiteral("Plan?"), at(1, 8));
+        AIMessage *answer = message(open, QStringLiteral("ASSISTANT"), answerText, at(1, 8, 1),
+                                    QStringLiteral("sent"), citations({{citedID, "Standup"}}));
+        auto screen = makeScreen(&fake);
+        runSync(screen->chat()->select(open));
+        ASSERT_EQ(screen->messages()->count(), 2);
+        const QVariantMap before = row(*screen, 1);
+
+        c.change(question, answer, cited);
+        context->save();
+        // Opened again: the load announces the thread again with the same messages.
+        runSync(screen->chat()->select(open));
+        c.expect(before, row(*screen, 0), row(*screen, 1));
+    }
+    Theme::setShared(nullptr);
 }
 
 TEST_F(AskAIScreen, ExpiredSessionIsHandedToTheWindow) {
