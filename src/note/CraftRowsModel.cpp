@@ -54,16 +54,19 @@ void CraftRowsModel::reload() {
     m_watches.clear();
     beginResetModel();
     m_crafts.clear();
+    m_summaries.clear();
     if (m_tools) {
         for (Craft *craft : m_tools->sortedCrafts()) {
             m_crafts.append(craft);
+            m_summaries.append(StudyCraftSummary::of(*craft));
         }
     }
     endResetModel();
     for (const QPointer<Craft> &craft : std::as_const(m_crafts)) {
         const auto changedRow = [this, c = craft] {
             const int row = int(m_crafts.indexOf(c));
-            if (row >= 0) {
+            if (row >= 0 && c) {
+                m_summaries[row] = StudyCraftSummary::of(*c);
                 Q_EMIT dataChanged(index(row), index(row));
             }
         };
@@ -87,9 +90,8 @@ QVariant CraftRowsModel::data(const QModelIndex &index, int role) const {
     if (!craft) {
         return {};
     }
+    const StudyCraftSummary &summary = m_summaries.at(index.row());
     switch (role) {
-    case CraftRole:
-        return QVariant::fromValue<QObject *>(const_cast<Craft *>(craft));
     case CraftTypeRole:
         return ShownText::title(craft->craftType());
     case CraftTextRole:
@@ -98,15 +100,25 @@ QVariant CraftRowsModel::data(const QModelIndex &index, int role) const {
         return studyKind(*craft);
     case IsStudyRole:
         return !studyKind(*craft).isEmpty();
+    case StudyIconRole:
+        return summary.icon();
+    case StudyTitleRole:
+        return summary.title();
+    case StudySubtitleRole:
+        return summary.subtitle();
+    case HasStudySubtitleRole:
+        return summary.hasSubtitle();
+    case StudyStartTextRole:
+        return summary.startText();
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> CraftRowsModel::roleNames() const {
-    return {{CraftRole, "craft"},
-            {CraftTypeRole, "craftType"},
-            {CraftTextRole, "craftText"},
-            {StudyKindRole, "studyKind"},
-            {IsStudyRole, "isStudy"}};
+    return {{CraftTypeRole, "craftType"},          {CraftTextRole, "craftText"},
+            {StudyKindRole, "studyKind"},          {IsStudyRole, "isStudy"},
+            {StudyIconRole, "studyIcon"},          {StudyTitleRole, "studyTitle"},
+            {StudySubtitleRole, "studySubtitle"},  {HasStudySubtitleRole, "hasStudySubtitle"},
+            {StudyStartTextRole, "studyStartText"}};
 }

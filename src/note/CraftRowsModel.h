@@ -8,12 +8,17 @@
 #include <memory>
 #include <vector>
 
+#include "study/StudyCraftSummary.h"
+
 class Craft;
 class NoteToolsViewModel;
 class StoreObjectWatcher;
 
-// The note's crafts for a list, newest first, each with what its row shows.
-// Follows the note's crafts and each craft's own changes.
+// The note's crafts for a list, newest first, each with what its row shows,
+// the study card's texts included. Follows the note's crafts and each craft's
+// own changes. The rows hand out values, not the crafts: a craft shown to QML
+// would keep what QML attaches to it for as long as the store keeps it. The
+// craft of a row is taken by craftAt when the user acts on it.
 class CraftRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -21,11 +26,15 @@ class CraftRowsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
-        CraftRole = Qt::UserRole + 1, // the Craft (QObject *)
-        CraftTypeRole,                // the type as stored
-        CraftTextRole,                // the text as stored
-        StudyKindRole,                // "quiz", "flashcards" or "" (a text craft)
-        IsStudyRole,                  // quiz or flashcards: the row offers studying
+        CraftTypeRole = Qt::UserRole + 1, // the type as stored
+        CraftTextRole,                    // the text as stored
+        StudyKindRole,                    // "quiz", "flashcards" or "" (a text craft)
+        IsStudyRole,                      // quiz or flashcards: the row offers studying
+        StudyIconRole,                    // the study card's symbol
+        StudyTitleRole,                   // the study card's title
+        StudySubtitleRole,                // its number of questions or cards, or ""
+        HasStudySubtitleRole,             // whether it shows that number
+        StudyStartTextRole,               // its start button's text
     };
     Q_ENUM(Role)
 
@@ -52,6 +61,7 @@ private:
 
     QPointer<NoteToolsViewModel> m_tools;
     QList<QPointer<Craft>> m_crafts;
+    QList<StudyCraftSummary> m_summaries; // by row
     // One a row, heard through the store: a closed pane leaves nothing on the crafts.
     std::vector<std::unique_ptr<StoreObjectWatcher>> m_watches;
 };

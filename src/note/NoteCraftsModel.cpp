@@ -23,9 +23,8 @@ QVariant NoteCraftsModel::data(const QModelIndex &index, int role) const {
         return {};
     }
     const StudyKind kind = m_kinds.at(index.row());
+    const StudyCraftSummary &summary = m_summaries.at(index.row());
     switch (role) {
-    case CraftRole:
-        return QVariant::fromValue<QObject *>(craft);
     case CraftIdRole:
         return craft->id().toString(QUuid::WithoutBraces);
     case CraftTypeRole:
@@ -36,24 +35,32 @@ QVariant NoteCraftsModel::data(const QModelIndex &index, int role) const {
         return QVariant::fromValue(kind);
     case IsStudyRole:
         return kind != StudyKind::none;
+    case StudyIconRole:
+        return summary.icon();
     case StudyTitleRole:
-        return kind == StudyKind::quiz
-                   ? L10n::text(QStringLiteral("mac.crafts.study.quiz"), QStringLiteral("Quiz"))
-               : kind == StudyKind::flashcards
-                   ? L10n::text(QStringLiteral("mac.crafts.study.flashcards"), QStringLiteral("Flashcards"))
-                   : QString();
-    case StudySymbolRole:
-        return kind == StudyKind::quiz ? QStringLiteral("questionmark.circle")
-                                       : QStringLiteral("rectangle.stack");
+        return summary.title();
+    case StudySubtitleRole:
+        return summary.subtitle();
+    case HasStudySubtitleRole:
+        return summary.hasSubtitle();
+    case StudyStartTextRole:
+        return summary.startText();
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> NoteCraftsModel::roleNames() const {
-    return {{CraftRole, "craft"},           {CraftIdRole, "craftId"},        {CraftTypeRole, "craftType"},
-            {CraftTextRole, "craftText"},   {StudyKindRole, "studyKind"},    {IsStudyRole, "isStudy"},
-            {StudyTitleRole, "studyTitle"}, {StudySymbolRole, "studySymbol"}};
+    return {{CraftIdRole, "craftId"},
+            {CraftTypeRole, "craftType"},
+            {CraftTextRole, "craftText"},
+            {StudyKindRole, "studyKind"},
+            {IsStudyRole, "isStudy"},
+            {StudyIconRole, "studyIcon"},
+            {StudyTitleRole, "studyTitle"},
+            {StudySubtitleRole, "studySubtitle"},
+            {HasStudySubtitleRole, "hasStudySubtitle"},
+            {StudyStartTextRole, "studyStartText"}};
 }
 
 void NoteCraftsModel::setTools(NoteToolsViewModel *tools) {
@@ -83,10 +90,12 @@ void NoteCraftsModel::reload() {
     beginResetModel();
     m_crafts.clear();
     m_kinds.clear();
+    m_summaries.clear();
     if (m_tools) {
         for (Craft *craft : m_tools->sortedCrafts()) {
             m_crafts.append(craft);
             m_kinds.append(studyKind(*craft));
+            m_summaries.append(StudyCraftSummary::of(*craft));
         }
     }
     endResetModel();

@@ -10,13 +10,17 @@
 #include "library/Craft.h"
 #include "library/Note.h"
 #include "note/NoteToolsViewModel.h"
+#include "study/StudyCraftSummary.h"
 
 class StoreObjectWatcher;
 
 // The note screen's crafts section: the note's crafts newest first (the
 // tools model's order), each either a study card (a quiz or a flashcard set)
 // or a plain card with its type and text. Opening a craft asks for the sheet
-// that suits it; copying goes through the tools model. Main thread only.
+// that suits it; copying goes through the tools model. The rows hand out
+// values, never the crafts themselves: what QML attaches to an object it is
+// shown would stay on a stored craft as long as the store keeps it. Main
+// thread only.
 class NoteCraftsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -29,14 +33,16 @@ public:
     Q_ENUM(StudyKind)
 
     enum Role {
-        CraftRole = Qt::UserRole + 1, // the Craft object
-        CraftIdRole,                  // its UUID text
-        CraftTypeRole,                // as stored: the plain card's title
-        CraftTextRole,                // the plain card's body, copied as it is
+        CraftIdRole = Qt::UserRole + 1, // the craft's UUID text
+        CraftTypeRole,                  // as stored: the plain card's title
+        CraftTextRole,                  // the plain card's body, copied as it is
         StudyKindRole,
-        IsStudyRole,     // a quiz or flashcards: the study card
-        StudyTitleRole,  // the study card's title ("Quiz", "Flashcards")
-        StudySymbolRole, // the study card's symbol
+        IsStudyRole,          // a quiz or flashcards: the study card
+        StudyIconRole,        // the study card's symbol
+        StudyTitleRole,       // the study card's title
+        StudySubtitleRole,    // its number of questions or cards, or ""
+        HasStudySubtitleRole, // whether it shows that number
+        StudyStartTextRole,   // its start button's text
     };
     Q_ENUM(Role)
 
@@ -73,6 +79,7 @@ private:
     QPointer<Note> m_note;
     QList<QPointer<Craft>> m_crafts;
     QList<StudyKind> m_kinds;
+    QList<StudyCraftSummary> m_summaries;
     // One a card, heard through the store: a closed tab leaves nothing on the crafts.
     std::vector<std::unique_ptr<StoreObjectWatcher>> m_watches;
 };

@@ -1,28 +1,17 @@
 #include "study/StudyCraftSummary.h"
 
+#include "library/Craft.h"
 #include "services/L10n.h"
-#include "study/StudyCraft.h"
 
-void StudyCraftSummary::setCraft(Craft *craft) {
-    if (craft == m_craft) {
-        return;
-    }
-    disconnect(m_typeWatch);
-    disconnect(m_textWatch);
-    m_craft = craft;
-    if (craft) {
-        m_typeWatch = connect(craft, &Craft::craftTypeChanged, this, &StudyCraftSummary::changed);
-        m_textWatch = connect(craft, &Craft::craftTextChanged, this, &StudyCraftSummary::changed);
-    }
-    Q_EMIT changed();
+StudyCraftSummary StudyCraftSummary::of(const QString &craftType, const QString &craftText) {
+    StudyCraftSummary summary;
+    summary.m_kind = StudyCraft::studyKind(craftType, craftText);
+    summary.m_count = StudyCraft::studyItemCount(craftType, craftText);
+    return summary;
 }
 
-bool StudyCraftSummary::studyable() const {
-    return m_craft && StudyCraft::studyKind(*m_craft).has_value();
-}
-
-bool StudyCraftSummary::isQuiz() const {
-    return m_craft && StudyCraft::studyKind(*m_craft) == StudyCraft::Kind::Quiz;
+StudyCraftSummary StudyCraftSummary::of(const Craft &craft) {
+    return of(craft.craftType(), craft.craftText());
 }
 
 QString StudyCraftSummary::icon() const {
@@ -34,19 +23,18 @@ QString StudyCraftSummary::title() const {
 }
 
 QString StudyCraftSummary::subtitle() const {
-    const auto count = m_craft ? StudyCraft::studyItemCount(*m_craft) : std::nullopt;
-    if (!count) {
+    if (!m_count) {
         return {};
     }
     // A count of one takes the singular text.
-    if (*count == 1) {
+    if (*m_count == 1) {
         return L10n::format(isQuiz() ? QStringLiteral("quiz.card.subtitle.one")
                                      : QStringLiteral("flashcard.card.subtitle.one"),
-                            *count);
+                            *m_count);
     }
     return L10n::format(isQuiz() ? QStringLiteral("quiz.card.subtitle.other")
                                  : QStringLiteral("flashcard.card.subtitle.other"),
-                        *count);
+                        *m_count);
 }
 
 QString StudyCraftSummary::startText() const {

@@ -1,49 +1,35 @@
 #pragma once
 
-#include "library/Craft.h"
+#include "study/StudyCraft.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QQmlEngine>
+#include <QString>
+#include <optional>
 
-// The study card of a quiz or flashcards craft in the note screens: icon,
-// title, the number of questions or cards when the text parses, and the start
-// button's text. Follows the craft's type and text.
-class StudyCraftSummary : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QObject *craft READ craftObject WRITE setCraftObject NOTIFY changed)
-    Q_PROPERTY(bool studyable READ studyable NOTIFY changed)
-    Q_PROPERTY(bool isQuiz READ isQuiz NOTIFY changed)
-    Q_PROPERTY(QString icon READ icon NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(bool hasSubtitle READ hasSubtitle NOTIFY changed)
-    Q_PROPERTY(QString startText READ startText NOTIFY changed)
+class Craft;
 
+// What the study card of a quiz or flashcards craft shows: icon, title, the
+// number of questions or cards when the text parses, and the start button's
+// text. A value taken from the craft's type and text: the lists that show
+// cards keep one a row and take it again when the craft changes, so nothing
+// is attached to the craft itself.
+class StudyCraftSummary {
 public:
-    explicit StudyCraftSummary(QObject *parent = nullptr) : QObject(parent) {}
+    StudyCraftSummary() = default;
+    static StudyCraftSummary of(const QString &craftType, const QString &craftText);
+    static StudyCraftSummary of(const Craft &craft);
 
-    Craft *craft() const { return m_craft; }
-    void setCraft(Craft *craft);
-    QObject *craftObject() const { return m_craft; }
-    // A Craft; anything else shows no craft.
-    void setCraftObject(QObject *craft) { setCraft(qobject_cast<Craft *>(craft)); }
-
-    bool studyable() const;
-    bool isQuiz() const;
+    bool studyable() const { return m_kind.has_value(); }
+    bool isQuiz() const { return m_kind == StudyCraft::Kind::Quiz; }
     QString icon() const;
     QString title() const;
     // The number of questions or cards; empty when the text does not parse.
     QString subtitle() const;
-    bool hasSubtitle() const { return !subtitle().isEmpty(); }
+    bool hasSubtitle() const { return m_count.has_value(); }
     QString startText() const;
 
-Q_SIGNALS:
-    void changed();
+    friend bool operator==(const StudyCraftSummary &, const StudyCraftSummary &) = default;
 
 private:
-    QPointer<Craft> m_craft;
-    QMetaObject::Connection m_typeWatch;
-    QMetaObject::Connection m_textWatch;
+    std::optional<StudyCraft::Kind> m_kind;
+    std::optional<qint64> m_count;
 };

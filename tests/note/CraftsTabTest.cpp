@@ -126,15 +126,26 @@ TEST_F(CraftsTabTest, ACraftChangedLaterTakesItsPlaceAndKindInBothLists) {
         QStringList types;
         QList<bool> study;
         QList<int> paneRows;
+        QStringList subtitles; // the study cards' counts, in the section's order
     } steps[] = {
-        {"edited later", [&] { older->setUpdatedAt(base.addSecs(30 * 60)); }, {"summary", "notes"}, {false, false},
-         {}},
-        {"its type", [&] { older->setCraftType(QStringLiteral("quiz")); }, {"quiz", "notes"}, {true, false}, {1}},
+        {"edited later",
+         [&] { older->setUpdatedAt(base.addSecs(30 * 60)); },
+         {"summary", "notes"},
+         {false, false},
+         {},
+         {"", ""}},
+        {"its type",
+         [&] { older->setCraftType(QStringLiteral("quiz")); },
+         {"quiz", "notes"},
+         {true, false},
+         {1},
+         {"", ""}},
         {"its text",
          [&] { newer->setCraftText(QStringLiteral(R"({"cards":[{"front":"Cat","back":"Gato"}]})")); },
          {"quiz", "notes"},
          {true, true},
-         {0}},
+         {0},
+         {"", "1 card"}},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.change);
@@ -147,6 +158,11 @@ TEST_F(CraftsTabTest, ACraftChangedLaterTakesItsPlaceAndKindInBothLists) {
             study.append(crafts.data(crafts.index(row), NoteCraftsModel::IsStudyRole).toBool());
         }
         EXPECT_EQ(study, step.study);
+        QStringList subtitles;
+        for (int row = 0; row < crafts.rowCount(); ++row) {
+            subtitles.append(crafts.data(crafts.index(row), NoteCraftsModel::StudySubtitleRole).toString());
+        }
+        EXPECT_EQ(subtitles, step.subtitles);
         QList<int> rows;
         for (const QList<QVariant> &signal : std::as_const(paneRedrawn)) {
             rows.append(signal.at(0).toModelIndex().row());
@@ -154,6 +170,10 @@ TEST_F(CraftsTabTest, ACraftChangedLaterTakesItsPlaceAndKindInBothLists) {
         EXPECT_EQ(rows, step.paneRows);
     }
     EXPECT_EQ(pane.data(pane.index(1), CraftRowsModel::StudyKindRole).toString(), QStringLiteral("quiz"));
+    // The pane's study card takes the craft's new text too.
+    EXPECT_EQ(pane.data(pane.index(0), CraftRowsModel::StudySubtitleRole).toString(),
+              QStringLiteral("1 card"));
+    EXPECT_TRUE(pane.data(pane.index(0), CraftRowsModel::HasStudySubtitleRole).toBool());
 }
 
 } // namespace

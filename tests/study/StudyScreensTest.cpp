@@ -533,12 +533,8 @@ TEST(StudyCounts, OneReadsInTheSingularAndEveryOtherCountInThePlural) {
         deckCraft.setCraftText(QStringLiteral(R"({"cards":[)") + cardJson.join(',') + QStringLiteral("]}"));
         // An empty set does not parse, so its card shows no count at all.
         const auto summaryText = [&](const QString &key) { return row.count == 0 ? QString() : key + tail; };
-        StudyCraftSummary summary;
-        summary.setCraft(&quizCraft);
-        EXPECT_EQ(summary.subtitle(), summaryText(QStringLiteral("quiz.card.subtitle")));
-        summary.setCraft(&deckCraft);
-        EXPECT_EQ(summary.subtitle(), summaryText(QStringLiteral("flashcard.card.subtitle")));
-        summary.setCraft(nullptr);
+        EXPECT_EQ(StudyCraftSummary::of(quizCraft).subtitle(), summaryText(QStringLiteral("quiz.card.subtitle")));
+        EXPECT_EQ(StudyCraftSummary::of(deckCraft).subtitle(), summaryText(QStringLiteral("flashcard.card.subtitle")));
     }
 }
 

@@ -238,8 +238,7 @@ TEST_F(StudySheet, HeaderActionsCloseOnlyAfterTheyReturn) {
 
 TEST_F(StudySheet, TheSummaryFollowsTheCraftsText) {
     Craft *studied = craft(QStringLiteral("flashcards"), deckText, 1);
-    StudyCraftSummary summary;
-    summary.setCraft(studied);
+    StudyCraftSummary summary = StudyCraftSummary::of(*studied);
     EXPECT_TRUE(summary.studyable());
     EXPECT_EQ(summary.icon(), QStringLiteral("rectangle.on.rectangle.angled"));
     EXPECT_EQ(summary.title(), QStringLiteral("flashcard.card.title"));
@@ -247,11 +246,12 @@ TEST_F(StudySheet, TheSummaryFollowsTheCraftsText) {
     EXPECT_EQ(summary.startText(), QStringLiteral("flashcard.card.start"));
 
     studied->setCraftText(QStringLiteral("not yet"));
+    summary = StudyCraftSummary::of(*studied);
     EXPECT_FALSE(summary.hasSubtitle()) << "no count when the text does not parse";
     EXPECT_TRUE(summary.studyable());
 
     Craft *quiz = craft(QStringLiteral("summary"), twoQuestions, 2);
-    summary.setCraft(quiz);
+    summary = StudyCraftSummary::of(*quiz);
     EXPECT_EQ(summary.icon(), QStringLiteral("checklist"));
     EXPECT_EQ(summary.subtitle(), QStringLiteral("quiz.card.subtitle.other 2"));
     EXPECT_EQ(summary.startText(), QStringLiteral("quiz.card.start"));

@@ -12,6 +12,7 @@
 #include "platform/ui/UiKit.h"
 #include "study/CraftDetailsRepositoryProtocol.h"
 #include "study/StudyCraftSheetModel.h"
+#include "study/StudyCraftSummary.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -319,6 +320,16 @@ TEST_F(StudyViews, SheetLoadingUnavailableAndHeader) {
     }
 }
 
+// What a crafts list hands the study card for a craft.
+static QVariantMap cardTexts(const Craft &craft) {
+    const StudyCraftSummary summary = StudyCraftSummary::of(craft);
+    return {{QStringLiteral("icon"), summary.icon()},
+            {QStringLiteral("title"), summary.title()},
+            {QStringLiteral("subtitle"), summary.subtitle()},
+            {QStringLiteral("hasSubtitle"), summary.hasSubtitle()},
+            {QStringLiteral("startText"), summary.startText()}};
+}
+
 TEST_F(StudyViews, CardRegularAndCompact) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -331,20 +342,25 @@ TEST_F(StudyViews, CardRegularAndCompact) {
             import Corvane.Study
             Rectangle {
                 id: root
-                required property QtObject quiz
-                required property QtObject deck
+                required property var quiz
+                required property var deck
                 property int starts: 0
+                component Card: StudyCraftCard {
+                    required property var summary
+                    icon: summary.icon; title: summary.title; subtitle: summary.subtitle
+                    hasSubtitle: summary.hasSubtitle; startText: summary.startText
+                }
                 color: Theme.colors.background
                 ColumnLayout {
                     x: 24; y: 24; width: 420; spacing: 24
-                    StudyCraftCard { objectName: "regularCard"; Layout.fillWidth: true; craft: root.quiz; onStart: root.starts++ }
-                    StudyCraftCard { Layout.fillWidth: true; craft: root.deck }
-                    StudyCraftCard { Layout.preferredWidth: 280; compact: true; craft: root.quiz }
-                    StudyCraftCard { Layout.preferredWidth: 280; compact: true; craft: root.deck }
+                    Card { objectName: "regularCard"; Layout.fillWidth: true; summary: root.quiz; onStart: root.starts++ }
+                    Card { Layout.fillWidth: true; summary: root.deck }
+                    Card { Layout.preferredWidth: 280; compact: true; summary: root.quiz }
+                    Card { Layout.preferredWidth: 280; compact: true; summary: root.deck }
                 }
             })",
-            {{QStringLiteral("quiz"), QVariant::fromValue<QObject *>(craft(QStringLiteral("quiz"), quizText))},
-             {QStringLiteral("deck"), QVariant::fromValue<QObject *>(craft(QStringLiteral("summary"), "  " + deckText))}},
+            {{QStringLiteral("quiz"), cardTexts(*craft(QStringLiteral("quiz"), quizText))},
+             {QStringLiteral("deck"), cardTexts(*craft(QStringLiteral("summary"), "  " + deckText))}},
             QSize(470, 300));
         ASSERT_NE(root, nullptr) << harness->errors().join('\n').toStdString();
         picture("card", "regular-and-compact");

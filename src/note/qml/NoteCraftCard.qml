@@ -11,13 +11,18 @@ Rectangle {
     id: card
 
     required property int index
-    required property var craft
     required property string craftType
     required property string craftText
     required property bool isStudy
+    required property string studyIcon
+    required property string studyTitle
+    required property string studySubtitle
+    required property bool hasStudySubtitle
+    required property string studyStartText
     property var texts: ({})
 
-    signal openRequested(var craft)
+    // The craft itself is taken from the panel's model by row.
+    signal openRequested()
     signal copyRequested()
     signal deleteRequested()
 
@@ -39,8 +44,12 @@ Rectangle {
                 visible: card.isStudy
                 Layout.fillWidth: true
                 compact: true
-                craft: card.isStudy ? card.craft : null
-                onStart: card.openRequested(card.craft)
+                icon: card.studyIcon
+                title: card.studyTitle
+                subtitle: card.studySubtitle
+                hasSubtitle: card.hasStudySubtitle
+                startText: card.studyStartText
+                onStart: card.openRequested()
             }
             PlainText {
                 visible: !card.isStudy
@@ -59,7 +68,7 @@ Rectangle {
                 Accessible.name: card.texts.open
                 ToolTip.visible: hovered
                 ToolTip.text: card.texts.open
-                onClicked: card.openRequested(card.craft)
+                onClicked: card.openRequested()
             }
             IconButton {
                 objectName: "craftCopy-" + card.craftType

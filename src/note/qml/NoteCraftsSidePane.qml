@@ -235,7 +235,8 @@ Item {
                     delegate: NoteCraftCard {
                         Layout.fillWidth: true
                         texts: panel.t
-                        onOpenRequested: craft => isStudy ? panel.studyCraftRequested(craft) : panel.craftOpened(craft)
+                        onOpenRequested: isStudy ? panel.studyCraftRequested(inspector.craftAt(index))
+                                                 : panel.craftOpened(inspector.craftAt(index))
                         onCopyRequested: inspector.copyCraft(index)
                         onDeleteRequested: inspector.deleteCraft(index)
                     }

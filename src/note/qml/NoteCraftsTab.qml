@@ -92,10 +92,14 @@ Item {
             delegate: Rectangle {
                 id: card
                 required property int index
-                required property var craft
                 required property string craftType
                 required property string craftText
                 required property bool isStudy
+                required property string studyIcon
+                required property string studyTitle
+                required property string studySubtitle
+                required property bool hasStudySubtitle
+                required property string studyStartText
 
                 objectName: "craftCard_" + craftType
                 width: ListView.view.width
@@ -115,7 +119,11 @@ Item {
                         objectName: "studyCraftCard_" + card.index
                         visible: card.isStudy
                         Layout.fillWidth: true
-                        craft: card.isStudy ? card.craft : null
+                        icon: card.studyIcon
+                        title: card.studyTitle
+                        subtitle: card.studySubtitle
+                        hasSubtitle: card.hasStudySubtitle
+                        startText: card.studyStartText
                         onStart: crafts.open(card.index)
                     }
                     RowLayout {

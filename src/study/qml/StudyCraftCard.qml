@@ -6,12 +6,16 @@ import Corvane.Study
 // The study card of a quiz or flashcards craft in the note screens: icon,
 // title, the number of questions or cards, and the start button, which emits
 // start() (the caller opens StudyCraftSheet). `compact` in the side panel.
+// The texts are the row's (StudyCraftSummary's), not taken from the craft here.
 Item {
     id: card
 
-    property QtObject craft
+    required property string icon
+    required property string title
+    required property string subtitle
+    required property bool hasSubtitle
+    required property string startText
     property bool compact: false
-    readonly property StudyCraftSummary summary: StudyCraftSummary { craft: card.craft }
     signal start()
 
     objectName: "studyCraftCard"
@@ -29,7 +33,7 @@ Item {
             radius: card.compact ? 8 : 11
             Symbol {
                 anchors.centerIn: parent
-                name: card.summary.icon
+                name: card.icon
                 size: card.compact ? 12 : 16
                 font.weight: Font.DemiBold
                 color: "white"
@@ -41,7 +45,7 @@ Item {
             PlainText {
                 objectName: "studyCardTitle"
                 Layout.fillWidth: true
-                text: card.summary.title
+                text: card.title
                 elide: Text.ElideRight
                 font.pixelSize: card.compact ? Theme.callout : Theme.headline
                 font.weight: Font.DemiBold
@@ -50,8 +54,8 @@ Item {
             PlainText {
                 objectName: "studyCardSubtitle"
                 Layout.fillWidth: true
-                visible: card.summary.hasSubtitle
-                text: card.summary.subtitle
+                visible: card.hasSubtitle
+                text: card.subtitle
                 elide: Text.ElideRight
                 font.pixelSize: card.compact ? Theme.caption : Theme.callout
                 color: Theme.colors.secondary
@@ -61,7 +65,7 @@ Item {
         PushButton {
             objectName: "studyCardStartButton"
             prominent: true
-            text: card.summary.startText
+            text: card.startText
             Accessible.name: text
             onClicked: card.start()
         }
