@@ -100,25 +100,20 @@ QVariant CraftRowsModel::data(const QModelIndex &index, int role) const {
         return studyKind(*craft);
     case IsStudyRole:
         return !studyKind(*craft).isEmpty();
-    case StudyIconRole:
-        return summary.icon();
-    case StudyTitleRole:
-        return summary.title();
-    case StudySubtitleRole:
-        return summary.subtitle();
-    case HasStudySubtitleRole:
-        return summary.hasSubtitle();
-    case StudyStartTextRole:
-        return summary.startText();
     default:
-        return {};
+        return role >= StudyIconRole && role < StudyIconRole + StudyCraftSummary::fieldCount
+                   ? summary.field(role - StudyIconRole)
+                   : QVariant();
     }
 }
 
 QHash<int, QByteArray> CraftRowsModel::roleNames() const {
-    return {{CraftTypeRole, "craftType"},          {CraftTextRole, "craftText"},
-            {StudyKindRole, "studyKind"},          {IsStudyRole, "isStudy"},
-            {StudyIconRole, "studyIcon"},          {StudyTitleRole, "studyTitle"},
-            {StudySubtitleRole, "studySubtitle"},  {HasStudySubtitleRole, "hasStudySubtitle"},
-            {StudyStartTextRole, "studyStartText"}};
+    QHash<int, QByteArray> names = {{CraftTypeRole, "craftType"},
+                                    {CraftTextRole, "craftText"},
+                                    {StudyKindRole, "studyKind"},
+                                    {IsStudyRole, "isStudy"}};
+    for (int i = 0; i < StudyCraftSummary::fieldCount; ++i) {
+        names.insert(StudyIconRole + i, StudyCraftSummary::fieldName(i));
+    }
+    return names;
 }

@@ -30,11 +30,11 @@ public:
         CraftTextRole,                    // the text as stored
         StudyKindRole,                    // "quiz", "flashcards" or "" (a text craft)
         IsStudyRole,                      // quiz or flashcards: the row offers studying
-        StudyIconRole,                    // the study card's symbol
-        StudyTitleRole,                   // the study card's title
-        StudySubtitleRole,                // its number of questions or cards, or ""
-        HasStudySubtitleRole,             // whether it shows that number
-        StudyStartTextRole,               // its start button's text
+        StudyIconRole,        // the study card: its symbol, then (in StudyCraftSummary::field order)
+        StudyTitleRole,       // the study card's title
+        StudySubtitleRole,    // its number of questions or cards, or ""
+        HasStudySubtitleRole, // whether it shows that number
+        StudyStartTextRole,   // its start button's text
     };
     Q_ENUM(Role)
 

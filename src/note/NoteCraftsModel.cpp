@@ -35,32 +35,23 @@ QVariant NoteCraftsModel::data(const QModelIndex &index, int role) const {
         return QVariant::fromValue(kind);
     case IsStudyRole:
         return kind != StudyKind::none;
-    case StudyIconRole:
-        return summary.icon();
-    case StudyTitleRole:
-        return summary.title();
-    case StudySubtitleRole:
-        return summary.subtitle();
-    case HasStudySubtitleRole:
-        return summary.hasSubtitle();
-    case StudyStartTextRole:
-        return summary.startText();
     default:
-        return {};
+        return role >= StudyIconRole && role < StudyIconRole + StudyCraftSummary::fieldCount
+                   ? summary.field(role - StudyIconRole)
+                   : QVariant();
     }
 }
 
 QHash<int, QByteArray> NoteCraftsModel::roleNames() const {
-    return {{CraftIdRole, "craftId"},
-            {CraftTypeRole, "craftType"},
-            {CraftTextRole, "craftText"},
-            {StudyKindRole, "studyKind"},
-            {IsStudyRole, "isStudy"},
-            {StudyIconRole, "studyIcon"},
-            {StudyTitleRole, "studyTitle"},
-            {StudySubtitleRole, "studySubtitle"},
-            {HasStudySubtitleRole, "hasStudySubtitle"},
-            {StudyStartTextRole, "studyStartText"}};
+    QHash<int, QByteArray> names = {{CraftIdRole, "craftId"},
+                                    {CraftTypeRole, "craftType"},
+                                    {CraftTextRole, "craftText"},
+                                    {StudyKindRole, "studyKind"},
+                                    {IsStudyRole, "isStudy"}};
+    for (int i = 0; i < StudyCraftSummary::fieldCount; ++i) {
+        names.insert(StudyIconRole + i, StudyCraftSummary::fieldName(i));
+    }
+    return names;
 }
 
 void NoteCraftsModel::setTools(NoteToolsViewModel *tools) {

@@ -38,7 +38,7 @@ public:
         CraftTextRole,                  // the plain card's body, copied as it is
         StudyKindRole,
         IsStudyRole,          // a quiz or flashcards: the study card
-        StudyIconRole,        // the study card's symbol
+        StudyIconRole,        // the study card: its symbol, then (in StudyCraftSummary::field order)
         StudyTitleRole,       // the study card's title
         StudySubtitleRole,    // its number of questions or cards, or ""
         HasStudySubtitleRole, // whether it shows that number

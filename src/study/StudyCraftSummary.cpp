@@ -40,3 +40,26 @@ QString StudyCraftSummary::subtitle() const {
 QString StudyCraftSummary::startText() const {
     return L10n::text(isQuiz() ? QStringLiteral("quiz.card.start") : QStringLiteral("flashcard.card.start"));
 }
+
+QVariant StudyCraftSummary::field(int index) const {
+    switch (index) {
+    case 0:
+        return icon();
+    case 1:
+        return title();
+    case 2:
+        return subtitle();
+    case 3:
+        return hasSubtitle();
+    case 4:
+        return startText();
+    default:
+        return {};
+    }
+}
+
+QByteArray StudyCraftSummary::fieldName(int index) {
+    static const QByteArray names[fieldCount] = {"studyIcon", "studyTitle", "studySubtitle",
+                                                 "hasStudySubtitle", "studyStartText"};
+    return index >= 0 && index < fieldCount ? names[index] : QByteArray();
+}

@@ -2,7 +2,9 @@
 
 #include "study/StudyCraft.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 class Craft;
@@ -26,6 +28,12 @@ public:
     QString subtitle() const;
     bool hasSubtitle() const { return m_count.has_value(); }
     QString startText() const;
+
+    // The card's values as a list of cards gives them, one role each in this
+    // order from the icon to the start text, under the names the card reads.
+    static constexpr int fieldCount = 5;
+    QVariant field(int index) const;
+    static QByteArray fieldName(int index);
 
     friend bool operator==(const StudyCraftSummary &, const StudyCraftSummary &) = default;
 
