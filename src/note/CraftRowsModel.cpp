@@ -112,8 +112,6 @@ QHash<int, QByteArray> CraftRowsModel::roleNames() const {
                                     {CraftTextRole, "craftText"},
                                     {StudyKindRole, "studyKind"},
                                     {IsStudyRole, "isStudy"}};
-    for (int i = 0; i < StudyCraftSummary::fieldCount; ++i) {
-        names.insert(StudyIconRole + i, StudyCraftSummary::fieldName(i));
-    }
+    StudyCraftSummary::addFieldNames(names, StudyIconRole);
     return names;
 }

@@ -48,9 +48,7 @@ QHash<int, QByteArray> NoteCraftsModel::roleNames() const {
                                     {CraftTextRole, "craftText"},
                                     {StudyKindRole, "studyKind"},
                                     {IsStudyRole, "isStudy"}};
-    for (int i = 0; i < StudyCraftSummary::fieldCount; ++i) {
-        names.insert(StudyIconRole + i, StudyCraftSummary::fieldName(i));
-    }
+    StudyCraftSummary::addFieldNames(names, StudyIconRole);
     return names;
 }
 

@@ -58,8 +58,10 @@ QVariant StudyCraftSummary::field(int index) const {
     }
 }
 
-QByteArray StudyCraftSummary::fieldName(int index) {
+void StudyCraftSummary::addFieldNames(QHash<int, QByteArray> &roleNames, int firstRole) {
     static const QByteArray names[fieldCount] = {"studyIcon", "studyTitle", "studySubtitle",
                                                  "hasStudySubtitle", "studyStartText"};
-    return index >= 0 && index < fieldCount ? names[index] : QByteArray();
+    for (int i = 0; i < fieldCount; ++i) {
+        roleNames.insert(firstRole + i, names[i]);
+    }
 }

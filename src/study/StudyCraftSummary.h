@@ -3,6 +3,7 @@
 #include "study/StudyCraft.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -33,7 +34,8 @@ public:
     // order from the icon to the start text, under the names the card reads.
     static constexpr int fieldCount = 5;
     QVariant field(int index) const;
-    static QByteArray fieldName(int index);
+    // Names the roles firstRole, firstRole + 1, ... after the fields.
+    static void addFieldNames(QHash<int, QByteArray> &roleNames, int firstRole);
 
     friend bool operator==(const StudyCraftSummary &, const StudyCraftSummary &) = default;
 
