@@ -14,6 +14,7 @@
 #include "platform/ui/FakeColorSchemeSource.h"
 #include "platform/ui/Theme.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -541,6 +542,7 @@ TEST_F(AskAIScreen, ARowFollowsWhatItShowsChangingWhereItIsKept) {
                     return false;
                 }};
     Theme::setShared(&theme);
+    const auto noTheme = qScopeGuard([] { Theme::setShared(nullptr); });
     struct Case {
         const char *name;
         bool noteBefore; // the cited note is in the library when the thread opens
@@ -615,7 +617,6 @@ TEST_F(AskAIScreen, ARowFollowsWhatItShowsChangingWhereItIsKept) {
         runSync(screen->chat()->select(open));
         c.expect(before, row(*screen, 0), row(*screen, 1));
     }
-    Theme::setShared(nullptr);
 }
 
 TEST_F(AskAIScreen, ExpiredSessionIsHandedToTheWindow) {
