@@ -184,8 +184,16 @@ TEST_F(NoteScreenViewTest, TypedTextReachesTheServerAfterGoingOfflineAndLeavingT
     ASSERT_TRUE(waitUntil([&] { return shown("noteDraftNotice"); }));
     // The window reports the failed save in its own alert; the page keeps its notice.
     ASSERT_TRUE(root->actionErrorVisible());
+    ASSERT_TRUE(waitUntil([&] { return popupShown("actionErrorAlert"); }));
+    // The alert only borrows the keyboard: the editor is not left, so the
+    // same text is not sent again behind it, and the editor has the keys
+    // once the alert is dismissed.
+    const qsizetype sent = sentUpdates().size();
     root->dismissActionError();
     ASSERT_TRUE(waitUntil([&] { return !popupShown("actionErrorAlert"); }));
+    ASSERT_TRUE(waitUntil([&] { return editor->hasActiveFocus(); }));
+    EXPECT_EQ(sentUpdates().size(), sent);
+    EXPECT_FALSE(root->actionErrorVisible());
     picture(QStringLiteral("editing-unsaved-draft"));
 
     // Leave the note while offline: the page goes, the draft stays.

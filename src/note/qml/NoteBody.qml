@@ -50,7 +50,8 @@ ColumnLayout {
             background: null
             Accessible.name: body.screen.texts.bodyPlaceholder
             onTextChanged: body.screen.editText(text)
-            onActiveFocusChanged: body.screen.setTextFocused(activeFocus)
+            // An alert or menu over the page only lends the keyboard: that is not leaving the field.
+            EditingFocus.onEditingChanged: body.screen.setTextFocused(EditingFocus.editing)
         }
     }
     Loader {

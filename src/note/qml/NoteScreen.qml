@@ -111,11 +111,9 @@ Rectangle {
                                 Accessible.name: page.texts.titlePlaceholder
                                 onTextEdited: screen.editTitle(text)
                                 onAccepted: screen.saveDraftsNow()
-                                onActiveFocusChanged: {
-                                    screen.setTitleFocused(activeFocus)
-                                    if (!activeFocus)
-                                        ensureVisible(0)
-                                }
+                                onActiveFocusChanged: if (!activeFocus) ensureVisible(0)
+                                // An alert or menu over the page only lends the keyboard: that is not leaving the field.
+                                EditingFocus.onEditingChanged: screen.setTitleFocused(EditingFocus.editing)
                                 // Unless it is being edited, a title wider than the column shows its start.
                                 onWidthChanged: if (!activeFocus) ensureVisible(0)
                                 onTextChanged: if (!activeFocus) ensureVisible(0)
