@@ -345,7 +345,8 @@ TEST_F(MainWindowTest, TheMenuBarFollowsTheAppsScheme) {
 }
 
 // A menu of the bar, opened and closed with the pointer and the keys, gives
-// the keys back to the screen (the onboarding's Return and Escape).
+// the keys back to the screen (the onboarding's Return and Escape), but not
+// those of an alert that opened meanwhile.
 TEST_F(MainWindowTest, AClosedMenuGivesTheKeysBackToTheScreen) {
     QQuickWindow *window = load();
     ASSERT_NE(window, nullptr);
@@ -366,6 +367,22 @@ TEST_F(MainWindowTest, AClosedMenuGivesTheKeysBackToTheScreen) {
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !fileMenu->property("visible").toBool(); }));
     EXPECT_TRUE(waitUntil([&] { return screen->hasActiveFocus(); }, std::chrono::seconds(2)));
+
+    // A menu that finishes closing after an alert opened leaves the keys with
+    // the alert: its Escape still answers it.
+    QMetaObject::invokeMethod(fileMenu, "open");
+    ASSERT_TRUE(waitUntil([&] { return fileMenu->property("opened").toBool(); }));
+    model.recording.busy = true;
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    QObject *quitAlert = alert("quitAlert");
+    ASSERT_NE(quitAlert, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return quitAlert->property("opened").toBool(); }));
+    QMetaObject::invokeMethod(fileMenu, "close");
+    ASSERT_TRUE(waitUntil([&] { return !fileMenu->property("visible").toBool(); }));
+    settle();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !quitAlert->property("visible").toBool(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(terminated, 0);
 }
 
 TEST_F(MainWindowTest, CtrlQAsksTheQuitGuard) {

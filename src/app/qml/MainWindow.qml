@@ -22,6 +22,8 @@ Window {
     signal settingsRequested()
 
     function tr(key, fallback) { return LanguageManager.text(key, fallback, LanguageManager.revision) }
+    // A closed menu gives the keys back to the screens, unless a sheet or alert has them.
+    function keysBackToContent() { if (!WindowFocus.popupHasFocus(window)) content.forceActiveFocus() }
 
     title: "Corvane"
     width: 1180
@@ -58,7 +60,7 @@ Window {
                 occasional.wanted = true
                 occasional.item.popupStatusMenu(button)
             }
-            function onMenuClosed() { Qt.callLater(content.forceActiveFocus) }
+            function onMenuClosed() { Qt.callLater(window.keysBackToContent) }
         }
     }
 
@@ -92,7 +94,7 @@ Window {
             }
             Connections {
                 target: occasional.item
-                function onKeysReturned() { content.forceActiveFocus() }
+                function onKeysReturned() { window.keysBackToContent() }
             }
         }
 
