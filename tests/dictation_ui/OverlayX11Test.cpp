@@ -253,8 +253,13 @@ TEST_F(OverlayX11Test, TheUsersDragSavesThePillCentreTheAppsOwnMovesDoNot) {
             return serverPosition(pill.window()) == start + delta;
         },
         30s);
+    // The window's place read above may still lag behind a last stir of the
+    // pointer: the drag ends with the pointer resting on the drop point.
+    const QPointF rest = home + QPointF(delta);
+    ASSERT_TRUE(xdotool({"mousemove", number(rest.x()), number(rest.y())}));
+    const bool rested = waitUntil([&] { return serverPosition(pill.window()) == start + delta; }, 30s);
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(moved) << "the window manager did not move the pill";
+    ASSERT_TRUE(moved && rested) << "the window manager did not move the pill";
 
     // The centre the user left it at is stored and kept as the anchor.
     ASSERT_TRUE(waitUntil([&] { return defaults.string(DictationPillController::kCenterKey).has_value(); }));
