@@ -578,11 +578,16 @@ TEST_F(AssembledApp, ANewNoteTypedIntoTheEditorIsSavedOnTheServer) {
     closeEditor();
     ASSERT_FALSE(HasFailure());
 
-    // Ctrl+N, then typing and Return.
+    // Ctrl+N, then typing at once (keys pressed while the editor fades in
+    // reach its title) and Return.
     key(Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil(editorOpen)) << "Ctrl+N";
-    ASSERT_TRUE(waitUntil([&] { return find("noteTitleField")->hasActiveFocus(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QObject *sheet = object("noteEditorSheet");
+        return sheet && sheet->property("visible").toBool();
+    })) << "Ctrl+N";
     type(QStringLiteral("Shopping list"));
+    ASSERT_TRUE(waitUntil(editorOpen));
+    EXPECT_TRUE(find("noteTitleField")->hasActiveFocus());
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !requests("POST", QStringLiteral("notes")).isEmpty(); }));
     const QJsonObject sent =

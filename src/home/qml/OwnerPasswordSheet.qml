@@ -14,7 +14,8 @@ Sheet {
     objectName: "ownerPasswordSheet"
     visible: prompt.active
     onClosed: if (prompt.active) prompt.cancel()
-    onOpened: passwordField.forceActiveFocus()
+    // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
+    onAboutToShow: passwordField.forceActiveFocus()
 
     function send() {
         if (passwordField.text.length > 0 && !prompt.busy) {

@@ -16,7 +16,8 @@ Sheet {
 
     padding: 24
     width: 380
-    onOpened: nameField.forceActiveFocus()
+    // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
+    onAboutToShow: nameField.forceActiveFocus()
     onClosed: tags.cancelNewTag()
 
     contentItem: ColumnLayout {

@@ -23,10 +23,9 @@ Sheet {
     width: 600
     height: 460
     closePolicy: editorModel.saving ? Popup.NoAutoClose : Popup.CloseOnEscape
-    onOpened: {
-        editorModel.appeared()
-        titleField.forceActiveFocus()
-    }
+    // The title has the keys from the start, so nothing typed while the sheet fades in is lost.
+    onAboutToShow: titleField.forceActiveFocus()
+    onOpened: editorModel.appeared()
 
     NoteEditorModel {
         id: editorModel

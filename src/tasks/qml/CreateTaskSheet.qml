@@ -22,7 +22,8 @@ Sheet {
         property: "opacity"
         value: sheet.model.showsChoice ? 1 : 0
     }
-    onOpened: search.forceActiveFocus()
+    // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
+    onAboutToShow: search.forceActiveFocus()
 
     Connections {
         target: sheet.model

@@ -16,7 +16,9 @@ Sheet {
     objectName: "taskEditorSheet"
     padding: 24
     width: 440
-    onOpened: { model.appeared(); titleField.forceActiveFocus() }
+    // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
+    onAboutToShow: titleField.forceActiveFocus()
+    onOpened: model.appeared()
 
     Connections {
         target: sheet.model
