@@ -15,7 +15,7 @@ Sheet {
     visible: prompt.active
     onClosed: if (prompt.active) prompt.cancel()
     // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: passwordField.forceActiveFocus()
+    onAboutToShow: passwordField.focus = true
 
     function send() {
         if (passwordField.text.length > 0 && !prompt.busy) {

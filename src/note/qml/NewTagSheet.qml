@@ -17,7 +17,7 @@ Sheet {
     padding: 24
     width: 380
     // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: nameField.forceActiveFocus()
+    onAboutToShow: nameField.focus = true
     onClosed: tags.cancelNewTag()
 
     contentItem: ColumnLayout {

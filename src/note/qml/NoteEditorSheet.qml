@@ -24,7 +24,7 @@ Sheet {
     height: 460
     closePolicy: editorModel.saving ? Popup.NoAutoClose : Popup.CloseOnEscape
     // The title has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: titleField.forceActiveFocus()
+    onAboutToShow: titleField.focus = true
     onOpened: editorModel.appeared()
 
     NoteEditorModel {

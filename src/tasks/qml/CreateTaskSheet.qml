@@ -23,7 +23,7 @@ Sheet {
         value: sheet.model.showsChoice ? 1 : 0
     }
     // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: search.forceActiveFocus()
+    onAboutToShow: search.focus = true
 
     Connections {
         target: sheet.model

@@ -17,7 +17,7 @@ Sheet {
     padding: 24
     width: 440
     // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: titleField.forceActiveFocus()
+    onAboutToShow: titleField.focus = true
     onOpened: model.appeared()
 
     Connections {
