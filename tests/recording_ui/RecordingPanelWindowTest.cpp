@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -54,6 +55,12 @@ protected:
     void TearDown() override { Theme::setShared(nullptr); }
 
     QRect frame() const { return controller->window().geometry(); }
+    // The window asked for `expected` and the X server has made it so: the
+    // window reports a requested frame at once, its contents follow once the
+    // window manager has carried the request out.
+    bool shownAt(const QRect &expected) const {
+        return frame() == expected && controller->view()->size() == QSizeF(expected.size());
+    }
     std::optional<QString> stored() const {
         return fixture.defaults.string(RecordingPanelPlacement::kOriginKey);
     }
@@ -77,19 +84,16 @@ TEST_F(RecordingPanelFloatingWindowTest, AppearsAtTheStoredOriginAndResizesDownF
     ASSERT_NE(controller, nullptr);
     ASSERT_NE(controller->view(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return controller->window().isExposed(); }, 30s));
-    ASSERT_TRUE(waitUntil([&] { return frame() == QRect(300, 200, 410, 118); }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return shownAt(QRect(300, 200, 410, 118)); }, 30s))
         << frame().x() << "," << frame().y();
 
-    // Expanding and collapsing keep the top edge; the app's own resizes store nothing.
-    controller->model().toggleExpanded();
-    ASSERT_TRUE(waitUntil([&] { return frame() == QRect(300, 200, 410, 270); }, 30s));
-    EXPECT_EQ(controller->view()->height(), 270);
-    controller->model().toggleExpanded();
-    ASSERT_TRUE(waitUntil([&] { return frame() == QRect(300, 200, 410, 118); }, 30s));
-    QGuiApplication::processEvents();
-    EXPECT_EQ(stored(), QStringLiteral("{300, 200}"));
-
     // A user's drag by the grip moves the window and stores its new origin.
+    // It comes before any resize: a window manager that lags may still send
+    // the window an earlier size after the last one, which lays the recorder
+    // out at that size for a moment, and a press then misses the grip.
+    QSignalSpy drawn(&controller->window(), &QQuickWindow::frameSwapped);
+    controller->window().update();
+    ASSERT_TRUE(waitUntil([&] { return drawn.count() > 0; }, 30s));
     QQuickItem *grip = controller->view()->findChild<QQuickItem *>(QStringLiteral("floatingGrip"));
     ASSERT_NE(grip, nullptr);
     const QPoint start = grip->mapToGlobal(QPointF(grip->width() / 2, grip->height() / 2)).toPoint();
@@ -107,14 +111,25 @@ TEST_F(RecordingPanelFloatingWindowTest, AppearsAtTheStoredOriginAndResizesDownF
     EXPECT_EQ(origin->toPoint(), frame().topLeft());
     EXPECT_GT(origin->x(), 300);
 
+    // Expanding and collapsing keep the top edge; the app's own resizes store nothing.
+    const QPoint moved = frame().topLeft();
+    const std::optional<QString> dragged = stored();
+    controller->model().toggleExpanded();
+    ASSERT_TRUE(waitUntil([&] { return shownAt(QRect(moved, QSize(410, 270))); }, 30s))
+        << frame().height() << " " << controller->view()->height();
+    controller->model().toggleExpanded();
+    ASSERT_TRUE(waitUntil([&] { return shownAt(QRect(moved, QSize(410, 118))); }, 30s))
+        << frame().height() << " " << controller->view()->height();
+    QGuiApplication::processEvents();
+    EXPECT_EQ(stored(), dragged);
+
     // Hidden and shown again, it comes back where the user left it.
     fixture.session->discard();
     ASSERT_FALSE(controller->isVisible());
-    const QPoint left = frame().topLeft();
     fixture.enter(Phase::Recording);
     fixture.session->showPanel();
     ASSERT_TRUE(
-        waitUntil([&] { return controller->window().isExposed() && frame().topLeft() == left; }, 30s));
+        waitUntil([&] { return controller->window().isExposed() && frame().topLeft() == moved; }, 30s));
 }
 
 TEST_F(RecordingPanelFloatingWindowTest, WithoutAFittingStoredOriginItGoesTopRight) {
