@@ -541,6 +541,12 @@ void PlaybackEngine::playLoop(Decoder &decoder) {
             m_ended = false;
             m_segmentStart = m_queuedEnd = target;
             m_queuedRate = decoder.mediaRate();
+            if (!m_playing) {
+                // Paused, nothing of what is queued now is heard: the place
+                // sought stands until play, whatever the server's timing of
+                // the corked stream says.
+                m_heldAt = target;
+            }
             stream->setCorked(!m_playing);
             continue;
         }

@@ -75,7 +75,9 @@ private:
     bool m_playing = false;
     double m_rate = 1.0;
     std::optional<double> m_seekTo;
-    std::optional<double> m_heldAt; // where a pause stopped the sound, until it plays or seeks
+    // Where a pause stopped the sound, or a seek while paused put it, until it
+    // plays or seeks.
+    std::optional<double> m_heldAt;
     bool m_restart = true; // the decoder must start over at the position (seek, speed)
     // What the engine has done.
     double m_duration;
