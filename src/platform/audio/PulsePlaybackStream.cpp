@@ -208,6 +208,20 @@ void PulsePlaybackStream::flush() {
     const LoopLock lock(m_loop);
     if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
         dropOperation(pa_stream_flush(m_stream, nullptr, nullptr));
+        // The server's timing from before the flush (its answer may still be
+        // on the way) tells nothing of what is queued after it: the latency is
+        // known again once a timing asked for after the flush has come back.
+        if (pa_operation *asked = pa_stream_update_timing_info(m_stream, &PulsePlaybackStream::timingUpdated, this)) {
+            ++m_timingAsked;
+            pa_operation_unref(asked);
+        }
+    }
+}
+
+void PulsePlaybackStream::timingUpdated(pa_stream *stream, int, void *self) {
+    auto *playback = static_cast<PulsePlaybackStream *>(self);
+    if (stream == playback->m_stream && playback->m_timingAsked > 0) {
+        --playback->m_timingAsked;
     }
 }
 
@@ -235,7 +249,7 @@ std::optional<double> PulsePlaybackStream::latency() const {
         return std::nullopt;
     }
     const LoopLock lock(m_loop);
-    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY || m_timingAsked > 0) {
         return std::nullopt;
     }
     pa_usec_t usec = 0;
@@ -269,5 +283,6 @@ void PulsePlaybackStream::release() {
         pa_stream_unref(m_stream);
         m_stream = nullptr;
     }
+    m_timingAsked = 0;
     PulseContext::release(m_context);
 }

@@ -43,7 +43,7 @@ public:
     void wake();
     // Seconds until a frame queued now is heard (what is queued plus the
     // output's own delay); none while the server has not reported its
-    // timing yet.
+    // timing yet, and after a flush until it has reported it again.
     std::optional<double> latency() const;
 
     int channels() const { return m_channels; }
@@ -52,6 +52,7 @@ private:
     static void contextState(pa_context *context, void *self);
     static void streamNotify(pa_stream *stream, void *self);
     static void streamRequest(pa_stream *stream, size_t bytes, void *self);
+    static void timingUpdated(pa_stream *stream, int success, void *self);
     // With the loop's lock held.
     bool takeWake();
     void throwIfFailed() const;
@@ -62,4 +63,6 @@ private:
     pa_stream *m_stream = nullptr;
     int m_channels = 0;
     bool m_woken = false;
+    // Timings asked for after a flush that have not come back yet.
+    int m_timingAsked = 0;
 };
