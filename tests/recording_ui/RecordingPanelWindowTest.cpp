@@ -10,9 +10,9 @@
 
 #include <QGuiApplication>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>

@@ -211,7 +211,8 @@ void PulsePlaybackStream::flush() {
         // The server's timing from before the flush (its answer may still be
         // on the way) tells nothing of what is queued after it: the latency is
         // known again once a timing asked for after the flush has come back.
-        if (pa_operation *asked = pa_stream_update_timing_info(m_stream, &PulsePlaybackStream::timingUpdated, this)) {
+        if (pa_operation *asked =
+                pa_stream_update_timing_info(m_stream, &PulsePlaybackStream::timingUpdated, this)) {
             ++m_timingAsked;
             pa_operation_unref(asked);
         }
