@@ -562,7 +562,13 @@ TEST_F(AssembledApp, ANewNoteTypedIntoTheEditorIsSavedOnTheServer) {
     };
     const auto closeEditor = [&] {
         key(Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return window->sheet().isEmpty() && !object("noteEditorSheet"); }));
+        ASSERT_TRUE(waitUntil([&] {
+            // The closed sheet goes with its route, deleted later as the
+            // window's own loop would do; the nested loops of this wait may
+            // sit too deep to run that deletion themselves.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window->sheet().isEmpty() && !object("noteEditorSheet");
+        }));
     };
 
     // File ▸ New Note.
