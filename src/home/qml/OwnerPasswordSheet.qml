@@ -14,8 +14,7 @@ Sheet {
     objectName: "ownerPasswordSheet"
     visible: prompt.active
     onClosed: if (prompt.active) prompt.cancel()
-    // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: passwordField.focus = true
+    initialFocus: passwordField
 
     function send() {
         if (passwordField.text.length > 0 && !prompt.busy) {

@@ -16,8 +16,7 @@ Sheet {
 
     padding: 24
     width: 380
-    // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: nameField.focus = true
+    initialFocus: nameField
     onClosed: tags.cancelNewTag()
 
     contentItem: ColumnLayout {

@@ -23,8 +23,7 @@ Sheet {
     width: 600
     height: 460
     closePolicy: editorModel.saving ? Popup.NoAutoClose : Popup.CloseOnEscape
-    // The title has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: titleField.focus = true
+    initialFocus: titleField
     onOpened: editorModel.appeared()
 
     NoteEditorModel {

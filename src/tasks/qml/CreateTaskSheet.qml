@@ -22,8 +22,7 @@ Sheet {
         property: "opacity"
         value: sheet.model.showsChoice ? 1 : 0
     }
-    // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: search.focus = true
+    initialFocus: search
 
     Connections {
         target: sheet.model

@@ -16,8 +16,7 @@ Sheet {
     objectName: "taskEditorSheet"
     padding: 24
     width: 440
-    // The field has the keys from the start, so nothing typed while the sheet fades in is lost.
-    onAboutToShow: titleField.focus = true
+    initialFocus: titleField
     onOpened: model.appeared()
 
     Connections {

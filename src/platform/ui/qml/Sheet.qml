@@ -9,6 +9,9 @@ T.Popup {
     id: sheet
 
     property ThemeColors colors: Theme.colors
+    // The field that has the keys as the sheet opens: made its focus as the
+    // sheet starts to show, so nothing typed while it fades in is lost.
+    property Item initialFocus: null
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -16,6 +19,7 @@ T.Popup {
     dim: true
     focus: true
     closePolicy: T.Popup.CloseOnEscape
+    onAboutToShow: if (initialFocus) initialFocus.focus = true
     padding: 20
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
